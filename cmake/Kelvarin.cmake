@@ -1,0 +1,47 @@
+# Project-wide build helpers: one call per library, test binary and benchmark.
+
+set(KELVARIN_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/src)
+set(KELVARIN_CONTENT_DIR ${CMAKE_SOURCE_DIR}/content)
+
+add_library(kelvarin_options INTERFACE)
+target_compile_options(kelvarin_options INTERFACE
+  -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers
+  $<$<BOOL:${KELVARIN_WERROR}>:-Werror>)
+target_compile_definitions(kelvarin_options INTERFACE
+  KELVARIN_CONTENT_DIR="${KELVARIN_CONTENT_DIR}")
+if(KELVARIN_SANITIZE)
+  target_compile_options(kelvarin_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(kelvarin_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# kelvarin_library(<target> [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...])
+# A library with no sources becomes an INTERFACE target so empty folders still link.
+function(kelvarin_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(ARG_SOURCES)
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC ${KELVARIN_SOURCE_ROOT})
+    target_link_libraries(${target} PUBLIC kelvarin_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${KELVARIN_SOURCE_ROOT})
+    target_link_libraries(${target} INTERFACE kelvarin_options ${ARG_DEPS})
+  endif()
+endfunction()
+
+# kelvarin_test(<target> SOURCES ... [DEPS ...])
+# Every test case runs as its own process (gtest_discover_tests), so static state starts fresh.
+function(kelvarin_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE kelvarin_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
+
+# kelvarin_bench(<target> SOURCES ... [DEPS ...])
+function(kelvarin_bench target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE kelvarin_options ${ARG_DEPS} benchmark::benchmark)
+endfunction()
