@@ -45,3 +45,15 @@ function(kelvarin_bench target)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE kelvarin_options ${ARG_DEPS} benchmark::benchmark)
 endfunction()
+
+# kelvarin_test_folder(<prefix> DEPS ...)
+# One test binary per *_test.cpp in the calling folder, named <prefix>_<file>, so several
+# people can add test files to one folder without touching its CMakeLists.txt.
+function(kelvarin_test_folder prefix)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(_file ${_tests})
+    get_filename_component(_name ${_file} NAME_WE)
+    kelvarin_test(${prefix}_${_name} SOURCES ${_file} DEPS ${ARG_DEPS})
+  endforeach()
+endfunction()
