@@ -1,0 +1,27 @@
+#pragma once
+// The blocking part of a request, run on a worker thread. Nothing here touches game state or
+// the log console (neither is thread-safe); everything is reported in the returned result.
+#include <atomic>
+
+#include "engine/net/net.h"
+
+namespace engine::net_detail {
+
+// Set by the client; the transfer polls them and gives up when either turns true.
+struct AbortFlags {
+    const std::atomic<bool>* cancelled = nullptr;
+    const std::atomic<bool>* stopping = nullptr;
+};
+
+// Once per process, before any worker starts: libcurl's global set-up is not thread-safe.
+void InitTransfers();
+
+bool IsFileUrl(std::string_view url);
+
+// GET over HTTP(S) with libcurl, honouring the definition's limits.
+HttpResult PerformHttp(const HttpRequestDef& def, AbortFlags abort);
+
+// Reads a "file://" address from disk, honouring maxBodyBytes.
+HttpResult PerformFile(const HttpRequestDef& def);
+
+}  // namespace engine::net_detail
