@@ -1,0 +1,47 @@
+#pragma once
+// Private to the scene module: finding and reading content files by resource path, and
+// parsing JSON content with errors that name the file and the place in it.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace engine::content {
+
+using Json = nlohmann::json;
+
+// True when `resourcePath` is a relative path of plain segments ("a/b/c"): not empty, no
+// leading "/", no "\\", no NUL, no empty, "." or ".." segment. Such a path cannot leave the
+// content root whatever the folder layout.
+bool IsSafeResourcePath(std::string_view resourcePath);
+
+// The file for `resourcePath` + `extension` (".json", ".txt", ...) under the content root.
+// Unsafe paths are logged at error level and give none; a file that does not exist gives
+// none without a log line (the caller logs the missing resource once, by its own kind).
+std::optional<std::filesystem::path> FindFile(std::string_view resourcePath,
+                                              std::string_view extension);
+
+// Whole-file read; none (and an error line naming the file) when it cannot be read.
+std::optional<std::string> ReadFile(const std::filesystem::path& file, std::string_view shownName);
+
+// Parses JSON text. On failure returns none and, when `error` is given, fills it with
+// "<shownName>: line L, column C: <what is wrong>".
+std::optional<Json> ParseJson(std::string_view text, std::string_view shownName,
+                              std::string* error);
+
+// Reads and parses "<resourcePath>.json". Missing file: none, with `missing` set and no log.
+// Unreadable or malformed file: none, logged at error level with path and place.
+std::optional<Json> LoadJsonFile(std::string_view resourcePath, bool* missing = nullptr);
+
+// "Scenes/Demo" style name shown in messages for a resource path and extension.
+std::string ShownName(std::string_view resourcePath, std::string_view extension);
+
+// A JSON pointer token with "~" and "/" escaped.
+std::string PointerToken(std::string_view key);
+
+// Short name of a JSON value's type for messages ("string", "number", "object", ...).
+const char* TypeName(const Json& value);
+
+}  // namespace engine::content

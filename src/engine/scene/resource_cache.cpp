@@ -1,0 +1,7 @@
+#include "engine/scene/resource_cache.h"
+
+namespace engine::content {
+
+void ClearObjectCaches() {}
+
+}  // namespace engine::content
