@@ -9,7 +9,12 @@ target_compile_options(kelvarin_options INTERFACE
   $<$<BOOL:${KELVARIN_WERROR}>:-Werror>)
 target_compile_definitions(kelvarin_options INTERFACE
   KELVARIN_CONTENT_DIR="${KELVARIN_CONTENT_DIR}")
-if(KELVARIN_SANITIZE)
+if(KELVARIN_FUZZ)
+  # Coverage instrumentation for every library; the fuzz executables add the driver.
+  target_compile_options(kelvarin_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(kelvarin_options INTERFACE -fsanitize=address,undefined)
+elseif(KELVARIN_SANITIZE)
   target_compile_options(kelvarin_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(kelvarin_options INTERFACE -fsanitize=address,undefined)
