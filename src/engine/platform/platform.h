@@ -1,0 +1,201 @@
+#pragma once
+// What the game asks of the device: who the app is, where its files live, opening web
+// addresses, the network's reachability, and the phone's services (share and mail intents,
+// installed apps, local notifications, game services).
+//
+// On the desktop the phone's services are local stand-ins. They behave the way the game can
+// observe the real ones behaving: answers that come later on a phone come in a later
+// Platform::Pump(), each can be set to fail, and every call is written to a call log that
+// tests read. Nothing here runs a shell.
+//
+// All of it is main-thread state; none of it is thread-safe.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct AppIdentity {
+    std::string packageName = "com.tamsel.kelvarin";  // the installed application's id
+    std::string productName = "Kelvarin";
+    std::string version = "1.0.0";
+    std::string platformName = "Linux";  // the running platform
+};
+
+enum class NetworkReachability { NotReachable, ViaCarrier, ViaLocalArea };
+
+// Everything the stand-ins are driven by. Fill with designated initialisers.
+struct PlatformSettings {
+    AppIdentity identity;
+    NetworkReachability reachability = NetworkReachability::ViaLocalArea;
+    // Hand accepted addresses to the desktop's opener (xdg-open, started without a shell).
+    // Off by default: addresses are only recorded. The window build turns it on.
+    bool launchUrls = false;
+    // Package names that count as installed on this device.
+    std::vector<std::string> installedApps;
+    // Share, mail and app launches report failure (they are still recorded).
+    bool intentsFail = false;
+    // Game services: whether sign-in succeeds, whether score reports fail, and how many
+    // Platform::Pump() calls pass before an answer arrives (at least 1).
+    bool signInSucceeds = true;
+    bool scoreReportsFail = false;
+    int serviceAnswerPumps = 1;
+};
+
+// One recorded call: its name ("OpenURL", "Share", "Mail", "LaunchApp",
+// "ScheduleNotification", "CancelNotification", "CancelAllNotifications", "SignIn",
+// "ReportScore", "ShowLeaderboard") and its arguments as text, in call order.
+struct PlatformCall {
+    std::string name;
+    std::vector<std::string> args;
+    bool operator==(const PlatformCall&) const = default;
+};
+
+namespace Platform {
+
+const PlatformSettings& Settings();
+// Replaces every setting at once (fields left out take their defaults).
+void Configure(PlatformSettings settings);
+const AppIdentity& Identity();
+
+// The setting, except that the HTTP client's offline switch reads as NotReachable, so the
+// two never disagree.
+NetworkReachability Reachability();
+bool IsInternetReachable();
+
+// Opens a web address in the browser. Only http, https and mailto addresses are accepted;
+// anything else (including "market:" store links, which callers turn into the store's https
+// page) is refused with a warning and returns false. Accepted addresses are recorded, and
+// handed to xdg-open when `launchUrls` is set.
+bool OpenURL(std::string_view url);
+// Accepted addresses, oldest first.
+const std::vector<std::string>& OpenedURLs();
+
+// Intents. Recorded; they return false when `intentsFail` is set.
+bool Share(std::string_view text, std::string_view subject);
+bool Mail(std::string_view to, std::string_view subject, std::string_view body);
+
+bool IsAppInstalled(std::string_view packageName);
+// Recorded; false when the app is not installed or `intentsFail` is set.
+bool LaunchApp(std::string_view packageName);
+
+const std::vector<PlatformCall>& Calls();
+std::vector<PlatformCall> CallsNamed(std::string_view name);
+void ClearCalls();
+
+// Once per frame from the frame loop: delivers answers that are due and reaps finished
+// opener processes. Answer callbacks run here; an exception from one is logged.
+void Pump();
+
+}  // namespace Platform
+
+// Outcome of a file operation that returns nothing else.
+struct FileStatus {
+    bool ok = true;
+    std::string error;  // empty when ok
+    explicit operator bool() const { return ok; }
+};
+
+// Joins `relative` to `root` when the result stays inside `root`: no absolute name, no ".."
+// part, no NUL byte, not empty. Purely lexical; for names made from outside text.
+std::optional<std::filesystem::path> ResolveInside(const std::filesystem::path& root,
+                                                   std::string_view relative);
+
+// The player's data folder and the file operations inside it. Every name is relative to the
+// root and checked with ResolveInside; a name that would leave the folder fails (and logs a
+// warning). Failures are returned, never thrown. Writes replace files atomically (temporary
+// file, flush to disk, rename), so a crash leaves the old or the new content, never a mix.
+// Writes do not create missing sub-folders (CreateDirectory does); the root itself is created
+// on the first write.
+class DataFolder {
+public:
+    // $XDG_DATA_HOME/kelvarin, or ~/.local/share/kelvarin.
+    static std::filesystem::path DefaultRoot();
+    // The root in use: DefaultRoot() until SetRoot (made absolute there).
+    static const std::filesystem::path& Root();
+    static void SetRoot(const std::filesystem::path& root);
+
+    // The absolute path of a name inside the folder, or none when the name is refused.
+    static std::optional<std::filesystem::path> Path(std::string_view name);
+
+    static bool Exists(std::string_view name);           // a regular file
+    static bool DirectoryExists(std::string_view name);  // "" or "." is the root
+
+    static std::optional<std::vector<std::uint8_t>> ReadBytes(std::string_view name,
+                                                              std::string* error = nullptr);
+    static std::optional<std::string> ReadText(std::string_view name,
+                                               std::string* error = nullptr);
+
+    static FileStatus WriteBytes(std::string_view name, std::span<const std::uint8_t> bytes);
+    static FileStatus WriteText(std::string_view name, std::string_view text);
+    // Removes a file; a file that is already absent counts as removed.
+    static FileStatus Delete(std::string_view name);
+    // Creates the folder and any missing parents; an existing folder is fine.
+    static FileStatus CreateDirectory(std::string_view name);
+    // Names of the regular files directly in `folder` ("" is the root), sorted. Temporary
+    // files of unfinished writes are left out.
+    static std::vector<std::string> ListFiles(std::string_view folder = {});
+    // Renames a file to an unused name beside it (name + ".corrupt", then ".corrupt-1", ...)
+    // so a damaged file is kept for inspection while a fresh one takes its place. Returns
+    // the new name.
+    static std::optional<std::string> MoveAside(std::string_view name,
+                                                std::string* error = nullptr);
+
+    // While set, every write, delete, folder creation and move fails as a full disk would.
+    static void SetWriteFailureForTests(bool fail);
+};
+
+// A repeating or one-off local notification.
+struct NotificationDef {
+    int id = 0;
+    std::string title;
+    std::string body;
+    std::int64_t fireTimeUnixMs = 0;    // first showing, milliseconds since 1970-01-01 UTC
+    std::int64_t repeatIntervalMs = 0;  // 0: shows once
+    std::string channel = "default";
+    std::array<std::uint8_t, 4> colorRgba = {255, 255, 255, 255};
+    bool sound = true;
+    bool vibrate = true;
+    bool lights = true;
+    std::string bigIcon;
+    std::string soundName;  // empty: the default sound
+    bool operator==(const NotificationDef&) const = default;
+};
+
+// The schedule is kept in "notifications.json" in the data folder, so a later run sees what
+// an earlier one scheduled, as the device's own schedule would. One entry per id.
+namespace Notifications {
+inline constexpr std::string_view kFileName = "notifications.json";
+// Adds or replaces the notification with this id. False (and the schedule unchanged) when
+// it cannot be stored or the interval is negative.
+bool Schedule(const NotificationDef& notification);
+// Removes one; an id that is not scheduled is no error. False when the file cannot be stored.
+bool Cancel(int id);
+bool CancelAll();
+// The stored schedule, ordered by id. A damaged file is moved aside and reads as empty.
+std::vector<NotificationDef> Pending();
+}  // namespace Notifications
+
+// Sign-in and leaderboards. Answers arrive in a later Platform::Pump().
+namespace GameServices {
+using Answer = std::function<void(bool ok)>;
+// Starts a sign-in; `onDone` gets the outcome (`signInSucceeds`). Signing in while signed in
+// answers true.
+void SignIn(Answer onDone = {});
+bool IsSignedIn();
+void SignOut();
+// Reports a score to a leaderboard by its id. Fails when not signed in or when
+// `scoreReportsFail` is set.
+void ReportScore(std::string_view board, std::int64_t score, Answer onDone = {});
+// Opens the leaderboard screen (all boards when `board` is empty). Recorded; false when not
+// signed in.
+bool ShowLeaderboard(std::string_view board = {});
+}  // namespace GameServices
+
+}  // namespace engine
