@@ -94,7 +94,9 @@ HttpClient::HttpClient(HttpClientDef def) : state_(std::make_unique<State>()) {
     net_detail::InitTransfers();
 }
 
-HttpClient::~HttpClient() { Shutdown(); }
+HttpClient::~HttpClient() {
+    Shutdown();
+}
 
 HttpRequestHandle HttpClient::Get(HttpRequestDef def, HttpCallback onDone) {
     return Submit(std::move(def), {}, false, std::move(onDone));
@@ -155,8 +157,12 @@ std::size_t HttpClient::Pump() {
     return delivered;
 }
 
-void HttpClient::SetOffline(bool offline) { state_->offline.store(offline); }
-bool HttpClient::IsOffline() const { return state_->offline.load(); }
+void HttpClient::SetOffline(bool offline) {
+    state_->offline.store(offline);
+}
+bool HttpClient::IsOffline() const {
+    return state_->offline.load();
+}
 
 std::size_t HttpClient::PendingCount() const {
     std::lock_guard lock(state_->mutex);

@@ -97,8 +97,7 @@ public:
     HttpRequestHandle Get(HttpRequestDef def, HttpCallback onDone = {});
     // As above, but the callback is skipped when `owner` has expired by delivery time, so a
     // callback may capture its owner's members safely.
-    HttpRequestHandle Get(HttpRequestDef def, std::weak_ptr<const void> owner,
-                          HttpCallback onDone);
+    HttpRequestHandle Get(HttpRequestDef def, std::weak_ptr<const void> owner, HttpCallback onDone);
 
     // Delivers every result finished so far, oldest first: marks its request done and calls
     // its callback. Results that finish while it runs wait for the next call. An exception
@@ -138,10 +137,18 @@ inline HttpRequestHandle Get(HttpRequestDef def, std::weak_ptr<const void> owner
                              HttpCallback onDone) {
     return Client().Get(std::move(def), std::move(owner), std::move(onDone));
 }
-inline std::size_t Pump() { return Client().Pump(); }
-inline void SetOffline(bool offline) { Client().SetOffline(offline); }
-inline bool IsOffline() { return Client().IsOffline(); }
-inline void Shutdown() { Client().Shutdown(); }
+inline std::size_t Pump() {
+    return Client().Pump();
+}
+inline void SetOffline(bool offline) {
+    Client().SetOffline(offline);
+}
+inline bool IsOffline() {
+    return Client().IsOffline();
+}
+inline void Shutdown() {
+    Client().Shutdown();
+}
 }  // namespace Http
 
 }  // namespace engine

@@ -111,7 +111,9 @@ void InitTransfers() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool IsFileUrl(std::string_view url) { return StartsWithNoCase(url, kFileScheme); }
+bool IsFileUrl(std::string_view url) {
+    return StartsWithNoCase(url, kFileScheme);
+}
 
 HttpResult PerformHttp(const HttpRequestDef& def, AbortFlags abort) {
     if (!StartsWithNoCase(def.url, "http://") && !StartsWithNoCase(def.url, "https://")) {
@@ -185,7 +187,8 @@ HttpResult PerformHttp(const HttpRequestDef& def, AbortFlags abort) {
 
 HttpResult PerformFile(const HttpRequestDef& def) {
     std::string_view path = std::string_view(def.url).substr(kFileScheme.size());
-    if (StartsWithNoCase(path, "localhost/")) path.remove_prefix(std::string_view("localhost").size());
+    if (StartsWithNoCase(path, "localhost/"))
+        path.remove_prefix(std::string_view("localhost").size());
     if (path.empty() || path.front() != '/') {
         return Failure("file address is not an absolute path: \"" + def.url + "\"");
     }

@@ -35,7 +35,9 @@ std::string ErrnoText(const std::string& what, const fs::path& path, int error) 
     return what + " " + path.string() + ": " + std::strerror(error);
 }
 
-FileStatus Fail(std::string error) { return {false, std::move(error)}; }
+FileStatus Fail(std::string error) {
+    return {false, std::move(error)};
+}
 
 const char* kWriteFailure = "writes are failing (switched on for tests)";
 
@@ -60,8 +62,9 @@ bool IsTempName(const std::string& fileName) {
 FileStatus EnsureRoot() {
     std::error_code ec;
     fs::create_directories(DataFolder::Root(), ec);
-    if (ec) return Fail("cannot create the data folder " + DataFolder::Root().string() + ": " +
-                        ec.message());
+    if (ec)
+        return Fail("cannot create the data folder " + DataFolder::Root().string() + ": " +
+                    ec.message());
     return {};
 }
 
@@ -165,7 +168,9 @@ void DataFolder::SetRoot(const fs::path& root) {
     state().root = std::move(normal);
 }
 
-std::optional<fs::path> DataFolder::Path(std::string_view name) { return Resolve(name, nullptr); }
+std::optional<fs::path> DataFolder::Path(std::string_view name) {
+    return Resolve(name, nullptr);
+}
 
 bool DataFolder::Exists(std::string_view name) {
     auto path = Resolve(name, nullptr);
@@ -265,7 +270,8 @@ FileStatus DataFolder::CreateDirectory(std::string_view name) {
 }
 
 std::vector<std::string> DataFolder::ListFiles(std::string_view folder) {
-    std::optional<fs::path> path = folder.empty() ? std::optional(Root()) : Resolve(folder, nullptr);
+    std::optional<fs::path> path =
+        folder.empty() ? std::optional(Root()) : Resolve(folder, nullptr);
     std::vector<std::string> names;
     if (!path) return names;
     std::error_code ec;
@@ -296,8 +302,7 @@ std::optional<std::string> DataFolder::MoveAside(std::string_view name, std::str
         newName += attempt == 0 ? std::string(".corrupt") : ".corrupt-" + std::to_string(attempt);
         const fs::path target = *ResolveInside(Root(), newName);
         // RENAME_NOREPLACE: never overwrite an earlier set-aside copy, even in a race.
-        if (::renameat2(AT_FDCWD, path->c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) ==
-            0) {
+        if (::renameat2(AT_FDCWD, path->c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
             SyncFolder(target.parent_path());
             return newName;
         }
@@ -316,6 +321,8 @@ std::optional<std::string> DataFolder::MoveAside(std::string_view name, std::str
     return fail("cannot move aside " + path->string() + ": no unused name left");
 }
 
-void DataFolder::SetWriteFailureForTests(bool fail) { state().failWrites = fail; }
+void DataFolder::SetWriteFailureForTests(bool fail) {
+    state().failWrites = fail;
+}
 
 }  // namespace engine

@@ -26,9 +26,13 @@ void SignIn(Answer onDone) {
     Deliver(onDone, ok, /*signIn=*/true);
 }
 
-bool IsSignedIn() { return signedIn(); }
+bool IsSignedIn() {
+    return signedIn();
+}
 
-void SignOut() { signedIn() = false; }
+void SignOut() {
+    signedIn() = false;
+}
 
 void ReportScore(std::string_view board, std::int64_t score, Answer onDone) {
     platform_detail::Record("ReportScore", {std::string(board), std::to_string(score)});

@@ -69,13 +69,12 @@ Table Load() {
         return schedule;
     }
     json root = json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (!root.is_object() || !root.contains("notifications") ||
-        !root["notifications"].is_array()) {
+    if (!root.is_object() || !root.contains("notifications") || !root["notifications"].is_array()) {
         std::optional<std::string> aside = DataFolder::MoveAside(kFileName, &error);
-        Debug::LogWarning("The notification schedule " + std::string(kFileName) +
-                          " is damaged; " +
-                          (aside ? "moved aside to " + *aside : "could not move it aside: " + error) +
-                          "; starting empty");
+        Debug::LogWarning(
+            "The notification schedule " + std::string(kFileName) + " is damaged; " +
+            (aside ? "moved aside to " + *aside : "could not move it aside: " + error) +
+            "; starting empty");
         return schedule;
     }
     for (const json& entry : root["notifications"]) {
@@ -101,11 +100,10 @@ bool Save(const Table& schedule) {
 }  // namespace
 
 bool Schedule(const NotificationDef& notification) {
-    platform_detail::Record(
-        "ScheduleNotification",
-        {std::to_string(notification.id), notification.title, notification.body,
-         std::to_string(notification.fireTimeUnixMs),
-         std::to_string(notification.repeatIntervalMs), notification.channel});
+    platform_detail::Record("ScheduleNotification",
+                            {std::to_string(notification.id), notification.title, notification.body,
+                             std::to_string(notification.fireTimeUnixMs),
+                             std::to_string(notification.repeatIntervalMs), notification.channel});
     if (notification.repeatIntervalMs < 0) {
         Debug::LogWarning("Refused notification " + std::to_string(notification.id) +
                           ": negative repeat interval");

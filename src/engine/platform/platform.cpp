@@ -33,7 +33,9 @@ State& state() {
     return s;
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -96,16 +98,24 @@ void Defer(std::function<void()> answer) {
 
 namespace Platform {
 
-const PlatformSettings& Settings() { return state().settings; }
-void Configure(PlatformSettings settings) { state().settings = std::move(settings); }
-const AppIdentity& Identity() { return state().settings.identity; }
+const PlatformSettings& Settings() {
+    return state().settings;
+}
+void Configure(PlatformSettings settings) {
+    state().settings = std::move(settings);
+}
+const AppIdentity& Identity() {
+    return state().settings.identity;
+}
 
 NetworkReachability Reachability() {
     if (Http::IsOffline()) return NetworkReachability::NotReachable;
     return state().settings.reachability;
 }
 
-bool IsInternetReachable() { return Reachability() != NetworkReachability::NotReachable; }
+bool IsInternetReachable() {
+    return Reachability() != NetworkReachability::NotReachable;
+}
 
 bool OpenURL(std::string_view url) {
     const std::string reason = RefusalReason(url);
@@ -120,7 +130,9 @@ bool OpenURL(std::string_view url) {
     return Launch(address);
 }
 
-const std::vector<std::string>& OpenedURLs() { return state().openedUrls; }
+const std::vector<std::string>& OpenedURLs() {
+    return state().openedUrls;
+}
 
 bool Share(std::string_view text, std::string_view subject) {
     platform_detail::Record("Share", {std::string(text), std::string(subject)});
@@ -142,7 +154,9 @@ bool LaunchApp(std::string_view packageName) {
     return IsAppInstalled(packageName) && !state().settings.intentsFail;
 }
 
-const std::vector<PlatformCall>& Calls() { return state().calls; }
+const std::vector<PlatformCall>& Calls() {
+    return state().calls;
+}
 
 std::vector<PlatformCall> CallsNamed(std::string_view name) {
     std::vector<PlatformCall> named;
@@ -152,7 +166,9 @@ std::vector<PlatformCall> CallsNamed(std::string_view name) {
     return named;
 }
 
-void ClearCalls() { state().calls.clear(); }
+void ClearCalls() {
+    state().calls.clear();
+}
 
 void Pump() {
     ReapOpeners();

@@ -129,8 +129,7 @@ public:
 
     static std::optional<std::vector<std::uint8_t>> ReadBytes(std::string_view name,
                                                               std::string* error = nullptr);
-    static std::optional<std::string> ReadText(std::string_view name,
-                                               std::string* error = nullptr);
+    static std::optional<std::string> ReadText(std::string_view name, std::string* error = nullptr);
 
     static FileStatus WriteBytes(std::string_view name, std::span<const std::uint8_t> bytes);
     static FileStatus WriteText(std::string_view name, std::string_view text);

@@ -107,8 +107,8 @@ TEST_F(HttpClientTest, BodyOverTheLimitIsCutOffAndFails) {
         bool ok;
     };
     for (Case c : {Case{1000, true}, Case{1001, false}, Case{200000, false}}) {
-        HttpResult r = Fetch({.url = server_.Url("/sized?n=" + std::to_string(c.size)),
-                              .maxBodyBytes = 1000});
+        HttpResult r =
+            Fetch({.url = server_.Url("/sized?n=" + std::to_string(c.size)), .maxBodyBytes = 1000});
         EXPECT_EQ(r.ok, c.ok) << c.size;
         EXPECT_EQ(r.body.size(), 1000u) << c.size;
         if (!c.ok) {
@@ -250,7 +250,8 @@ TEST_F(HttpClientTest, CancelAbandonsATransferInFlight) {
     ASSERT_TRUE(PumpUntil(client_, [&] { return slowHits_ > 0; }));
     request->Cancel();
     // The worker gives up well before the server would answer.
-    ASSERT_TRUE(PumpUntil(client_, [&] { return client_.PendingCount() == 0; }, 2.0));
+    ASSERT_TRUE(PumpUntil(
+        client_, [&] { return client_.PendingCount() == 0; }, 2.0));
     EXPECT_FALSE(called);
     EXPECT_EQ(request->Result().error, "cancelled");
 }

@@ -53,8 +53,7 @@ private:
 // Pumps `client` until `done` holds, for at most `seconds`; returns whether it held.
 template <class Done>
 bool PumpUntil(engine::HttpClient& client, Done done, double seconds = 10.0) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(seconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         client.Pump();
@@ -65,8 +64,7 @@ bool PumpUntil(engine::HttpClient& client, Done done, double seconds = 10.0) {
 
 // Waits, without pumping, until the workers have `count` results ready.
 inline bool WaitReady(engine::HttpClient& client, std::size_t count, double seconds = 10.0) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(seconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (client.ReadyCount() < count) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

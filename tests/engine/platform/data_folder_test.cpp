@@ -75,8 +75,8 @@ TEST_F(DataFolderTest, FirstWriteCreatesAMissingRoot) {
 TEST_F(DataFolderTest, SubFoldersMustBeCreatedBeforeWritingIntoThem) {
     engine::FileStatus status = DataFolder::WriteText("icons/bWU=", "png");
     EXPECT_FALSE(status);
-    EXPECT_EQ(status.error, "cannot write " + (root_ / "icons/bWU=").string() +
-                                ": its folder does not exist");
+    EXPECT_EQ(status.error,
+              "cannot write " + (root_ / "icons/bWU=").string() + ": its folder does not exist");
 
     ASSERT_TRUE(DataFolder::CreateDirectory("icons/small"));
     EXPECT_TRUE(DataFolder::CreateDirectory("icons"));  // existing folder is fine

@@ -42,8 +42,8 @@ TEST_F(NotificationsTest, ScheduleIsKeptInTheDataFolderOnePerId) {
     EXPECT_TRUE(Notifications::Pending().empty());
 
     EXPECT_EQ(engine::Platform::CallsNamed("ScheduleNotification").front().args,
-              (std::vector<std::string>{"0", "Kelvarin", "Come back!", "1767225600000",
-                                        "86400000", "default"}));
+              (std::vector<std::string>{"0", "Kelvarin", "Come back!", "1767225600000", "86400000",
+                                        "default"}));
     EXPECT_EQ(engine::Platform::CallsNamed("CancelNotification").size(), 2u);
     EXPECT_EQ(engine::Platform::CallsNamed("CancelAllNotifications").size(), 1u);
 }
