@@ -299,6 +299,29 @@ TEST_F(SqlitePrefStoreFile, AnUnusableFileIsMovedAsideAndAFreshStoreUsed) {
     }
 }
 
+TEST_F(SqlitePrefStoreFile, UnreadableRowsAreSkippedAndTheRestKept) {
+    ExecSql(
+        path_,
+        "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value NOT NULL);"
+        "INSERT INTO prefs VALUES ('COIN', 0, 250), ('unknown kind', 7, 1),"
+        "  ('int too wide', 0, 5000000000), ('float as text', 1, 'x'), ('text as int', 2, 3)");
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("COIN"), 250);
+    for (const char* key : {"unknown kind", "int too wide", "float as text", "text as int"}) {
+        EXPECT_FALSE(store->HasKey(key)) << key;
+        EXPECT_EQ(Console::Count(LogLevel::Warning, key), 1u) << key;
+    }
+    EXPECT_EQ(Console::Count(LogLevel::Error), 0u);
+    EXPECT_FALSE(fs::exists(path_.string() + ".corrupt-1"));
+
+    // Deleting a skipped key removes its row too.
+    store->DeleteKey("unknown kind");
+    ASSERT_TRUE(store->Save());
+    Console::ClearLines();
+    Open();
+    EXPECT_EQ(Console::Count(LogLevel::Warning), 3u);
+}
+
 TEST_F(SqlitePrefStoreFile, MovingAsideNeverOverwritesAnEarlierCopy) {
     WriteFile(path_, RandomBytes(4096, 2));
     WriteFile(path_.string() + ".corrupt-1", "earlier");
