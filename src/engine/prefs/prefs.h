@@ -96,9 +96,11 @@ public:
 //
 // A file that cannot be opened, is not a database, fails its consistency check or has tables
 // of another shape is renamed to "<path>.corrupt-<n>" (first free n from 1; never deleted),
-// logged as an error, and a fresh database is started in its place. A file that is only busy
-// or unreadable for the moment is left alone: the store then runs in memory, and every Save()
-// fails with an error rather than overwrite progress it never read.
+// logged as an error, and a fresh database is started in its place. A file that fails for a
+// passing reason (locked by another process, an I/O error) is left alone, as is a missing
+// folder (which is not created here): the store then runs in memory, and every Save() fails
+// with an error rather than overwrite progress it never read. A read-only file is read
+// normally (with a warning); its Save() calls fail.
 class SqlitePrefStore final : public PrefStore {
 public:
     explicit SqlitePrefStore(std::string path);
