@@ -153,7 +153,7 @@ fs::path DataFolder::DefaultRoot() {
     return HomeFolder() / ".local" / "share" / "kelvarin";
 }
 
-const fs::path& DataFolder::Root() {
+fs::path DataFolder::Root() {
     State& s = state();
     if (!s.root) s.root = DefaultRoot().lexically_normal();
     return *s.root;

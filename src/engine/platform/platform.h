@@ -118,7 +118,7 @@ public:
     // $XDG_DATA_HOME/kelvarin, or ~/.local/share/kelvarin.
     static std::filesystem::path DefaultRoot();
     // The root in use: DefaultRoot() until SetRoot (made absolute there).
-    static const std::filesystem::path& Root();
+    static std::filesystem::path Root();
     static void SetRoot(const std::filesystem::path& root);
 
     // The absolute path of a name inside the folder, or none when the name is refused.

@@ -217,6 +217,26 @@ TEST_F(HttpClientTest, ResultsArriveOnlyThroughPumpOnTheCallingThread) {
     EXPECT_EQ(calls, 1);  // delivered once
 }
 
+TEST_F(HttpClientTest, ManyRequestsShareThePoolAndEachIsDeliveredOnce) {
+    constexpr int kRequests = 24;
+    std::vector<int> calls(kRequests, 0);
+    std::vector<HttpRequestHandle> requests;
+    for (int i = 0; i < kRequests; ++i) {
+        const std::string path = i % 2 ? "/text" : "/sized?n=" + std::to_string(i);
+        requests.push_back(client_.Get({.url = server_.Url(path)},
+                                       [&calls, i](const HttpResult&) { ++calls[i]; }));
+    }
+    ASSERT_TRUE(PumpUntil(client_, [&] { return client_.PendingCount() == 0; }));
+    client_.Pump();
+    for (int i = 0; i < kRequests; ++i) {
+        EXPECT_EQ(calls[i], 1) << i;
+        EXPECT_TRUE(requests[i]->Result().ok) << i;
+        if (i % 2 == 0) {
+            EXPECT_EQ(requests[i]->Result().body.size(), std::size_t(i));
+        }
+    }
+}
+
 TEST_F(HttpClientTest, NoCallbackAfterTheOwnerIsGoneOrTheRequestIsCancelled) {
     auto owner = std::make_shared<int>(1);
     bool ownerCalled = false;
