@@ -84,17 +84,25 @@ void AppendOffset(std::string& out, TimeSpan offset, int tokenLen) {
     }
 }
 
-size_t AppendQuoted(std::string_view format, size_t pos, std::string& out) {
+// Reads the quoted literal whose opening quote is at `pos` into `out`; returns its length
+// including both quotes, or nullopt when it is not closed.
+std::optional<size_t> ReadQuoted(std::string_view format, size_t pos, std::string& out) {
     char quote = format[pos];
     size_t i = pos + 1;
     while (i < format.size() && format[i] != quote) {
         if (format[i] == '\\') {
-            if (++i >= format.size()) BadFormat();
+            if (++i >= format.size()) return std::nullopt;
         }
         out += format[i++];
     }
-    if (i >= format.size()) BadFormat();
+    if (i >= format.size()) return std::nullopt;
     return i - pos + 1;
+}
+
+size_t AppendQuoted(std::string_view format, size_t pos, std::string& out) {
+    auto length = ReadQuoted(format, pos, out);
+    if (!length) BadFormat();
+    return *length;
 }
 
 void FormatCustom(const DateTime& value, std::string_view format, std::string& out) {
@@ -447,7 +455,9 @@ private:
             case '\'':
             case '"': {
                 std::string literal;
-                *used = AppendQuoted(format, i, literal);
+                auto length = ReadQuoted(format, i, literal);
+                if (!length) return false;
+                *used = *length;
                 if (text_.substr(pos_, literal.size()) != literal) return false;
                 pos_ += literal.size();
                 return true;
