@@ -4,8 +4,7 @@ namespace engine {
 
 bool Bounds::Contains(Vector3 p) const {
     const Vector3 lo = min(), hi = max();
-    return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z &&
-           p.z <= hi.z;
+    return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
 }
 
 bool Bounds::Intersects(const Bounds& o) const {
@@ -22,9 +21,13 @@ void Bounds::Encapsulate(const Bounds& other) {
     SetMinMax(Vector3::Min(min(), other.min()), Vector3::Max(max(), other.max()));
 }
 
-void Bounds::Expand(float amount) { extents += Vector3(amount, amount, amount) * 0.5f; }
+void Bounds::Expand(float amount) {
+    extents += Vector3(amount, amount, amount) * 0.5f;
+}
 
-void Bounds::Expand(Vector3 amount) { extents += amount * 0.5f; }
+void Bounds::Expand(Vector3 amount) {
+    extents += amount * 0.5f;
+}
 
 Vector3 Bounds::ClosestPoint(Vector3 p) const {
     const Vector3 lo = min(), hi = max();
@@ -32,7 +35,9 @@ Vector3 Bounds::ClosestPoint(Vector3 p) const {
             Mathf::Clamp(p.z, lo.z, hi.z)};
 }
 
-float Bounds::SqrDistance(Vector3 p) const { return (ClosestPoint(p) - p).sqrMagnitude(); }
+float Bounds::SqrDistance(Vector3 p) const {
+    return (ClosestPoint(p) - p).sqrMagnitude();
+}
 
 std::string Bounds::ToString() const {
     return "Center: " + center.ToString() + ", Extents: " + extents.ToString();

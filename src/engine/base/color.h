@@ -84,9 +84,13 @@ struct Color {
     friend constexpr Color operator*(Color x, Color y) {
         return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a};
     }
-    friend constexpr Color operator*(Color x, float d) { return {x.r * d, x.g * d, x.b * d, x.a * d}; }
+    friend constexpr Color operator*(Color x, float d) {
+        return {x.r * d, x.g * d, x.b * d, x.a * d};
+    }
     friend constexpr Color operator*(float d, Color x) { return x * d; }
-    friend constexpr Color operator/(Color x, float d) { return {x.r / d, x.g / d, x.b / d, x.a / d}; }
+    friend constexpr Color operator/(Color x, float d) {
+        return {x.r / d, x.g / d, x.b / d, x.a / d};
+    }
     friend constexpr Color& operator+=(Color& x, Color y) { return x = x + y; }
     friend constexpr Color& operator-=(Color& x, Color y) { return x = x - y; }
     friend constexpr Color& operator*=(Color& x, Color y) { return x = x * y; }

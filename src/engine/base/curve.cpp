@@ -8,7 +8,9 @@
 namespace engine {
 namespace {
 
-bool EarlierKey(const Keyframe& a, const Keyframe& b) { return a.time < b.time; }
+bool EarlierKey(const Keyframe& a, const Keyframe& b) {
+    return a.time < b.time;
+}
 
 // Hermite segment between k0 and k1 at `time` (k0.time <= time <= k1.time).
 float HermiteSegment(const Keyframe& k0, const Keyframe& k1, float time) {
@@ -30,15 +32,20 @@ float HermiteSegment(const Keyframe& k0, const Keyframe& k1, float time) {
 // `time` mapped into [start, start + span] by a wrap mode; the clamping modes leave it as is.
 float WrapTime(WrapMode mode, float time, float start, float span) {
     switch (mode) {
-        case WrapMode::Loop: return start + Mathf::Repeat(time - start, span);
-        case WrapMode::PingPong: return start + Mathf::PingPong(time - start, span);
-        default: return time;
+        case WrapMode::Loop:
+            return start + Mathf::Repeat(time - start, span);
+        case WrapMode::PingPong:
+            return start + Mathf::PingPong(time - start, span);
+        default:
+            return time;
     }
 }
 
 }  // namespace
 
-AnimationCurve::AnimationCurve(std::span<const Keyframe> keys) { SetKeys(keys); }
+AnimationCurve::AnimationCurve(std::span<const Keyframe> keys) {
+    SetKeys(keys);
+}
 
 AnimationCurve::AnimationCurve(std::initializer_list<Keyframe> keys)
     : AnimationCurve(std::span<const Keyframe>(keys.begin(), keys.size())) {}
@@ -88,7 +95,8 @@ float AnimationCurve::EvaluateInside(float time) const {
 int AnimationCurve::AddKey(const Keyframe& key) {
     const auto at = std::lower_bound(keys_.begin(), keys_.end(), key, EarlierKey);
     if (at != keys_.end() && at->time == key.time) return -1;
-    return static_cast<int>(keys_.insert(at, key) - keys_.begin());
+    const auto inserted = keys_.insert(at, key);
+    return static_cast<int>(inserted - keys_.begin());
 }
 
 int AnimationCurve::AddKey(float time, float value) {

@@ -29,10 +29,18 @@ int SaturatingToInt(float f) {
 
 }  // namespace
 
-float Min(std::span<const float> values) { return MinOf(values); }
-float Max(std::span<const float> values) { return MaxOf(values); }
-int Min(std::span<const int> values) { return MinOf(values); }
-int Max(std::span<const int> values) { return MaxOf(values); }
+float Min(std::span<const float> values) {
+    return MinOf(values);
+}
+float Max(std::span<const float> values) {
+    return MaxOf(values);
+}
+int Min(std::span<const int> values) {
+    return MinOf(values);
+}
+int Max(std::span<const int> values) {
+    return MaxOf(values);
+}
 
 float Round(float f) {
     // Round half to even independently of the current floating-point rounding mode.
@@ -41,9 +49,15 @@ float Round(float f) {
     return r;
 }
 
-int RoundToInt(float f) { return SaturatingToInt(Round(f)); }
-int FloorToInt(float f) { return SaturatingToInt(std::floor(f)); }
-int CeilToInt(float f) { return SaturatingToInt(std::ceil(f)); }
+int RoundToInt(float f) {
+    return SaturatingToInt(Round(f));
+}
+int FloorToInt(float f) {
+    return SaturatingToInt(std::floor(f));
+}
+int CeilToInt(float f) {
+    return SaturatingToInt(std::ceil(f));
+}
 
 float MoveTowards(float current, float target, float maxDelta) {
     if (Abs(target - current) <= maxDelta) return target;
@@ -81,7 +95,9 @@ float MoveTowardsAngle(float current, float target, float maxDelta) {
     return MoveTowards(current, current + delta, maxDelta);
 }
 
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float LerpAngle(float a, float b, float t) {
+    return a + DeltaAngle(a, b) * Clamp01(t);
+}
 
 float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
                  float deltaTime) {
@@ -139,25 +155,28 @@ namespace {
 
 // The reference permutation of improved noise, repeated so indexes need no wrapping.
 constexpr std::array<unsigned char, 256> kPermutation = {
-    151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,
-    103, 30,  69,  142, 8,   99,  37,  240, 21,  10,  23,  190, 6,   148, 247, 120, 234, 75,
-    0,   26,  197, 62,  94,  252, 219, 203, 117, 35,  11,  32,  57,  177, 33,  88,  237, 149,
-    56,  87,  174, 20,  125, 136, 171, 168, 68,  175, 74,  165, 71,  134, 139, 48,  27,  166,
-    77,  146, 158, 231, 83,  111, 229, 122, 60,  211, 133, 230, 220, 105, 92,  41,  55,  46,
-    245, 40,  244, 102, 143, 54,  65,  25,  63,  161, 1,   216, 80,  73,  209, 76,  132, 187,
-    208, 89,  18,  169, 200, 196, 135, 130, 116, 188, 159, 86,  164, 100, 109, 198, 173, 186,
-    3,   64,  52,  217, 226, 250, 124, 123, 5,   202, 38,  147, 118, 126, 255, 82,  85,  212,
-    207, 206, 59,  227, 47,  16,  58,  17,  182, 189, 28,  42,  223, 183, 170, 213, 119, 248,
-    152, 2,   44,  154, 163, 70,  221, 153, 101, 155, 167, 43,  172, 9,   129, 22,  39,  253,
-    19,  98,  108, 110, 79,  113, 224, 232, 178, 185, 112, 104, 218, 246, 97,  228, 251, 34,
-    242, 193, 238, 210, 144, 12,  191, 179, 162, 241, 81,  51,  145, 235, 249, 14,  239, 107,
-    49,  192, 214, 31,  181, 199, 106, 157, 184, 84,  204, 176, 115, 121, 50,  45,  127, 4,
-    150, 254, 138, 236, 205, 93,  222, 114, 67,  29,  24,  72,  243, 141, 128, 195, 78,  66,
-    215, 61,  156, 180};
+    151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,  103,
+    30,  69,  142, 8,   99,  37,  240, 21,  10,  23,  190, 6,   148, 247, 120, 234, 75,  0,   26,
+    197, 62,  94,  252, 219, 203, 117, 35,  11,  32,  57,  177, 33,  88,  237, 149, 56,  87,  174,
+    20,  125, 136, 171, 168, 68,  175, 74,  165, 71,  134, 139, 48,  27,  166, 77,  146, 158, 231,
+    83,  111, 229, 122, 60,  211, 133, 230, 220, 105, 92,  41,  55,  46,  245, 40,  244, 102, 143,
+    54,  65,  25,  63,  161, 1,   216, 80,  73,  209, 76,  132, 187, 208, 89,  18,  169, 200, 196,
+    135, 130, 116, 188, 159, 86,  164, 100, 109, 198, 173, 186, 3,   64,  52,  217, 226, 250, 124,
+    123, 5,   202, 38,  147, 118, 126, 255, 82,  85,  212, 207, 206, 59,  227, 47,  16,  58,  17,
+    182, 189, 28,  42,  223, 183, 170, 213, 119, 248, 152, 2,   44,  154, 163, 70,  221, 153, 101,
+    155, 167, 43,  172, 9,   129, 22,  39,  253, 19,  98,  108, 110, 79,  113, 224, 232, 178, 185,
+    112, 104, 218, 246, 97,  228, 251, 34,  242, 193, 238, 210, 144, 12,  191, 179, 162, 241, 81,
+    51,  145, 235, 249, 14,  239, 107, 49,  192, 214, 31,  181, 199, 106, 157, 184, 84,  204, 176,
+    115, 121, 50,  45,  127, 4,   150, 254, 138, 236, 205, 93,  222, 114, 67,  29,  24,  72,  243,
+    141, 128, 195, 78,  66,  215, 61,  156, 180};
 
-constexpr int Perm(int i) { return kPermutation[static_cast<std::size_t>(i & 255)]; }
+constexpr int Perm(int i) {
+    return kPermutation[static_cast<std::size_t>(i & 255)];
+}
 
-constexpr float Fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
+constexpr float Fade(float t) {
+    return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f);
+}
 
 // Gradient of improved noise for hash `h`, evaluated in the z = 0 plane.
 constexpr float Grad(int h, float x, float y) {
@@ -186,9 +205,9 @@ float PerlinNoise(float x, float y) {
     const int b = Perm(xi + 1) + yi;
     const int aa = Perm(Perm(a)), ab = Perm(Perm(a + 1));
     const int ba = Perm(Perm(b)), bb = Perm(Perm(b + 1));
-    const float n = LerpUnclamped(
-        LerpUnclamped(Grad(aa, x, y), Grad(ba, x - 1.0f, y), u),
-        LerpUnclamped(Grad(ab, x, y - 1.0f), Grad(bb, x - 1.0f, y - 1.0f), u), v);
+    const float n =
+        LerpUnclamped(LerpUnclamped(Grad(aa, x, y), Grad(ba, x - 1.0f, y), u),
+                      LerpUnclamped(Grad(ab, x, y - 1.0f), Grad(bb, x - 1.0f, y - 1.0f), u), v);
     return Clamp01((n + 1.0f) * 0.5f);
 }
 

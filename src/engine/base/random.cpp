@@ -93,13 +93,12 @@ Quaternion RandomSource::rotation() {
     const float b = 2.0f * Mathf::PI * value();
     const float p = Mathf::Sqrt(1.0f - u1);
     const float q = Mathf::Sqrt(u1);
-    return Quaternion::Normalize({p * Mathf::Sin(a), p * Mathf::Cos(a), q * Mathf::Sin(b),
-                                  q * Mathf::Cos(b)});
+    return Quaternion::Normalize(
+        {p * Mathf::Sin(a), p * Mathf::Cos(a), q * Mathf::Sin(b), q * Mathf::Cos(b)});
 }
 
-Color RandomSource::ColorHSV(float hueMin, float hueMax, float saturationMin,
-                             float saturationMax, float valueMin, float valueMax, float alphaMin,
-                             float alphaMax) {
+Color RandomSource::ColorHSV(float hueMin, float hueMax, float saturationMin, float saturationMax,
+                             float valueMin, float valueMax, float alphaMin, float alphaMax) {
     const float h = Mathf::Lerp(hueMin, hueMax, value());
     const float s = Mathf::Lerp(saturationMin, saturationMax, value());
     const float v = Mathf::Lerp(valueMin, valueMax, value());
@@ -165,7 +164,9 @@ int SystemRandom::InternalSample() {
     return ret;
 }
 
-double SystemRandom::Sample() { return InternalSample() * (1.0 / kMBig); }
+double SystemRandom::Sample() {
+    return InternalSample() * (1.0 / kMBig);
+}
 
 double SystemRandom::SampleForLargeRange() {
     int result = InternalSample();
@@ -177,7 +178,9 @@ double SystemRandom::SampleForLargeRange() {
     return d;
 }
 
-int SystemRandom::Next() { return InternalSample(); }
+int SystemRandom::Next() {
+    return InternalSample();
+}
 
 int SystemRandom::Next(int maxValue) {
     if (maxValue < 0) throw std::out_of_range("SystemRandom::Next: maxValue must be >= 0");
@@ -193,7 +196,9 @@ int SystemRandom::Next(int minValue, int maxValue) {
                             minValue);
 }
 
-double SystemRandom::NextDouble() { return Sample(); }
+double SystemRandom::NextDouble() {
+    return Sample();
+}
 
 void SystemRandom::NextBytes(std::span<std::uint8_t> buffer) {
     for (auto& b : buffer) b = static_cast<std::uint8_t>(InternalSample() % 256);

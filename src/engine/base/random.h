@@ -88,10 +88,10 @@ public:
     static Quaternion rotation() { return Shared().rotation(); }
     static Quaternion rotationUniform() { return Shared().rotationUniform(); }
     static Color ColorHSV(float hueMin = 0.0f, float hueMax = 1.0f, float saturationMin = 0.0f,
-                          float saturationMax = 1.0f, float valueMin = 0.0f,
-                          float valueMax = 1.0f, float alphaMin = 1.0f, float alphaMax = 1.0f) {
-        return Shared().ColorHSV(hueMin, hueMax, saturationMin, saturationMax, valueMin,
-                                 valueMax, alphaMin, alphaMax);
+                          float saturationMax = 1.0f, float valueMin = 0.0f, float valueMax = 1.0f,
+                          float alphaMin = 1.0f, float alphaMax = 1.0f) {
+        return Shared().ColorHSV(hueMin, hueMax, saturationMin, saturationMax, valueMin, valueMax,
+                                 alphaMin, alphaMax);
     }
 
     // The source itself, for code that takes a RandomSource&.

@@ -15,15 +15,13 @@ Rect Normalised(const Rect& r) {
 
 bool Rect::Contains(Vector2 point, bool allowInverse) const {
     const Rect r = allowInverse ? Normalised(*this) : *this;
-    return point.x >= r.xMin() && point.x <= r.xMax() && point.y >= r.yMin() &&
-           point.y <= r.yMax();
+    return point.x >= r.xMin() && point.x <= r.xMax() && point.y >= r.yMin() && point.y <= r.yMax();
 }
 
 bool Rect::Overlaps(const Rect& other, bool allowInverse) const {
     const Rect a = allowInverse ? Normalised(*this) : *this;
     const Rect b = allowInverse ? Normalised(other) : other;
-    return b.xMax() > a.xMin() && b.xMin() < a.xMax() && b.yMax() > a.yMin() &&
-           b.yMin() < a.yMax();
+    return b.xMax() > a.xMin() && b.xMin() < a.xMax() && b.yMax() > a.yMin() && b.yMin() < a.yMax();
 }
 
 std::string Rect::ToString() const {

@@ -40,9 +40,13 @@ Vector2 Vector2::normalized() const {
     return m > kVectorEpsilon ? *this / m : zero();
 }
 
-std::string Vector2::ToString() const { return Format("(%.2f, %.2f)", x, y); }
+std::string Vector2::ToString() const {
+    return Format("(%.2f, %.2f)", x, y);
+}
 
-float Vector2::Distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
+float Vector2::Distance(Vector2 a, Vector2 b) {
+    return (a - b).magnitude();
+}
 
 Vector2 Vector2::MoveTowards(Vector2 current, Vector2 target, float maxDistanceDelta) {
     const Vector2 to = target - current;
@@ -86,9 +90,13 @@ Vector3 Vector3::normalized() const {
     return m > kVectorEpsilon ? *this / m : zero();
 }
 
-std::string Vector3::ToString() const { return Format("(%.2f, %.2f, %.2f)", x, y, z); }
+std::string Vector3::ToString() const {
+    return Format("(%.2f, %.2f, %.2f)", x, y, z);
+}
 
-float Vector3::Distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
+float Vector3::Distance(Vector3 a, Vector3 b) {
+    return (a - b).magnitude();
+}
 
 Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta) {
     const Vector3 to = target - current;
@@ -121,7 +129,9 @@ Vector3 Vector3::Project(Vector3 v, Vector3 onNormal) {
     return onNormal * (Dot(v, onNormal) / sq);
 }
 
-Vector3 Vector3::ProjectOnPlane(Vector3 v, Vector3 planeNormal) { return v - Project(v, planeNormal); }
+Vector3 Vector3::ProjectOnPlane(Vector3 v, Vector3 planeNormal) {
+    return v - Project(v, planeNormal);
+}
 
 Vector3 Vector3::SlerpUnclamped(Vector3 a, Vector3 b, float t) {
     const float la = a.magnitude();
@@ -184,9 +194,13 @@ Vector4 Vector4::normalized() const {
     return m > kVectorEpsilon ? *this / m : zero();
 }
 
-std::string Vector4::ToString() const { return Format("(%.2f, %.2f, %.2f, %.2f)", x, y, z, w); }
+std::string Vector4::ToString() const {
+    return Format("(%.2f, %.2f, %.2f, %.2f)", x, y, z, w);
+}
 
-float Vector4::Distance(Vector4 a, Vector4 b) { return (a - b).magnitude(); }
+float Vector4::Distance(Vector4 a, Vector4 b) {
+    return (a - b).magnitude();
+}
 
 Vector4 Vector4::MoveTowards(Vector4 current, Vector4 target, float maxDistanceDelta) {
     const Vector4 to = target - current;

@@ -96,9 +96,10 @@ struct Vector2 {
     friend constexpr Vector2& operator-=(Vector2& a, Vector2 b) { return a = a - b; }
     friend constexpr Vector2& operator*=(Vector2& a, float d) { return a = a * d; }
     friend constexpr Vector2& operator/=(Vector2& a, float d) { return a = a / d; }
-    friend constexpr bool operator==(Vector2 a, Vector2 b) { return (a - b).sqrMagnitude() < kVectorEpsilonSq; }
+    friend constexpr bool operator==(Vector2 a, Vector2 b) {
+        return (a - b).sqrMagnitude() < kVectorEpsilonSq;
+    }
     friend constexpr bool operator!=(Vector2 a, Vector2 b) { return !(a == b); }
-
 };
 
 struct Vector3 {
@@ -140,7 +141,9 @@ struct Vector3 {
     static constexpr Vector3 Cross(Vector3 a, Vector3 b) {
         return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
     }
-    static constexpr Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+    static constexpr Vector3 Scale(Vector3 a, Vector3 b) {
+        return {a.x * b.x, a.y * b.y, a.z * b.z};
+    }
     constexpr void Scale(Vector3 s) { x *= s.x, y *= s.y, z *= s.z; }
     static float Distance(Vector3 a, Vector3 b);
     static Vector3 Normalize(Vector3 v) { return v.normalized(); }
@@ -179,8 +182,12 @@ struct Vector3 {
 
     // Operators are hidden friends so that implicit conversions between vector types
     // never pick another type's operator silently.
-    friend constexpr Vector3 operator+(Vector3 a, Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-    friend constexpr Vector3 operator-(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+    friend constexpr Vector3 operator+(Vector3 a, Vector3 b) {
+        return {a.x + b.x, a.y + b.y, a.z + b.z};
+    }
+    friend constexpr Vector3 operator-(Vector3 a, Vector3 b) {
+        return {a.x - b.x, a.y - b.y, a.z - b.z};
+    }
     friend constexpr Vector3 operator-(Vector3 a) { return {-a.x, -a.y, -a.z}; }
     friend constexpr Vector3 operator*(Vector3 a, float d) { return {a.x * d, a.y * d, a.z * d}; }
     friend constexpr Vector3 operator*(float d, Vector3 a) { return {a.x * d, a.y * d, a.z * d}; }
@@ -189,9 +196,10 @@ struct Vector3 {
     friend constexpr Vector3& operator-=(Vector3& a, Vector3 b) { return a = a - b; }
     friend constexpr Vector3& operator*=(Vector3& a, float d) { return a = a * d; }
     friend constexpr Vector3& operator/=(Vector3& a, float d) { return a = a / d; }
-    friend constexpr bool operator==(Vector3 a, Vector3 b) { return (a - b).sqrMagnitude() < kVectorEpsilonSq; }
+    friend constexpr bool operator==(Vector3 a, Vector3 b) {
+        return (a - b).sqrMagnitude() < kVectorEpsilonSq;
+    }
     friend constexpr bool operator!=(Vector3 a, Vector3 b) { return !(a == b); }
-
 };
 
 struct Vector4 {
@@ -259,16 +267,23 @@ struct Vector4 {
         return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
     }
     friend constexpr Vector4 operator-(Vector4 a) { return {-a.x, -a.y, -a.z, -a.w}; }
-    friend constexpr Vector4 operator*(Vector4 a, float d) { return {a.x * d, a.y * d, a.z * d, a.w * d}; }
-    friend constexpr Vector4 operator*(float d, Vector4 a) { return {a.x * d, a.y * d, a.z * d, a.w * d}; }
-    friend constexpr Vector4 operator/(Vector4 a, float d) { return {a.x / d, a.y / d, a.z / d, a.w / d}; }
+    friend constexpr Vector4 operator*(Vector4 a, float d) {
+        return {a.x * d, a.y * d, a.z * d, a.w * d};
+    }
+    friend constexpr Vector4 operator*(float d, Vector4 a) {
+        return {a.x * d, a.y * d, a.z * d, a.w * d};
+    }
+    friend constexpr Vector4 operator/(Vector4 a, float d) {
+        return {a.x / d, a.y / d, a.z / d, a.w / d};
+    }
     friend constexpr Vector4& operator+=(Vector4& a, Vector4 b) { return a = a + b; }
     friend constexpr Vector4& operator-=(Vector4& a, Vector4 b) { return a = a - b; }
     friend constexpr Vector4& operator*=(Vector4& a, float d) { return a = a * d; }
     friend constexpr Vector4& operator/=(Vector4& a, float d) { return a = a / d; }
-    friend constexpr bool operator==(Vector4 a, Vector4 b) { return (a - b).sqrMagnitude() < kVectorEpsilonSq; }
+    friend constexpr bool operator==(Vector4 a, Vector4 b) {
+        return (a - b).sqrMagnitude() < kVectorEpsilonSq;
+    }
     friend constexpr bool operator!=(Vector4 a, Vector4 b) { return !(a == b); }
-
 };
 
 constexpr Vector2::Vector2(const Vector3& v) : x(v.x), y(v.y) {}
@@ -283,8 +298,12 @@ struct Vector2Int {
     constexpr Vector2Int(int x_, int y_) : x(x_), y(y_) {}
     constexpr operator Vector2() const { return {float(x), float(y)}; }
     friend constexpr bool operator==(Vector2Int, Vector2Int) = default;
-    friend constexpr Vector2Int operator+(Vector2Int a, Vector2Int b) { return {a.x + b.x, a.y + b.y}; }
-    friend constexpr Vector2Int operator-(Vector2Int a, Vector2Int b) { return {a.x - b.x, a.y - b.y}; }
+    friend constexpr Vector2Int operator+(Vector2Int a, Vector2Int b) {
+        return {a.x + b.x, a.y + b.y};
+    }
+    friend constexpr Vector2Int operator-(Vector2Int a, Vector2Int b) {
+        return {a.x - b.x, a.y - b.y};
+    }
     friend constexpr Vector2Int operator*(Vector2Int a, int d) { return {a.x * d, a.y * d}; }
 };
 
