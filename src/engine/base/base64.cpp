@@ -31,7 +31,9 @@ std::string EncodeWith(std::span<const uint8_t> bytes, const char* alphabet) {
     return out;
 }
 
-bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 int ValueOf(char c, bool urlSafe) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -79,16 +81,24 @@ std::optional<Bytes> DecodeWith(std::string_view text, bool urlSafe) {
 
 }  // namespace
 
-std::string Encode(std::span<const uint8_t> bytes) { return EncodeWith(bytes, kStandard); }
+std::string Encode(std::span<const uint8_t> bytes) {
+    return EncodeWith(bytes, kStandard);
+}
 
 std::string Encode(std::string_view bytes) {
     return Encode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
-std::optional<Bytes> Decode(std::string_view text) { return DecodeWith(text, false); }
+std::optional<Bytes> Decode(std::string_view text) {
+    return DecodeWith(text, false);
+}
 
-std::string EncodeUrlSafe(std::span<const uint8_t> bytes) { return EncodeWith(bytes, kUrlSafe); }
+std::string EncodeUrlSafe(std::span<const uint8_t> bytes) {
+    return EncodeWith(bytes, kUrlSafe);
+}
 
-std::optional<Bytes> DecodeUrlSafe(std::string_view text) { return DecodeWith(text, true); }
+std::optional<Bytes> DecodeUrlSafe(std::string_view text) {
+    return DecodeWith(text, true);
+}
 
 }  // namespace engine::Base64

@@ -22,9 +22,13 @@ int64_t WallClock::SystemUtcTicks() {
     return DateTime::UnixEpoch().Ticks() + since1970 / 100;
 }
 
-void WallClock::SetSource(Source s) { source() = std::move(s); }
+void WallClock::SetSource(Source s) {
+    source() = std::move(s);
+}
 
-void WallClock::Reset() { source() = nullptr; }
+void WallClock::Reset() {
+    source() = nullptr;
+}
 
 int64_t WallClock::UtcTicks() {
     const Source& s = source();

@@ -114,6 +114,8 @@ Bytes ToUtf16LeBytes(std::string_view text) {
     return out;
 }
 
-size_t Utf16Length(std::string_view text) { return ToUtf16(text).size(); }
+size_t Utf16Length(std::string_view text) {
+    return ToUtf16(text).size();
+}
 
 }  // namespace engine::Utf8

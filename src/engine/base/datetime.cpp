@@ -42,7 +42,9 @@ TimeSpan Interval(double value, double scale) {
     return TimeSpan(static_cast<int64_t>(millis) * TimeSpan::TicksPerMillisecond);
 }
 
-int64_t LocalOffsetTicks() { return TimeZoneInfo::Local().BaseUtcOffset().Ticks(); }
+int64_t LocalOffsetTicks() {
+    return TimeZoneInfo::Local().BaseUtcOffset().Ticks();
+}
 
 int64_t ClampTicks(int64_t ticks) {
     if (ticks < DateTime::MinTicks) return DateTime::MinTicks;
@@ -54,7 +56,9 @@ int64_t ClampTicks(int64_t ticks) {
 
 namespace datetime_detail {
 
-bool IsLeap(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeap(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int MonthDays(int year, int month) {
     const int* days = IsLeap(year) ? kDaysToMonth366 : kDaysToMonth365;
@@ -124,16 +128,34 @@ TimeSpan::TimeSpan(int days, int hours, int minutes, int seconds, int millisecon
     ticks_ = total * TicksPerMillisecond;
 }
 
-TimeSpan TimeSpan::FromDays(double value) { return Interval(value, 86400000.0); }
-TimeSpan TimeSpan::FromHours(double value) { return Interval(value, 3600000.0); }
-TimeSpan TimeSpan::FromMinutes(double value) { return Interval(value, 60000.0); }
-TimeSpan TimeSpan::FromSeconds(double value) { return Interval(value, 1000.0); }
-TimeSpan TimeSpan::FromMilliseconds(double value) { return Interval(value, 1.0); }
+TimeSpan TimeSpan::FromDays(double value) {
+    return Interval(value, 86400000.0);
+}
+TimeSpan TimeSpan::FromHours(double value) {
+    return Interval(value, 3600000.0);
+}
+TimeSpan TimeSpan::FromMinutes(double value) {
+    return Interval(value, 60000.0);
+}
+TimeSpan TimeSpan::FromSeconds(double value) {
+    return Interval(value, 1000.0);
+}
+TimeSpan TimeSpan::FromMilliseconds(double value) {
+    return Interval(value, 1.0);
+}
 
-double TimeSpan::TotalDays() const { return static_cast<double>(ticks_) * kDaysPerTick; }
-double TimeSpan::TotalHours() const { return static_cast<double>(ticks_) * kHoursPerTick; }
-double TimeSpan::TotalMinutes() const { return static_cast<double>(ticks_) * kMinutesPerTick; }
-double TimeSpan::TotalSeconds() const { return static_cast<double>(ticks_) * kSecondsPerTick; }
+double TimeSpan::TotalDays() const {
+    return static_cast<double>(ticks_) * kDaysPerTick;
+}
+double TimeSpan::TotalHours() const {
+    return static_cast<double>(ticks_) * kHoursPerTick;
+}
+double TimeSpan::TotalMinutes() const {
+    return static_cast<double>(ticks_) * kMinutesPerTick;
+}
+double TimeSpan::TotalSeconds() const {
+    return static_cast<double>(ticks_) * kSecondsPerTick;
+}
 double TimeSpan::TotalMilliseconds() const {
     double ms = static_cast<double>(ticks_) * kMillisecondsPerTick;
     if (ms > static_cast<double>(kMaxMillisecondsSpan)) {
@@ -184,8 +206,8 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
                    DateTimeKind kind)
     : DateTime(year, month, day, hour, minute, second, 0, kind) {}
 
-DateTime::DateTime(int year, int month, int day, int hour, int minute, int second,
-                   int millisecond, DateTimeKind kind) {
+DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
+                   DateTimeKind kind) {
     auto value = Create(year, month, day, hour, minute, second, millisecond, kind);
     if (!value) throw std::out_of_range("year, month, day or time out of range");
     *this = *value;
@@ -244,7 +266,9 @@ DateTime DateTime::Date() const {
     return DateTime(Raw{}, ticks_ - ticks_ % TimeSpan::TicksPerDay, kind_);
 }
 
-TimeSpan DateTime::TimeOfDay() const { return TimeSpan(ticks_ % TimeSpan::TicksPerDay); }
+TimeSpan DateTime::TimeOfDay() const {
+    return TimeSpan(ticks_ % TimeSpan::TicksPerDay);
+}
 
 // ---- DateTime: arithmetic -----------------------------------------------------------------
 
@@ -275,11 +299,21 @@ DateTime AddScaled(const DateTime& date, double value, double scale) {
 }
 }  // namespace
 
-DateTime DateTime::AddMilliseconds(double value) const { return AddScaled(*this, value, 1.0); }
-DateTime DateTime::AddSeconds(double value) const { return AddScaled(*this, value, 1000.0); }
-DateTime DateTime::AddMinutes(double value) const { return AddScaled(*this, value, 60000.0); }
-DateTime DateTime::AddHours(double value) const { return AddScaled(*this, value, 3600000.0); }
-DateTime DateTime::AddDays(double value) const { return AddScaled(*this, value, 86400000.0); }
+DateTime DateTime::AddMilliseconds(double value) const {
+    return AddScaled(*this, value, 1.0);
+}
+DateTime DateTime::AddSeconds(double value) const {
+    return AddScaled(*this, value, 1000.0);
+}
+DateTime DateTime::AddMinutes(double value) const {
+    return AddScaled(*this, value, 60000.0);
+}
+DateTime DateTime::AddHours(double value) const {
+    return AddScaled(*this, value, 3600000.0);
+}
+DateTime DateTime::AddDays(double value) const {
+    return AddScaled(*this, value, 86400000.0);
+}
 
 DateTime DateTime::AddMonths(int months) const {
     if (months < -120000 || months > 120000) throw std::out_of_range("months out of range");
@@ -322,13 +356,17 @@ DateTime DateTime::SpecifyKind(DateTime value, DateTimeKind kind) {
     return DateTime(Raw{}, value.ticks_, kind);
 }
 
-DateTime DateTime::Now() { return UtcNow().ToLocalTime(); }
+DateTime DateTime::Now() {
+    return UtcNow().ToLocalTime();
+}
 
 DateTime DateTime::UtcNow() {
     return DateTime(Raw{}, ClampTicks(WallClock::UtcTicks()), DateTimeKind::Utc);
 }
 
-DateTime DateTime::Today() { return Now().Date(); }
+DateTime DateTime::Today() {
+    return Now().Date();
+}
 
 // ---- DateTime: binary, file and Unix forms ------------------------------------------------
 
@@ -371,7 +409,9 @@ int64_t DateTime::ToFileTimeUtc() const {
     return ticks;
 }
 
-int64_t DateTime::ToFileTime() const { return ToUniversalTime().ToFileTimeUtc(); }
+int64_t DateTime::ToFileTime() const {
+    return ToUniversalTime().ToFileTimeUtc();
+}
 
 DateTime DateTime::FromFileTimeUtc(int64_t fileTime) {
     if (fileTime < 0 || fileTime > MaxTicks - kFileTimeOffset) {
@@ -380,7 +420,9 @@ DateTime DateTime::FromFileTimeUtc(int64_t fileTime) {
     return DateTime(Raw{}, fileTime + kFileTimeOffset, DateTimeKind::Utc);
 }
 
-DateTime DateTime::FromFileTime(int64_t fileTime) { return FromFileTimeUtc(fileTime).ToLocalTime(); }
+DateTime DateTime::FromFileTime(int64_t fileTime) {
+    return FromFileTimeUtc(fileTime).ToLocalTime();
+}
 
 namespace {
 int64_t FloorDiv(int64_t a, int64_t b) {
@@ -408,7 +450,8 @@ DateTime DateTime::FromUnixTimeSeconds(int64_t seconds) {
 DateTime DateTime::FromUnixTimeMilliseconds(int64_t milliseconds) {
     constexpr int64_t kMin = -62135596800000LL;
     constexpr int64_t kMax = 253402300799999LL;
-    if (milliseconds < kMin || milliseconds > kMax) throw std::out_of_range("Unix time out of range");
+    if (milliseconds < kMin || milliseconds > kMax)
+        throw std::out_of_range("Unix time out of range");
     return DateTime(Raw{}, UnixEpoch().ticks_ + milliseconds * TimeSpan::TicksPerMillisecond,
                     DateTimeKind::Utc);
 }

@@ -158,7 +158,7 @@ public:
     static DateTime UtcNow();
     static DateTime Today();
 
-    static bool IsLeapYear(int year);          // throws std::out_of_range outside 1..9999
+    static bool IsLeapYear(int year);             // throws std::out_of_range outside 1..9999
     static int DaysInMonth(int year, int month);  // throws std::out_of_range on a bad month
 
     constexpr int64_t Ticks() const { return ticks_; }

@@ -22,7 +22,9 @@ constexpr std::array<const char*, 12> kMonthNames = {
 constexpr std::array<const char*, 12> kMonthAbbrev = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-[[noreturn]] void BadFormat() { throw FormatError("input string was not in a correct format"); }
+[[noreturn]] void BadFormat() {
+    throw FormatError("input string was not in a correct format");
+}
 
 int RepeatCount(std::string_view format, size_t pos) {
     size_t end = pos;
@@ -40,26 +42,42 @@ void AppendPadded(std::string& out, int64_t value, int width) {
 // 'u' and 'r' also mark the text as UTC when parsed (see `impliesUtc`).
 std::string_view StandardPattern(char letter) {
     switch (letter) {
-        case 'd': return "MM/dd/yyyy";
-        case 'D': return "dddd, dd MMMM yyyy";
-        case 'f': return "dddd, dd MMMM yyyy HH:mm";
-        case 'F': return "dddd, dd MMMM yyyy HH:mm:ss";
-        case 'g': return "MM/dd/yyyy HH:mm";
-        case 'G': return "MM/dd/yyyy HH:mm:ss";
+        case 'd':
+            return "MM/dd/yyyy";
+        case 'D':
+            return "dddd, dd MMMM yyyy";
+        case 'f':
+            return "dddd, dd MMMM yyyy HH:mm";
+        case 'F':
+            return "dddd, dd MMMM yyyy HH:mm:ss";
+        case 'g':
+            return "MM/dd/yyyy HH:mm";
+        case 'G':
+            return "MM/dd/yyyy HH:mm:ss";
         case 'm':
-        case 'M': return "MMMM dd";
+        case 'M':
+            return "MMMM dd";
         case 'o':
-        case 'O': return "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffffK";
+        case 'O':
+            return "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffffK";
         case 'r':
-        case 'R': return "ddd, dd MMM yyyy HH':'mm':'ss 'GMT'";
-        case 's': return "yyyy'-'MM'-'dd'T'HH':'mm':'ss";
-        case 't': return "HH:mm";
-        case 'T': return "HH:mm:ss";
-        case 'u': return "yyyy'-'MM'-'dd HH':'mm':'ss'Z'";
-        case 'U': return "dddd, dd MMMM yyyy HH:mm:ss";
+        case 'R':
+            return "ddd, dd MMM yyyy HH':'mm':'ss 'GMT'";
+        case 's':
+            return "yyyy'-'MM'-'dd'T'HH':'mm':'ss";
+        case 't':
+            return "HH:mm";
+        case 'T':
+            return "HH:mm:ss";
+        case 'u':
+            return "yyyy'-'MM'-'dd HH':'mm':'ss'Z'";
+        case 'U':
+            return "dddd, dd MMMM yyyy HH:mm:ss";
         case 'y':
-        case 'Y': return "yyyy MMMM";
-        default: return {};
+        case 'Y':
+            return "yyyy MMMM";
+        default:
+            return {};
     }
 }
 
@@ -217,7 +235,9 @@ void FormatCustom(const DateTime& value, std::string_view format, std::string& o
 
 }  // namespace
 
-std::string DateTime::ToString() const { return ToString("G"); }
+std::string DateTime::ToString() const {
+    return ToString("G");
+}
 
 std::string DateTime::ToString(std::string_view format) const {
     if (format.empty()) format = "G";
@@ -237,7 +257,9 @@ std::string DateTime::ToString(std::string_view format) const {
 
 namespace {
 
-bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -349,7 +371,8 @@ private:
             if (!Digits(2, &minutes)) return false;
         }
         if (minutes > 59) return false;
-        int64_t ticks = int64_t{hours} * TimeSpan::TicksPerHour + minutes * TimeSpan::TicksPerMinute;
+        int64_t ticks =
+            int64_t{hours} * TimeSpan::TicksPerHour + minutes * TimeSpan::TicksPerMinute;
         if (ticks > 14 * TimeSpan::TicksPerHour) return false;
         int64_t offset = negative ? -ticks : ticks;
         if (f.hasZone && f.offsetTicks != offset) return false;
@@ -414,7 +437,8 @@ private:
                 int mark = 0;
                 if (n == 1) {
                     if (pos_ < text_.size()) {
-                        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text_[pos_])));
+                        char c = static_cast<char>(
+                            std::toupper(static_cast<unsigned char>(text_[pos_])));
                         mark = c == 'A' ? 1 : c == 'P' ? 2 : 0;
                         if (mark) ++pos_;
                     }
@@ -624,8 +648,8 @@ std::optional<DateTime> DateTime::TryParse(std::string_view text, DateTimeStyles
         forms.push_back("dddd, d MMMM yyyy H:m:s");
         return forms;
     }();
-    DateTimeStyles lenient = styles | DateTimeStyles::AllowLeadingWhite |
-                             DateTimeStyles::AllowTrailingWhite;
+    DateTimeStyles lenient =
+        styles | DateTimeStyles::AllowLeadingWhite | DateTimeStyles::AllowTrailingWhite;
     for (const std::string& form : kForms) {
         if (auto value = TryParseExact(text, form, lenient)) {
             return value;

@@ -43,7 +43,9 @@ int RepeatCount(std::string_view format, size_t pos) {
     return static_cast<int>(end - pos);
 }
 
-[[noreturn]] void BadFormat() { throw FormatError("input string was not in a correct format"); }
+[[noreturn]] void BadFormat() {
+    throw FormatError("input string was not in a correct format");
+}
 
 // Appends the text of a quoted literal starting at the quote at `pos`; returns its length
 // including both quotes.
@@ -123,7 +125,9 @@ std::string FormatCustom(const Parts& p, std::string_view format) {
 
 }  // namespace
 
-std::string TimeSpan::ToString() const { return ToString("c"); }
+std::string TimeSpan::ToString() const {
+    return ToString("c");
+}
 
 std::string TimeSpan::ToString(std::string_view format) const {
     Parts p = Split(ticks_);
@@ -269,7 +273,9 @@ private:
 
 }  // namespace
 
-std::optional<TimeSpan> TimeSpan::TryParse(std::string_view text) { return SpanReader(text).Read(); }
+std::optional<TimeSpan> TimeSpan::TryParse(std::string_view text) {
+    return SpanReader(text).Read();
+}
 
 TimeSpan TimeSpan::Parse(std::string_view text) {
     auto value = TryParse(text);

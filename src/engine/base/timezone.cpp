@@ -26,8 +26,8 @@ std::string FormatOffsetName(TimeSpan offset) {
 // The machine's zone: its offset from UTC at the moment of the first call, as the C library
 // reports it for the current TZ setting.
 TimeZoneInfo ReadMachineZone() {
-    int64_t unixSeconds = (WallClock::SystemUtcTicks() - DateTime::UnixEpoch().Ticks()) /
-                          TimeSpan::TicksPerSecond;
+    int64_t unixSeconds =
+        (WallClock::SystemUtcTicks() - DateTime::UnixEpoch().Ticks()) / TimeSpan::TicksPerSecond;
     std::time_t now = static_cast<std::time_t>(unixSeconds);
     std::tm parts{};
     if (localtime_r(&now, &parts) == nullptr) return TimeZoneInfo::Utc();
@@ -89,7 +89,9 @@ void TimeZoneInfo::SetLocal(const TimeZoneInfo& zone) {
     InjectedZone() = std::make_unique<TimeZoneInfo>(zone);
 }
 
-void TimeZoneInfo::ResetLocal() { InjectedZone().reset(); }
+void TimeZoneInfo::ResetLocal() {
+    InjectedZone().reset();
+}
 
 DateTime TimeZoneInfo::ConvertFromUtc(DateTime utc) const {
     const TimeZoneInfo& local = Local();

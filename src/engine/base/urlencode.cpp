@@ -6,8 +6,8 @@ namespace engine::Url {
 namespace {
 
 bool IsUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '_' || c == '.' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.' || c == '~';
 }
 
 int HexValue(char c) {
@@ -38,9 +38,13 @@ std::string Encode(std::string_view text, std::string_view blank) {
 
 }  // namespace
 
-std::string FormEncode(std::string_view text) { return Encode(text, "+"); }
+std::string FormEncode(std::string_view text) {
+    return Encode(text, "+");
+}
 
-std::string Escape(std::string_view text) { return Encode(text, "%20"); }
+std::string Escape(std::string_view text) {
+    return Encode(text, "%20");
+}
 
 std::string FormDecode(std::string_view text) {
     std::string out;

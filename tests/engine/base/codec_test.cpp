@@ -12,7 +12,9 @@ Bytes B(std::initializer_list<int> values) {
     for (int v : values) out.push_back(static_cast<uint8_t>(v));
     return out;
 }
-Bytes B(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes B(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
 }  // namespace
 
 TEST(Base64, KnownVectorsBothWays) {
@@ -50,8 +52,8 @@ TEST(Base64, DecodeToleratesWhiteSpaceAndRejectsBadText) {
     EXPECT_EQ(Base64::Decode("Zm9v\r\nYmFy"), B("foobar"));
     EXPECT_EQ(Base64::Decode(" Zm 9v\t"), B("foo"));
     EXPECT_EQ(Base64::Decode("Zg= =\n"), B("f"));
-    for (const char* bad : {"Zm9", "Zm=v", "Zm9v=", "Zg===", "Z===", "Zm9v!", "====", "Zg==Zg==",
-                            "Zm9v-_", "\x80\x80\x80\x80"}) {
+    for (const char* bad : {"Zm9", "Zm=v", "Zm9v=", "Zg===", "Z===", "Zm9v!",
+                            "====", "Zg==Zg==", "Zm9v-_", "\x80\x80\x80\x80"}) {
         EXPECT_FALSE(Base64::Decode(bad).has_value()) << bad;
     }
 }
@@ -129,8 +131,8 @@ TEST(Url, FormEncodingAndDecoding) {
         const char* out;
     };
     const Case decodes[] = {
-        {"a+b", "a b"}, {"%41%62", "Ab"}, {"%c3%a9", "\xC3\xA9"}, {"%zz", "%zz"},
-        {"%4", "%4"},   {"100%", "100%"}, {"%", "%"},
+        {"a+b", "a b"},   {"%41%62", "Ab"}, {"%c3%a9", "\xC3\xA9"}, {"%zz", "%zz"}, {"%4", "%4"},
+        {"100%", "100%"}, {"%", "%"},
     };
     for (const Case& c : decodes) EXPECT_EQ(Url::FormDecode(c.in), c.out) << c.in;
 }
@@ -151,6 +153,8 @@ TEST(Utf8, ConvertsToUtf16AndReplacesInvalidBytes) {
     for (const Case& c : invalid) {
         EXPECT_EQ(Utf8::ToUtf16(c.in), std::u16string(c.replacements, 0xFFFD)) << c.in;
     }
-    EXPECT_EQ(Utf8::FromUtf16(std::u16string{0xD800, u'x'}), "\xEF\xBF\xBD" "x");
+    EXPECT_EQ(Utf8::FromUtf16(std::u16string{0xD800, u'x'}),
+              "\xEF\xBF\xBD"
+              "x");
     EXPECT_EQ(Utf8::ToUtf16LeBytes("A\xC3\xA9"), B({0x41, 0, 0xE9, 0}));
 }

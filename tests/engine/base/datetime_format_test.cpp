@@ -149,21 +149,34 @@ TEST_F(DateFormatTest, ParseExactRejectsEverythingElse) {
         const char* format;
     };
     const Case cases[] = {
-        {"2030-2-01", "yyyy-MM-dd"},   {"2030-02-30", "yyyy-MM-dd"}, {"2030-02-01 ", "yyyy-MM-dd"},
-        {" 2030-02-01", "yyyy-MM-dd"}, {"20300201", "yyyy-MM-dd"},   {"", "yyyy-MM-dd"},
-        {"2030-13-01", "yyyy-MM-dd"},  {"2030-00-01", "yyyy-MM-dd"}, {"030-02-01", "yyyy-MM-dd"},
-        {"1/2/2030", "dd/MM/yyyy"},    {"31/04/2030", "dd/MM/yyyy"}, {"01-02-2030", "dd/MM/yyyy"},
-        {"2030-02-01", "q"},           {"2030-02-01", ""},           {"2030", "'open"},
-        {"25:00", "HH:mm"},            {"13:45 XM", "hh:mm tt"},     {"13:45 PM", "hh:mm tt"},
+        {"2030-2-01", "yyyy-MM-dd"},
+        {"2030-02-30", "yyyy-MM-dd"},
+        {"2030-02-01 ", "yyyy-MM-dd"},
+        {" 2030-02-01", "yyyy-MM-dd"},
+        {"20300201", "yyyy-MM-dd"},
+        {"", "yyyy-MM-dd"},
+        {"2030-13-01", "yyyy-MM-dd"},
+        {"2030-00-01", "yyyy-MM-dd"},
+        {"030-02-01", "yyyy-MM-dd"},
+        {"1/2/2030", "dd/MM/yyyy"},
+        {"31/04/2030", "dd/MM/yyyy"},
+        {"01-02-2030", "dd/MM/yyyy"},
+        {"2030-02-01", "q"},
+        {"2030-02-01", ""},
+        {"2030", "'open"},
+        {"25:00", "HH:mm"},
+        {"13:45 XM", "hh:mm tt"},
+        {"13:45 PM", "hh:mm tt"},
         {"Tue, 15 Jun 2009 13:45:30 GMT", "r"},  // the named day is not that date's
-        {"13:45:30.01", "HH:mm:ss.fff"},         {"05 06", "dd d"},
+        {"13:45:30.01", "HH:mm:ss.fff"},
+        {"05 06", "dd d"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(DateTime::TryParseExact(c.text, c.format)) << c.text << " / " << c.format;
     }
     EXPECT_THROW(DateTime::ParseExact("2030-02-30", "yyyy-MM-dd"), FormatError);
-    EXPECT_TRUE(DateTime::TryParseExact(" 2030-02-01 ", "yyyy-MM-dd",
-                                        DateTimeStyles::AllowWhiteSpaces));
+    EXPECT_TRUE(
+        DateTime::TryParseExact(" 2030-02-01 ", "yyyy-MM-dd", DateTimeStyles::AllowWhiteSpaces));
     EXPECT_TRUE(DateTime::TryParseExact("2030-02-01", {std::string("dd/MM/yyyy"), "yyyy-MM-dd"}));
 }
 
@@ -190,14 +203,16 @@ TEST_F(DateFormatTest, ZonesInParsedTextFollowTheStyles) {
     EXPECT_EQ(rfc->Kind(), DateTimeKind::Local);
     EXPECT_EQ(*rfc, DateTime(2009, 6, 15, 15, 45, 30));
 
-    auto assumed = DateTime::TryParseExact("2009-06-15", "yyyy-MM-dd", DateTimeStyles::AssumeUniversal);
+    auto assumed =
+        DateTime::TryParseExact("2009-06-15", "yyyy-MM-dd", DateTimeStyles::AssumeUniversal);
     ASSERT_TRUE(assumed);
     EXPECT_EQ(assumed->Kind(), DateTimeKind::Utc);
 
     // Round trips through the round-trip form keep ticks and kind.
     for (DateTimeKind kind : {DateTimeKind::Utc, DateTimeKind::Local, DateTimeKind::Unspecified}) {
         DateTime value = Sample(kind);
-        auto back = DateTime::TryParseExact(value.ToString("o"), "o", DateTimeStyles::RoundtripKind);
+        auto back =
+            DateTime::TryParseExact(value.ToString("o"), "o", DateTimeStyles::RoundtripKind);
         ASSERT_TRUE(back);
         EXPECT_EQ(back->Ticks(), value.Ticks());
         EXPECT_EQ(back->Kind(), kind);

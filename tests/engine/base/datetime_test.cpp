@@ -79,10 +79,11 @@ TEST_F(DateTimeTest, InvalidComponentsAreRejected) {
     struct Case {
         int y, mo, d, h, mi, s, ms;
     };
-    const Case bad[] = {{2023, 2, 29, 0, 0, 0, 0}, {0, 1, 1, 0, 0, 0, 0},   {10000, 1, 1, 0, 0, 0, 0},
-                        {2024, 13, 1, 0, 0, 0, 0}, {2024, 0, 1, 0, 0, 0, 0}, {2024, 4, 31, 0, 0, 0, 0},
-                        {2024, 1, 0, 0, 0, 0, 0},  {2024, 1, 1, 24, 0, 0, 0}, {2024, 1, 1, 0, 60, 0, 0},
-                        {2024, 1, 1, 0, 0, 60, 0}, {2024, 1, 1, 0, 0, 0, 1000}, {2024, 1, 1, -1, 0, 0, 0}};
+    const Case bad[] = {
+        {2023, 2, 29, 0, 0, 0, 0}, {0, 1, 1, 0, 0, 0, 0},       {10000, 1, 1, 0, 0, 0, 0},
+        {2024, 13, 1, 0, 0, 0, 0}, {2024, 0, 1, 0, 0, 0, 0},    {2024, 4, 31, 0, 0, 0, 0},
+        {2024, 1, 0, 0, 0, 0, 0},  {2024, 1, 1, 24, 0, 0, 0},   {2024, 1, 1, 0, 60, 0, 0},
+        {2024, 1, 1, 0, 0, 60, 0}, {2024, 1, 1, 0, 0, 0, 1000}, {2024, 1, 1, -1, 0, 0, 0}};
     for (const Case& c : bad) {
         EXPECT_FALSE(DateTime::Create(c.y, c.mo, c.d, c.h, c.mi, c.s, c.ms)) << c.y << "-" << c.mo;
         EXPECT_THROW(DateTime(c.y, c.mo, c.d, c.h, c.mi, c.s, c.ms), std::out_of_range);
@@ -248,7 +249,8 @@ TEST_F(DateTimeTest, UnixAndFileTimes) {
     EXPECT_EQ(utc.AddMilliseconds(250).ToUnixTimeMilliseconds(), 1245073530250);
     EXPECT_EQ(DateTime::FromUnixTimeSeconds(1245073530), utc);
     EXPECT_EQ(DateTime::FromUnixTimeSeconds(0).Kind(), DateTimeKind::Utc);
-    EXPECT_EQ(DateTime::FromUnixTimeMilliseconds(-500), DateTime::UnixEpoch().AddMilliseconds(-500));
+    EXPECT_EQ(DateTime::FromUnixTimeMilliseconds(-500),
+              DateTime::UnixEpoch().AddMilliseconds(-500));
     // Before 1970 the counts floor rather than truncate.
     DateTime before = DateTime::UnixEpoch().AddMilliseconds(-500);
     EXPECT_EQ(before.ToUnixTimeSeconds(), -1);
