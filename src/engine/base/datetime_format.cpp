@@ -362,12 +362,14 @@ private:
         } else {
             return false;
         }
+        // "z" and "zz" read hours only; "zzz" (and "K") one or two hour digits, an optional
+        // ":" and two minute digits.
         int hours = 0, minutes = 0;
-        if (!Digits(tokenLen >= 3 ? 2 : tokenLen, &hours)) return false;
-        if (tokenLen >= 3) {
+        if (tokenLen < 3) {
+            if (!Digits(tokenLen, &hours)) return false;
+        } else {
+            if (!Digits(1, &hours)) return false;
             Match(':');
-            if (!Digits(2, &minutes)) return false;
-        } else if (Match(':')) {
             if (!Digits(2, &minutes)) return false;
         }
         if (minutes > 59) return false;

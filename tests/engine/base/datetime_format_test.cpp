@@ -198,6 +198,28 @@ TEST_F(DateFormatTest, ZonesInParsedTextFollowTheStyles) {
     EXPECT_EQ(offset->Kind(), DateTimeKind::Utc);
     EXPECT_EQ(*offset, Sample().AddHours(3));
 
+    // Offsets in their short and long forms.
+    struct Zoned {
+        const char* text;
+        const char* format;
+        int offsetMinutes;
+    };
+    const Zoned zoned[] = {
+        {"2009-06-15 13:45 +5", "yyyy-MM-dd HH:mm z", 300},
+        {"2009-06-15 13:45 -05", "yyyy-MM-dd HH:mm zz", -300},
+        {"2009-06-15 13:45 +0530", "yyyy-MM-dd HH:mm zzz", 330},
+        {"2009-06-15 13:45 +5:30", "yyyy-MM-dd HH:mm zzz", 330},
+    };
+    for (const Zoned& z : zoned) {
+        auto value = DateTime::TryParseExact(z.text, z.format, DateTimeStyles::AdjustToUniversal);
+        ASSERT_TRUE(value) << z.text;
+        EXPECT_EQ(*value, DateTime(2009, 6, 15, 13, 45, 0).AddMinutes(-z.offsetMinutes)) << z.text;
+    }
+    for (const char* bad : {"2009-06-15 13:45 +05:30", "2009-06-15 13:45 5"}) {
+        EXPECT_FALSE(DateTime::TryParseExact(bad, "yyyy-MM-dd HH:mm zz")) << bad;
+    }
+    EXPECT_FALSE(DateTime::TryParseExact("2009-06-15 13:45 +15:00", "yyyy-MM-dd HH:mm zzz"));
+
     auto rfc = DateTime::TryParseExact("Mon, 15 Jun 2009 13:45:30 GMT", "r");
     ASSERT_TRUE(rfc);
     EXPECT_EQ(rfc->Kind(), DateTimeKind::Local);
