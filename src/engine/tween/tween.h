@@ -5,3 +5,5 @@
 #include "engine/tween/ease.h"    // ease kinds and the ease functions
 #include "engine/tween/core.h"    // handles, sequences, Update, calls by target, defaults
 #include "engine/tween/values.h"  // getter/setter tweens of numbers, vectors, colours, text
+#include "engine/tween/path.h"    // path geometry and path tweens
+#include "engine/tween/shake.h"   // shakes and punches
