@@ -1,7 +1,6 @@
 #include "engine/base/mathf.h"
 
 #include <array>
-#include <cfenv>
 #include <climits>
 
 namespace engine::Mathf {

@@ -1,5 +1,6 @@
 #include "engine/base/quaternion.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace engine {
@@ -44,29 +45,35 @@ Quaternion Quaternion::Euler(float x, float y, float z) {
 }
 
 Vector3 Quaternion::eulerAngles() const {
-    const Quaternion q = normalized();
-    // Matrix entries of R = Ry * Rx * Rz; m12 = -sin(x).
-    const float m12 = 2.0f * (q.y * q.z - q.w * q.x);
-    const float sinX = Mathf::Clamp(-m12, -1.0f, 1.0f);
-    float ex, ey, ez;
-    if (Mathf::Abs(sinX) < 0.999999f) {
-        const float m02 = 2.0f * (q.x * q.z + q.w * q.y);
-        const float m22 = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
-        const float m10 = 2.0f * (q.x * q.y + q.w * q.z);
-        const float m11 = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
-        ex = Mathf::Asin(sinX);
-        ey = Mathf::Atan2(m02, m22);
-        ez = Mathf::Atan2(m10, m11);
+    // Worked in double: near straight up or down the angles hang on small differences of
+    // matrix entries, which single precision would blur.
+    double x = this->x, y = this->y, z = this->z, w = this->w;
+    const double length = std::sqrt(x * x + y * y + z * z + w * w);
+    if (length < 1e-12) return Vector3::zero();
+    x /= length, y /= length, z /= length, w /= length;
+    // Entries of R = Ry * Rx * Rz: m12 = -sin(ex), (m10, m11) = cos(ex) (sin(ez), cos(ez)),
+    // (m02, m22) = cos(ex) (sin(ey), cos(ey)).
+    const double m12 = 2.0 * (y * z - w * x);
+    const double m10 = 2.0 * (x * y + w * z);
+    const double m11 = 1.0 - 2.0 * (x * x + z * z);
+    const double cosX = std::hypot(m10, m11);
+    const double ex = std::atan2(-m12, cosX);
+    double ey, ez;
+    if (cosX > 1e-9) {
+        const double m02 = 2.0 * (x * z + w * y);
+        const double m22 = 1.0 - 2.0 * (x * x + y * y);
+        ey = std::atan2(m02, m22);
+        ez = std::atan2(m10, m11);
     } else {
-        // Looking straight up or down: y and z turn about the same axis; put it all in y.
-        const float m00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
-        const float m20 = 2.0f * (q.x * q.z - q.w * q.y);
-        ex = sinX > 0.0f ? Mathf::PI * 0.5f : -Mathf::PI * 0.5f;
-        ey = Mathf::Atan2(-m20, m00);
-        ez = 0.0f;
+        // Straight up or down: y and z turn about the same axis; put it all in y.
+        const double m00 = 1.0 - 2.0 * (y * y + z * z);
+        const double m20 = 2.0 * (x * z - w * y);
+        ey = std::atan2(-m20, m00);
+        ez = 0.0;
     }
-    return {WrapDegrees(ex * Mathf::Rad2Deg), WrapDegrees(ey * Mathf::Rad2Deg),
-            WrapDegrees(ez * Mathf::Rad2Deg)};
+    constexpr double kToDegrees = 180.0 / 3.14159265358979323846;
+    return {WrapDegrees(float(ex * kToDegrees)), WrapDegrees(float(ey * kToDegrees)),
+            WrapDegrees(float(ez * kToDegrees))};
 }
 
 Quaternion Quaternion::AngleAxis(float angle, Vector3 axis) {

@@ -39,10 +39,11 @@ TEST(Quaternion, EulerAxesFollowTheScreenConventions) {
 
 TEST(Quaternion, EulerAppliesZThenXThenY) {
     const float x = 30, y = 50, z = 70;
-    const Quaternion expected = Quaternion::AngleAxis(y, Vector3::up()) *
-                                Quaternion::AngleAxis(x, Vector3::right()) *
-                                Quaternion::AngleAxis(z, Vector3::forward());
-    ExpectSameRotation(Quaternion::Euler(x, y, z), expected);
+    const Quaternion qx = Quaternion::AngleAxis(x, Vector3::right());
+    const Quaternion qy = Quaternion::AngleAxis(y, Vector3::up());
+    const Quaternion qz = Quaternion::AngleAxis(z, Vector3::forward());
+    for (Vector3 p : {Vector3(1, 2, 3), Vector3::right(), Vector3::forward()})
+        ExpectNear(Quaternion::Euler(x, y, z) * p, qy * (qx * (qz * p)));
 }
 
 TEST(Quaternion, EulerAnglesReadBackInZeroTo360AndRoundTrip) {
@@ -64,6 +65,8 @@ TEST(Quaternion, EulerAnglesReadBackInZeroTo360AndRoundTrip) {
         {{120, 0, 0}, {}, false},  // read back as another triple for the same rotation
         {{90, 30, 0}, {}, false},  // straight down: y and z share one axis
         {{-90, 0, 45}, {}, false},
+        {{89.97f, 30, 40}, {}, false},  // close to straight down
+        {{270.02f, 10, 80}, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in.ToString());
