@@ -1,0 +1,90 @@
+#include "engine/base/culture.h"
+
+#include <atomic>
+
+namespace engine {
+namespace {
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The culture data the game's runtime shipped with (the older desktop tables, not the
+// newer ICU ones): en-US keeps "n %" percents and "($n)" negative currency.
+CultureInfo MakeEnUs() {
+    CultureInfo c;
+    c.name = "en-US";
+    c.currencySymbol = "$";
+    return c;
+}
+
+// Spanish (Spain) and Vietnamese share the continental layout: "," decimals, "." groups.
+CultureInfo MakeContinental(std::string name, std::string currency) {
+    CultureInfo c;
+    c.name = std::move(name);
+    c.numberDecimalSeparator = ",";
+    c.numberGroupSeparator = ".";
+    c.percentDecimalSeparator = ",";
+    c.percentGroupSeparator = ".";
+    c.currencyDecimalSeparator = ",";
+    c.currencyGroupSeparator = ".";
+    c.currencySymbol = std::move(currency);
+    c.currencyPositivePattern = 3;  // "n $"
+    c.currencyNegativePattern = 8;  // "-n $"
+    return c;
+}
+
+CultureInfo MakeEsEs() {
+    CultureInfo c = MakeContinental("es-ES", "\u20AC");
+    c.positiveInfinitySymbol = "Infinito";
+    c.negativeInfinitySymbol = "-Infinito";
+    return c;
+}
+
+CultureInfo MakeViVn() { return MakeContinental("vi-VN", "\u20AB"); }
+
+std::atomic<const CultureInfo*>& CurrentSlot() {
+    static std::atomic<const CultureInfo*> slot{&CultureInfo::InvariantCulture()};
+    return slot;
+}
+
+}  // namespace
+
+const CultureInfo& CultureInfo::InvariantCulture() {
+    static const CultureInfo invariant;
+    return invariant;
+}
+
+const CultureInfo* CultureInfo::Find(std::string_view name) {
+    static const CultureInfo enUs = MakeEnUs();
+    static const CultureInfo esEs = MakeEsEs();
+    static const CultureInfo viVn = MakeViVn();
+    if (name.empty()) return &InvariantCulture();
+    for (const CultureInfo* c : {&enUs, &esEs, &viVn}) {
+        if (SameNameIgnoringCase(c->name, name)) return c;
+    }
+    return nullptr;
+}
+
+const CultureInfo& CultureInfo::CurrentCulture() {
+    return *CurrentSlot().load(std::memory_order_acquire);
+}
+
+void CultureInfo::SetCurrentCulture(const CultureInfo& culture) {
+    CurrentSlot().store(&culture, std::memory_order_release);
+}
+
+ScopedCulture::ScopedCulture(const CultureInfo& culture) : previous_(&CultureInfo::CurrentCulture()) {
+    CultureInfo::SetCurrentCulture(culture);
+}
+
+ScopedCulture::~ScopedCulture() { CultureInfo::SetCurrentCulture(*previous_); }
+
+}  // namespace engine
