@@ -1,0 +1,164 @@
+// Path tweens (arc length, speed, waypoints, loops) and shakes and punches.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/base/log.h"
+#include "engine/base/math.h"
+#include "engine/tween/tween.h"
+
+namespace engine::tween {
+namespace {
+
+class TweenPath : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Console::SetEcho(false);
+        Console::ClearLines();
+    }
+
+    Tween Follow(std::vector<Vector3> points, float duration, PathOptions options = {}) {
+        return Path([this] { return pos; }, [this](Vector3 v) { pos = v; }, std::move(points),
+                    duration, options)
+            .SetEase(Ease::Linear)
+            .OnWaypointChange([this](int k) { waypoints.push_back(k); })
+            .OnStepComplete([this] { waypoints.push_back(-1); });
+    }
+
+    static void Step(float dt, int frames) {
+        for (int i = 0; i < frames; ++i) Update(dt, dt);
+    }
+
+    Vector3 pos;
+    std::vector<int> waypoints;  // -1 marks a completed loop
+};
+
+TEST_F(TweenPath, SpeedBasedDurationIsArcLengthOverSpeed) {
+    // (0,0) -> (3,0) -> (3,4): 7 units at 2 units per second.
+    Tween t = Follow({{3, 0, 0}, {3, 4, 0}}, 2.0f).SetSpeedBased();
+    Step(0.25f, 1);
+    EXPECT_FLOAT_EQ(t.Duration(), 3.5f);
+    EXPECT_TRUE(pos == Vector3(0.5f, 0, 0));
+    Step(0.25f, 7);  // 2 s: 4 units along, one past the corner
+    EXPECT_TRUE(pos == Vector3(3, 1, 0)) << pos.ToString();
+}
+
+TEST_F(TweenPath, WaypointAndLoopCallbacks) {
+    struct Case {
+        LoopType type;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {LoopType::Restart, {0, 1, 2, -1, 0, 1, 2, -1}},
+        // Backwards, each waypoint passed on the way back is reported.
+        {LoopType::Yoyo, {0, 1, 2, -1, 1, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        pos = Vector3::zero();
+        waypoints.clear();
+        Follow({{1, 0, 0}, {2, 0, 0}}, 1.0f).SetLoops(2, c.type);
+        Step(0.1f, 25);
+        EXPECT_EQ(waypoints, c.expected) << int(c.type);
+    }
+}
+
+TEST_F(TweenPath, EveryWaypointPassedInOneStepIsReportedInOrder) {
+    Follow({{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}}, 1.0f);
+    Step(0.1f, 1);
+    Step(0.8f, 1);
+    EXPECT_EQ(waypoints, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST_F(TweenPath, CatmullRomPassesThroughWaypointsAtConstantSpeed) {
+    const std::vector<Vector3> points = {{0, 0, 0}, {2, 3, 0}, {5, 3, 0}, {6, 0, 0}};
+    const PathGeometry coarse(points, PathType::CatmullRom, 10);
+    const PathGeometry fine(points, PathType::CatmullRom, 400);
+    EXPECT_NEAR(coarse.Length(), fine.Length(), fine.Length() * 0.005f);
+    for (int k = 0; k < coarse.WaypointCount(); ++k) {
+        EXPECT_TRUE(coarse.PointAtDistance(coarse.WaypointDistance(k)) == points[k]) << k;
+    }
+
+    // Equal time steps cover equal arc lengths (measured on the fine table).
+    pos = points[0];
+    Follow({points[1], points[2], points[3]}, 2.0f, {.type = PathType::CatmullRom});
+    std::vector<Vector3> samples;
+    for (int i = 0; i < 20; ++i) {
+        Update(0.1f, 0.1f);
+        samples.push_back(pos);
+    }
+    const float expectedStep = coarse.Length() / 20.0f;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        EXPECT_NEAR((samples[i] - samples[i - 1]).magnitude(), expectedStep, expectedStep * 0.05f)
+            << i;
+    }
+    EXPECT_TRUE(samples.back() == points.back());
+}
+
+TEST_F(TweenPath, ClosedAndRelativePaths) {
+    pos = {10, 10, 0};
+    Follow({{2, 0, 0}, {2, 2, 0}}, 1.0f, {.closed = true}).SetRelative();
+    Step(0.25f, 2);
+    // Half of 2 + 2 + 2.83 units: 1.41 up the second side.
+    EXPECT_TRUE(pos == Vector3(12, 10 + std::sqrt(2.0f), 0)) << pos.ToString();
+    Step(0.25f, 3);
+    EXPECT_TRUE(pos == Vector3(10, 10, 0)) << "a closed path ends where it started";
+}
+
+TEST_F(TweenPath, OrientationLooksAlongThePath) {
+    Quaternion facing;
+    Path([this] { return pos; }, [this](Vector3 v) { pos = v; }, {{0, 5, 0}}, 1.0f,
+         {.mode = PathMode::TopDown2D, .lookAhead = 0.01f}, [&](Quaternion q) { facing = q; });
+    Step(0.25f, 1);
+    EXPECT_TRUE(facing * Vector3::up() == Vector3::up()) << "nose (+y) along the path";
+    EXPECT_TRUE(LookAlong(Vector3::right(), PathMode::TopDown2D) * Vector3::up() == Vector3::right());
+}
+
+TEST(TweenShake, FadingShakeStaysWithinStrengthAndEndsAtTheStart) {
+    Console::SetEcho(false);
+    const Vector3 start(1, 2, 0);
+    const Vector3 strength(0.5f, 0.3f, 0.0f);
+    auto run = [&](int seed) {
+        Random::InitState(seed);
+        Vector3 v = start;
+        std::vector<Vector3> seen;
+        Shake([&] { return v; }, [&](Vector3 p) { v = p; }, 1.0f, strength)
+            .SetEase(Ease::Linear);
+        for (int i = 0; i < 30; ++i) {
+            Update(0.04f, 0.04f);
+            seen.push_back(v);
+        }
+        return seen;
+    };
+    const std::vector<Vector3> first = run(42);
+    bool moved = false;
+    for (const Vector3& p : first) {
+        EXPECT_LE(std::fabs(p.x - start.x), strength.x + 1e-5f);
+        EXPECT_LE(std::fabs(p.y - start.y), strength.y + 1e-5f);
+        EXPECT_FLOAT_EQ(p.z, start.z);
+        moved = moved || p != start;
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(first.back().Equals(start)) << "exactly back at the start";
+    // Later shakes are smaller than earlier ones.
+    EXPECT_LT((first[22] - start).magnitude(), strength.magnitude() * 0.35f);
+
+    const std::vector<Vector3> again = run(42);
+    for (std::size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(first[i].Equals(again[i])) << i;
+}
+
+TEST(TweenShake, PunchSwingsOutAndSettlesAtTheStart) {
+    Vector3 v(0, 1, 0);
+    float farthest = 0.0f;
+    Punch([&] { return v; }, [&](Vector3 p) { v = p; }, {0, 0.1f, 0}, 0.2f, {.vibrato = 1})
+        .SetEase(Ease::Linear);
+    for (int i = 0; i < 12; ++i) {
+        Update(1.0f / 60.0f, 1.0f / 60.0f);
+        farthest = std::max(farthest, v.y - 1.0f);
+    }
+    EXPECT_NEAR(farthest, 0.1f, 0.01f);
+    EXPECT_TRUE(v.Equals(Vector3(0, 1, 0)));
+}
+
+}  // namespace
+}  // namespace engine::tween
