@@ -4,6 +4,7 @@
 // Everything is a pure function of its arguments; nothing here keeps state.
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <initializer_list>
 #include <limits>
 #include <span>
@@ -45,7 +46,10 @@ inline float Sqrt(float f) {
 inline float Abs(float f) {
     return std::fabs(f);
 }
-inline int Abs(int v) {
+// The int forms are templates taking int exactly, so a call mixing floats and int literals
+// (Clamp(speed, 0, 10)) picks the float form, as C# does.
+template <std::same_as<int> Int>
+constexpr int Abs(Int v) {
     return v < 0 ? -v : v;
 }
 inline float Pow(float f, float p) {
@@ -70,10 +74,12 @@ inline constexpr float Min(float a, float b) {
 inline constexpr float Max(float a, float b) {
     return a > b ? a : b;
 }
-inline constexpr int Min(int a, int b) {
+template <std::same_as<int> Int>
+constexpr int Min(Int a, Int b) {
     return a < b ? a : b;
 }
-inline constexpr int Max(int a, int b) {
+template <std::same_as<int> Int>
+constexpr int Max(Int a, Int b) {
     return a > b ? a : b;
 }
 // Of a list; an empty list gives 0.
@@ -103,7 +109,8 @@ inline constexpr float Sign(float f) {
 inline constexpr float Clamp(float value, float min, float max) {
     return value < min ? min : (value > max ? max : value);
 }
-inline constexpr int Clamp(int value, int min, int max) {
+template <std::same_as<int> Int>
+constexpr int Clamp(Int value, Int min, Int max) {
     return value < min ? min : (value > max ? max : value);
 }
 inline constexpr float Clamp01(float value) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "engine/base/base.h"
 
 using namespace engine;
@@ -82,6 +84,16 @@ TEST(Mathf, WrappingAndInterpolation) {
     EXPECT_EQ(Mathf::Sign(0.0f), 1.0f);
     EXPECT_EQ(Mathf::Sign(-0.0f), 1.0f);
     EXPECT_EQ(Mathf::Sign(-2.0f), -1.0f);
+}
+
+TEST(Mathf, MixedIntAndFloatArgumentsUseTheFloatForm) {
+    static_assert(std::is_same_v<decltype(Mathf::Clamp(1, 0, 3)), int>);
+    static_assert(std::is_same_v<decltype(Mathf::Clamp(1.5f, 0, 3)), float>);
+    static_assert(std::is_same_v<decltype(Mathf::Max(0.5f, 0)), float>);
+    static_assert(std::is_same_v<decltype(Mathf::Abs(-2)), int>);
+    EXPECT_EQ(Mathf::Clamp(2.5f, 0, 10), 2.5f);
+    EXPECT_EQ(Mathf::Min(0.25f, 1), 0.25f);
+    EXPECT_EQ(Mathf::Abs(-2.5), 2.5f);
 }
 
 TEST(Mathf, ListsAndPowersOfTwo) {
