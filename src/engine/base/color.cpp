@@ -1,6 +1,7 @@
 #include "engine/base/color.h"
 
 #include <cstdio>
+#include <ostream>
 
 namespace engine {
 
@@ -73,6 +74,13 @@ std::string Color32::ToString() const {
     char buf[64];
     std::snprintf(buf, sizeof buf, "RGBA(%d, %d, %d, %d)", r, g, b, a);
     return buf;
+}
+
+std::ostream& operator<<(std::ostream& out, const Color& v) {
+    return out << v.ToString();
+}
+std::ostream& operator<<(std::ostream& out, const Color32& v) {
+    return out << v.ToString();
 }
 
 }  // namespace engine

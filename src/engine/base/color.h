@@ -6,6 +6,7 @@
 // Color equality (==) is approximate, like vectors: the four channels taken as a vector
 // differ by less than 1e-5. Color32 equality is exact.
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 #include "engine/base/mathf.h"
@@ -140,5 +141,9 @@ private:
 
 constexpr Color::Color(const Color32& c)
     : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(c.a / 255.0f) {}
+
+// Prints ToString(), so test failures show values.
+std::ostream& operator<<(std::ostream& out, const Color& v);
+std::ostream& operator<<(std::ostream& out, const Color32& v);
 
 }  // namespace engine

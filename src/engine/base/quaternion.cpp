@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 
 namespace engine {
 namespace {
@@ -173,6 +174,10 @@ std::string Quaternion::ToString() const {
 
 bool operator==(Quaternion a, Quaternion b) {
     return Mathf::Abs(Quaternion::Dot(a, b)) > 1.0f - 1e-6f;
+}
+
+std::ostream& operator<<(std::ostream& out, const Quaternion& v) {
+    return out << v.ToString();
 }
 
 }  // namespace engine

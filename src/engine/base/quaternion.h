@@ -8,6 +8,7 @@
 //
 // Equality (==) is approximate: two quaternions are equal when they describe nearly the same
 // rotation (|Dot| above 1 - 1e-6), so q and -q compare equal.
+#include <iosfwd>
 #include <string>
 
 #include "engine/base/vector.h"
@@ -91,5 +92,8 @@ struct Quaternion {
     friend bool operator==(Quaternion a, Quaternion b);
     friend bool operator!=(Quaternion a, Quaternion b) { return !(a == b); }
 };
+
+// Prints ToString(), so test failures show values.
+std::ostream& operator<<(std::ostream& out, const Quaternion& v);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/base/rect.h"
 
 #include <cstdio>
+#include <ostream>
 
 namespace engine {
 namespace {
@@ -29,6 +30,10 @@ std::string Rect::ToString() const {
     std::snprintf(buf, sizeof buf, "(x:%.2f, y:%.2f, width:%.2f, height:%.2f)", double(x),
                   double(y), double(width), double(height));
     return buf;
+}
+
+std::ostream& operator<<(std::ostream& out, const Rect& v) {
+    return out << v.ToString();
 }
 
 }  // namespace engine

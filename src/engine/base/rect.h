@@ -2,6 +2,7 @@
 // Axis-aligned 2D rectangle by position (its minimum corner) and size. Width or height may be
 // negative; the min/max accessors then follow x/y and x + width literally, and Contains()
 // can be told to accept such inverted rectangles.
+#include <iosfwd>
 #include <string>
 
 #include "engine/base/vector.h"
@@ -53,5 +54,8 @@ struct Rect {
     // "(x:0.00, y:0.00, width:1.00, height:1.00)".
     std::string ToString() const;
 };
+
+// Prints ToString(), so test failures show values.
+std::ostream& operator<<(std::ostream& out, const Rect& v);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/base/vector.h"
 
 #include <cstdio>
+#include <ostream>
 
 namespace engine {
 namespace {
@@ -208,6 +209,16 @@ Vector4 Vector4::MoveTowards(Vector4 current, Vector4 target, float maxDistanceD
     if (sq == 0.0f || (maxDistanceDelta >= 0.0f && sq <= maxDistanceDelta * maxDistanceDelta))
         return target;
     return current + to / Mathf::Sqrt(sq) * maxDistanceDelta;
+}
+
+std::ostream& operator<<(std::ostream& out, const Vector2& v) {
+    return out << v.ToString();
+}
+std::ostream& operator<<(std::ostream& out, const Vector3& v) {
+    return out << v.ToString();
+}
+std::ostream& operator<<(std::ostream& out, const Vector4& v) {
+    return out << v.ToString();
 }
 
 }  // namespace engine

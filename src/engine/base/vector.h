@@ -7,6 +7,7 @@
 // The three types convert implicitly into each other as the game code expects: missing
 // components become 0, surplus ones are dropped.
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 
 #include "engine/base/mathf.h"
@@ -306,5 +307,10 @@ struct Vector2Int {
     }
     friend constexpr Vector2Int operator*(Vector2Int a, int d) { return {a.x * d, a.y * d}; }
 };
+
+// Prints ToString(), so test failures show values.
+std::ostream& operator<<(std::ostream& out, const Vector2& v);
+std::ostream& operator<<(std::ostream& out, const Vector3& v);
+std::ostream& operator<<(std::ostream& out, const Vector4& v);
 
 }  // namespace engine

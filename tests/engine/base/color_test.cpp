@@ -49,7 +49,7 @@ TEST(Color, HsvRoundTrips) {
         EXPECT_NEAR(h, c.h, 1e-5f);
         EXPECT_NEAR(s, c.s, 1e-5f);
         EXPECT_NEAR(v, c.v, 1e-5f);
-        EXPECT_TRUE(Color::HSVToRGB(h, s, v) == c.rgb);
+        EXPECT_EQ(Color::HSVToRGB(h, s, v), c.rgb);
     }
     EXPECT_TRUE(Color::HSVToRGB(1.0f, 1, 1) == Color::red());  // hue wraps
     EXPECT_FLOAT_EQ(Color::HSVToRGB(0, 0, 2, true).r, 2.0f);
@@ -57,11 +57,11 @@ TEST(Color, HsvRoundTrips) {
 }
 
 TEST(Color, ArithmeticAndLerp) {
-    EXPECT_TRUE(Color::white() * Color(0.5f, 0.25f, 1, 0.5f) == Color(0.5f, 0.25f, 1, 0.5f));
-    EXPECT_TRUE(Color::red() + Color::blue() == Color(1, 0, 1, 2));
-    EXPECT_TRUE(Color::white() - Color::red() == Color(0, 1, 1, 0));
-    EXPECT_TRUE(Color::Lerp(Color::black(), Color::white(), 2) == Color::white());
-    EXPECT_TRUE(Color::Lerp(Color::clear(), Color::white(), 0.5f) == Color(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(Color::white() * Color(0.5f, 0.25f, 1, 0.5f), Color(0.5f, 0.25f, 1, 0.5f));
+    EXPECT_EQ(Color::red() + Color::blue(), Color(1, 0, 1, 2));
+    EXPECT_EQ(Color::white() - Color::red(), Color(0, 1, 1, 0));
+    EXPECT_EQ(Color::Lerp(Color::black(), Color::white(), 2), Color::white());
+    EXPECT_EQ(Color::Lerp(Color::clear(), Color::white(), 0.5f), Color(0.5f, 0.5f, 0.5f, 0.5f));
     EXPECT_EQ(Color32::Lerp({0, 0, 0, 0}, {255, 255, 255, 255}, 2), Color32(255, 255, 255, 255));
     EXPECT_EQ(Color32::LerpUnclamped({0, 0, 0, 0}, {200, 0, 0, 0}, -1), Color32(0, 0, 0, 0));
 }

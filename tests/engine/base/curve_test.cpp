@@ -80,18 +80,18 @@ TEST(AnimationCurve, KeysStaySortedByTime) {
 
 TEST(Gradient, BlendsColourAndAlphaKeysSeparately) {
     Gradient g;
-    EXPECT_TRUE(g.Evaluate(0.3f) == Color::white());
+    EXPECT_EQ(g.Evaluate(0.3f), Color::white());
     const GradientColorKey colors[] = {{Color::blue(), 1.0f}, {Color::red(), 0.0f}};
     const GradientAlphaKey alphas[] = {{1.0f, 0.0f}, {0.0f, 0.5f}};
     g.SetKeys(colors, alphas);
-    EXPECT_TRUE(g.Evaluate(0.0f) == Color(1, 0, 0, 1));
-    EXPECT_TRUE(g.Evaluate(0.25f) == Color(0.75f, 0, 0.25f, 0.5f));
-    EXPECT_TRUE(g.Evaluate(0.75f) == Color(0.25f, 0, 0.75f, 0));
+    EXPECT_EQ(g.Evaluate(0.0f), Color(1, 0, 0, 1));
+    EXPECT_EQ(g.Evaluate(0.25f), Color(0.75f, 0, 0.25f, 0.5f));
+    EXPECT_EQ(g.Evaluate(0.75f), Color(0.25f, 0, 0.75f, 0));
     EXPECT_TRUE(g.Evaluate(2.0f) == Color(0, 0, 1, 0));  // clamped time
-    EXPECT_TRUE(g.Evaluate(NAN) == Color(1, 0, 0, 1));
+    EXPECT_EQ(g.Evaluate(NAN), Color(1, 0, 0, 1));
     g.mode = GradientMode::Fixed;
-    EXPECT_TRUE(g.Evaluate(0.25f) == Color(0, 0, 1, 0));
-    EXPECT_TRUE(g.Evaluate(0.0f) == Color(1, 0, 0, 1));
+    EXPECT_EQ(g.Evaluate(0.25f), Color(0, 0, 1, 0));
+    EXPECT_EQ(g.Evaluate(0.0f), Color(1, 0, 0, 1));
     g.SetKeys({}, {});
-    EXPECT_TRUE(g.Evaluate(0.6f) == Color::white());
+    EXPECT_EQ(g.Evaluate(0.6f), Color::white());
 }

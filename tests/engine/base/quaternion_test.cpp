@@ -92,14 +92,14 @@ TEST(Quaternion, AngleAxisRoundTripsAndInverseUndoes) {
     q.ToAngleAxis(angle, axis);
     EXPECT_NEAR(angle, 70.0f, 1e-3f);
     ExpectNear(axis, Vector3(1, 2, 3).normalized());
-    EXPECT_TRUE(q * Quaternion::Inverse(q) == Quaternion::identity());
+    EXPECT_EQ(q * Quaternion::Inverse(q), Quaternion::identity());
     ExpectNear(Quaternion::Inverse(q) * (q * Vector3(4, 5, 6)), {4, 5, 6});
-    EXPECT_TRUE(Quaternion::AngleAxis(30, Vector3::zero()) == Quaternion::identity());
+    EXPECT_EQ(Quaternion::AngleAxis(30, Vector3::zero()), Quaternion::identity());
 }
 
 TEST(Quaternion, EqualityTreatsBothSignsAsOneRotation) {
     const Quaternion q = Quaternion::Euler(10, 20, 30);
-    EXPECT_TRUE(q == Quaternion(-q.x, -q.y, -q.z, -q.w));
+    EXPECT_EQ(q, Quaternion(-q.x, -q.y, -q.z, -q.w));
     EXPECT_FALSE(q == Quaternion::Euler(10, 20, 31));
     EXPECT_NEAR(Quaternion::Angle(q, Quaternion::Euler(10, 20, 31)), 1.0f, 0.05f);
 }

@@ -34,7 +34,7 @@ TEST(Vector, EqualityIsApproximateBelowOneHundredThousandth) {
         EXPECT_EQ(base != base + c.offset, !c.equal);
     }
     EXPECT_FALSE(base.Equals(base + Vector3(1e-6f, 0, 0)));
-    EXPECT_TRUE(Vector2(1, 2) == Vector2(1 + 9e-6f, 2));
+    EXPECT_EQ(Vector2(1, 2), Vector2(1 + 9e-6f, 2));
     EXPECT_FALSE(Vector2(1, 2) == Vector2(1 + 6e-6f, 2 + 9e-6f));
     EXPECT_TRUE(Vector4(1, 2, 3, 4) != Vector4(1, 2, 3, 4.0001f));
 }
