@@ -101,11 +101,15 @@ std::optional<Json> ParseJson(std::string_view text, std::string_view shownName,
         if (error) {
             std::size_t line = 0, column = 0;
             LineAndColumn(text, e.byte, line, column);
-            *error = std::string(shownName) + ": line " + std::to_string(line) + ", column " +
-                     std::to_string(column) + ": " + WhatIsWrong(e.what());
+            *error = (shownName.empty() ? std::string() : std::string(shownName) + ": ") + "line " +
+                     std::to_string(line) + ", column " + std::to_string(column) + ": " +
+                     WhatIsWrong(e.what());
         }
     } catch (const Json::exception& e) {
-        if (error) *error = std::string(shownName) + ": " + WhatIsWrong(e.what());
+        if (error) {
+            *error = (shownName.empty() ? std::string() : std::string(shownName) + ": ") +
+                     WhatIsWrong(e.what());
+        }
     }
     return std::nullopt;
 }

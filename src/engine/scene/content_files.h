@@ -10,7 +10,8 @@
 
 namespace engine::content {
 
-using Json = nlohmann::json;
+// Ordered, so records written back keep the order their fields are declared in.
+using Json = nlohmann::ordered_json;
 
 // True when `resourcePath` is a relative path of plain segments ("a/b/c"): not empty, no
 // leading "/", no "\\", no NUL, no empty, "." or ".." segment. Such a path cannot leave the

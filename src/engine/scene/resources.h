@@ -17,6 +17,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+
+#include "engine/object/object.h"
+#include "engine/scene/data_asset.h"
 
 namespace engine {
 
@@ -60,8 +64,123 @@ std::shared_ptr<const TextAsset> LoadText(std::string_view resourcePath);
 std::shared_ptr<const TextAsset> LoadXml(std::string_view resourcePath);
 
 // Forgets every cached resource (templates, data assets, texts). Existing shared_ptr
-// holders keep theirs; the next load reads the file again.
+// holders keep theirs and template prototypes stay alive until the engine goes; the next
+// load reads the file again.
 void UnloadAll();
 
+// By what is asked for:
+//   Load<GameObject>(path)  -> GameObject*, the template's prototype: an object of the
+//                              prototype scene that never gets lifecycle steps; Instantiate
+//                              makes live copies. Do not change or destroy it.
+//   Load<C>(path)           -> C*, component C of a template's root (C derives Component)
+//   Load<A>(path)           -> std::shared_ptr<A>, the data asset A (A derives DataAsset)
+//   Load<TextAsset>(path)   -> std::shared_ptr<const TextAsset> of "<path>.txt"
+// None (null) with one log line when the resource is missing, malformed or of another type.
+template <class T>
+auto Load(std::string_view resourcePath);
+
 }  // namespace Resources
+
+namespace detail {
+// Cached template prototype, or null (logged).
+GameObject* LoadTemplate(std::string_view resourcePath);
+// Cached data asset, or null (logged). `makeDefault` makes the instance for a file that
+// names no "type" (null when the requested class cannot be made).
+std::shared_ptr<DataAsset> LoadDataAsset(std::string_view resourcePath,
+                                         std::shared_ptr<DataAsset> (*makeDefault)());
+void LogWrongResourceType(std::string_view resourcePath, std::string_view actual,
+                          std::string_view wanted);
+
+template <class T>
+std::shared_ptr<DataAsset> MakeDataAsset() {
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+        return std::make_shared<T>();
+    } else {
+        return nullptr;
+    }
+}
+template <class T>
+std::string_view TypeNameOf() {
+    if constexpr (requires { T::kTypeName; }) {
+        return T::kTypeName;
+    } else {
+        return "the requested type";
+    }
+}
+}  // namespace detail
+
+template <class T>
+auto Resources::Load(std::string_view resourcePath) {
+    if constexpr (std::is_same_v<T, GameObject>) {
+        return detail::LoadTemplate(resourcePath);
+    } else if constexpr (std::is_base_of_v<Component, T>) {
+        GameObject* prototype = detail::LoadTemplate(resourcePath);
+        T* component = prototype ? prototype->GetComponent<T>() : nullptr;
+        if (prototype && !component) {
+            detail::LogWrongResourceType(resourcePath, "a template without that component",
+                                         detail::TypeNameOf<T>());
+        }
+        return component;
+    } else if constexpr (std::is_base_of_v<DataAsset, T>) {
+        std::shared_ptr<DataAsset> asset =
+            detail::LoadDataAsset(resourcePath, &detail::MakeDataAsset<T>);
+        std::shared_ptr<T> typed = std::dynamic_pointer_cast<T>(asset);
+        if (asset && !typed) {
+            detail::LogWrongResourceType(resourcePath, asset->TypeName(), detail::TypeNameOf<T>());
+        }
+        return typed;
+    } else if constexpr (std::is_same_v<T, TextAsset> || std::is_same_v<T, const TextAsset>) {
+        return LoadText(resourcePath);
+    } else {
+        static_assert(detail::kAlwaysFalse<T>, "Resources::Load of an unsupported type");
+    }
+}
+
+namespace detail {
+template <class T>
+struct AssetHolder {
+    using type = Ref<T>;  // template prototypes and their components live in the prototype scene
+};
+template <class T>
+    requires std::is_base_of_v<DataAsset, T>
+struct AssetHolder<T> {
+    using type = std::shared_ptr<T>;
+};
+template <>
+struct AssetHolder<TextAsset> {
+    using type = std::shared_ptr<const TextAsset>;
+};
+}  // namespace detail
+
+// A field that names a resource by path: a data asset, a text asset, a template
+// (GameObject) or a template's component. Copies share the resource. Loads at SetPath; a missing resource
+// leaves it none (logged by the load).
+//     AssetRef<EnemyDatabase> enemy;   v("enemy", enemy);   // JSON: "enemy": "Data/Enemy1"
+template <class T>
+class AssetRef final : public ResourceSlot {
+public:
+    using Held = typename detail::AssetHolder<T>::type;
+
+    AssetRef() = default;
+    explicit AssetRef(std::string_view path) { SetPath(path); }
+
+    std::string GetPath() const override { return path_; }
+    void SetPath(std::string_view path) override {
+        path_ = std::string(path);
+        held_ = Held();
+        if (!path_.empty()) held_ = Held(Resources::Load<T>(path_));
+    }
+
+    auto* get() const { return held_.get(); }
+    auto* operator->() const { return get(); }
+    auto& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    // A shared_ptr for data and text assets, a Ref for templates and their components.
+    const Held& held() const { return held_; }
+
+private:
+    std::string path_;
+    Held held_{};
+};
+
 }  // namespace engine
