@@ -100,7 +100,8 @@ private:
 // C#'s Math.Round. Without a mode, halves go to the even neighbour (2.5 -> 2, -2.5 -> -2).
 // With decimal places (0..15 for double, others throw std::out_of_range) a double is
 // scaled by the power of ten, rounded and scaled back in double precision, exactly as the
-// runtime does, so 2.675 with two places gives 2.67 (its binary value is below the half).
+// runtime does, so 1.005 with two places gives 1 (1.005 * 100 is just below 100.5), while
+// the "F2" format, which rounds 15-digit text, prints "1.01".
 namespace Math {
 double Round(double value);
 double Round(double value, MidpointRounding mode);
