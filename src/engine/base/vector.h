@@ -5,7 +5,8 @@
 // the screen.
 //
 // The three types convert implicitly into each other as the game code expects: missing
-// components become 0, surplus ones are dropped.
+// components become 0, surplus ones are dropped. Mixing two types in one operator is
+// ambiguous on purpose (convert one side explicitly).
 #include <cstddef>
 #include <iosfwd>
 #include <string>
@@ -79,8 +80,15 @@ struct Vector2 {
     static Vector2 Reflect(Vector2 inDirection, Vector2 inNormal);
     // The vector rotated 90 degrees counter-clockwise.
     static constexpr Vector2 Perpendicular(Vector2 v) { return {-v.y, v.x}; }
+    static Vector2 Normalize(Vector2 v) { return v.normalized(); }
+    // Critically damped spring toward `target` (see Mathf::SmoothDamp); `currentVelocity` is
+    // the caller's state between calls.
     static Vector2 SmoothDamp(Vector2 current, Vector2 target, Vector2& currentVelocity,
                               float smoothTime, float maxSpeed, float deltaTime);
+    static Vector2 SmoothDamp(Vector2 current, Vector2 target, Vector2& currentVelocity,
+                              float smoothTime, float deltaTime) {
+        return SmoothDamp(current, target, currentVelocity, smoothTime, Mathf::Infinity, deltaTime);
+    }
 
     // Operators are hidden friends so that implicit conversions between vector types
     // never pick another type's operator silently.
@@ -178,8 +186,14 @@ struct Vector3 {
     // The part of `v` along `onNormal`; zero when `onNormal` is (nearly) zero.
     static Vector3 Project(Vector3 v, Vector3 onNormal);
     static Vector3 ProjectOnPlane(Vector3 v, Vector3 planeNormal);
+    // Critically damped spring toward `target` (see Mathf::SmoothDamp); `currentVelocity` is
+    // the caller's state between calls.
     static Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity,
                               float smoothTime, float maxSpeed, float deltaTime);
+    static Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity,
+                              float smoothTime, float deltaTime) {
+        return SmoothDamp(current, target, currentVelocity, smoothTime, Mathf::Infinity, deltaTime);
+    }
 
     // Operators are hidden friends so that implicit conversions between vector types
     // never pick another type's operator silently.
