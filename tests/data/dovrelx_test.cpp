@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "engine/base/base.h"
 #include "engine/prefs/prefs.h"
@@ -276,6 +277,34 @@ TEST_F(DovrelXTest, ShowArrayTypeNamesTheStoredType) {
     DovrelX::ShowArrayType("absent");
     EXPECT_EQ(Console::Count(LogLevel::Log, "k is a Int32 array"), 1u);
     EXPECT_EQ(Console::Count(LogLevel::Log), 1u);
+}
+
+// Random stored texts, as they are and as Base64 of random bytes, never crash a reader and
+// never change the stored text.
+TEST_F(DovrelXTest, RandomStoredTextsNeverCrashTheReaders) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<uint8_t> bytes(rng() % 40);
+        for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+        if (!bytes.empty() && round % 2 == 0) bytes[0] = static_cast<uint8_t>(rng() % 8);
+        const std::string texts[] = {
+            std::string(bytes.begin(), bytes.end()),
+            engine::Base64::Encode(bytes),
+            engine::Base64::Encode(std::span(bytes).first(bytes.size() / 3)) + "|" +
+                std::string(bytes.begin(), bytes.end()),
+        };
+        for (const std::string& text : texts) {
+            Prefs::SetString("k", text);
+            (void)DovrelX::GetBoolArray("k");
+            (void)DovrelX::GetIntArray("k");
+            (void)DovrelX::GetStringArray("k");
+            (void)DovrelX::GetVector2Array("k");
+            (void)DovrelX::GetColorArray("k");
+            (void)DovrelX::GetDateTime("k", DateTime());
+            ASSERT_EQ(Prefs::GetString("k"), text);
+        }
+        Console::ClearLines();
+    }
 }
 
 }  // namespace
