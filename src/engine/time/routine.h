@@ -64,6 +64,7 @@ struct HandleWait;
 class RoutineHandle {
 public:
     RoutineHandle() = default;
+    RoutineHandle(std::uint32_t i, std::uint32_t g) : index(i), generation(g) {}
     // True while the routine has not ended or been stopped.
     bool IsRunning() const;
     explicit operator bool() const { return IsRunning(); }
