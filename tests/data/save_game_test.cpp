@@ -219,3 +219,28 @@ TEST(SaveGameStream, RandomBytesNeverCrash) {
         (void)SaveGameStream::Read(noise);
     }
 }
+
+TEST(SaveGameStream, EverySaveTheWriterMakesReadsBackEqual) {
+    std::mt19937 rng(99);
+    for (int round = 0; round < 200; ++round) {
+        LevelSaveGame save;
+        save.CurrentLevel = static_cast<int32_t>(rng());
+        save.UnlockNextLevel = rng() % 2 == 0;
+        const int operations = static_cast<int>(rng() % 40);
+        for (int i = 0; i < operations; ++i) {
+            // Few distinct names, so keys repeat across both maps and get removed and re-added.
+            const std::string key = std::to_string(rng() % 12) + "-" + std::to_string(rng() % 6);
+            auto& map = rng() % 2 ? save.StarDictionary : save.ScoreDictionary;
+            if (rng() % 4 == 0) {
+                map.Remove(key);
+            } else {
+                map.Set(key, static_cast<int32_t>(rng()));
+            }
+        }
+        if (round % 10 == 0) save.StarDictionary.Clear();
+        auto back = SaveGameStream::Read(SaveGameStream::Write(save));
+        auto* level = dynamic_cast<LevelSaveGame*>(back.get());
+        ASSERT_NE(level, nullptr) << round;
+        EXPECT_EQ(*level, save) << round;
+    }
+}
