@@ -18,37 +18,31 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 
 // The culture data the game's runtime shipped with (the older desktop tables, not the
 // newer ICU ones): en-US keeps "n %" percents and "($n)" negative currency.
-CultureInfo MakeEnUs() {
-    CultureInfo c;
-    c.name = "en-US";
-    c.currencySymbol = "$";
-    return c;
+CultureInfo MakeEnUs() { return CultureInfo{.name = "en-US", .currencySymbol = "$"}; }
+
+// Spanish (Spain) and Vietnamese share the continental layout: "," decimals, "." groups,
+// currency after the number.
+CultureInfo MakeContinental(const char* name, const char* currency, const char* infinity,
+                            const char* negativeInfinity) {
+    return CultureInfo{
+        .name = name,
+        .numberDecimalSeparator = ",",
+        .numberGroupSeparator = ".",
+        .positiveInfinitySymbol = infinity,
+        .negativeInfinitySymbol = negativeInfinity,
+        .percentDecimalSeparator = ",",
+        .percentGroupSeparator = ".",
+        .currencySymbol = currency,
+        .currencyDecimalSeparator = ",",
+        .currencyGroupSeparator = ".",
+        .currencyPositivePattern = 3,  // "n $"
+        .currencyNegativePattern = 8,  // "-n $"
+    };
 }
 
-// Spanish (Spain) and Vietnamese share the continental layout: "," decimals, "." groups.
-CultureInfo MakeContinental(std::string name, std::string currency) {
-    CultureInfo c;
-    c.name = std::move(name);
-    c.numberDecimalSeparator = ",";
-    c.numberGroupSeparator = ".";
-    c.percentDecimalSeparator = ",";
-    c.percentGroupSeparator = ".";
-    c.currencyDecimalSeparator = ",";
-    c.currencyGroupSeparator = ".";
-    c.currencySymbol = std::move(currency);
-    c.currencyPositivePattern = 3;  // "n $"
-    c.currencyNegativePattern = 8;  // "-n $"
-    return c;
-}
+CultureInfo MakeEsEs() { return MakeContinental("es-ES", "\u20AC", "Infinito", "-Infinito"); }
 
-CultureInfo MakeEsEs() {
-    CultureInfo c = MakeContinental("es-ES", "\u20AC");
-    c.positiveInfinitySymbol = "Infinito";
-    c.negativeInfinitySymbol = "-Infinito";
-    return c;
-}
-
-CultureInfo MakeViVn() { return MakeContinental("vi-VN", "\u20AB"); }
+CultureInfo MakeViVn() { return MakeContinental("vi-VN", "\u20AB", "Infinity", "-Infinity"); }
 
 std::atomic<const CultureInfo*>& CurrentSlot() {
     static std::atomic<const CultureInfo*> slot{&CultureInfo::InvariantCulture()};

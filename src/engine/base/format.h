@@ -163,6 +163,10 @@ concept HasFormatToString = requires(const T& v, std::string_view f, const Cultu
     { v.ToString(f, c) } -> std::convertible_to<std::string>;
 };
 template <class T>
+concept HasFormatOnlyToString = requires(const T& v, std::string_view f) {
+    { v.ToString(f) } -> std::convertible_to<std::string>;
+};
+template <class T>
 concept HasPlainToString = requires(const T& v) {
     { v.ToString() } -> std::convertible_to<std::string>;
 };
@@ -176,6 +180,13 @@ bool AppendObject(const void* object, std::string& out, std::string_view format,
     } else if constexpr (HasFormatToString<T>) {
         out += value.ToString(format, culture);
         return true;
+    } else if constexpr (HasFormatOnlyToString<T>) {
+        if constexpr (HasPlainToString<T>) {
+            out += format.empty() ? value.ToString() : value.ToString(format);
+        } else {
+            out += value.ToString(format);
+        }
+        return true;
     } else {
         out += value.ToString();  // like C#, a type that takes no format ignores it
         return true;
@@ -186,7 +197,8 @@ bool AppendObject(const void* object, std::string& out, std::string_view format,
 
 // What can be formatted: numbers, bool, characters, texts (std::string, string_view,
 // const char*; a null const char* prints nothing), nullptr, enums, and any type with a
-// member ToString() or ToString(std::string_view format, const CultureInfo&).
+// member ToString(std::string_view format, const CultureInfo&), ToString(std::string_view
+// format) (given the item's format when there is one) or ToString().
 template <class T>
 concept Formattable =
     std::is_arithmetic_v<std::remove_cvref_t<T>> || std::is_enum_v<std::remove_cvref_t<T>> ||
@@ -194,6 +206,7 @@ concept Formattable =
     std::same_as<std::remove_cvref_t<T>, std::nullptr_t> ||
     std::is_convertible_v<const T&, std::string_view> ||
     detail::HasFormatToString<std::remove_cvref_t<T>> ||
+    detail::HasFormatOnlyToString<std::remove_cvref_t<T>> ||
     detail::HasPlainToString<std::remove_cvref_t<T>>;
 
 template <Formattable T>

@@ -161,6 +161,14 @@ struct Money {
     }
 };
 
+struct Stamp {
+    int day;
+    std::string ToString() const { return "day " + engine::ToString(day); }
+    std::string ToString(std::string_view format) const {
+        return engine::ToString(day, format);
+    }
+};
+
 }  // namespace
 
 TEST(CompositeFormat, FillsItemsWithAlignmentFormatAndCulture) {
@@ -176,6 +184,7 @@ TEST(CompositeFormat, FillsItemsWithAlignmentFormatAndCulture) {
     EXPECT_EQ(Format("{0} {1} {2}", true, nullptr, static_cast<const char*>(nullptr)), "True  ");
     EXPECT_EQ(Format(EsEs(), "{0:N0} / {1}", 1234567, 1.5), "1.234.567 / 1,5");
     EXPECT_EQ(Format("{0} {1} {1:0}", Score{3}, Money{2.5}), "Score(3) 2.50 c 3 c");
+    EXPECT_EQ(Format("{0}|{0:00}", Stamp{7}), "day 7|07");
     EXPECT_EQ(Format("no items"), "no items");
 }
 
