@@ -43,6 +43,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/base/curve.h"
 #include "engine/tween/ease.h"
 
 namespace engine::tween {
@@ -57,6 +58,13 @@ enum class LoopType {
 // objects use their address (see KeyOf); anything else may use any unique number.
 using TargetKey = std::uintptr_t;
 inline TargetKey KeyOf(const void* p) { return reinterpret_cast<TargetKey>(p); }
+// Objects reached through any of their base classes or interfaces give one key: the address
+// of the whole object.
+template <class T>
+    requires std::is_polymorphic_v<T>
+TargetKey KeyOf(const T* p) {
+    return p ? KeyOf(dynamic_cast<const void*>(p)) : 0;
+}
 
 // Module-wide defaults, read when a tween is created.
 struct Settings {
@@ -171,10 +179,14 @@ public:
         detail::SetEase(id_, ease, overshootOrAmplitude, period);
         return self();
     }
-    // A custom ease, e.g. an animation curve: progress = f(normalised time).
+    // A custom ease: progress = f(normalised time).
     Self& SetEase(EaseFunction custom) {
         detail::SetCustomEase(id_, std::move(custom));
         return self();
+    }
+    // A curve as ease: its time axis is the normalised time 0..1, its value the progress.
+    Self& SetEase(const AnimationCurve& curve) {
+        return SetEase(EaseFunction([curve](float t) { return curve.Evaluate(t); }));
     }
     // Number of loops: -1 endless, 0 and 1 both play once.
     Self& SetLoops(int loops, LoopType type = Defaults().defaultLoopType) {

@@ -445,6 +445,10 @@ int ForTarget(TargetKey target, F&& f) {
     for (std::uint32_t number : numbers) {
         Record* r = Slot(number);
         if (!r || r->killed || r->nested || (target != 0 && r->target != target)) continue;
+        if (!TargetAlive(*r)) {
+            KillRecord(*r, false);
+            continue;
+        }
         f(*r);
         ++count;
     }
@@ -832,8 +836,8 @@ int Complete(TargetKey target) {
 bool IsTweening(TargetKey target, bool alsoPaused) {
     if (target == 0) return false;
     for (std::uint32_t number : table().active) {
-        const Record* r = Slot(number);
-        if (r->killed || r->nested || r->target != target) continue;
+        Record* r = Slot(number);
+        if (r->killed || r->nested || r->target != target || !TargetAlive(*r)) continue;
         if (alsoPaused || (r->playing && !r->complete)) return true;
     }
     return false;

@@ -1,0 +1,140 @@
+#pragma once
+// Tweens of scene objects: transforms (position, one axis, local position, rotation, scale,
+// paths, shakes, punches) and anything exposing a colour through ColorTarget (sprites, UI
+// images, text, canvas groups implement it in their modules).
+//
+// Every tween made here has its object as target: tween::Kill(transform) and the other
+// calls by target find it, and it ends quietly in the first update after the object is
+// destroyed. The tweens hold weak handles, never raw pointers, so a destroyed object is
+// never touched. Start values are read when the tween starts (after its delay).
+#include <type_traits>
+#include <vector>
+
+#include "engine/base/math.h"
+#include "engine/object/object.h"
+#include "engine/tween/core.h"
+#include "engine/tween/path.h"
+#include "engine/tween/shake.h"
+#include "engine/tween/values.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace engine::tween {
+
+// Something with a colour a tween can drive. Implemented by components of other modules;
+// the tween's target is the implementing object.
+class ColorTarget {
+public:
+    virtual ~ColorTarget() = default;
+    virtual Color GetTweenColor() const = 0;
+    virtual void SetTweenColor(Color color) = 0;
+};
+
+enum class RotateMode {
+    Fast,           // the shortest way to the end angles (never a full turn)
+    FastBeyond360,  // the whole difference of the angles, whole turns included
+    WorldAxisAdd,   // adds the given angles about the world axes
+    LocalAxisAdd,   // adds the given angles about the object's own axes
+};
+
+// Registers tween::Update in the frame loop's tween phase of `engine` (scaled and unscaled
+// frame deltas from Time). Idempotent; tweens made while an engine is current install it by
+// themselves, so calling this is only needed to be explicit.
+void Install(Engine& engine);
+
+// Makes `object` the target of a tween made from getters and setters (anchored positions,
+// material floats): the calls by target find it and it ends when the object is destroyed.
+template <class Self>
+Self& LinkTo(detail::BasicTween<Self>& tween, const Object* object) {
+    Ref<Object> ref(const_cast<Object*>(object));
+    tween.SetTarget(KeyOf(object), [ref] { return ref.get() != nullptr; });
+    return static_cast<Self&>(tween);
+}
+inline Tween LinkTo(Tween tween, const Object* object) { return LinkTo<Tween>(tween, object); }
+
+// ---- positions (world space unless "Local")
+Tween Move(Transform* transform, Vector3 to, float duration);
+Tween MoveX(Transform* transform, float to, float duration);
+Tween MoveY(Transform* transform, float to, float duration);
+Tween MoveZ(Transform* transform, float to, float duration);
+Tween MoveLocal(Transform* transform, Vector3 to, float duration);
+Tween MoveLocalX(Transform* transform, float to, float duration);
+Tween MoveLocalY(Transform* transform, float to, float duration);
+Tween MoveLocalZ(Transform* transform, float to, float duration);
+
+// ---- rotation, Euler angles in degrees
+Tween Rotate(Transform* transform, Vector3 to, float duration, RotateMode mode = RotateMode::Fast);
+Tween RotateLocal(Transform* transform, Vector3 to, float duration,
+                  RotateMode mode = RotateMode::Fast);
+
+// ---- local scale
+Tween Scale(Transform* transform, Vector3 to, float duration);
+Tween Scale(Transform* transform, float to, float duration);
+Tween ScaleX(Transform* transform, float to, float duration);
+Tween ScaleY(Transform* transform, float to, float duration);
+Tween ScaleZ(Transform* transform, float to, float duration);
+
+// ---- paths; with a PathMode other than Ignore and a look-ahead the transform turns along
+Tween MovePath(Transform* transform, std::vector<Vector3> points, float duration,
+               PathOptions options = {});
+Tween MoveLocalPath(Transform* transform, std::vector<Vector3> points, float duration,
+                    PathOptions options = {});
+
+// ---- shakes and punches (local values, so they compose with a moving parent)
+Tween ShakePosition(Transform* transform, float duration, Vector3 strength,
+                    ShakeOptions options = {});
+Tween ShakePosition(Transform* transform, float duration, float strength = 1.0f,
+                    ShakeOptions options = {});
+Tween ShakeRotation(Transform* transform, float duration, Vector3 strength,
+                    ShakeOptions options = {});
+Tween ShakeScale(Transform* transform, float duration, Vector3 strength,
+                 ShakeOptions options = {});
+Tween PunchPosition(Transform* transform, Vector3 punch, float duration, PunchOptions options = {});
+Tween PunchRotation(Transform* transform, Vector3 punch, float duration, PunchOptions options = {});
+Tween PunchScale(Transform* transform, Vector3 punch, float duration, PunchOptions options = {});
+
+// ---- colour
+Tween ColorTo(ColorTarget* target, Color to, float duration);
+// The alpha only; the other channels are left as they are at every step.
+Tween Fade(ColorTarget* target, float alpha, float duration);
+
+// ---- calls by target for objects (see the TargetKey forms in core.h)
+template <class T>
+    requires std::is_polymorphic_v<T>
+int Kill(const T* target, bool complete = false) {
+    return target ? Kill(KeyOf(target), complete) : 0;
+}
+template <class T>
+    requires std::is_polymorphic_v<T>
+int Pause(const T* target) {
+    return target ? Pause(KeyOf(target)) : 0;
+}
+template <class T>
+    requires std::is_polymorphic_v<T>
+int Play(const T* target) {
+    return target ? Play(KeyOf(target)) : 0;
+}
+template <class T>
+    requires std::is_polymorphic_v<T>
+int Restart(const T* target, bool includeDelay = true) {
+    return target ? Restart(KeyOf(target), includeDelay) : 0;
+}
+template <class T>
+    requires std::is_polymorphic_v<T>
+int Rewind(const T* target, bool includeDelay = true) {
+    return target ? Rewind(KeyOf(target), includeDelay) : 0;
+}
+template <class T>
+    requires std::is_polymorphic_v<T>
+int Complete(const T* target) {
+    return target ? Complete(KeyOf(target)) : 0;
+}
+template <class T>
+    requires std::is_polymorphic_v<T>
+bool IsTweening(const T* target, bool alsoPaused = false) {
+    return target && IsTweening(KeyOf(target), alsoPaused);
+}
+
+}  // namespace engine::tween
