@@ -3,21 +3,22 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/base/base.h"
+#include "app/app.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"Kelvarin"};
-    bool headless = false;
-    int frames = 600;
-    std::string scene = "MainHome";
-    std::string dataDir;
-    unsigned long seed = 0;
-    app.add_flag("--headless", headless, "Run without a window, with fixed 1/60 s steps");
-    app.add_option("--frames", frames, "Number of frames to run headless")->check(CLI::NonNegativeNumber);
-    app.add_option("--scene", scene, "Scene to start in");
-    app.add_option("--data-dir", dataDir, "Folder of the player's data");
-    app.add_option("--seed", seed, "Seed of the random source");
-    CLI11_PARSE(app, argc, argv);
-    std::printf("frames=%d scene=%s score=0 outcome=none\n", frames, scene.c_str());
-    return 0;
+    CLI::App cli{"Kelvarin"};
+    kelvarin::RunOptions options;
+    std::uint32_t seed = 0;
+    cli.add_flag("--headless", options.headless, "Run without a window, with fixed 1/60 s steps");
+    cli.add_option("--frames", options.frames, "Frames to run headless")->check(CLI::NonNegativeNumber);
+    cli.add_option("--scene", options.scene, "Scene to start in");
+    cli.add_option("--data-dir", options.dataDir, "Folder of the player's data");
+    auto* seedOption = cli.add_option("--seed", seed, "Seed of the random source");
+    CLI11_PARSE(cli, argc, argv);
+    if (*seedOption) options.seed = seed;
+
+    // The window driver comes with the renderer; until then every run is headless.
+    const kelvarin::RunSummary summary = kelvarin::RunHeadless(options);
+    std::printf("%s\n", kelvarin::FormatSummary(summary).c_str());
+    return summary.ok ? 0 : 1;
 }
