@@ -65,6 +65,13 @@ template <class C>
 inline const bool kDataAssetRegistered = RegisterDataAssetClass<C>();
 }  // namespace detail
 
+// Registers T by name explicitly. ENGINE_DATA_ASSET classes register themselves in any
+// program that makes one; a class only ever named in content files needs this call.
+template <class T>
+void RegisterDataAsset() {
+    detail::RegisterDataAssetClass<T>();
+}
+
 }  // namespace engine
 
 // Declares a data asset class: its type name and its registration for loading by "type".

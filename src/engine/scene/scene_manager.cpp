@@ -132,7 +132,10 @@ void Prepare(Request& r) {
         for (const std::string& path : templates) (void)Resources::Load<GameObject>(path);
     }
     ++r.preparedFrames;
-    r.operation->SetProgress(kHeldProgress * static_cast<float>(r.preparedFrames) / kPrepareFrames);
+    // The last step lands on exactly 0.9: callers compare against it.
+    r.operation->SetProgress(r.preparedFrames == kPrepareFrames
+                                 ? kHeldProgress
+                                 : kHeldProgress * static_cast<float>(r.preparedFrames) / kPrepareFrames);
 }
 
 bool Ready(const Request& r) {
