@@ -98,6 +98,7 @@ constexpr MethodParam ParamKind();
 template <class C>
 class MethodRegistrar {
 public:
+    using Owner = C;
     explicit MethodRegistrar(MethodTable& table) : table_(table) {}
 
     template <class R, class B, class... A>
@@ -721,8 +722,9 @@ public:                                                                         
     static const ::engine::MethodTable& StaticMethods() {                                   \
         static const ::engine::MethodTable table = ::engine::detail::BuildMethods<Class>(   \
             Base::StaticMethods(), [](auto& registrar) {                                    \
-                if constexpr (requires { Class::DeclareMethods(registrar); }) {             \
-                    Class::DeclareMethods(registrar);                                       \
+                using Owner = typename std::remove_cvref_t<decltype(registrar)>::Owner;     \
+                if constexpr (requires { Owner::DeclareMethods(registrar); }) {             \
+                    Owner::DeclareMethods(registrar);                                       \
                 }                                                                           \
             });                                                                             \
         return table;                                                                       \

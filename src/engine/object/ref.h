@@ -149,7 +149,11 @@ public:
         return a.index_ == b.index_ && a.generation_ == b.generation_;
     }
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
-    friend bool operator==(const Ref& a, const T* p) { return a.get() == p; }
+    template <class U>
+        requires std::is_convertible_v<U*, const T*>
+    friend bool operator==(const Ref& a, U* p) {
+        return a.get() == p;
+    }
     friend auto operator<=>(const Ref& a, const Ref& b) { return a.IdentityKey() <=> b.IdentityKey(); }
 
 private:
