@@ -164,15 +164,16 @@ U128 Pow10(int n) {
 }
 
 // Brings an exact magnitude at `scale` down to a 96-bit coefficient at scale <= 28,
-// dropping digits with halves to even. None on overflow.
+// dropping digits with halves to even. `inexact` says nonzero digits were already lost
+// below the value's last place (so a dropped 5 is more than half). None on overflow.
 struct Scaled {
     U128 coefficient;
     int scale;
 };
-std::optional<Scaled> Reduce(Wide value, int scale) {
+std::optional<Scaled> Reduce(Wide value, int scale, bool inexact = false) {
     std::uint32_t lastDropped = 0;
     bool dropped = false;
-    bool sticky = false;
+    bool sticky = inexact;
     while (scale > Decimal::kMaxScale || !value.Fits96()) {
         if (scale == 0) return std::nullopt;
         if (dropped && lastDropped != 0) sticky = true;
@@ -347,36 +348,41 @@ std::optional<Decimal> Decimal::TryMultiply(const Decimal& a, const Decimal& b) 
 std::optional<Decimal> Decimal::TryDivide(const Decimal& a, const Decimal& b) {
     if (b.IsZero()) return std::nullopt;
     bool negative = a.IsNegative() != b.IsNegative();
-    if (a.IsZero()) return Make(0, std::max(a.Scale() - b.Scale(), 0), false);
-    // The quotient at the largest scale that still fits in 96 bits, then trailing zeros
-    // dropped down to the natural scale when the division came out exact.
+    // The natural scale of the quotient; an exact quotient keeps no more places than this.
     int natural = std::max(a.Scale() - b.Scale(), 0);
+    if (a.IsZero()) return Make(0, natural, false);
     Wide divisor = Wide::From(Coefficient(b));
-    for (int scale = kMaxScale; scale >= natural; --scale) {
-        Wide n = Wide::From(Coefficient(a));
-        n.MulPow10(scale - a.Scale() + b.Scale());  // not negative: scale >= natural
-        Wide q = n.DivMod(divisor);
-        if (!q.Fits96()) continue;
-        U128 c = q.Low128();
-        if (n.IsZero()) {
-            int s = scale;
-            while (s > natural && c % 10 == 0) {
-                c /= 10;
-                --s;
-            }
-            return Make(c, s, negative);
-        }
-        // A remainder is left: round the last place, halves to even.
-        Wide twice = n;
+    auto quotientAt = [&](int scale, Wide& remainder) {
+        remainder = Wide::From(Coefficient(a));
+        remainder.MulPow10(scale - a.Scale() + b.Scale());  // not negative: scale >= natural
+        return remainder.DivMod(divisor);
+    };
+    // One division at the finest scale; a quotient too wide for 96 bits then loses its
+    // last digits with the remainder counted in the rounding.
+    int scale = kMaxScale;
+    Wide rem;
+    Wide q = quotientAt(scale, rem);
+    while (!rem.IsZero() && q.Fits96()) {
+        Wide twice = rem;
         twice.ShiftLeft1();
         int cmp = Compare(twice, divisor);
+        U128 c = q.Low128();
         if (cmp > 0 || (cmp == 0 && (c & 1) != 0)) ++c;
-        if (c >= kLimit96) continue;
-        return Make(c, scale, negative);
+        if (c < kLimit96) return Make(c, scale, negative);
+        // Rounded up to 2^96: the same quotient one place coarser.
+        q = quotientAt(--scale, rem);
     }
-    // Even the natural scale needs more than 96 bits (only when the divisor has more
-    // places than the dividend, so the natural scale is 0).
-    return std::nullopt;
+    if (rem.IsZero()) {
+        while (scale > natural) {
+            Wide shorter = q;
+            if (shorter.DivSmall(10) != 0) break;
+            q = shorter;
+            --scale;
+        }
+    }
+    auto r = Reduce(q, scale, !rem.IsZero());
+    if (!r) return std::nullopt;
+    return Make(r->coefficient, r->scale, negative);
 }
 
 Decimal operator+(const Decimal& a, const Decimal& b) {

@@ -343,6 +343,10 @@ std::optional<Decimal> ParseDecimal(std::string_view text, NumberStyles styles,
         if (p < len) value += static_cast<unsigned>(n.digits[p++] - '0');
         --e;
     }
+    if (-e > Decimal::kMaxScale) {
+        // Every digit lies below the last place: a zero at the finest scale.
+        return Decimal::FromParts(0, 0, Decimal::kMaxScale, false);
+    }
     if (p < len && n.digits[p] >= '5') {
         bool roundUp = true;
         if (n.digits[p] == '5') {

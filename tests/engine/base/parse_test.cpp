@@ -134,6 +134,10 @@ TEST(ParseDecimal, KeepsTheWrittenScale) {
         if (d) printed = d->ToString();
         EXPECT_EQ(printed, c.printed) << '"' << c.text << '"';
     }
+    // With an exponent allowed, a value far below the last place reads as that zero.
+    EXPECT_EQ(ParseDecimal("9e-40", NumberStyles::Float)->ToString(),
+              "0.0000000000000000000000000000");
+    EXPECT_EQ(ParseDecimal("1.5e2", NumberStyles::Float)->ToString(), "150");
 }
 
 TEST(ParseBoolean, IgnoresCaseAndSurroundingWhiteSpace) {
