@@ -147,3 +147,19 @@ TEST_F(SceneManagerTest, UnknownOrBrokenSceneLogsAnErrorAndNothingChanges) {
     EXPECT_FALSE(SceneManager::SceneExists("NoSuchScene"));
     EXPECT_TRUE(SceneManager::SceneExists("OrderB"));
 }
+
+TEST_F(SceneManagerTest, ShippedScenesLoadWithoutProblems) {
+    Resources::SetContentRoot(KELVARIN_CONTENT_DIR);
+    ASSERT_TRUE(SceneManager::LoadScene("Demo"));
+    Step();
+    EXPECT_TRUE(Console::Lines().empty()) << Console::Lines().front().text;
+    GameObject* arm = GameObject::Find("World/Pivot/Arm");
+    ASSERT_NE(arm, nullptr);
+    EXPECT_NEAR(arm->transform()->position().y, std::sqrt(2.0f), 1e-4f);
+    EXPECT_NE(GameObject::Find("Marker Right/Tip"), nullptr);
+    EXPECT_EQ(GameObject::FindWithTag("MainCamera"), GameObject::Find("Main Camera"));
+
+    ASSERT_TRUE(SceneManager::LoadScene("Empty"));
+    EXPECT_TRUE(SceneManager::GetActiveScene()->GetRootGameObjects().empty());
+    EXPECT_TRUE(Console::Lines().empty());
+}
