@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/time/time.h"
+#include "engine/tween/record.h"
 
 namespace engine::tween {
 namespace {
@@ -19,10 +20,7 @@ Installation& installation() {
     return i;
 }
 
-Tween Bind(Tween t, const Object* object) {
-    if (Engine* engine = Engine::Current()) Install(*engine);
-    return LinkTo(t, object);
-}
+Tween Bind(Tween t, const Object* object) { return LinkTo(t, object); }
 
 using TransformRef = Ref<Transform>;
 
@@ -210,11 +208,14 @@ ColorHandle HandleOf(ColorTarget* target) {
 }
 
 Tween BindColor(Tween t, ColorTarget* target, const ColorHandle& handle) {
-    if (Engine* engine = Engine::Current()) Install(*engine);
     return t.SetTarget(KeyOf(target), [handle] { return handle.get() != nullptr; });
 }
 
 }  // namespace
+
+void detail::EnsureInstalled() {
+    if (Engine* engine = Engine::Current()) Install(*engine);
+}
 
 void Install(Engine& engine) {
     Installation& i = installation();

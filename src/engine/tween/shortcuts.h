@@ -40,8 +40,8 @@ enum class RotateMode {
 };
 
 // Registers tween::Update in the frame loop's tween phase of `engine` (scaled and unscaled
-// frame deltas from Time). Idempotent; tweens made while an engine is current install it by
-// themselves, so calling this is only needed to be explicit.
+// frame deltas from Time). Idempotent; every tween made while an engine is current installs
+// it by itself, so calling this is only needed to be explicit.
 void Install(Engine& engine);
 
 // Makes `object` the target of a tween made from getters and setters (anchored positions,
