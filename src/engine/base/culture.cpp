@@ -18,7 +18,9 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 
 // The culture data the game's runtime shipped with (the older desktop tables, not the
 // newer ICU ones): en-US keeps "n %" percents and "($n)" negative currency.
-CultureInfo MakeEnUs() { return CultureInfo{.name = "en-US", .currencySymbol = "$"}; }
+CultureInfo MakeEnUs() {
+    return CultureInfo{.name = "en-US", .currencySymbol = "$"};
+}
 
 // Spanish (Spain) and Vietnamese share the continental layout: "," decimals, "." groups,
 // currency after the number.
@@ -40,9 +42,13 @@ CultureInfo MakeContinental(const char* name, const char* currency, const char* 
     };
 }
 
-CultureInfo MakeEsEs() { return MakeContinental("es-ES", "\u20AC", "Infinito", "-Infinito"); }
+CultureInfo MakeEsEs() {
+    return MakeContinental("es-ES", "\u20AC", "Infinito", "-Infinito");
+}
 
-CultureInfo MakeViVn() { return MakeContinental("vi-VN", "\u20AB", "Infinity", "-Infinity"); }
+CultureInfo MakeViVn() {
+    return MakeContinental("vi-VN", "\u20AB", "Infinity", "-Infinity");
+}
 
 std::atomic<const CultureInfo*>& CurrentSlot() {
     static std::atomic<const CultureInfo*> slot{&CultureInfo::InvariantCulture()};
@@ -75,10 +81,13 @@ void CultureInfo::SetCurrentCulture(const CultureInfo& culture) {
     CurrentSlot().store(&culture, std::memory_order_release);
 }
 
-ScopedCulture::ScopedCulture(const CultureInfo& culture) : previous_(&CultureInfo::CurrentCulture()) {
+ScopedCulture::ScopedCulture(const CultureInfo& culture)
+    : previous_(&CultureInfo::CurrentCulture()) {
     CultureInfo::SetCurrentCulture(culture);
 }
 
-ScopedCulture::~ScopedCulture() { CultureInfo::SetCurrentCulture(*previous_); }
+ScopedCulture::~ScopedCulture() {
+    CultureInfo::SetCurrentCulture(*previous_);
+}
 
 }  // namespace engine

@@ -61,8 +61,8 @@ struct Wide {
 
     void MulPow10(int power) {
         for (; power >= 9; power -= 9) MulSmall(1000000000u);
-        static constexpr std::uint32_t kSmall[] = {1, 10, 100, 1000, 10000, 100000, 1000000,
-                                                   10000000, 100000000};
+        static constexpr std::uint32_t kSmall[] = {1,      10,      100,      1000,     10000,
+                                                   100000, 1000000, 10000000, 100000000};
         if (power > 0) MulSmall(kSmall[power]);
     }
 
@@ -196,7 +196,9 @@ std::optional<Scaled> Reduce(Wide value, int scale, bool inexact = false) {
     return Scaled{value.Low128(), scale};
 }
 
-U128 Coefficient(const Decimal& d) { return (U128(d.High32()) << 64) | d.Low64(); }
+U128 Coefficient(const Decimal& d) {
+    return (U128(d.High32()) << 64) | d.Low64();
+}
 
 Decimal Make(U128 coefficient, int scale, bool negative) {
     return *Decimal::FromParts(static_cast<std::uint64_t>(coefficient),
@@ -237,8 +239,8 @@ std::optional<Decimal> FromSignificantDigits(double value, int digits) {
     if (value == 0) return Decimal();
     // Scientific text with exactly `digits` significant digits, correctly rounded.
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                             digits - 1);
+    auto res =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1);
     std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
     bool negative = text.front() == '-';
     if (negative) text.remove_prefix(1);
@@ -251,8 +253,8 @@ std::optional<Decimal> FromSignificantDigits(double value, int digits) {
         ++count;
     }
     int exponent = 0;
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0),
-                    text.data() + text.size(), exponent);
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
+                    exponent);
     int power = exponent - (count - 1);  // value = mantissa * 10^power
     while (mantissa % 10 == 0 && mantissa != 0) {
         mantissa /= 10;
@@ -283,7 +285,9 @@ std::optional<Decimal> Decimal::FromParts(std::uint64_t low, std::uint32_t high,
     return d;
 }
 
-std::optional<Decimal> Decimal::FromDouble(double value) { return FromSignificantDigits(value, 15); }
+std::optional<Decimal> Decimal::FromDouble(double value) {
+    return FromSignificantDigits(value, 15);
+}
 
 std::optional<Decimal> Decimal::FromSingle(float value) {
     return FromSignificantDigits(static_cast<double>(value), 7);
@@ -301,17 +305,23 @@ Decimal::Decimal(float value) {
     *this = *d;
 }
 
-Decimal Decimal::MaxValue() { return *FromParts(~0ull, ~0u, 0, false); }
-Decimal Decimal::MinValue() { return *FromParts(~0ull, ~0u, 0, true); }
+Decimal Decimal::MaxValue() {
+    return *FromParts(~0ull, ~0u, 0, false);
+}
+Decimal Decimal::MinValue() {
+    return *FromParts(~0ull, ~0u, 0, true);
+}
 
 double Decimal::ToDouble() const {
     static constexpr double kTwo64 = 18446744073709551616.0;
-    double magnitude = (static_cast<double>(low_) + static_cast<double>(high_) * kTwo64) /
-                       std::pow(10.0, scale_);
+    double magnitude =
+        (static_cast<double>(low_) + static_cast<double>(high_) * kTwo64) / std::pow(10.0, scale_);
     return negative_ ? -magnitude : magnitude;
 }
 
-float Decimal::ToSingle() const { return static_cast<float>(ToDouble()); }
+float Decimal::ToSingle() const {
+    return static_cast<float>(ToDouble());
+}
 
 std::optional<std::int64_t> Decimal::ToInt64() const {
     U128 whole = Coefficient(*this) / Pow10(scale_);
@@ -329,7 +339,9 @@ std::optional<std::int32_t> Decimal::ToInt32() const {
     return static_cast<std::int32_t>(*v);
 }
 
-std::string Decimal::ToString() const { return engine::ToString(*this); }
+std::string Decimal::ToString() const {
+    return engine::ToString(*this);
+}
 
 std::optional<Decimal> Decimal::TryAdd(const Decimal& a, const Decimal& b) {
     return AddSigned(a, b, false);
@@ -416,7 +428,9 @@ Decimal Decimal::operator-() const {
     return d;
 }
 
-bool operator==(const Decimal& a, const Decimal& b) { return (a <=> b) == 0; }
+bool operator==(const Decimal& a, const Decimal& b) {
+    return (a <=> b) == 0;
+}
 
 std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
     if (a.IsZero() && b.IsZero()) return std::strong_ordering::equal;
@@ -462,7 +476,9 @@ double Round(double value, MidpointRounding mode) {
     return mode == MidpointRounding::ToEven ? Round(value) : std::round(value);
 }
 
-double Round(double value, int digits) { return Round(value, digits, MidpointRounding::ToEven); }
+double Round(double value, int digits) {
+    return Round(value, digits, MidpointRounding::ToEven);
+}
 
 double Round(double value, int digits, MidpointRounding mode) {
     if (digits < 0 || digits > 15) {
@@ -487,7 +503,9 @@ double Round(double value, int digits, MidpointRounding mode) {
     return value;
 }
 
-Decimal Round(const Decimal& value) { return Decimal::Round(value, 0, MidpointRounding::ToEven); }
+Decimal Round(const Decimal& value) {
+    return Decimal::Round(value, 0, MidpointRounding::ToEven);
+}
 Decimal Round(const Decimal& value, MidpointRounding mode) {
     return Decimal::Round(value, 0, mode);
 }

@@ -21,12 +21,11 @@ public:
 
     // Every integer converts exactly, as in C#.
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    constexpr Decimal(T value)  // NOLINT: implicit like C#'s integer-to-decimal conversion
+    requires(!std::same_as<T, bool>) constexpr Decimal(
+        T value)  // NOLINT: implicit like C#'s integer-to-decimal conversion
         : negative_(value < 0) {
-        unsigned long long magnitude =
-            value < 0 ? 0ull - static_cast<unsigned long long>(value)
-                      : static_cast<unsigned long long>(value);
+        unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
+                                                 : static_cast<unsigned long long>(value);
         low_ = magnitude;
     }
 

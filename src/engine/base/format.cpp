@@ -213,8 +213,7 @@ bool AppendEnum(std::string& out, std::uint64_t raw, const EnumTable& t, std::st
     }
 }
 
-std::optional<std::uint64_t> ParseEnum(std::string_view text, const EnumTable& t,
-                                       bool ignoreCase) {
+std::optional<std::uint64_t> ParseEnum(std::string_view text, const EnumTable& t, bool ignoreCase) {
     std::string trimmed = Trim(text);
     if (trimmed.empty()) return std::nullopt;
     char first = trimmed[0];
@@ -372,9 +371,8 @@ bool FormatInto(std::string& out, const CultureInfo& culture, std::string_view f
             return false;
         }
         std::size_t shown = Utf16Length(text);
-        std::size_t pad = static_cast<std::size_t>(width) > shown
-                              ? static_cast<std::size_t>(width) - shown
-                              : 0;
+        std::size_t pad =
+            static_cast<std::size_t>(width) > shown ? static_cast<std::size_t>(width) - shown : 0;
         if (!leftJustify) out.append(pad, ' ');
         out += text;
         if (leftJustify) out.append(pad, ' ');

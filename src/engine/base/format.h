@@ -48,7 +48,9 @@ template <class E>
 struct EnumText {};
 
 template <class E>
-concept HasEnumText = std::is_enum_v<E> && requires { EnumText<E>::entries; };
+concept HasEnumText = std::is_enum_v<E> && requires {
+    EnumText<E>::entries;
+};
 
 namespace detail {
 
@@ -85,7 +87,8 @@ const EnumTable& EnumTableOf() {
         t.isSigned = std::is_signed_v<U>;
         t.bits = static_cast<int>(sizeof(U) * 8);
         if constexpr (HasEnumText<E>) {
-            for (const auto& e : EnumText<E>::entries) t.entries.emplace_back(EnumRaw(e.value), e.name);
+            for (const auto& e : EnumText<E>::entries)
+                t.entries.emplace_back(EnumRaw(e.value), e.name);
             if constexpr (requires { EnumText<E>::isFlags; }) t.isFlags = EnumText<E>::isFlags;
         }
         SortEnumTable(t);
@@ -99,8 +102,7 @@ const EnumTable& EnumTableOf() {
 // The enum's name as C# prints it ("G"): the name, the ", "-joined names of a flags
 // combination, or the number when no name fits.
 template <class E>
-    requires std::is_enum_v<E>
-std::string EnumToString(E value) {
+requires std::is_enum_v<E> std::string EnumToString(E value) {
     std::string out;
     detail::AppendEnum(out, detail::EnumRaw(value), detail::EnumTableOf<E>(), {});
     return out;
@@ -108,8 +110,8 @@ std::string EnumToString(E value) {
 
 // Enum.TryParse: a name (or ", "-separated names, OR-ed), or a number, blanks trimmed.
 template <class E>
-    requires std::is_enum_v<E>
-std::optional<E> EnumTryParse(std::string_view text, bool ignoreCase = false) {
+requires std::is_enum_v<E> std::optional<E> EnumTryParse(std::string_view text,
+                                                         bool ignoreCase = false) {
     auto raw = detail::ParseEnum(text, detail::EnumTableOf<E>(), ignoreCase);
     if (!raw) return std::nullopt;
     return static_cast<E>(static_cast<std::underlying_type_t<E>>(*raw));
@@ -143,7 +145,16 @@ public:
 
 private:
     enum class Kind : std::uint8_t {
-        Null, Signed, Unsigned, Single, Double, Decimal, Boolean, Char, Text, Object
+        Null,
+        Signed,
+        Unsigned,
+        Single,
+        Double,
+        Decimal,
+        Boolean,
+        Char,
+        Text,
+        Object
     };
     Kind kind_ = Kind::Null;
     std::uint8_t bits_ = 0;
@@ -200,9 +211,8 @@ bool AppendObject(const void* object, std::string& out, std::string_view format,
 // member ToString(std::string_view format, const CultureInfo&), ToString(std::string_view
 // format) (given the item's format when there is one) or ToString().
 template <class T>
-concept Formattable =
-    std::is_arithmetic_v<std::remove_cvref_t<T>> || std::is_enum_v<std::remove_cvref_t<T>> ||
-    std::same_as<std::remove_cvref_t<T>, Decimal> ||
+concept Formattable = std::is_arithmetic_v<std::remove_cvref_t<T>> ||
+    std::is_enum_v<std::remove_cvref_t<T>> || std::same_as<std::remove_cvref_t<T>, Decimal> ||
     std::same_as<std::remove_cvref_t<T>, std::nullptr_t> ||
     std::is_convertible_v<const T&, std::string_view> ||
     detail::HasFormatToString<std::remove_cvref_t<T>> ||

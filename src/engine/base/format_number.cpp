@@ -7,8 +7,12 @@
 namespace engine::detail {
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A standard format is one letter and at most two digits ("N0", "F2", "X8"); anything
 // else is a custom pattern (letter 0). An empty format is the general format.
@@ -34,7 +38,9 @@ Spec ParseSpec(std::string_view f) {
     return {'\0', -1};
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Keeps `pos` significant digits, rounding half away from zero on the digit text. A value
 // that rounds to nothing becomes an unsigned zero.
@@ -80,8 +86,8 @@ void FormatExponent(std::string& out, const CultureInfo& info, int value, char e
     AppendDigits(out, static_cast<unsigned long long>(value), minDigits);
 }
 
-void FormatGeneral(std::string& out, const NumberBuffer& n, int maxDigits,
-                   const CultureInfo& info, char expChar, bool suppressScientific) {
+void FormatGeneral(std::string& out, const NumberBuffer& n, int maxDigits, const CultureInfo& info,
+                   char expChar, bool suppressScientific) {
     int digPos = n.scale;
     bool scientific = false;
     if (!suppressScientific && (digPos > maxDigits || digPos < -3)) {
@@ -181,8 +187,8 @@ void FormatNumberPattern(std::string& out, const NumberBuffer& n, int maxDigits,
 void FormatCurrency(std::string& out, const NumberBuffer& n, int maxDigits,
                     const CultureInfo& info) {
     static constexpr const char* kPositive[] = {"$#", "#$", "$ #", "# $"};
-    static constexpr const char* kNegative[] = {"($#)", "-$#",  "$-#",  "$#-",  "(#$)",  "-#$",
-                                                "#-$",  "#$-",  "-# $", "-$ #", "# $-",  "$ #-",
+    static constexpr const char* kNegative[] = {"($#)", "-$#",  "$-#",   "$#-",  "(#$)", "-#$",
+                                                "#-$",  "#$-",  "-# $",  "-$ #", "# $-", "$ #-",
                                                 "$ -#", "#- $", "($ #)", "(# $)"};
     int pos = info.currencyPositivePattern, neg = info.currencyNegativePattern;
     const char* fmt = n.negative ? kNegative[(neg >= 0 && neg <= 15) ? neg : 0]
@@ -204,7 +210,7 @@ void FormatCurrency(std::string& out, const NumberBuffer& n, int maxDigits,
 void FormatPercent(std::string& out, const NumberBuffer& n, int maxDigits,
                    const CultureInfo& info) {
     static constexpr const char* kPositive[] = {"# %", "#%", "%#", "% #"};
-    static constexpr const char* kNegative[] = {"-# %", "-#%", "-%#", "%-#", "%#-", "#-%",
+    static constexpr const char* kNegative[] = {"-# %", "-#%",  "-%#",  "%-#",  "%#-",  "#-%",
                                                 "#%-",  "-% #", "# %-", "% #-", "% -#", "#- %"};
     int pos = info.percentPositivePattern, neg = info.percentNegativePattern;
     const char* fmt = n.negative ? kNegative[(neg >= 0 && neg <= 11) ? neg : 0]
@@ -331,8 +337,8 @@ void NumberToStringFormat(std::string& out, NumberBuffer& number, std::string_vi
                           const CultureInfo& info) {
     int digitCount, decimalPos, firstDigit, lastDigit, scaleAdjust, thousandPos, thousandCount;
     bool thousandSeps, scientific;
-    std::size_t section = FindSection(
-        format, number.digits.empty() ? 2 : (number.negative ? 1 : 0));
+    std::size_t section =
+        FindSection(format, number.digits.empty() ? 2 : (number.negative ? 1 : 0));
     while (true) {
         digitCount = 0;
         decimalPos = -1;

@@ -21,7 +21,7 @@ struct NumberBuffer {
     std::string digits;  // significant digits without leading zeros; "" for zero
     int scale = 0;       // the value is 0.<digits> x 10^scale
     bool negative = false;
-    int precision = 0;   // significant digits the type carries ("G" without a precision)
+    int precision = 0;  // significant digits the type carries ("G" without a precision)
 
     char Digit(std::size_t i) const { return i < digits.size() ? digits[i] : '\0'; }
 };

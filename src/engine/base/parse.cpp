@@ -20,8 +20,12 @@ constexpr int kStateNonZero = 0x08;
 constexpr int kStateDecimal = 0x10;
 constexpr int kStateCurrency = 0x20;
 
-bool IsNumberWhite(char c) { return c == 0x20 || (c >= 0x09 && c <= 0x0D); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsNumberWhite(char c) {
+    return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 bool IsHexDigit(char c) {
     return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -90,9 +94,8 @@ public:
                     --number.scale;
                 }
             } else if (Has(NumberStyles::AllowDecimalPoint) && (state & kStateDecimal) == 0 &&
-                       (Match(decSep, next) ||
-                        (parsingCurrency && (state & kStateCurrency) == 0 &&
-                         Match(info_.numberDecimalSeparator, next)))) {
+                       (Match(decSep, next) || (parsingCurrency && (state & kStateCurrency) == 0 &&
+                                                Match(info_.numberDecimalSeparator, next)))) {
                 state |= kStateDecimal;
                 p_ = next - 1;
             } else if (Has(NumberStyles::AllowThousands) && (state & kStateDigits) != 0 &&
@@ -219,7 +222,7 @@ std::optional<std::uint64_t> HexMagnitude(const NumberBuffer& n, int maxDigits) 
     std::uint64_t v = 0;
     for (int k = 0; k < i; ++k) {
         char c = n.Digit(static_cast<std::size_t>(k));
-        unsigned d = c == '\0' ? 0u
+        unsigned d = c == '\0'    ? 0u
                      : IsDigit(c) ? static_cast<unsigned>(c - '0')
                                   : static_cast<unsigned>((c | 0x20) - 'a' + 10);
         v = (v << 4) | d;
@@ -237,7 +240,8 @@ std::optional<T> ParseSigned(std::string_view text, NumberStyles styles, const C
         if (!raw) return std::nullopt;
         return static_cast<T>(static_cast<U>(*raw));
     }
-    std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<T>::max()) + (n.negative ? 1 : 0);
+    std::uint64_t limit =
+        static_cast<std::uint64_t>(std::numeric_limits<T>::max()) + (n.negative ? 1 : 0);
     auto m = Magnitude(n, std::numeric_limits<T>::digits10 + 1, limit);
     if (!m) return std::nullopt;
     return n.negative ? static_cast<T>(U(0) - static_cast<U>(*m)) : static_cast<T>(*m);
@@ -373,10 +377,11 @@ std::optional<bool> ParseBoolean(std::string_view text) {
     // Char.IsWhiteSpace characters and NUL.
     static const std::string kBlanksAndNul = [] {
         std::string s;
-        for (char32_t c : {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', U'\u0085', U'\u00A0',
-                           U'\u1680', U'\u2000', U'\u2001', U'\u2002', U'\u2003', U'\u2004',
-                           U'\u2005', U'\u2006', U'\u2007', U'\u2008', U'\u2009', U'\u200A',
-                           U'\u2028', U'\u2029', U'\u202F', U'\u205F', U'\u3000', U'\0'}) {
+        for (char32_t c :
+             {U'\t',     U'\n',     U'\v',     U'\f',     U'\r',     U' ',      U'\u0085',
+              U'\u00A0', U'\u1680', U'\u2000', U'\u2001', U'\u2002', U'\u2003', U'\u2004',
+              U'\u2005', U'\u2006', U'\u2007', U'\u2008', U'\u2009', U'\u200A', U'\u2028',
+              U'\u2029', U'\u202F', U'\u205F', U'\u3000', U'\0'}) {
             AppendUtf8(s, c);
         }
         return s;

@@ -53,12 +53,12 @@ std::optional<std::int32_t> ParseInt32(std::string_view text,
 std::optional<std::int64_t> ParseInt64(std::string_view text,
                                        NumberStyles styles = NumberStyles::Integer,
                                        const CultureInfo& culture = CultureInfo::CurrentCulture());
-std::optional<std::uint32_t> ParseUInt32(std::string_view text,
-                                         NumberStyles styles = NumberStyles::Integer,
-                                         const CultureInfo& culture = CultureInfo::CurrentCulture());
-std::optional<std::uint64_t> ParseUInt64(std::string_view text,
-                                         NumberStyles styles = NumberStyles::Integer,
-                                         const CultureInfo& culture = CultureInfo::CurrentCulture());
+std::optional<std::uint32_t> ParseUInt32(
+    std::string_view text, NumberStyles styles = NumberStyles::Integer,
+    const CultureInfo& culture = CultureInfo::CurrentCulture());
+std::optional<std::uint64_t> ParseUInt64(
+    std::string_view text, NumberStyles styles = NumberStyles::Integer,
+    const CultureInfo& culture = CultureInfo::CurrentCulture());
 
 // double.Parse / float.Parse: default styles Float | AllowThousands ("1,234.5e3").
 // Correctly rounded.

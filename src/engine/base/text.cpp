@@ -7,7 +7,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-std::size_t Utf16Units(char32_t c) { return c >= 0x10000 ? 2 : 1; }
+std::size_t Utf16Units(char32_t c) {
+    return c >= 0x10000 ? 2 : 1;
+}
 
 // Byte offset of UTF-16 index `index`, or npos when it is past the end. An index that
 // falls between the two units of a surrogate pair maps to the start of that character.
@@ -198,7 +200,9 @@ bool IsWhiteSpace(char32_t c) {
            c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-bool IsRegexSpace(char32_t c) { return IsWhiteSpace(c); }
+bool IsRegexSpace(char32_t c) {
+    return IsWhiteSpace(c);
+}
 
 char32_t ToUpperInvariant(char32_t c) {
     if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 0x20 : c;
@@ -276,9 +280,13 @@ bool Contains(std::string_view text, std::string_view value) {
     return text.find(value) != std::string_view::npos;
 }
 
-bool StartsWith(std::string_view text, std::string_view value) { return text.starts_with(value); }
+bool StartsWith(std::string_view text, std::string_view value) {
+    return text.starts_with(value);
+}
 
-bool EndsWith(std::string_view text, std::string_view value) { return text.ends_with(value); }
+bool EndsWith(std::string_view text, std::string_view value) {
+    return text.ends_with(value);
+}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     std::size_t i = 0, j = 0;
@@ -320,9 +328,15 @@ std::optional<std::string> Substring(std::string_view text, int startIndex, int 
     return std::string(text.substr(from, to - from));
 }
 
-std::string Trim(std::string_view text) { return Trim(text, {}); }
-std::string TrimStart(std::string_view text) { return TrimStart(text, {}); }
-std::string TrimEnd(std::string_view text) { return TrimEnd(text, {}); }
+std::string Trim(std::string_view text) {
+    return Trim(text, {});
+}
+std::string TrimStart(std::string_view text) {
+    return TrimStart(text, {});
+}
+std::string TrimEnd(std::string_view text) {
+    return TrimEnd(text, {});
+}
 
 std::string Trim(std::string_view text, std::string_view trimChars) {
     std::size_t start = TrimStartOffset(text, trimChars);
@@ -368,7 +382,8 @@ std::string PadLeft(std::string_view text, int totalWidth, char32_t padding) {
     std::size_t length = Utf16Length(text);
     if (totalWidth < 0 || length >= static_cast<std::size_t>(totalWidth)) return std::string(text);
     std::string out;
-    for (std::size_t i = length; i < static_cast<std::size_t>(totalWidth); i += Utf16Units(padding)) {
+    for (std::size_t i = length; i < static_cast<std::size_t>(totalWidth);
+         i += Utf16Units(padding)) {
         AppendUtf8(out, padding);
     }
     out.append(text);
@@ -379,7 +394,8 @@ std::string PadRight(std::string_view text, int totalWidth, char32_t padding) {
     std::size_t length = Utf16Length(text);
     std::string out(text);
     if (totalWidth < 0) return out;
-    for (std::size_t i = length; i < static_cast<std::size_t>(totalWidth); i += Utf16Units(padding)) {
+    for (std::size_t i = length; i < static_cast<std::size_t>(totalWidth);
+         i += Utf16Units(padding)) {
         AppendUtf8(out, padding);
     }
     return out;

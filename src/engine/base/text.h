@@ -1,8 +1,9 @@
 #pragma once
 // String helpers with C#'s semantics on UTF-8 text. Positions and lengths (Substring,
 // IndexOf, PadLeft, Length) count UTF-16 code units, as C# strings do, so "Đạt" has
-// length 3 and a character outside the Basic Multilingual Plane counts 2. Invalid UTF-8
-// bytes read as U+FFFD. Comparisons are ordinal (code unit by code unit).
+// length 3 and a character outside the Basic Multilingual Plane counts 2 (a position
+// between its two units moves to the character's start, since UTF-8 cannot hold half of
+// it). Invalid UTF-8 bytes read as U+FFFD. Comparisons are ordinal.
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
@@ -46,8 +47,12 @@ std::string ToLowerInvariant(std::string_view text);
 
 // ---- Queries --------------------------------------------------------------------------
 
-inline bool IsNullOrEmpty(const char* text) { return text == nullptr || *text == '\0'; }
-inline bool IsNullOrEmpty(std::string_view text) { return text.empty(); }
+inline bool IsNullOrEmpty(const char* text) {
+    return text == nullptr || *text == '\0';
+}
+inline bool IsNullOrEmpty(std::string_view text) {
+    return text.empty();
+}
 bool IsNullOrWhiteSpace(std::string_view text);
 
 bool Contains(std::string_view text, std::string_view value);

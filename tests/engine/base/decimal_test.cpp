@@ -8,7 +8,9 @@
 using namespace engine;
 
 namespace {
-Decimal D(std::string_view text) { return *ParseDecimal(text, CultureInfo::InvariantCulture()); }
+Decimal D(std::string_view text) {
+    return *ParseDecimal(text, CultureInfo::InvariantCulture());
+}
 }  // namespace
 
 TEST(Decimal, ArithmeticKeepsScalesAsCSharpDoes) {

@@ -12,9 +12,15 @@ using namespace engine;
 
 namespace {
 
-const CultureInfo& Inv() { return CultureInfo::InvariantCulture(); }
-const CultureInfo& EnUs() { return *CultureInfo::Find("en-US"); }
-const CultureInfo& EsEs() { return *CultureInfo::Find("es-ES"); }
+const CultureInfo& Inv() {
+    return CultureInfo::InvariantCulture();
+}
+const CultureInfo& EnUs() {
+    return *CultureInfo::Find("en-US");
+}
+const CultureInfo& EsEs() {
+    return *CultureInfo::Find("es-ES");
+}
 
 struct Case {
     FormatArg value;
@@ -119,7 +125,8 @@ TEST(NumberFormat, MatchesTheRuntimeForEachTypeFormatAndCulture) {
         {MakeFormatArg(7), "Q", Inv(), "<invalid>"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Render(c), c.expected) << "format \"" << c.format << "\" expecting " << c.expected;
+        EXPECT_EQ(Render(c), c.expected)
+            << "format \"" << c.format << "\" expecting " << c.expected;
     }
 }
 
@@ -164,9 +171,7 @@ struct Money {
 struct Stamp {
     int day;
     std::string ToString() const { return "day " + engine::ToString(day); }
-    std::string ToString(std::string_view format) const {
-        return engine::ToString(day, format);
-    }
+    std::string ToString(std::string_view format) const { return engine::ToString(day, format); }
 };
 
 }  // namespace

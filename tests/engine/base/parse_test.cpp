@@ -11,7 +11,9 @@
 using namespace engine;
 
 namespace {
-const CultureInfo& EsEs() { return *CultureInfo::Find("es-ES"); }
+const CultureInfo& EsEs() {
+    return *CultureInfo::Find("es-ES");
+}
 }  // namespace
 
 TEST(ParseInteger, AcceptsBlanksAndOneSignAroundDigitsOnly) {
@@ -39,7 +41,9 @@ TEST(ParseInteger, AcceptsBlanksAndOneSignAroundDigitsOnly) {
         {"1.0", std::nullopt},
         {"1,000", std::nullopt},
         {"0x10", std::nullopt},
-        {"\xC2\xA0" "42", std::nullopt},  // no-break space is not a number blank
+        {"\xC2\xA0"
+         "42",
+         std::nullopt},  // no-break space is not a number blank
         {std::string_view("42\0\0", 4), 42},
     };
     for (const Case& c : cases) {
@@ -144,7 +148,9 @@ TEST(ParseBoolean, IgnoresCaseAndSurroundingWhiteSpace) {
     EXPECT_EQ(ParseBoolean("True"), true);
     EXPECT_EQ(ParseBoolean("false"), false);
     EXPECT_EQ(ParseBoolean(" TRUE\n"), true);
-    EXPECT_EQ(ParseBoolean("\xC2\xA0" "False"), false);
+    EXPECT_EQ(ParseBoolean("\xC2\xA0"
+                           "False"),
+              false);
     EXPECT_EQ(ParseBoolean("yes"), std::nullopt);
     EXPECT_EQ(ParseBoolean("1"), std::nullopt);
     EXPECT_EQ(ParseBoolean(""), std::nullopt);

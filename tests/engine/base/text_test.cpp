@@ -10,9 +10,9 @@ using namespace engine;
 using Pieces = std::vector<std::string>;
 
 TEST(Text, WhiteSpaceIsTheDotNetSet) {
-    for (char32_t c : {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', U'\u0085', U'\u00A0', U'\u1680',
-                       U'\u2000', U'\u200A', U'\u2028', U'\u2029', U'\u202F', U'\u205F',
-                       U'\u3000'}) {
+    for (char32_t c :
+         {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', U'\u0085', U'\u00A0', U'\u1680', U'\u2000',
+          U'\u200A', U'\u2028', U'\u2029', U'\u202F', U'\u205F', U'\u3000'}) {
         EXPECT_TRUE(IsWhiteSpace(c)) << static_cast<unsigned>(c);
         EXPECT_TRUE(IsRegexSpace(c)) << static_cast<unsigned>(c);
     }
@@ -27,7 +27,10 @@ TEST(Text, TrimRemovesWhiteSpaceOrTheGivenCharacters) {
     EXPECT_EQ(TrimEnd("  x  "), "  x");
     EXPECT_EQ(Trim("\xE2\x80\x8Bhi"), "\xE2\x80\x8Bhi");  // zero-width space stays
     EXPECT_EQ(Trim("xxhixy", "xy"), "hi");
-    EXPECT_EQ(Trim("\xC4\x91" "a\xC4\x91", "\xC4\x91"), "a");  // a multi-byte trim character
+    EXPECT_EQ(Trim("\xC4\x91"
+                   "a\xC4\x91",
+                   "\xC4\x91"),
+              "a");  // a multi-byte trim character
     EXPECT_EQ(Trim(" a ", ""), "a");
     EXPECT_EQ(Trim("   "), "");
     EXPECT_TRUE(IsNullOrWhiteSpace(" \t"));
@@ -71,14 +74,17 @@ TEST(Text, PositionsCountUtf16UnitsAndOutOfRangeFails) {
     EXPECT_EQ(PadRight("ab", 4), "ab  ");
     EXPECT_EQ(PadRight("abcdef", 4), "abcdef");
     EXPECT_EQ(FromUtf16(ToUtf16(dat + smile)), dat + smile);
-    EXPECT_EQ(FromUtf16(u"a\xD800" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(FromUtf16(u"a\xD800"
+                        "b"),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(Text, InvariantCaseMappingAndOrdinalComparisons) {
     EXPECT_EQ(ToUpperInvariant("\xC4\x91\xE1\xBA\xA1t \xC3\xA0\xC3\xA9 abc"),
-              "\xC4\x90\xE1\xBA\xA0T \xC3\x80\xC3\x89 ABC");                 // đạt àé
+              "\xC4\x90\xE1\xBA\xA0T \xC3\x80\xC3\x89 ABC");  // đạt àé
     EXPECT_EQ(ToLowerInvariant("\xCE\xA3\xCE\xA9 \xD0\x96 \xC5\xB8"),
-              "\xCF\x83\xCF\x89 \xD0\xB6 \xC3\xBF");                         // ΣΩ Ж Ÿ
+              "\xCF\x83\xCF\x89 \xD0\xB6 \xC3\xBF");                        // ΣΩ Ж Ÿ
     EXPECT_EQ(ToUpperInvariant("\xC3\x9F \xC4\xB1"), "\xC3\x9F \xC4\xB1");  // ß and ı stay
     EXPECT_EQ(ToUpperInvariant("\xC6\xA1\xC6\xB0"), "\xC6\xA0\xC6\xAF");    // ơư
     EXPECT_TRUE(EqualsIgnoreCase("Scout", "sCOUT"));
