@@ -22,11 +22,11 @@ protected:
 
     // Requests `name` from inside a frame's Update phase, the way game code does.
     void LoadDuringNextFrame(const std::string& name) {
-        const Engine::HookId id = engine.AddPhaseHook(Phase::Update, [name](Engine&) {
+        const Engine::HookId id = engine().AddPhaseHook(Phase::Update, [name](Engine&) {
             EXPECT_TRUE(SceneManager::LoadScene(name));
         });
         Step();
-        engine.RemovePhaseHook(id);
+        engine().RemovePhaseHook(id);
     }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // Components, records, strategies and data assets the scene tests load from their fixtures
-// (fixtures/content), and a fixture with a fresh engine on a manual clock.
+// (fixtures/content), and the fixture that registers them and points the content root there.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include "engine/object/object.h"
 #include "engine/scene/scene.h"
 #include "engine/time/time.h"
+#include "support/engine_fixture.h"
 
 namespace scenetest {
 
@@ -146,11 +147,10 @@ class Probe : public Behaviour {
     }
 };
 
-class SceneTest : public ::testing::Test {
+class SceneTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
-        Console::SetEcho(false);
-        Console::ClearLines();
+        EngineFixture::SetUp();
         RegisterComponent<Enemy>();
         RegisterComponent<Gun>();
         RegisterComponent<Probe>();
@@ -159,20 +159,9 @@ protected:
         RegisterDataAsset<EnemyDb>();
         RegisterDataAsset<OtherDb>();
         Resources::SetContentRoot(std::filesystem::path(SCENE_FIXTURES_DIR) / "content");
-        SceneManager::Attach(engine);
+        SceneManager::Attach(engine());
+        Console::ClearLines();
     }
-
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine.Step(1.0 / 60.0);
-    }
-
-    std::size_t LinesContaining(std::string_view needle) {
-        std::size_t n = 0;
-        for (const LogLine& line : Console::Lines()) n += line.text.find(needle) != std::string::npos;
-        return n;
-    }
-
-    Engine engine;
 };
 
 }  // namespace scenetest
