@@ -1,0 +1,106 @@
+// Transforms: world and local values, re-parenting, sibling order, paths.
+#include "support/engine_fixture.h"
+
+namespace engine {
+namespace {
+
+using testing::EngineFixture;
+
+class ObjectTransformTest : public EngineFixture {};
+
+void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST_F(ObjectTransformTest, WorldValuesFollowTheParentChain) {
+    Transform* p = MakeObject("P")->transform();
+    p->SetPosition(Vector3(10, 0, 0));
+    p->SetRotation(Quaternion::Euler(0, 0, 90));
+    p->SetLocalScale(Vector3(2, 2, 1));
+    Transform* c = MakeObject("C", p->gameObject())->transform();
+    c->SetLocalPosition(Vector3(1, 0, 0));
+
+    ExpectNear(c->position(), Vector3(10, 2, 0));
+    ExpectNear(c->up(), Vector3(-1, 0, 0));
+    ExpectNear(c->lossyScale(), Vector3(2, 2, 1));
+    ExpectNear(p->InverseTransformPoint(c->position()), Vector3(1, 0, 0));
+    ExpectNear(c->localToWorldMatrix().MultiplyPoint(Vector3(0.5f, 0, 0)), c->TransformPoint(Vector3(0.5f, 0, 0)));
+    ExpectNear(c->worldToLocalMatrix().MultiplyPoint(c->position()), Vector3(0, 0, 0));
+
+    c->SetPosition(Vector3(10, 4, 0));
+    ExpectNear(c->localPosition(), Vector3(2, 0, 0));
+    c->Translate(Vector3(1, 0, 0));  // along its own x, which points up in the world
+    ExpectNear(c->position(), Vector3(10, 5, 0));
+    c->Translate(Vector3(1, 0, 0), Space::World);
+    ExpectNear(c->position(), Vector3(11, 5, 0));
+}
+
+TEST_F(ObjectTransformTest, SetParentKeepsWorldOrLocalValues) {
+    Transform* p = MakeObject("P")->transform();
+    p->SetPosition(Vector3(5, 5, 0));
+    p->SetRotation(Quaternion::Euler(0, 0, 45));
+    p->SetLocalScale(Vector3(2, 2, 2));
+
+    Transform* keepWorld = MakeObject("W")->transform();
+    keepWorld->SetPosition(Vector3(1, 2, 0));
+    keepWorld->SetParent(p);
+    ExpectNear(keepWorld->position(), Vector3(1, 2, 0));
+    EXPECT_NEAR(keepWorld->eulerAngles().z, 0.0f, 1e-3f);
+    ExpectNear(keepWorld->lossyScale(), Vector3(1, 1, 1));
+
+    Transform* keepLocal = MakeObject("L")->transform();
+    keepLocal->SetPosition(Vector3(1, 0, 0));
+    keepLocal->SetParent(p, false);
+    ExpectNear(keepLocal->localPosition(), Vector3(1, 0, 0));
+    ExpectNear(keepLocal->position(), p->TransformPoint(Vector3(1, 0, 0)));
+
+    keepWorld->SetParent(nullptr);
+    ExpectNear(keepWorld->position(), Vector3(1, 2, 0));
+    EXPECT_EQ(keepWorld->parent(), nullptr);
+}
+
+TEST_F(ObjectTransformTest, HierarchyOrderPathsAndCycles) {
+    GameObject* root = MakeObject("Root");
+    GameObject* a = MakeObject("A", root);
+    GameObject* b = MakeObject("B", root);
+    GameObject* c = MakeObject("C", root);
+    GameObject* deep = MakeObject("Deep", b);
+    Transform* r = root->transform();
+
+    c->transform()->SetAsFirstSibling();
+    EXPECT_EQ(r->GetChild(0), c->transform());
+    a->transform()->SetSiblingIndex(99);
+    EXPECT_EQ(a->transform()->GetSiblingIndex(), 2);
+    EXPECT_EQ(r->GetChild(3), nullptr);
+    EXPECT_EQ(r->Find("B/Deep"), deep->transform());
+    EXPECT_EQ(r->Find("B/Nope"), nullptr);
+
+    r->SetParent(deep->transform());
+    EXPECT_EQ(r->parent(), nullptr);
+    EXPECT_EQ(ErrorCount("descendant"), 1u);
+    EXPECT_TRUE(deep->transform()->IsChildOf(r));
+}
+
+class Counter : public Behaviour {
+    ENGINE_BEHAVIOUR(Counter, Behaviour)
+    void OnEnable() override { ++enables; }
+    void OnDisable() override { ++disables; }
+    int enables = 0;
+    int disables = 0;
+};
+
+TEST_F(ObjectTransformTest, ActivityFollowsTheNewParent) {
+    GameObject* off = MakeObject("Off");
+    off->SetActive(false);
+    Counter* counter = MakeWith<Counter>("Mover");
+    counter->transform()->SetParent(off->transform());
+    EXPECT_FALSE(counter->gameObject()->activeInHierarchy());
+    EXPECT_EQ(counter->disables, 1);
+    counter->transform()->SetParent(nullptr);
+    EXPECT_EQ(counter->enables, 2);
+}
+
+}  // namespace
+}  // namespace engine
