@@ -46,6 +46,10 @@
 #include "engine/base/curve.h"
 #include "engine/tween/ease.h"
 
+namespace engine {
+class Object;
+}
+
 namespace engine::tween {
 
 enum class LoopType {
@@ -130,6 +134,8 @@ void SetSpeedBased(Id, bool);
 void SetIgnoreTimeScale(Id, bool);
 void SetAutoKill(Id, bool);
 void SetTarget(Id, TargetKey, std::function<bool()> alive);
+// The object named in the log when a callback, getter or setter of the tween throws.
+void SetContext(Id, const Object*);
 void SetCallback(Id, Callback, std::function<void()>);
 void SetWaypointCallback(Id, std::function<void(int)>);
 void MakeFrom(Id, bool relative);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/object/ref.h"
 #include "engine/tween/core.h"
 
 namespace engine::tween::detail {
@@ -63,6 +64,7 @@ struct Record {
     std::function<bool()> alive;
     std::array<std::function<void()>, kCallbackKinds> callbacks;
     std::function<void(int)> onWaypoint;
+    Ref<Object> context;  // named in the log when user code of the tween throws
 
     std::unique_ptr<Plugin> plugin;
 

@@ -208,7 +208,9 @@ ColorHandle HandleOf(ColorTarget* target) {
 }
 
 Tween BindColor(Tween t, ColorTarget* target, const ColorHandle& handle) {
-    return t.SetTarget(KeyOf(target), [handle] { return handle.get() != nullptr; });
+    t.SetTarget(KeyOf(target), [handle] { return handle.get() != nullptr; });
+    detail::SetContext(t.id(), dynamic_cast<const Object*>(target));
+    return t;
 }
 
 }  // namespace

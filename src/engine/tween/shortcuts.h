@@ -50,6 +50,7 @@ template <class Self>
 Self& LinkTo(detail::BasicTween<Self>& tween, const Object* object) {
     Ref<Object> ref(const_cast<Object*>(object));
     tween.SetTarget(KeyOf(object), [ref] { return ref.get() != nullptr; });
+    detail::SetContext(tween.id(), object);
     return static_cast<Self&>(tween);
 }
 inline Tween LinkTo(Tween tween, const Object* object) { return LinkTo<Tween>(tween, object); }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/base/log.h"
+#include "engine/object/object.h"
 #include "engine/tween/core.h"
 #include "engine/tween/record.h"
 
@@ -51,19 +52,16 @@ Record* GetTopLevel(Id id) {
     return r && !r->nested ? r : nullptr;
 }
 
-void LogFailure(const char* what) {
-    Debug::LogError(std::string("Tween callback failed: ") + what);
-}
-
-// Runs user code (callbacks, getters, setters): an exception ends only that call.
+// Runs user code (callbacks, getters, setters): an exception ends only that call and is
+// logged with the name of the tween's object, when it has one.
 template <class F>
-void Guarded(F&& f) {
+void Guarded(const Record& r, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        LogFailure(e.what());
+        engine::detail::LogException(r.context.get(), "tween callback", e.what());
     } catch (...) {
-        LogFailure("unknown exception");
+        engine::detail::LogException(r.context.get(), "tween callback", "unknown exception");
     }
 }
 
@@ -73,14 +71,14 @@ void Fire(Record& r, Callback kind) {
     // A copy, so a callback that replaces or kills its own tween never destroys the
     // function object that is running.
     std::function<void()> f = slot;
-    Guarded([&] { f(); });
+    Guarded(r, [&] { f(); });
 }
 
 bool TargetAlive(Record& r) {
     if (r.targetDead) return false;
     if (!r.alive) return true;
     bool alive = false;
-    Guarded([&] { alive = r.alive(); });
+    Guarded(r, [&] { alive = r.alive(); });
     if (!alive) r.targetDead = true;
     return alive;
 }
@@ -118,7 +116,7 @@ float EaseProgress(const Record& r, float t) {
         if (t <= 0.0f) return 0.0f;
         if (t >= 1.0f) return 1.0f;
         float p = t;
-        Guarded([&] { p = r.customEase(t); });
+        Guarded(r, [&] { p = r.customEase(t); });
         return p;
     }
     return Evaluate(r.ease, t, r.overshoot, r.period);
@@ -162,7 +160,7 @@ void ForwardPass(Record& seq, float prev, float now, bool jump) {
         if (item.child == 0) {
             if (callbacks && prev < item.start && item.start <= now && item.callback) {
                 std::function<void()> f = item.callback;
-                Guarded([&] { f(); });
+                Guarded(seq, [&] { f(); });
                 if (seq.killed) return;
             }
             continue;
@@ -184,7 +182,7 @@ void BackwardPass(Record& seq, float prev, float now, bool jump) {
         if (item.child == 0) {
             if (callbacks && now <= item.start && item.start < prev && item.callback) {
                 std::function<void()> f = item.callback;
-                Guarded([&] { f(); });
+                Guarded(seq, [&] { f(); });
                 if (seq.killed) return;
             }
             continue;
@@ -251,7 +249,7 @@ void ApplyAt(Record& r, bool jump, bool travelBackward) {
     state.backwards = yoyoBack != travelBackward;
     state.jump = jump;
     state.tween = Id{r.number, r.generation};
-    Guarded([&] { r.plugin->Apply(p, state); });
+    Guarded(r, [&] { r.plugin->Apply(p, state); });
 }
 
 void StartRecord(Record& r, bool callbacks) {
@@ -259,7 +257,7 @@ void StartRecord(Record& r, bool callbacks) {
     if (r.isSequence) {
         RecomputeSequence(r);
     } else if (r.plugin) {
-        Guarded([&] { r.plugin->Capture(r.relative); });
+        Guarded(r, [&] { r.plugin->Capture(r.relative); });
         if (r.speedBased && !r.nested) {
             const float speed = r.duration;
             if (speed > 0.0f) {
@@ -508,7 +506,7 @@ void ReportWaypoint(Id tween, int waypoint) {
     Record* r = Get(tween);
     if (!r || !r->onWaypoint) return;
     std::function<void(int)> f = r->onWaypoint;
-    Guarded([&] { f(waypoint); });
+    Guarded(*r, [&] { f(waypoint); });
 }
 
 Tween Create(std::unique_ptr<Plugin> plugin, float duration) {
@@ -570,6 +568,10 @@ void SetTarget(Id id, TargetKey target, std::function<bool()> alive) {
     }
 }
 
+void SetContext(Id id, const Object* object) {
+    if (Record* r = Get(id)) r->context = Ref<Object>(const_cast<Object*>(object));
+}
+
 void SetCallback(Id id, Callback kind, std::function<void()> f) {
     if (Record* r = Get(id)) r->callbacks[static_cast<std::size_t>(kind)] = std::move(f);
 }
@@ -582,7 +584,7 @@ void MakeFrom(Id id, bool relative) {
     Record* r = Get(id);
     if (!r || r->started || !r->plugin) return;
     bool made = false;
-    Guarded([&] { made = r->plugin->MakeFrom(relative); });
+    Guarded(*r, [&] { made = r->plugin->MakeFrom(relative); });
     // The "from" value already includes the offset; the captured start must not add it again.
     if (made) r->relative = false;
 }

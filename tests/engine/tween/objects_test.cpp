@@ -1,6 +1,7 @@
 // Tweens on scene objects, driven by the engine's frame loop.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "engine/object/object.h"
@@ -59,6 +60,16 @@ TEST_F(TweenObjects, DestroyedTargetEndsQuietly) {
     EXPECT_EQ(calls, before + 1) << "only the update of the frame the destroy was asked in";
     EXPECT_EQ(ErrorCount(), 0u);
     EXPECT_FALSE(IsTweening(key, true));
+}
+
+TEST_F(TweenObjects, ExceptionInACallbackIsLoggedWithTheObjectsName) {
+    Transform* t = MakeObject("ship")->transform();
+    Move(t, {1, 0, 0}, 0.1f).OnStepComplete([] { throw std::runtime_error("bad step"); });
+    Seconds(0.2f);
+    EXPECT_EQ(ErrorCount("'ship'"), 1u);
+    EXPECT_EQ(ErrorCount("bad step"), 1u);
+    EXPECT_TRUE(t->position() == Vector3(1, 0, 0));
+    EXPECT_FALSE(IsTweening(t, true));
 }
 
 TEST_F(TweenObjects, KillByTransformLeavesNestedTweensAlone) {
