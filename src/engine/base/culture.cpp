@@ -19,13 +19,13 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 // The culture data the game's runtime shipped with (the older desktop tables, not the
 // newer ICU ones): en-US keeps "n %" percents and "($n)" negative currency.
 CultureInfo MakeEnUs() {
-    return CultureInfo{.name = "en-US", .currencySymbol = "$"};
+    return CultureInfo{.name = "en-US", .currencySymbol = "$", .isoCurrencySymbol = "USD"};
 }
 
 // Spanish (Spain) and Vietnamese share the continental layout: "," decimals, "." groups,
 // currency after the number.
-CultureInfo MakeContinental(const char* name, const char* currency, const char* infinity,
-                            const char* negativeInfinity) {
+CultureInfo MakeContinental(const char* name, const char* currency, const char* isoCurrency,
+                            const char* infinity, const char* negativeInfinity) {
     return CultureInfo{
         .name = name,
         .numberDecimalSeparator = ",",
@@ -39,15 +39,16 @@ CultureInfo MakeContinental(const char* name, const char* currency, const char* 
         .currencyGroupSeparator = ".",
         .currencyPositivePattern = 3,  // "n $"
         .currencyNegativePattern = 8,  // "-n $"
+        .isoCurrencySymbol = isoCurrency,
     };
 }
 
 CultureInfo MakeEsEs() {
-    return MakeContinental("es-ES", "\u20AC", "Infinito", "-Infinito");
+    return MakeContinental("es-ES", "\u20AC", "EUR", "Infinito", "-Infinito");
 }
 
 CultureInfo MakeViVn() {
-    return MakeContinental("vi-VN", "\u20AB", "Infinity", "-Infinity");
+    return MakeContinental("vi-VN", "\u20AB", "VND", "Infinity", "-Infinity");
 }
 
 std::atomic<const CultureInfo*>& CurrentSlot() {
@@ -62,12 +63,17 @@ const CultureInfo& CultureInfo::InvariantCulture() {
     return invariant;
 }
 
-const CultureInfo* CultureInfo::Find(std::string_view name) {
+std::span<const CultureInfo* const> CultureInfo::SpecificCultures() {
     static const CultureInfo enUs = MakeEnUs();
     static const CultureInfo esEs = MakeEsEs();
     static const CultureInfo viVn = MakeViVn();
+    static const CultureInfo* const all[] = {&enUs, &esEs, &viVn};
+    return all;
+}
+
+const CultureInfo* CultureInfo::Find(std::string_view name) {
     if (name.empty()) return &InvariantCulture();
-    for (const CultureInfo* c : {&enUs, &esEs, &viVn}) {
+    for (const CultureInfo* c : SpecificCultures()) {
         if (SameNameIgnoringCase(c->name, name)) return c;
     }
     return nullptr;

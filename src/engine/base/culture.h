@@ -1,6 +1,7 @@
 #pragma once
 // Number-format records of the cultures the game formats and parses numbers in, and the
 // current culture that formatting uses when no culture is named.
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,7 @@ struct CultureInfo {
     int currencyDecimalDigits = 2;
     int currencyPositivePattern = 0;  // 0 "$n", 1 "n$", 2 "$ n", 3 "n $"
     int currencyNegativePattern = 0;  // 0 "($n)", 1 "-$n", ... 15 "(n $)" as .NET numbers them
+    std::string isoCurrencySymbol;    // the region's ISO 4217 code, e.g. "EUR"; "" when none
 
     // The invariant culture: "." decimals, "," groups of three, "NaN", "Infinity".
     static const CultureInfo& InvariantCulture();
@@ -49,6 +51,9 @@ struct CultureInfo {
     // "en-US", "es-ES", "vi-VN". Returns nullptr for any other name. The records live for
     // the whole process.
     static const CultureInfo* Find(std::string_view name);
+
+    // The built-in specific (country) cultures, in a fixed order: en-US, es-ES, vi-VN.
+    static std::span<const CultureInfo* const> SpecificCultures();
 
     // The culture that formatting and parsing use when none is given; invariant until set.
     // SetCurrentCulture keeps a pointer: the record must outlive its use as current (the

@@ -152,6 +152,12 @@ TEST(NumberFormat, CulturesAreFoundByNameIgnoringCase) {
     EXPECT_EQ(CultureInfo::Find(""), &CultureInfo::InvariantCulture());
     EXPECT_EQ(CultureInfo::Find("xx-YY"), nullptr);
     EXPECT_EQ(&CultureInfo::CurrentCulture(), &CultureInfo::InvariantCulture());
+    std::vector<std::string> codes;
+    for (const CultureInfo* c : CultureInfo::SpecificCultures()) {
+        EXPECT_EQ(CultureInfo::Find(c->name), c);
+        codes.push_back(c->isoCurrencySymbol);
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"USD", "EUR", "VND"}));
 }
 
 namespace {
