@@ -31,6 +31,7 @@ struct State {
     std::weak_ptr<int> hookToken;  // expires with the engine's hook list
     std::vector<std::pair<SceneLoadedId, std::function<void(Scene&)>>> callbacks;
     SceneLoadedId nextCallbackId = 1;
+    bool activating = false;  // inside Activate: new requests wait for the next SceneChange
 };
 
 State& state() {
@@ -103,6 +104,12 @@ void NotifyLoaded(Scene& scene) {
 }
 
 void Activate(const Request& request) {
+    State& s = state();
+    s.activating = true;
+    struct Done {
+        State& s;
+        ~Done() { s.activating = false; }
+    } done{s};
     // Old scenes first, completely: their destroy steps see every old object still readable,
     // and no new object exists yet.
     for (Scene* old : Scene::All()) Scene::Unload(old);
@@ -171,6 +178,8 @@ Engine* EnsureAttached() {
 void Attach(Engine& engine) {
     State& s = state();
     if (s.engine == &engine && !s.hookToken.expired()) return;
+    // Requests made for an engine that has gone can never be carried out there.
+    if (s.engine && s.hookToken.expired()) s.requests.clear();
     auto token = std::make_shared<int>(0);
     s.hookToken = token;
     s.engine = &engine;
@@ -189,7 +198,7 @@ bool LoadScene(std::string_view name) {
     if (!file) return false;
     State& s = state();
     Request request{std::string(name), std::move(file), nullptr, 0};
-    if (!engine->isInFrame() && s.requests.empty()) {
+    if (!engine->isInFrame() && s.requests.empty() && !s.activating) {
         Activate(request);
     } else {
         s.requests.push_back(std::move(request));
