@@ -6,6 +6,28 @@ using namespace scenetest;
 
 namespace {
 
+// The loading-screen pattern: a routine of the loading scene loads the target in the
+// background, holds it at 0.9, waits a little and then lets it replace the loading scene.
+class Loader : public Behaviour {
+    ENGINE_BEHAVIOUR(Loader, Behaviour)
+    std::string target;
+    void VisitFields(FieldVisitor& v) override {
+        Behaviour::VisitFields(v);
+        v("target", target);
+    }
+    void Start() override { StartRoutine(Run()); }
+    Routine Run() {
+        std::shared_ptr<AsyncOperation> op = SceneManager::LoadSceneAsync(target);
+        op->SetAllowSceneActivation(false);
+        while (op->progress() < 0.9f) co_await nullptr;
+        Journal().push_back("held");
+        co_await WaitForSeconds(0.5f);
+        op->SetAllowSceneActivation(true);
+        co_await *op;
+        Journal().push_back("resumed after its own scene was replaced");
+    }
+};
+
 class SceneManagerTest : public SceneTest {
 protected:
     void SetUp() override {
@@ -162,4 +184,17 @@ TEST_F(SceneManagerTest, ShippedScenesLoadWithoutProblems) {
     ASSERT_TRUE(SceneManager::LoadScene("Empty"));
     EXPECT_TRUE(SceneManager::GetActiveScene()->GetRootGameObjects().empty());
     EXPECT_TRUE(Console::Lines().empty());
+}
+
+TEST_F(SceneManagerTest, LoadingSceneRoutineHandsOverToTheTargetScene) {
+    RegisterComponent<Loader>();
+    ASSERT_TRUE(SceneManager::LoadScene("Loading"));
+    ASSERT_TRUE(StepUntil([] { return SceneManager::GetActiveScene()->name() == "OrderB"; }, 120));
+    EXPECT_NE(std::find(Journal().begin(), Journal().end(), "held"), Journal().end());
+    EXPECT_EQ(GameObject::Find("Loader"), nullptr);
+    Step(3);
+    // The routine died with its behaviour in the loading scene.
+    EXPECT_EQ(std::find(Journal().begin(), Journal().end(), "resumed after its own scene was replaced"),
+              Journal().end());
+    EXPECT_EQ(ErrorCount(), 0u);
 }
