@@ -20,6 +20,9 @@ namespace detail {
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// Time lines end this close to their end: frame deltas are floats, and sixty frames of 1/60 s
+// may sum to a hair under one second.
+constexpr float kTimeEpsilon = 1e-5f;
 
 struct Table {
     std::vector<std::unique_ptr<Record>> slots;
@@ -294,12 +297,12 @@ bool Travel(Record& r, float dt, bool callbacks) {
     }
     while (true) {
         const float remaining = r.duration - r.position;
-        if (dt < remaining) {
+        if (dt < remaining - kTimeEpsilon) {
             r.position += dt;
             ApplyAt(r, false, false);
             return false;
         }
-        dt -= remaining;
+        dt = std::max(dt - remaining, 0.0f);
         r.position = r.duration;
         ApplyAt(r, false, false);
         if (r.killed) return false;
@@ -383,8 +386,8 @@ void Sweep() {
 void Advance(Record& r, float dt) {
     if (!r.delayDone) {
         r.delayElapsed += dt;
-        if (r.delayElapsed < r.delay) return;
-        dt = r.delayElapsed - r.delay;
+        if (r.delayElapsed < r.delay - kTimeEpsilon) return;
+        dt = std::max(r.delayElapsed - r.delay, 0.0f);
         r.delayDone = true;
     }
     if (!r.started) {

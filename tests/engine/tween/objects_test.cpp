@@ -43,6 +43,20 @@ TEST_F(TweenObjects, TimeScaleZeroFreezesScaledTweensButNotUnscaledOnes) {
     EXPECT_FLOAT_EQ(unscaled->position().y, 10.0f);
 }
 
+TEST_F(TweenObjects, UnscaledCountFinishesAfterSixtyFramesOfASixtiethWhilePaused) {
+    int shown = 100;
+    Tween count = To([&] { return shown; }, [&](int v) { shown = v; }, 250, 1.0f)
+                      .SetEase(Ease::Linear)
+                      .SetUpdate(true)
+                      .SetAutoKill(false);
+    Time::SetTimeScale(0.0f);
+    Step(59);
+    EXPECT_LT(shown, 250);
+    Step(1);
+    EXPECT_EQ(shown, 250);
+    EXPECT_TRUE(count.IsComplete());
+}
+
 TEST_F(TweenObjects, DestroyedTargetEndsQuietly) {
     GameObject* go = MakeObject("enemy");
     const TargetKey key = KeyOf(go->transform());
