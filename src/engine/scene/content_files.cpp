@@ -145,6 +145,13 @@ std::string PointerToken(std::string_view key) {
     return token;
 }
 
+std::string Brief(const Json& value) {
+    constexpr std::size_t kMax = 60;
+    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (text.size() > kMax) text = text.substr(0, kMax) + "...";
+    return text;
+}
+
 const char* TypeName(const Json& value) {
     switch (value.type()) {
         case Json::value_t::null: return "null";

@@ -42,6 +42,9 @@ std::string ShownName(std::string_view resourcePath, std::string_view extension)
 // A JSON pointer token with "~" and "/" escaped.
 std::string PointerToken(std::string_view key);
 
+// A value as JSON text for a message, cut short when long (outside input can be large).
+std::string Brief(const Json& value);
+
 // Short name of a JSON value's type for messages ("string", "number", "object", ...).
 const char* TypeName(const Json& value);
 

@@ -235,7 +235,7 @@ void JsonReader::VisitInt32(std::string_view name, std::int32_t& v) {
     std::int64_t i = 0;
     if (!ReadInteger(*n, std::numeric_limits<std::int32_t>::min(),
                      std::numeric_limits<std::int32_t>::max(), i)) {
-        return Fail(p, n->is_number() ? "expected a 32-bit integer, got " + n->dump()
+        return Fail(p, n->is_number() ? "expected a 32-bit integer, got " + Brief(*n)
                                       : Expected("an integer", *n));
     }
     v = static_cast<std::int32_t>(i);
@@ -248,7 +248,7 @@ void JsonReader::VisitInt64(std::string_view name, std::int64_t& v) {
     std::int64_t i = 0;
     if (!ReadInteger(*n, std::numeric_limits<std::int64_t>::min(),
                      std::numeric_limits<std::int64_t>::max(), i)) {
-        return Fail(p, n->is_number() ? "expected a 64-bit integer, got " + n->dump()
+        return Fail(p, n->is_number() ? "expected a 64-bit integer, got " + Brief(*n)
                                       : Expected("an integer", *n));
     }
     v = i;
@@ -306,7 +306,7 @@ void JsonReader::VisitVector2Int(std::string_view name, Vector2Int& v) {
             if (it != n->end()) ok = read(*it, xy[i]);
         }
     }
-    if (!ok) return Fail(p, "expected {\"x\": int, \"y\": int} or [x, y], got " + n->dump());
+    if (!ok) return Fail(p, "expected {\"x\": int, \"y\": int} or [x, y], got " + Brief(*n));
     v = Vector2Int(static_cast<int>(xy[0]), static_cast<int>(xy[1]));
 }
 
@@ -370,7 +370,7 @@ void JsonReader::VisitColor32(std::string_view name, Color32& v) {
             bytes[i] = static_cast<std::uint8_t>(b);
         }
     }
-    if (!ok) return Fail(p, "expected a colour of bytes 0..255 or \"#RRGGBB(AA)\", got " + n->dump());
+    if (!ok) return Fail(p, "expected a colour of bytes 0..255 or \"#RRGGBB(AA)\", got " + Brief(*n));
     v = Color32(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
@@ -395,7 +395,7 @@ void JsonReader::VisitCurve(std::string_view name, AnimationCurve& v) {
         for (auto [key, mode] : {std::pair{"preWrapMode", &pre}, std::pair{"postWrapMode", &post}}) {
             auto it = n->find(key);
             if (it != n->end() && !ReadWrapMode(*it, *mode)) {
-                return Fail(p + "/" + key, "unknown wrap mode " + it->dump());
+                return Fail(p + "/" + key, "unknown wrap mode " + Brief(*it));
             }
         }
     }
@@ -429,7 +429,7 @@ void JsonReader::VisitGradient(std::string_view name, Gradient& v) {
         } else if (*it == "Fixed" || *it == 1) {
             mode = GradientMode::Fixed;
         } else {
-            return Fail(p + "/mode", "expected \"Blend\" or \"Fixed\", got " + it->dump());
+            return Fail(p + "/mode", "expected \"Blend\" or \"Fixed\", got " + Brief(*it));
         }
     }
     if (auto it = n->find("colorKeys"); it != n->end()) {
@@ -502,7 +502,7 @@ void JsonReader::VisitObjectRef(std::string_view name, ObjectRefSlot& slot) {
     }
     auto ref = n->is_object() ? n->find("ref") : n->end();
     if (!n->is_object() || ref == n->end() || !ref->is_string()) {
-        return Fail(p, "expected {\"ref\": \"path/inside\"} or {\"ref\": \"#id\"} or null, got " + n->dump());
+        return Fail(p, "expected {\"ref\": \"path/inside\"} or {\"ref\": \"#id\"} or null, got " + Brief(*n));
     }
     const std::string& text = ref->get_ref<const std::string&>();
     if (!resolver_) return Fail(p, "object references cannot be resolved here");

@@ -182,7 +182,7 @@ void ObjectBuilder::ApplyCommon(GameObject* go, const Json& entry, const std::st
         } else if (l->is_number_integer() && l->get<std::int64_t>() >= 0 && l->get<std::int64_t>() <= 31) {
             go->SetLayer(l->get<int>());
         } else {
-            Error(pointer + "/layer", "expected a layer name or a number 0..31, got " + l->dump());
+            Error(pointer + "/layer", "expected a layer name or a number 0..31, got " + Brief(*l));
         }
     }
     if (auto t = entry.find("transform"); t != entry.end()) {
@@ -208,21 +208,21 @@ void ObjectBuilder::ApplyTransform(Transform* t, const Json& node, const std::st
         if (ReadVector3(*p, v, 0.0f, false)) {
             t->SetLocalPosition(v);
         } else {
-            Error(pointer + "/position", "expected [x, y(, z)] or {\"x\", \"y\", \"z\"}, got " + p->dump());
+            Error(pointer + "/position", "expected [x, y(, z)] or {\"x\", \"y\", \"z\"}, got " + Brief(*p));
         }
     }
     if (auto r = node.find("rotation"); r != node.end()) {
         if (ReadVector3(*r, v, 0.0f, true)) {
             t->SetLocalRotation(Quaternion::Euler(v));
         } else {
-            Error(pointer + "/rotation", "expected degrees about z or Euler angles [x, y, z], got " + r->dump());
+            Error(pointer + "/rotation", "expected degrees about z or Euler angles [x, y, z], got " + Brief(*r));
         }
     }
     if (auto s = node.find("scale"); s != node.end()) {
         if (ReadVector3(*s, v, 1.0f, true)) {
             t->SetLocalScale(v);
         } else {
-            Error(pointer + "/scale", "expected a number or [x, y(, z)], got " + s->dump());
+            Error(pointer + "/scale", "expected a number or [x, y(, z)], got " + Brief(*s));
         }
     }
 }
@@ -295,7 +295,7 @@ void ObjectBuilder::ApplyOverrides(GameObject* go, const Json& list, const std::
         if (auto path = o.find("path"); path != o.end()) {
             Transform* t = path->is_string() ? go->transform()->Find(path->get_ref<const std::string&>()) : nullptr;
             if (t == nullptr) {
-                Error(p + "/path", "no object " + path->dump() + " inside the template");
+                Error(p + "/path", "no object " + Brief(*path) + " inside the template");
                 continue;
             }
             target = t->gameObject();
@@ -309,7 +309,7 @@ void ObjectBuilder::ApplyOverrides(GameObject* go, const Json& list, const std::
         Component* c = typeName == "Transform" ? static_cast<Component*>(target->transform())
                                                : target->GetComponent(typeName);
         if (c == nullptr) {
-            Error(p + "/type", "\"" + target->name() + "\" has no component " + type->dump());
+            Error(p + "/type", "\"" + target->name() + "\" has no component " + Brief(*type));
             continue;
         }
         if (auto fields = o.find("fields"); fields != o.end()) ReadFields(c, *fields, p + "/fields");

@@ -52,7 +52,7 @@ bool CheckKind(const content::Json& json, std::string_view expected, const std::
     if (kind == json.end()) return true;
     if (kind->is_string() && kind->get_ref<const std::string&>() == expected) return true;
     Debug::LogError("Resources: " + shown + " /kind: expected \"" + std::string(expected) + "\", got " +
-                    kind->dump());
+                    content::Brief(*kind));
     return false;
 }
 
@@ -146,12 +146,12 @@ std::shared_ptr<DataAsset> LoadDataAsset(std::string_view resourcePath,
     std::shared_ptr<DataAsset> asset;
     if (auto type = json->find("type"); type != json->end()) {
         if (!type->is_string()) {
-            Debug::LogError("Resources: " + shown + " /type: expected a class name, got " + type->dump());
+            Debug::LogError("Resources: " + shown + " /type: expected a class name, got " + content::Brief(*type));
             return nullptr;
         }
         asset = DataAssetRegistry::Create(type->get_ref<const std::string&>());
         if (!asset) {
-            Debug::LogError("Resources: " + shown + " /type: unknown data asset class " + type->dump());
+            Debug::LogError("Resources: " + shown + " /type: unknown data asset class " + content::Brief(*type));
             return nullptr;
         }
     } else {

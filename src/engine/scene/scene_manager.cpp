@@ -70,7 +70,7 @@ std::shared_ptr<const content::Json> ReadSceneFile(std::string_view name) {
     if (!json->is_object()) {
         problem = "(root): expected an object";
     } else if (auto kind = json->find("kind"); kind != json->end() && *kind != "scene") {
-        problem = "/kind: expected \"scene\", got " + kind->dump();
+        problem = "/kind: expected \"scene\", got " + content::Brief(*kind);
     } else if (auto objects = json->find("objects"); objects != json->end() && !objects->is_array()) {
         problem = "/objects: expected an array of objects";
     }
