@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -55,9 +56,20 @@ enum class WaitKind : std::uint8_t {
 
 class AsyncOperation;
 struct NextFrame;
+class RoutineHandle;
 namespace detail {
 struct OperationWait;
 struct HandleWait;
+template <class T>
+struct IsSharedOperation : std::false_type {};
+template <class T>
+struct IsSharedOperation<std::shared_ptr<T>> : std::is_base_of<AsyncOperation, T> {};
+// Awaited values that the routine promise turns into waits itself.
+template <class A>
+concept TransformedAwait = std::is_same_v<std::remove_cvref_t<A>, std::nullptr_t> ||
+                           std::is_same_v<std::remove_cvref_t<A>, RoutineHandle> ||
+                           std::is_base_of_v<AsyncOperation, std::remove_cvref_t<A>> ||
+                           IsSharedOperation<std::remove_cvref_t<A>>::value;
 }  // namespace detail
 
 // Names a started routine. Generation-checked: stale or default handles are inert.
@@ -108,13 +120,19 @@ public:
         void unhandled_exception();
 
         template <class A>
+            requires(!detail::TransformedAwait<A>)
         A&& await_transform(A&& awaitable) {
             return static_cast<A&&>(awaitable);
         }
         // co_await nullptr waits one frame.
         NextFrame await_transform(std::nullptr_t);
-        detail::OperationWait await_transform(const std::shared_ptr<AsyncOperation>& op);
-        detail::OperationWait await_transform(AsyncOperation& op);
+        // Any AsyncOperation (or subclass), held or by reference.
+        template <class Op>
+            requires std::is_base_of_v<AsyncOperation, Op>
+        detail::OperationWait await_transform(const std::shared_ptr<Op>& op);
+        template <class Op>
+            requires std::is_base_of_v<AsyncOperation, Op>
+        detail::OperationWait await_transform(Op& op);
         detail::HandleWait await_transform(RoutineHandle other);
     };
 
@@ -260,11 +278,14 @@ struct HandleWait {
 }  // namespace detail
 
 inline NextFrame Routine::promise_type::await_transform(std::nullptr_t) { return {}; }
-inline detail::OperationWait Routine::promise_type::await_transform(
-    const std::shared_ptr<AsyncOperation>& op) {
+template <class Op>
+    requires std::is_base_of_v<AsyncOperation, Op>
+detail::OperationWait Routine::promise_type::await_transform(const std::shared_ptr<Op>& op) {
     return {op, op.get()};
 }
-inline detail::OperationWait Routine::promise_type::await_transform(AsyncOperation& op) {
+template <class Op>
+    requires std::is_base_of_v<AsyncOperation, Op>
+detail::OperationWait Routine::promise_type::await_transform(Op& op) {
     return {nullptr, &op};
 }
 inline detail::HandleWait Routine::promise_type::await_transform(RoutineHandle other) {
