@@ -31,6 +31,7 @@ struct Everything {
     std::vector<bool> bits;
     std::shared_ptr<IMove> move;
     AssetRef<EnemyDb> db;
+    AssetRef<TextAsset> note;
 
     void VisitFields(FieldVisitor& v) {
         v("flag", flag);
@@ -57,6 +58,7 @@ struct Everything {
         v("bits", bits);
         v("move", move);
         v("db", db);
+        v("note", note);
     }
 };
 
@@ -96,6 +98,7 @@ TEST_F(JsonTest, RecordRoundTripsThroughText) {
     move->speed = 6;
     e.move = move;
     e.db.SetPath("Test/Data/Grunt");
+    e.note.SetPath("Quillon2x/Prefabs/Note");
 
     const std::string text = ToJson(e);
     Everything back;
@@ -118,6 +121,8 @@ TEST_F(JsonTest, RecordRoundTripsThroughText) {
     ASSERT_NE(linear, nullptr);
     EXPECT_FLOAT_EQ(linear->speed, 6.0f);
     EXPECT_EQ(back.db.get(), e.db.get());  // one data asset per path
+    ASSERT_TRUE(back.note);
+    EXPECT_EQ(back.note->text(), "lower-case folder\n");
 }
 
 TEST_F(JsonTest, TextThatDoesNotParseOrHasWrongTypesFailsAndLeavesTheRecordAlone) {

@@ -98,6 +98,7 @@ class Enemy : public Behaviour {
     Ref<GameObject> self;
     Ref<Transform> target;
     AssetRef<EnemyDb> db;
+    AssetRef<GameObject> spawn;  // a template, here its own: pools spawn copies of themselves
     Mode mode = Mode::Hold;
     Color tint = Color(1, 1, 1, 1);
     void VisitFields(FieldVisitor& v) override {
@@ -110,6 +111,7 @@ class Enemy : public Behaviour {
         v("self", self);
         v("target", target);
         v("db", db);
+        v("spawn", spawn);
         v("mode", mode);
         v("tint", tint);
     }

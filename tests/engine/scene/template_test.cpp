@@ -58,6 +58,9 @@ TEST_F(TemplateTest, CopiesCarryFieldsRecordsListsStrategyAndTheirOwnInternalRef
     ASSERT_TRUE(ea->muzzle);
     EXPECT_EQ(ea->muzzle.get(), a->transform()->Find("Body/Muzzle")->gameObject());
     EXPECT_EQ(ea->self.get(), a);
+    // A template naming its own path gets its own prototype, shared by the copies.
+    EXPECT_EQ(ea->spawn.get(), prototype);
+    EXPECT_EQ(eb->spawn.get(), prototype);
 }
 
 TEST_F(TemplateTest, SceneInstanceTakesOverridesAndReferencesToOtherSceneObjects) {
