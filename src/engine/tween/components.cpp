@@ -20,6 +20,11 @@ std::vector<Ref<TweenPath>>& paths() {
 
 }  // namespace
 
+void RegisterComponents() {
+    RegisterComponent<TweenPath>();
+    RegisterComponent<TweenAnimation>();
+}
+
 // ---- TweenPath
 
 std::vector<Vector3> TweenPath::WorldPoints() const {

@@ -190,27 +190,46 @@ std::function<void(Vector3)> LocalScaleSetter(const TransformRef& ref) {
     };
 }
 
-// Colour targets that are scene objects are held weakly; others must outlive their tweens.
-struct ColorHandle {
-    Ref<ColorTarget> ref;
-    ColorTarget* raw = nullptr;
-    ColorTarget* get() const { return ref.IsUnset() ? raw : ref.get(); }
+// Interface targets that are scene objects are held weakly; others must outlive their tweens.
+template <class I>
+struct InterfaceHandle {
+    Ref<I> ref;
+    I* raw = nullptr;
+    I* get() const { return ref.IsUnset() ? raw : ref.get(); }
 };
 
-ColorHandle HandleOf(ColorTarget* target) {
-    ColorHandle h;
+template <class I>
+InterfaceHandle<I> HandleOf(I* target) {
+    InterfaceHandle<I> h;
     if (dynamic_cast<Object*>(target) != nullptr) {
-        h.ref = Ref<ColorTarget>(target);
+        h.ref = Ref<I>(target);
     } else {
         h.raw = target;
     }
     return h;
 }
 
-Tween BindColor(Tween t, ColorTarget* target, const ColorHandle& handle) {
+template <class I>
+Tween BindInterface(Tween t, I* target, const InterfaceHandle<I>& handle) {
     t.SetTarget(KeyOf(target), [handle] { return handle.get() != nullptr; });
     detail::SetContext(t.id(), dynamic_cast<const Object*>(target));
     return t;
+}
+
+Tween MoveAnchoredAxis(AnchoredTarget* target, int axis, float to, float duration) {
+    const auto h = HandleOf(target);
+    auto getter = [h, axis] {
+        const AnchoredTarget* a = h.get();
+        return a ? a->GetTweenAnchoredPosition()[static_cast<std::size_t>(axis)] : 0.0f;
+    };
+    auto setter = [h, axis](float v) {
+        AnchoredTarget* a = h.get();
+        if (!a) return;
+        Vector2 p = a->GetTweenAnchoredPosition();
+        p[static_cast<std::size_t>(axis)] = v;
+        a->SetTweenAnchoredPosition(p);
+    };
+    return BindInterface(To(getter, setter, to, duration), target, h);
 }
 
 }  // namespace
@@ -228,7 +247,22 @@ void Install(Engine& engine) {
     });
     i.engine = &engine;
     i.token = token;
+    RegisterComponents();
 }
+
+Tween MoveAnchored(AnchoredTarget* target, Vector2 to, float duration) {
+    const auto h = HandleOf(target);
+    auto getter = [h] {
+        const AnchoredTarget* a = h.get();
+        return a ? a->GetTweenAnchoredPosition() : Vector2::zero();
+    };
+    auto setter = [h](Vector2 v) {
+        if (AnchoredTarget* a = h.get()) a->SetTweenAnchoredPosition(v);
+    };
+    return BindInterface(To(getter, setter, to, duration), target, h);
+}
+Tween MoveAnchoredX(AnchoredTarget* t, float to, float d) { return MoveAnchoredAxis(t, 0, to, d); }
+Tween MoveAnchoredY(AnchoredTarget* t, float to, float d) { return MoveAnchoredAxis(t, 1, to, d); }
 
 Tween Move(Transform* transform, Vector3 to, float duration) {
     TransformRef ref(transform);
@@ -314,7 +348,7 @@ Tween PunchScale(Transform* transform, Vector3 punch, float duration, PunchOptio
 }
 
 Tween ColorTo(ColorTarget* target, Color to, float duration) {
-    const ColorHandle h = HandleOf(target);
+    const auto h = HandleOf(target);
     auto getter = [h] {
         const ColorTarget* c = h.get();
         return c ? c->GetTweenColor() : Color();
@@ -322,11 +356,11 @@ Tween ColorTo(ColorTarget* target, Color to, float duration) {
     auto setter = [h](Color c) {
         if (ColorTarget* t = h.get()) t->SetTweenColor(c);
     };
-    return BindColor(To(getter, setter, to, duration), target, h);
+    return BindInterface(To(getter, setter, to, duration), target, h);
 }
 
 Tween Fade(ColorTarget* target, float alpha, float duration) {
-    const ColorHandle h = HandleOf(target);
+    const auto h = HandleOf(target);
     auto getter = [h] {
         const ColorTarget* c = h.get();
         return c ? c->GetTweenColor().a : 0.0f;
@@ -338,7 +372,7 @@ Tween Fade(ColorTarget* target, float alpha, float duration) {
         c.a = a;
         t->SetTweenColor(c);
     };
-    return BindColor(To(getter, setter, alpha, duration), target, h);
+    return BindInterface(To(getter, setter, alpha, duration), target, h);
 }
 
 }  // namespace engine::tween

@@ -32,6 +32,14 @@ public:
     virtual void SetTweenColor(Color color) = 0;
 };
 
+// Something placed by an anchored 2D position (UI rect transforms implement it).
+class AnchoredTarget {
+public:
+    virtual ~AnchoredTarget() = default;
+    virtual Vector2 GetTweenAnchoredPosition() const = 0;
+    virtual void SetTweenAnchoredPosition(Vector2 position) = 0;
+};
+
 enum class RotateMode {
     Fast,           // the shortest way to the end angles (never a full turn)
     FastBeyond360,  // the whole difference of the angles, whole turns included
@@ -40,9 +48,13 @@ enum class RotateMode {
 };
 
 // Registers tween::Update in the frame loop's tween phase of `engine` (scaled and unscaled
-// frame deltas from Time). Idempotent; every tween made while an engine is current installs
-// it by itself, so calling this is only needed to be explicit.
+// frame deltas from Time), and registers the tween components by class name. Idempotent;
+// every tween made while an engine is current installs it by itself, so calling this is only
+// needed to be explicit.
 void Install(Engine& engine);
+// Registers TweenPath and TweenAnimation for creation by class name (content loading).
+// Install does it too; a program that loads content before any tween exists calls this.
+void RegisterComponents();
 
 // Makes `object` the target of a tween made from getters and setters (anchored positions,
 // material floats): the calls by target find it and it ends when the object is destroyed.
@@ -95,6 +107,11 @@ Tween ShakeScale(Transform* transform, float duration, Vector3 strength,
 Tween PunchPosition(Transform* transform, Vector3 punch, float duration, PunchOptions options = {});
 Tween PunchRotation(Transform* transform, Vector3 punch, float duration, PunchOptions options = {});
 Tween PunchScale(Transform* transform, Vector3 punch, float duration, PunchOptions options = {});
+
+// ---- UI anchored positions
+Tween MoveAnchored(AnchoredTarget* target, Vector2 to, float duration);
+Tween MoveAnchoredX(AnchoredTarget* target, float to, float duration);
+Tween MoveAnchoredY(AnchoredTarget* target, float to, float duration);
 
 // ---- colour
 Tween ColorTo(ColorTarget* target, Color to, float duration);

@@ -22,6 +22,16 @@ public:
     void SetTweenColor(Color c) override { color = c; }
 };
 
+// A UI element placed by an anchored position.
+class Anchored : public Component, public AnchoredTarget {
+    ENGINE_COMPONENT(Anchored, Component)
+
+public:
+    Vector2 anchored;
+    Vector2 GetTweenAnchoredPosition() const override { return anchored; }
+    void SetTweenAnchoredPosition(Vector2 p) override { anchored = p; }
+};
+
 class TweenObjects : public engine::testing::EngineFixture {
 protected:
     // Frames of 0.05 s: 20 per second, no rounding drift in the expectations below.
@@ -142,6 +152,17 @@ TEST_F(TweenObjects, ColourAndFade) {
     EXPECT_NEAR(tint->color.r, 0.0f, 1e-3f);
     EXPECT_NEAR(tint->color.a, 0.0f, 1e-3f);
     EXPECT_EQ(Kill(static_cast<ColorTarget*>(tint)), 0) << "both finished";
+}
+
+TEST_F(TweenObjects, AnchoredPositions) {
+    Anchored* picture = MakeWith<Anchored>("picture");
+    picture->anchored = {5, 20};
+    MoveAnchoredY(picture, 100.0f, 1.0f).SetRelative().SetEase(Ease::Linear);
+    Seconds(0.5f);
+    EXPECT_TRUE(picture->anchored == Vector2(5, 70));
+    // The component is the target, whichever of its bases names it.
+    EXPECT_TRUE(IsTweening(static_cast<Component*>(picture)));
+    EXPECT_EQ(Kill(static_cast<AnchoredTarget*>(picture)), 1);
 }
 
 TEST_F(TweenObjects, ScenePathsAreFoundByName) {
