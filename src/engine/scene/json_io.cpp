@@ -274,6 +274,10 @@ void JsonReader::VisitString(std::string_view name, std::string& v) {
     std::string p;
     const Json* n = Field(name, p);
     if (!n || !ValuesPass()) return;
+    if (n->is_null()) {
+        v.clear();  // a text with no value, as writers in languages with null strings put it
+        return;
+    }
     if (!n->is_string()) return Fail(p, Expected("a string", *n));
     v = n->get<std::string>();
 }
@@ -530,7 +534,7 @@ void JsonReader::VisitResource(std::string_view name, ResourceSlot& slot) {
 void JsonReader::VisitRecord(std::string_view name, RecordSlot& slot) {
     std::string p;
     const Json* n = Field(name, p);
-    if (!n) return;
+    if (!n || n->is_null()) return;  // a record is a value here: null leaves it as it is
     if (!n->is_object()) {
         if (ValuesPass()) Fail(p, Expected("an object", *n));
         return;
@@ -542,6 +546,10 @@ void JsonReader::VisitList(std::string_view name, ListSlot& slot) {
     std::string p;
     const Json* n = Field(name, p);
     if (!n) return;
+    if (n->is_null()) {
+        if (ValuesPass()) slot.Resize(0);  // no list is an empty list
+        return;
+    }
     if (!n->is_array()) {
         if (ValuesPass()) Fail(p, Expected("an array", *n));
         return;

@@ -19,8 +19,10 @@
 //   object reference         {"ref": "Child/Path"} or {"ref": "#id"} or null
 //   resource reference       "Resource/Path" or null
 //
-// Fields absent from the JSON keep their values. A value of the wrong form is reported with
-// the JSON pointer of the field and leaves the field unchanged.
+// Fields absent from the JSON keep their values. null is "no value": an empty string, an
+// empty list, no strategy object, no reference, no resource; a record keeps its values; a
+// number, boolean or vector given null is of the wrong form. A value of the wrong form is
+// reported with the JSON pointer of the field and leaves the field unchanged.
 #include <functional>
 #include <string>
 #include <string_view>

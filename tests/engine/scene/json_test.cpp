@@ -139,6 +139,7 @@ TEST_F(JsonTest, TextThatDoesNotParseOrHasWrongTypesFailsAndLeavesTheRecordAlone
         {"{\"i32\": 3000000000}", "/i32: expected a 32-bit integer"},
         {"{\"stats\": {\"drops\": [1, \"x\"]}}", "/stats/drops/1: expected an integer"},
         {"{\"flag\": 1}", "/flag: expected true or false"},
+        {"{\"f\": null}", "/f: expected a number, got null"},
         {"{\"v2\": [1]}", "/v2: expected an array of 2 numbers"},
         {"{\"mode\": \"Sideways\"}", "/mode: unknown value \"Sideways\" (one of Hold, Dive, Loop)"},
         {"{\"move\": {\"speed\": 2}}", "/move: a strategy object needs \"$type\""},
@@ -165,9 +166,16 @@ TEST_F(JsonTest, ReadingKeepsAbsentFieldsAndIgnoresUnknownKeys) {
     e.i32 = 5;
     e.text = "kept";
     std::string error;
-    ASSERT_TRUE(FromJson(R"({"f": 2, "v3": [1, 2], "extra": {"x": 1}, "color": [1, 0, 0]})", e, &error)) << error;
+    e.stats.hp = 3;
+    e.grid = {{1}};
+    ASSERT_TRUE(FromJson(R"({"f": 2, "v3": [1, 2], "extra": {"x": 1}, "color": [1, 0, 0],
+                             "stats": null, "grid": null, "move": null})", e, &error)) << error;
     EXPECT_EQ(e.i32, 5);
     EXPECT_EQ(e.text, "kept");
+    EXPECT_EQ(e.stats.hp, 3);
+    EXPECT_TRUE(e.grid.empty());
+    ASSERT_TRUE(FromJson(R"({"text": null})", e, &error)) << error;
+    EXPECT_EQ(e.text, "");
     EXPECT_FLOAT_EQ(e.f, 2.0f);
     EXPECT_FLOAT_EQ(e.v3.z, 0.0f);
     EXPECT_FLOAT_EQ(e.color.a, 1.0f);
