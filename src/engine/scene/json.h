@@ -1,10 +1,25 @@
 #pragma once
 // JSON text to and from records at run time: stored records, cached downloads, settings.
 // A record is anything with `void VisitFields(FieldVisitor&)` (plain structs, strategy
-// objects, components). The JSON forms of each field type are listed in json_io.h; in short:
-// numbers, strings and booleans as themselves, vectors and colours as {"x":..} / {"r":..}
-// objects, lists as arrays, nested records as objects, strategy objects as
-// {"$type": "ClassName", ...}, enums by name when they have a name table.
+// objects, components). JSON forms of field types (read in every form listed, written in
+// the first):
+//   bool, numbers, strings   as themselves; integers also from integral floats ("3.0")
+//   Vector2/3/4, Quaternion  {"x":..,"y":..[,"z"][,"w"]} or [x, y, ...]; a Vector3 may omit z
+//   Vector2Int               {"x":..,"y":..} or [x, y]
+//   Color                    {"r","g","b","a"} or [r, g, b(, a = 1)] or "#RRGGBB" / "#RRGGBBAA"
+//   Color32                  {"r","g","b","a"} (0..255) or [r, g, b(, a = 255)] or hex
+//   Rect                     {"x","y","width","height"} or [x, y, width, height]
+//   AnimationCurve           {"keys": [{"time","value","inTangent","outTangent"} | [t, v(, in, out)]],
+//                             "preWrapMode", "postWrapMode"} or just the array of keys
+//   Gradient                 {"mode": "Blend" | "Fixed", "colorKeys": [{"color", "time"}],
+//                             "alphaKeys": [{"alpha", "time"}]}
+//   enum                     its name when the enum has a name table (EnumNames), else its number
+//   record, list             an object of its fields; an array of elements
+//   strategy object          {"$type": "ClassName", ...its fields} or null
+//   object reference         {"ref": "#id"} or {"ref": "path"} inside template and scene files
+//   resource reference       "Resource/Path" or null
+// null means no value: an empty string or list, no strategy, reference or resource; a record
+// given null keeps its values.
 #include <string>
 #include <string_view>
 #include <type_traits>

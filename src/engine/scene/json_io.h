@@ -1,28 +1,9 @@
 #pragma once
 // Private to the scene module: the JSON reading and writing field visitors.
 //
-// JSON forms of field types (the reader accepts every form listed, the writer writes the first):
-//   bool, numbers, strings   as themselves; integers also from integral floats ("3.0")
-//   Vector2/3/4, Quaternion  {"x":..,"y":..[,"z"][,"w"]} or [x, y, ...]; a Vector3 may omit z
-//   Vector2Int               {"x":..,"y":..} or [x, y]
-//   Color                    {"r","g","b","a"} or [r, g, b(, a = 1)] or "#RRGGBB" / "#RRGGBBAA"
-//   Color32                  {"r","g","b","a"} (0..255) or [r, g, b(, a = 255)] or hex
-//   Rect                     {"x","y","width","height"} or [x, y, width, height]
-//   AnimationCurve           {"keys": [{"time","value","inTangent","outTangent"} | [t, v, in, out]],
-//                             "preWrapMode", "postWrapMode"} or just the keys array
-//   Gradient                 {"colorKeys": [{"color", "time"}], "alphaKeys": [{"alpha", "time"}],
-//                             "mode": "Blend" | "Fixed"}
-//   enum                     its name when the enum has a name table, else its number
-//   record                   an object of its fields
-//   list                     an array of elements
-//   strategy object          {"$type": "ClassName", ...fields} or null
-//   object reference         {"ref": "Child/Path"} or {"ref": "#id"} or null
-//   resource reference       "Resource/Path" or null
-//
-// Fields absent from the JSON keep their values. null is "no value": an empty string, an
-// empty list, no strategy object, no reference, no resource; a record keeps its values; a
-// number, boolean or vector given null is of the wrong form. A value of the wrong form is
-// reported with the JSON pointer of the field and leaves the field unchanged.
+// The JSON forms of each field type are listed in json.h. Fields absent from the JSON keep
+// their values; a value of the wrong form is reported with the JSON pointer of the field and
+// leaves the field unchanged.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -6,13 +6,32 @@
 // A missing resource is none plus one log line naming the path.
 //
 // Kinds, by what the caller asks for:
-//   Resources::Load<GameObject>(path)   object template (<path>.json), see templates.h
-//   Resources::Load<T>(path)            data asset T : DataAsset (<path>.json)
+//   Resources::Load<GameObject>(path)   object template (<path>.json)
+//   Resources::Load<T>(path)            data asset T : DataAsset (<path>.json, data_asset.h)
 //   Resources::LoadText(path)           text asset (<path>.txt)
 //   Resources::LoadXml(path)            XML asset (<path>.xml), with its absolute file path
 //
 // Everything loaded is cached for the whole process: one instance per resource path, shared
 // by every scene, template and caller that names it. Nothing is unloaded by a scene change.
+//
+// An object template is a JSON object tree ("kind" is optional; the root's name defaults to
+// the path's last segment):
+//     { "kind": "template", "name": "Ship", "id": "ship", "tag": "Player", "layer": 8 | "UI",
+//       "active": true,
+//       "transform": { "position": [x, y(, z)], "rotation": degreesAboutZ | [x, y, z],
+//                      "scale": uniform | [x, y(, z)] },
+//       "components": [ { "type": "ClassName", "id": "gun", "fields": { ... } } ],
+//       "children": [ { ...the same form... },
+//                     { "template": "Other/Template", "name": ..., "transform": ...,
+//                       "overrides": [ { "path": "Child/Sub", "type": "ClassName",
+//                                        "fields": { ... } } ] } ] }
+// Fields take the JSON forms listed in json.h. A field referring to another object of the
+// same tree is {"ref": "#id"} (an "id" of an object or component) or {"ref": "Child/Sub"}
+// (names from the root; "." is the root); Instantiate points such references at the copy's
+// own objects. A field naming a resource is its path ("Data/Enemies/Bird"), see AssetRef.
+// A "type": "Transform" component entry sets the fields of the object's own transform.
+// Problems (wrong field type, unknown class, bad reference) are logged with the file and the
+// JSON pointer of the place; the rest of the template is still built.
 #include <filesystem>
 #include <memory>
 #include <string>
