@@ -121,34 +121,34 @@ void TweenAnimation::TakeSnapshot() {
     GameObject* go = TargetObject();
     if (!go) return;
     Transform* t = go->transform();
-    snapshot_.position = t->position();
-    snapshot_.localPosition = t->localPosition();
-    snapshot_.rotation = t->rotation();
-    snapshot_.localRotation = t->localRotation();
-    snapshot_.localScale = t->localScale();
-    if (ColorTarget* c = TargetColor()) snapshot_.color = c->GetTweenColor();
-    snapshot_.taken = true;
+    built_.snapshot.position = t->position();
+    built_.snapshot.localPosition = t->localPosition();
+    built_.snapshot.rotation = t->rotation();
+    built_.snapshot.localRotation = t->localRotation();
+    built_.snapshot.localScale = t->localScale();
+    if (ColorTarget* c = TargetColor()) built_.snapshot.color = c->GetTweenColor();
+    built_.snapshot.taken = true;
 }
 
 void TweenAnimation::RestoreSnapshot() {
     GameObject* go = TargetObject();
-    if (!go || !snapshot_.taken) return;
+    if (!go || !built_.snapshot.taken) return;
     Transform* t = go->transform();
     switch (animationType) {
-        case TweenAnimationType::Move: t->SetPosition(snapshot_.position); break;
+        case TweenAnimationType::Move: t->SetPosition(built_.snapshot.position); break;
         case TweenAnimationType::LocalMove:
         case TweenAnimationType::PunchPosition:
-        case TweenAnimationType::ShakePosition: t->SetLocalPosition(snapshot_.localPosition); break;
-        case TweenAnimationType::Rotate: t->SetRotation(snapshot_.rotation); break;
+        case TweenAnimationType::ShakePosition: t->SetLocalPosition(built_.snapshot.localPosition); break;
+        case TweenAnimationType::Rotate: t->SetRotation(built_.snapshot.rotation); break;
         case TweenAnimationType::LocalRotate:
         case TweenAnimationType::PunchRotation:
-        case TweenAnimationType::ShakeRotation: t->SetLocalRotation(snapshot_.localRotation); break;
+        case TweenAnimationType::ShakeRotation: t->SetLocalRotation(built_.snapshot.localRotation); break;
         case TweenAnimationType::Scale:
         case TweenAnimationType::PunchScale:
-        case TweenAnimationType::ShakeScale: t->SetLocalScale(snapshot_.localScale); break;
+        case TweenAnimationType::ShakeScale: t->SetLocalScale(built_.snapshot.localScale); break;
         case TweenAnimationType::Color:
         case TweenAnimationType::Fade:
-            if (ColorTarget* c = TargetColor()) c->SetTweenColor(snapshot_.color);
+            if (ColorTarget* c = TargetColor()) c->SetTweenColor(built_.snapshot.color);
             break;
         case TweenAnimationType::None: break;
     }
@@ -199,55 +199,55 @@ Tween TweenAnimation::Build() {
         .SetAutoKill(autoKill);
     if (isFrom) made.From(isRelative);
     if (!autoPlay) made.Pause();
-    builtDuration_ = duration;
-    builtEndV3_ = endValueV3;
-    builtEndFloat_ = endValueFloat;
-    builtEndColor_ = endValueColor;
+    built_.duration = duration;
+    built_.endV3 = endValueV3;
+    built_.endFloat = endValueFloat;
+    built_.endColor = endValueColor;
     return made;
 }
 
 bool TweenAnimation::FieldsChanged() const {
-    return duration != builtDuration_ || !endValueV3.Equals(builtEndV3_) ||
-           endValueFloat != builtEndFloat_ || endValueColor.r != builtEndColor_.r ||
-           endValueColor.g != builtEndColor_.g || endValueColor.b != builtEndColor_.b ||
-           endValueColor.a != builtEndColor_.a;
+    return duration != built_.duration || !endValueV3.Equals(built_.endV3) ||
+           endValueFloat != built_.endFloat || endValueColor.r != built_.endColor.r ||
+           endValueColor.g != built_.endColor.g || endValueColor.b != built_.endColor.b ||
+           endValueColor.a != built_.endColor.a;
 }
 
 void TweenAnimation::CreateTween() {
-    if (tween_.IsActive() || builtDuration_ >= 0.0f) return;
+    if (built_.tween.IsActive() || built_.duration >= 0.0f) return;
     TakeSnapshot();
-    tween_ = Build();
+    built_.tween = Build();
 }
 
 void TweenAnimation::Start() { CreateTween(); }
 
 void TweenAnimation::Play() {
     CreateTween();
-    tween_.Play();
+    built_.tween.Play();
 }
 
-void TweenAnimation::Pause() { tween_.Pause(); }
+void TweenAnimation::Pause() { built_.tween.Pause(); }
 
 void TweenAnimation::Restart() {
-    if (builtDuration_ < 0.0f) {
+    if (built_.duration < 0.0f) {
         CreateTween();
-        tween_.Restart();
+        built_.tween.Restart();
         return;
     }
-    if (!tween_.IsActive() || FieldsChanged()) {
-        tween_.Kill();
+    if (!built_.tween.IsActive() || FieldsChanged()) {
+        built_.tween.Kill();
         RestoreSnapshot();
-        tween_ = Build();
+        built_.tween = Build();
     }
-    tween_.Restart();
+    built_.tween.Restart();
 }
 
-void TweenAnimation::Rewind() { tween_.Rewind(); }
+void TweenAnimation::Rewind() { built_.tween.Rewind(); }
 
-void TweenAnimation::Complete() { tween_.Complete(); }
+void TweenAnimation::Complete() { built_.tween.Complete(); }
 
-void TweenAnimation::Kill() { tween_.Kill(); }
+void TweenAnimation::Kill() { built_.tween.Kill(); }
 
-void TweenAnimation::OnDestroy() { tween_.Kill(); }
+void TweenAnimation::OnDestroy() { built_.tween.Kill(); }
 
 }  // namespace engine::tween

@@ -101,7 +101,7 @@ public:
     bool fadeOut = true;
 
     // The running tween (none before the first build or after it was killed).
-    Tween tween() const { return tween_; }
+    Tween tween() const { return built_.tween; }
     float Duration() const { return duration; }
     void SetDuration(float seconds) { duration = seconds; }
 
@@ -130,6 +130,18 @@ private:
         Vector3 localScale;
         Color color;
     };
+    // What the component built. Copies (Instantiate) start without any: they build their own.
+    struct Built {
+        Built() = default;
+        Built(const Built&) {}
+        Built& operator=(const Built&) { return *this; }
+        Tween tween;
+        Snapshot snapshot;
+        float duration = -1.0f;  // below 0: nothing built yet
+        Vector3 endV3;
+        float endFloat = 0.0f;
+        Color endColor;
+    };
     GameObject* TargetObject() const;
     ColorTarget* TargetColor() const;
     void TakeSnapshot();
@@ -137,12 +149,7 @@ private:
     Tween Build();
     bool FieldsChanged() const;
 
-    Tween tween_;
-    Snapshot snapshot_;
-    float builtDuration_ = -1.0f;
-    Vector3 builtEndV3_;
-    float builtEndFloat_ = 0.0f;
-    Color builtEndColor_;
+    Built built_;
 };
 
 }  // namespace engine::tween

@@ -216,6 +216,23 @@ TEST_F(TweenObjects, TweenAnimationPlaysAndAppliesANewDurationAtRestart) {
     EXPECT_NEAR(go->transform()->localPosition().x, 2.0f, 1e-3f);
 }
 
+TEST_F(TweenObjects, InstantiatedTweenAnimationBuildsItsOwnTween) {
+    GameObject* go = MakeObject("bird");
+    auto* anim = go->AddComponent<TweenAnimation>();
+    anim->animationType = TweenAnimationType::LocalMove;
+    anim->endValueV3 = {2, 0, 0};
+    anim->loops = -1;
+    Step();
+    ASSERT_TRUE(anim->tween().IsActive());
+    auto* copy = Instantiate(go)->GetComponent<TweenAnimation>();
+    EXPECT_FALSE(copy->tween().IsActive());
+    Step();
+    EXPECT_TRUE(copy->tween().IsActive());
+    EXPECT_FALSE(copy->tween() == anim->tween());
+    copy->Kill();
+    EXPECT_TRUE(anim->tween().IsPlaying());
+}
+
 TEST_F(TweenObjects, TweenAnimationWithoutAutoPlayWaitsForPlay) {
     GameObject* go = MakeObject("flash");
     auto* anim = go->AddComponent<TweenAnimation>();
