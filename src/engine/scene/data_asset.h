@@ -55,8 +55,8 @@ namespace detail {
 template <class C>
 bool RegisterDataAssetClass() {
     if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>) {
-        DataAssetRegistry::Register(C::kTypeName,
-                                    [] { return std::shared_ptr<DataAsset>(std::make_shared<C>()); });
+        DataAssetRegistry::Register(
+            C::kTypeName, [] { return std::shared_ptr<DataAsset>(std::make_shared<C>()); });
     }
     return true;
 }
@@ -76,11 +76,11 @@ void RegisterDataAsset() {
 
 // Declares a data asset class: its type name and its registration for loading by "type".
 // Put it first in the class body; it leaves access public.
-#define ENGINE_DATA_ASSET(Class, Base)                              \
-public:                                                             \
-    using Super = Base;                                             \
-    static constexpr std::string_view kTypeName = #Class;           \
-    std::string_view TypeName() const override {                    \
-        (void)::engine::detail::kDataAssetRegistered<Class>;        \
-        return kTypeName;                                           \
+#define ENGINE_DATA_ASSET(Class, Base)                       \
+public:                                                      \
+    using Super = Base;                                      \
+    static constexpr std::string_view kTypeName = #Class;    \
+    std::string_view TypeName() const override {             \
+        (void)::engine::detail::kDataAssetRegistered<Class>; \
+        return kTypeName;                                    \
     }

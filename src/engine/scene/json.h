@@ -9,7 +9,8 @@
 //   Color                    {"r","g","b","a"} or [r, g, b(, a = 1)] or "#RRGGBB" / "#RRGGBBAA"
 //   Color32                  {"r","g","b","a"} (0..255) or [r, g, b(, a = 255)] or hex
 //   Rect                     {"x","y","width","height"} or [x, y, width, height]
-//   AnimationCurve           {"keys": [{"time","value","inTangent","outTangent"} | [t, v(, in, out)]],
+//   AnimationCurve           {"keys": [{"time","value","inTangent","outTangent"} | [t, v(, in,
+//   out)]],
 //                             "preWrapMode", "postWrapMode"} or just the array of keys
 //   Gradient                 {"mode": "Blend" | "Fixed", "colorKeys": [{"color", "time"}],
 //                             "alphaKeys": [{"alpha", "time"}]}

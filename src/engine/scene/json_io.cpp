@@ -9,7 +9,9 @@
 namespace engine::content {
 namespace {
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
 std::string Expected(std::string_view what, const Json& got) {
     return "expected " + std::string(what) + ", got " + TypeName(got);
@@ -48,7 +50,8 @@ bool ReadInteger(const Json& n, std::int64_t lo, std::int64_t hi, std::int64_t& 
 bool ReadFloats(const Json& n, const char* const* names, int count, int minCount, float* out,
                 std::string& what) {
     if (n.is_array()) {
-        if (n.size() < static_cast<std::size_t>(minCount) || n.size() > static_cast<std::size_t>(count)) {
+        if (n.size() < static_cast<std::size_t>(minCount) ||
+            n.size() > static_cast<std::size_t>(count)) {
             what = "expected an array of " + std::to_string(minCount) +
                    (minCount == count ? "" : " to " + std::to_string(count)) + " numbers, got " +
                    std::to_string(n.size()) + " elements";
@@ -104,9 +107,10 @@ struct WrapName {
     std::string_view name;
     WrapMode mode;
 };
-constexpr WrapName kWrapNames[] = {{"Default", WrapMode::Default}, {"Clamp", WrapMode::Clamp},
-                                   {"Once", WrapMode::Once},       {"Loop", WrapMode::Loop},
-                                   {"PingPong", WrapMode::PingPong}, {"ClampForever", WrapMode::ClampForever}};
+constexpr WrapName kWrapNames[] = {
+    {"Default", WrapMode::Default},   {"Clamp", WrapMode::Clamp},
+    {"Once", WrapMode::Once},         {"Loop", WrapMode::Loop},
+    {"PingPong", WrapMode::PingPong}, {"ClampForever", WrapMode::ClampForever}};
 
 bool ReadWrapMode(const Json& n, WrapMode& out) {
     if (n.is_string()) {
@@ -145,7 +149,8 @@ bool ReadColor(const Json& n, Color& v, std::string& what) {
     if (n.is_string()) {
         std::uint8_t bytes[4];
         if (!ReadHexColor(n.get_ref<const std::string&>(), bytes)) {
-            what = "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + Quoted(n.get_ref<const std::string&>());
+            what = "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " +
+                   Quoted(n.get_ref<const std::string&>());
             return false;
         }
         v = Color(bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f);
@@ -374,7 +379,8 @@ void JsonReader::VisitColor32(std::string_view name, Color32& v) {
             bytes[i] = static_cast<std::uint8_t>(b);
         }
     }
-    if (!ok) return Fail(p, "expected a colour of bytes 0..255 or \"#RRGGBB(AA)\", got " + Brief(*n));
+    if (!ok)
+        return Fail(p, "expected a colour of bytes 0..255 or \"#RRGGBB(AA)\", got " + Brief(*n));
     v = Color32(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
@@ -396,7 +402,8 @@ void JsonReader::VisitCurve(std::string_view name, AnimationCurve& v) {
     if (n->is_object()) {
         auto k = n->find("keys");
         keys = k == n->end() ? nullptr : &*k;
-        for (auto [key, mode] : {std::pair{"preWrapMode", &pre}, std::pair{"postWrapMode", &post}}) {
+        for (auto [key, mode] :
+             {std::pair{"preWrapMode", &pre}, std::pair{"postWrapMode", &post}}) {
             auto it = n->find(key);
             if (it != n->end() && !ReadWrapMode(*it, *mode)) {
                 return Fail(p + "/" + key, "unknown wrap mode " + Brief(*it));
@@ -485,8 +492,9 @@ void JsonReader::VisitEnum(std::string_view name, EnumSlot& slot) {
         }
         std::string known;
         for (std::string_view k : names) known += (known.empty() ? "" : ", ") + std::string(k);
-        return Fail(p, "unknown value " + Quoted(s) +
-                           (known.empty() ? " (this enum takes numbers)" : " (one of " + known + ")"));
+        return Fail(p,
+                    "unknown value " + Quoted(s) +
+                        (known.empty() ? " (this enum takes numbers)" : " (one of " + known + ")"));
     }
     std::int64_t i = 0;
     if (!ReadInteger(*n, std::numeric_limits<std::int64_t>::min(),
@@ -506,7 +514,8 @@ void JsonReader::VisitObjectRef(std::string_view name, ObjectRefSlot& slot) {
     }
     auto ref = n->is_object() ? n->find("ref") : n->end();
     if (!n->is_object() || ref == n->end() || !ref->is_string()) {
-        return Fail(p, "expected {\"ref\": \"path/inside\"} or {\"ref\": \"#id\"} or null, got " + Brief(*n));
+        return Fail(p, "expected {\"ref\": \"path/inside\"} or {\"ref\": \"#id\"} or null, got " +
+                           Brief(*n));
     }
     const std::string& text = ref->get_ref<const std::string&>();
     if (!resolver_) return Fail(p, "object references cannot be resolved here");
@@ -514,8 +523,8 @@ void JsonReader::VisitObjectRef(std::string_view name, ObjectRefSlot& slot) {
     Object* target = resolver_(text, error);
     if (!target) return Fail(p, error.empty() ? "nothing found for " + Quoted(text) : error);
     if (!slot.Set(target)) {
-        return Fail(p, Quoted(text) + " (" + std::string(target->TypeName()) + " \"" + target->name() +
-                           "\") does not fit this field");
+        return Fail(p, Quoted(text) + " (" + std::string(target->TypeName()) + " \"" +
+                           target->name() + "\") does not fit this field");
     }
 }
 
@@ -582,7 +591,8 @@ void JsonReader::VisitStrategy(std::string_view name, StrategySlot& slot) {
         const std::string& type = tag->get_ref<const std::string&>();
         std::shared_ptr<Strategy> made = StrategyRegistry::Create(type);
         if (!made) return Fail(p + "/$type", "unknown class " + Quoted(type));
-        if (!slot.Set(made)) return Fail(p + "/$type", "class " + Quoted(type) + " does not fit this field");
+        if (!slot.Set(made))
+            return Fail(p + "/$type", "class " + Quoted(type) + " does not fit this field");
     } else if (!slot.Get()) {
         return Fail(p, "a strategy object needs \"$type\": \"ClassName\"");
     }
@@ -610,14 +620,24 @@ void JsonWriter::Put(std::string_view name, Json value) {
     }
 }
 
-void JsonWriter::VisitBool(std::string_view name, bool& v) { Put(name, v); }
-void JsonWriter::VisitInt32(std::string_view name, std::int32_t& v) { Put(name, v); }
-void JsonWriter::VisitInt64(std::string_view name, std::int64_t& v) { Put(name, v); }
-void JsonWriter::VisitFloat(std::string_view name, float& v) { Put(name, FloatValue(v)); }
+void JsonWriter::VisitBool(std::string_view name, bool& v) {
+    Put(name, v);
+}
+void JsonWriter::VisitInt32(std::string_view name, std::int32_t& v) {
+    Put(name, v);
+}
+void JsonWriter::VisitInt64(std::string_view name, std::int64_t& v) {
+    Put(name, v);
+}
+void JsonWriter::VisitFloat(std::string_view name, float& v) {
+    Put(name, FloatValue(v));
+}
 void JsonWriter::VisitDouble(std::string_view name, double& v) {
     Put(name, std::isfinite(v) ? Json(v) : Json(nullptr));
 }
-void JsonWriter::VisitString(std::string_view name, std::string& v) { Put(name, v); }
+void JsonWriter::VisitString(std::string_view name, std::string& v) {
+    Put(name, v);
+}
 void JsonWriter::VisitVector2(std::string_view name, Vector2& v) {
     Put(name, Json{{"x", FloatValue(v.x)}, {"y", FloatValue(v.y)}});
 }
@@ -628,26 +648,39 @@ void JsonWriter::VisitVector3(std::string_view name, Vector3& v) {
     Put(name, Json{{"x", FloatValue(v.x)}, {"y", FloatValue(v.y)}, {"z", FloatValue(v.z)}});
 }
 void JsonWriter::VisitVector4(std::string_view name, Vector4& v) {
-    Put(name, Json{{"x", FloatValue(v.x)}, {"y", FloatValue(v.y)}, {"z", FloatValue(v.z)}, {"w", FloatValue(v.w)}});
+    Put(name, Json{{"x", FloatValue(v.x)},
+                   {"y", FloatValue(v.y)},
+                   {"z", FloatValue(v.z)},
+                   {"w", FloatValue(v.w)}});
 }
 void JsonWriter::VisitQuaternion(std::string_view name, Quaternion& v) {
-    Put(name, Json{{"x", FloatValue(v.x)}, {"y", FloatValue(v.y)}, {"z", FloatValue(v.z)}, {"w", FloatValue(v.w)}});
+    Put(name, Json{{"x", FloatValue(v.x)},
+                   {"y", FloatValue(v.y)},
+                   {"z", FloatValue(v.z)},
+                   {"w", FloatValue(v.w)}});
 }
 void JsonWriter::VisitColor(std::string_view name, Color& v) {
-    Put(name, Json{{"r", FloatValue(v.r)}, {"g", FloatValue(v.g)}, {"b", FloatValue(v.b)}, {"a", FloatValue(v.a)}});
+    Put(name, Json{{"r", FloatValue(v.r)},
+                   {"g", FloatValue(v.g)},
+                   {"b", FloatValue(v.b)},
+                   {"a", FloatValue(v.a)}});
 }
 void JsonWriter::VisitColor32(std::string_view name, Color32& v) {
     Put(name, Json{{"r", v.r}, {"g", v.g}, {"b", v.b}, {"a", v.a}});
 }
 void JsonWriter::VisitRect(std::string_view name, Rect& v) {
-    Put(name, Json{{"x", FloatValue(v.x)}, {"y", FloatValue(v.y)}, {"width", FloatValue(v.width)},
+    Put(name, Json{{"x", FloatValue(v.x)},
+                   {"y", FloatValue(v.y)},
+                   {"width", FloatValue(v.width)},
                    {"height", FloatValue(v.height)}});
 }
 void JsonWriter::VisitCurve(std::string_view name, AnimationCurve& v) {
     Json keys = Json::array();
     for (const Keyframe& k : v.keys()) {
-        keys.push_back(Json{{"time", FloatValue(k.time)}, {"value", FloatValue(k.value)},
-                            {"inTangent", FloatValue(k.inTangent)}, {"outTangent", FloatValue(k.outTangent)}});
+        keys.push_back(Json{{"time", FloatValue(k.time)},
+                            {"value", FloatValue(k.value)},
+                            {"inTangent", FloatValue(k.inTangent)},
+                            {"outTangent", FloatValue(k.outTangent)}});
     }
     Put(name, Json{{"keys", std::move(keys)},
                    {"preWrapMode", WrapModeName(v.preWrapMode)},
@@ -657,8 +690,10 @@ void JsonWriter::VisitGradient(std::string_view name, Gradient& v) {
     Json colors = Json::array(), alphas = Json::array();
     for (const GradientColorKey& k : v.colorKeys()) {
         const Color& c = k.color;
-        colors.push_back(Json{{"color", Json{{"r", FloatValue(c.r)}, {"g", FloatValue(c.g)},
-                                             {"b", FloatValue(c.b)}, {"a", FloatValue(c.a)}}},
+        colors.push_back(Json{{"color", Json{{"r", FloatValue(c.r)},
+                                             {"g", FloatValue(c.g)},
+                                             {"b", FloatValue(c.b)},
+                                             {"a", FloatValue(c.a)}}},
                               {"time", FloatValue(k.time)}});
     }
     for (const GradientAlphaKey& k : v.alphaKeys()) {
@@ -679,7 +714,9 @@ void JsonWriter::VisitEnum(std::string_view name, EnumSlot& slot) {
 }
 // References between objects only mean something inside a template or scene file; a record
 // written on its own has nothing to name them by.
-void JsonWriter::VisitObjectRef(std::string_view name, ObjectRefSlot&) { Put(name, nullptr); }
+void JsonWriter::VisitObjectRef(std::string_view name, ObjectRefSlot&) {
+    Put(name, nullptr);
+}
 void JsonWriter::VisitResource(std::string_view name, ResourceSlot& slot) {
     const std::string path = slot.GetPath();
     Put(name, path.empty() ? Json(nullptr) : Json(path));

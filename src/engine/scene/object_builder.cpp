@@ -68,7 +68,8 @@ void ObjectBuilder::CheckKeys(const Json& node, const std::string& pointer,
     for (auto it = node.begin(); it != node.end(); ++it) {
         bool found = false;
         for (std::string_view k : known) found = found || k == it.key();
-        if (!found) warnings_.push_back(pointer + "/" + PointerToken(it.key()) + ": unknown key, ignored");
+        if (!found)
+            warnings_.push_back(pointer + "/" + PointerToken(it.key()) + ": unknown key, ignored");
     }
 }
 
@@ -81,7 +82,8 @@ void ObjectBuilder::RegisterId(const Json& owner, Object* object, const std::str
     }
     const std::string& key = id->get_ref<const std::string&>();
     if (!ids_.emplace(key, Ref<Object>(object)).second) {
-        Error(pointer + "/id", "id \"" + key + "\" is used twice in this file; the first one is kept");
+        Error(pointer + "/id",
+              "id \"" + key + "\" is used twice in this file; the first one is kept");
     }
 }
 
@@ -121,8 +123,10 @@ GameObject* ObjectBuilder::Build(const Json& entry, const std::string& pointer, 
         go->SetName(prototype->name());
     } else {
         std::string name = "GameObject";
-        if (auto n = entry.find("name"); n != entry.end() && n->is_string()) name = n->get<std::string>();
-        go = parent ? GameObject::Create(std::move(name), parent) : GameObject::Create(std::move(name), scene);
+        if (auto n = entry.find("name"); n != entry.end() && n->is_string())
+            name = n->get<std::string>();
+        go = parent ? GameObject::Create(std::move(name), parent)
+                    : GameObject::Create(std::move(name), scene);
     }
     if (parent == nullptr) {
         roots_.emplace_back(go);
@@ -179,7 +183,8 @@ void ObjectBuilder::ApplyCommon(GameObject* go, const Json& entry, const std::st
             } else {
                 go->SetLayer(layer);
             }
-        } else if (l->is_number_integer() && l->get<std::int64_t>() >= 0 && l->get<std::int64_t>() <= 31) {
+        } else if (l->is_number_integer() && l->get<std::int64_t>() >= 0 &&
+                   l->get<std::int64_t>() <= 31) {
             go->SetLayer(l->get<int>());
         } else {
             Error(pointer + "/layer", "expected a layer name or a number 0..31, got " + Brief(*l));
@@ -208,14 +213,16 @@ void ObjectBuilder::ApplyTransform(Transform* t, const Json& node, const std::st
         if (ReadVector3(*p, v, 0.0f, false)) {
             t->SetLocalPosition(v);
         } else {
-            Error(pointer + "/position", "expected [x, y(, z)] or {\"x\", \"y\", \"z\"}, got " + Brief(*p));
+            Error(pointer + "/position",
+                  "expected [x, y(, z)] or {\"x\", \"y\", \"z\"}, got " + Brief(*p));
         }
     }
     if (auto r = node.find("rotation"); r != node.end()) {
         if (ReadVector3(*r, v, 0.0f, true)) {
             t->SetLocalRotation(Quaternion::Euler(v));
         } else {
-            Error(pointer + "/rotation", "expected degrees about z or Euler angles [x, y, z], got " + Brief(*r));
+            Error(pointer + "/rotation",
+                  "expected degrees about z or Euler angles [x, y, z], got " + Brief(*r));
         }
     }
     if (auto s = node.find("scale"); s != node.end()) {
@@ -274,7 +281,8 @@ void ObjectBuilder::AddComponents(GameObject* go, const Json& list, const std::s
             continue;
         }
         RegisterId(entry, c, p);
-        if (auto fields = entry.find("fields"); fields != entry.end()) ReadFields(c, *fields, p + "/fields");
+        if (auto fields = entry.find("fields"); fields != entry.end())
+            ReadFields(c, *fields, p + "/fields");
     }
 }
 
@@ -293,7 +301,9 @@ void ObjectBuilder::ApplyOverrides(GameObject* go, const Json& list, const std::
         CheckKeys(o, p, kOverrideKeys);
         GameObject* target = go;
         if (auto path = o.find("path"); path != o.end()) {
-            Transform* t = path->is_string() ? go->transform()->Find(path->get_ref<const std::string&>()) : nullptr;
+            Transform* t = path->is_string()
+                               ? go->transform()->Find(path->get_ref<const std::string&>())
+                               : nullptr;
             if (t == nullptr) {
                 Error(p + "/path", "no object " + Brief(*path) + " inside the template");
                 continue;
@@ -312,7 +322,8 @@ void ObjectBuilder::ApplyOverrides(GameObject* go, const Json& list, const std::
             Error(p + "/type", "\"" + target->name() + "\" has no component " + Brief(*type));
             continue;
         }
-        if (auto fields = o.find("fields"); fields != o.end()) ReadFields(c, *fields, p + "/fields");
+        if (auto fields = o.find("fields"); fields != o.end())
+            ReadFields(c, *fields, p + "/fields");
     }
 }
 
@@ -320,7 +331,8 @@ Object* ObjectBuilder::Resolve(std::string_view ref, std::string& error) {
     if (!ref.empty() && ref.front() == '#') {
         auto it = ids_.find(ref.substr(1));
         if (it == ids_.end() || !it->second) {
-            error = "no object or component with id \"" + std::string(ref.substr(1)) + "\" in this file";
+            error = "no object or component with id \"" + std::string(ref.substr(1)) +
+                    "\" in this file";
             return nullptr;
         }
         return it->second.get();
@@ -348,7 +360,8 @@ void ObjectBuilder::ResolveReferences(GameObject* templateRoot) {
     for (const PendingFields& p : pending_) {
         if (!p.component) continue;
         JsonReader reader(*p.fields, p.pointer, JsonReader::Pass::References);
-        reader.SetResolver([this](std::string_view ref, std::string& error) { return Resolve(ref, error); });
+        reader.SetResolver(
+            [this](std::string_view ref, std::string& error) { return Resolve(ref, error); });
         ComponentFields slot(*p.component);
         reader.ReadRoot(slot);
         errors_.insert(errors_.end(), reader.errors().begin(), reader.errors().end());

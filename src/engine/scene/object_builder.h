@@ -10,8 +10,8 @@
 //       "children": [ entry, ... ] }
 // or an instance of a template with overrides,
 //     { "template": "Path/To/Template", "name": ..., "id": ..., "tag", "layer", "active",
-//       "transform": ..., "overrides": [ { "path": "Child/Sub", "type": "Mover", "fields": { ... } } ],
-//       "components": [ ... added ... ], "children": [ ... added ... ] }
+//       "transform": ..., "overrides": [ { "path": "Child/Sub", "type": "Mover", "fields": { ... }
+//       } ], "components": [ ... added ... ], "children": [ ... added ... ] }
 // Rotation as one number is an angle about z in degrees; as three numbers, Euler angles.
 // Object references in fields: {"ref": "#id"} (an id of this file) or {"ref": "a/b"}, a path
 // of names: inside a template from its root ("." is the root itself), in a scene from a root
@@ -41,7 +41,8 @@ public:
     // Builds `entry` under `parent`, or as a root of `scene` when parent is null. Returns
     // null when the entry cannot be built (the problem is recorded); a bad field or a
     // component of an unknown class is recorded and skipped, the rest is built.
-    GameObject* Build(const Json& entry, const std::string& pointer, Transform* parent, Scene* scene);
+    GameObject* Build(const Json& entry, const std::string& pointer, Transform* parent,
+                      Scene* scene);
 
     // Second pass, once every object of the file exists: object references of every field
     // read so far. Template scope resolves paths from `templateRoot`.

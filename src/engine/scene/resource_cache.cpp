@@ -51,8 +51,8 @@ bool CheckKind(const content::Json& json, std::string_view expected, const std::
     auto kind = json.find("kind");
     if (kind == json.end()) return true;
     if (kind->is_string() && kind->get_ref<const std::string&>() == expected) return true;
-    Debug::LogError("Resources: " + shown + " /kind: expected \"" + std::string(expected) + "\", got " +
-                    content::Brief(*kind));
+    Debug::LogError("Resources: " + shown + " /kind: expected \"" + std::string(expected) +
+                    "\", got " + content::Brief(*kind));
     return false;
 }
 
@@ -75,19 +75,24 @@ void ClearObjectCaches() {
 }  // namespace content
 
 namespace DataAssetRegistry {
-void Register(std::string_view typeName, Factory factory) { Factories()[std::string(typeName)] = factory; }
+void Register(std::string_view typeName, Factory factory) {
+    Factories()[std::string(typeName)] = factory;
+}
 std::shared_ptr<DataAsset> Create(std::string_view typeName) {
     auto it = Factories().find(typeName);
     return it == Factories().end() ? nullptr : it->second();
 }
-bool Contains(std::string_view typeName) { return Factories().contains(typeName); }
+bool Contains(std::string_view typeName) {
+    return Factories().contains(typeName);
+}
 }  // namespace DataAssetRegistry
 
 namespace detail {
 
-void LogWrongResourceType(std::string_view resourcePath, std::string_view actual, std::string_view wanted) {
-    Debug::LogError("Resources: \"" + std::string(resourcePath) + "\" is " + std::string(actual) + ", not " +
-                    std::string(wanted));
+void LogWrongResourceType(std::string_view resourcePath, std::string_view actual,
+                          std::string_view wanted) {
+    Debug::LogError("Resources: \"" + std::string(resourcePath) + "\" is " + std::string(actual) +
+                    ", not " + std::string(wanted));
 }
 
 GameObject* LoadTemplate(std::string_view resourcePath) {
@@ -146,12 +151,14 @@ std::shared_ptr<DataAsset> LoadDataAsset(std::string_view resourcePath,
     std::shared_ptr<DataAsset> asset;
     if (auto type = json->find("type"); type != json->end()) {
         if (!type->is_string()) {
-            Debug::LogError("Resources: " + shown + " /type: expected a class name, got " + content::Brief(*type));
+            Debug::LogError("Resources: " + shown + " /type: expected a class name, got " +
+                            content::Brief(*type));
             return nullptr;
         }
         asset = DataAssetRegistry::Create(type->get_ref<const std::string&>());
         if (!asset) {
-            Debug::LogError("Resources: " + shown + " /type: unknown data asset class " + content::Brief(*type));
+            Debug::LogError("Resources: " + shown + " /type: unknown data asset class " +
+                            content::Brief(*type));
             return nullptr;
         }
     } else {
@@ -167,7 +174,8 @@ std::shared_ptr<DataAsset> LoadDataAsset(std::string_view resourcePath,
     cache.emplace(std::string(resourcePath), asset);
 
     for (auto it = json->begin(); it != json->end(); ++it) {
-        if (it.key() != "kind" && it.key() != "type" && it.key() != "fields" && it.key() != "comment") {
+        if (it.key() != "kind" && it.key() != "type" && it.key() != "fields" &&
+            it.key() != "comment") {
             Debug::LogWarning("Resources: " + shown + " /" + content::PointerToken(it.key()) +
                               ": unknown key, ignored");
         }
@@ -177,8 +185,10 @@ std::shared_ptr<DataAsset> LoadDataAsset(std::string_view resourcePath,
         reader.ReportUnknownKeys(true);
         AssetFields slot(*asset);
         reader.ReadRoot(slot);
-        for (const std::string& e : reader.errors()) Debug::LogError("Resources: " + shown + " " + e);
-        for (const std::string& w : reader.warnings()) Debug::LogWarning("Resources: " + shown + " " + w);
+        for (const std::string& e : reader.errors())
+            Debug::LogError("Resources: " + shown + " " + e);
+        for (const std::string& w : reader.warnings())
+            Debug::LogWarning("Resources: " + shown + " " + w);
     }
     return asset;
 }

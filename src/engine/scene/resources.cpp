@@ -49,7 +49,9 @@ void SetContentRoot(const std::filesystem::path& root) {
     UnloadAll();
 }
 
-const std::filesystem::path& ContentRoot() { return RootStorage(); }
+const std::filesystem::path& ContentRoot() {
+    return RootStorage();
+}
 
 bool IsValidPath(std::string_view resourcePath) {
     return content::IsSafeResourcePath(resourcePath);

@@ -48,7 +48,8 @@ namespace engine {
 class TextAsset {
 public:
     TextAsset(std::string resourcePath, std::string text, std::filesystem::path filePath)
-        : resourcePath_(std::move(resourcePath)), text_(std::move(text)),
+        : resourcePath_(std::move(resourcePath)),
+          text_(std::move(text)),
           filePath_(std::move(filePath)) {}
 
     const std::string& text() const { return text_; }
@@ -161,7 +162,7 @@ struct AssetHolder {
     using type = Ref<T>;  // template prototypes and their components live in the prototype scene
 };
 template <class T>
-    requires std::is_base_of_v<DataAsset, T>
+requires std::is_base_of_v<DataAsset, T>
 struct AssetHolder<T> {
     using type = std::shared_ptr<T>;
 };
@@ -172,8 +173,8 @@ struct AssetHolder<TextAsset> {
 }  // namespace detail
 
 // A field that names a resource by path: a data asset, a text asset, a template
-// (GameObject) or a template's component. Copies share the resource. Loads at SetPath; a missing resource
-// leaves it none (logged by the load).
+// (GameObject) or a template's component. Copies share the resource. Loads at SetPath; a missing
+// resource leaves it none (logged by the load).
 //     AssetRef<EnemyDatabase> enemy;   v("enemy", enemy);   // JSON: "enemy": "Data/Enemy1"
 template <class T>
 class AssetRef final : public ResourceSlot {

@@ -39,13 +39,16 @@ State& state() {
     return s;
 }
 
-std::string ScenePath(std::string_view name) { return "Scenes/" + std::string(name); }
+std::string ScenePath(std::string_view name) {
+    return "Scenes/" + std::string(name);
+}
 
 void CollectTemplates(const content::Json& entries, std::vector<std::string>& out) {
     if (!entries.is_array()) return;
     for (const content::Json& e : entries) {
         if (!e.is_object()) continue;
-        if (auto t = e.find("template"); t != e.end() && t->is_string()) out.push_back(t->get<std::string>());
+        if (auto t = e.find("template"); t != e.end() && t->is_string())
+            out.push_back(t->get<std::string>());
         if (auto c = e.find("children"); c != e.end()) CollectTemplates(*c, out);
     }
 }
@@ -60,9 +63,10 @@ std::shared_ptr<const content::Json> ReadSceneFile(std::string_view name) {
     bool missing = false;
     std::optional<content::Json> json = content::LoadJsonFile(path, &missing);
     if (!json) {
-        Debug::LogError(missing ? "SceneManager: scene \"" + std::string(name) + "\" does not exist (no " +
-                                      path + ".json under the content root)"
-                                : "SceneManager: scene \"" + std::string(name) + "\" was not loaded");
+        Debug::LogError(missing
+                            ? "SceneManager: scene \"" + std::string(name) +
+                                  "\" does not exist (no " + path + ".json under the content root)"
+                            : "SceneManager: scene \"" + std::string(name) + "\" was not loaded");
         return nullptr;
     }
     const std::string shown = path + ".json";
@@ -71,7 +75,8 @@ std::shared_ptr<const content::Json> ReadSceneFile(std::string_view name) {
         problem = "(root): expected an object";
     } else if (auto kind = json->find("kind"); kind != json->end() && *kind != "scene") {
         problem = "/kind: expected \"scene\", got " + content::Brief(*kind);
-    } else if (auto objects = json->find("objects"); objects != json->end() && !objects->is_array()) {
+    } else if (auto objects = json->find("objects");
+               objects != json->end() && !objects->is_array()) {
         problem = "/objects: expected an array of objects";
     }
     if (!problem.empty()) {
@@ -96,7 +101,8 @@ void NotifyLoaded(Scene& scene) {
         try {
             fn(scene);
         } catch (const std::exception& e) {
-            Debug::LogError("SceneManager: a sceneLoaded callback failed: " + std::string(e.what()));
+            Debug::LogError("SceneManager: a sceneLoaded callback failed: " +
+                            std::string(e.what()));
         } catch (...) {
             Debug::LogError("SceneManager: a sceneLoaded callback failed");
         }
@@ -119,7 +125,8 @@ void Activate(const Request& request) {
     Scene::SetActive(scene);
     {
         ConstructionScope construction;  // Awake/OnEnable wait until every object is built
-        content::ObjectBuilder builder(ScenePath(request.name) + ".json", content::ObjectBuilder::Scope::Scene);
+        content::ObjectBuilder builder(ScenePath(request.name) + ".json",
+                                       content::ObjectBuilder::Scope::Scene);
         if (auto objects = request.file->find("objects"); objects != request.file->end()) {
             for (std::size_t i = 0; i < objects->size(); ++i) {
                 builder.Build((*objects)[i], "/objects/" + std::to_string(i), nullptr, scene);
@@ -135,18 +142,21 @@ void Prepare(Request& r) {
     if (r.preparedFrames >= kPrepareFrames) return;
     if (r.preparedFrames == 0) {
         std::vector<std::string> templates;
-        if (auto objects = r.file->find("objects"); objects != r.file->end()) CollectTemplates(*objects, templates);
+        if (auto objects = r.file->find("objects"); objects != r.file->end())
+            CollectTemplates(*objects, templates);
         for (const std::string& path : templates) (void)Resources::Load<GameObject>(path);
     }
     ++r.preparedFrames;
     // The last step lands on exactly 0.9: callers compare against it.
     r.operation->SetProgress(r.preparedFrames == kPrepareFrames
                                  ? kHeldProgress
-                                 : kHeldProgress * static_cast<float>(r.preparedFrames) / kPrepareFrames);
+                                 : kHeldProgress * static_cast<float>(r.preparedFrames) /
+                                       kPrepareFrames);
 }
 
 bool Ready(const Request& r) {
-    return !r.operation || (r.preparedFrames >= kPrepareFrames && r.operation->allowSceneActivation());
+    return !r.operation ||
+           (r.preparedFrames >= kPrepareFrames && r.operation->allowSceneActivation());
 }
 
 // The SceneChange phase: advances background loads and carries out the requests that are
@@ -218,9 +228,15 @@ std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name) {
     return operation;
 }
 
-Scene* GetActiveScene() { return Scene::GetActive(); }
-Scene* GetSceneByName(std::string_view name) { return Scene::GetByName(name); }
-int sceneCount() { return static_cast<int>(Scene::All().size()); }
+Scene* GetActiveScene() {
+    return Scene::GetActive();
+}
+Scene* GetSceneByName(std::string_view name) {
+    return Scene::GetByName(name);
+}
+int sceneCount() {
+    return static_cast<int>(Scene::All().size());
+}
 
 bool SceneExists(std::string_view name) {
     const std::string path = ScenePath(name);

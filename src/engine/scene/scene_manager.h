@@ -38,9 +38,9 @@ namespace SceneManager {
 void Attach(Engine& engine);
 
 // Replaces the loaded scenes with `name` at the end of the current frame (at once when no
-// frame is running and no other load is under way). Returns false (error logged, nothing changes) when the scene file is
-// missing or malformed. Requests run in the order made; a direct load made after an
-// asynchronous one waits for it.
+// frame is running and no other load is under way). Returns false (error logged, nothing changes)
+// when the scene file is missing or malformed. Requests run in the order made; a direct load made
+// after an asynchronous one waits for it.
 bool LoadScene(std::string_view name);
 
 // Starts loading `name` in the background. The operation's progress rises over the next

@@ -152,9 +152,10 @@ TEST_F(JsonTest, TextThatDoesNotParseOrHasWrongTypesFailsAndLeavesTheRecordAlone
         e.d = 42.0;
         std::string error;
         // A good field next to the bad one must not be applied either.
-        const std::string text = std::string(c.text).find('{') == 0 && std::string(c.text).back() == '}'
-                                     ? "{\"d\": 1, " + std::string(c.text).substr(1)
-                                     : std::string(c.text);
+        const std::string text =
+            std::string(c.text).find('{') == 0 && std::string(c.text).back() == '}'
+                ? "{\"d\": 1, " + std::string(c.text).substr(1)
+                : std::string(c.text);
         EXPECT_FALSE(FromJson(text, e, &error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(e.d, 42.0);
@@ -169,7 +170,9 @@ TEST_F(JsonTest, ReadingKeepsAbsentFieldsAndIgnoresUnknownKeys) {
     e.stats.hp = 3;
     e.grid = {{1}};
     ASSERT_TRUE(FromJson(R"({"f": 2, "v3": [1, 2], "extra": {"x": 1}, "color": [1, 0, 0],
-                             "stats": null, "grid": null, "move": null})", e, &error)) << error;
+                             "stats": null, "grid": null, "move": null})",
+                         e, &error))
+        << error;
     EXPECT_EQ(e.i32, 5);
     EXPECT_EQ(e.text, "kept");
     EXPECT_EQ(e.stats.hp, 3);

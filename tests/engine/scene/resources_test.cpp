@@ -23,8 +23,14 @@ protected:
 
 TEST_F(ResourcesTest, PathsThatCouldLeaveTheRootAreRejectedAndLogged) {
     // "../Outside" names a real file just outside the root: only the check keeps it out.
-    const char* unsafe[] = {"../Outside", "Test/../../Outside", "/etc/hostname", "", "Test//Patterns",
-                            "./Test/Patterns/Spiral", "Test/Patterns/", "..\\Outside",
+    const char* unsafe[] = {"../Outside",
+                            "Test/../../Outside",
+                            "/etc/hostname",
+                            "",
+                            "Test//Patterns",
+                            "./Test/Patterns/Spiral",
+                            "Test/Patterns/",
+                            "..\\Outside",
                             "Test/./Patterns/Spiral"};
     for (const char* path : unsafe) {
         SCOPED_TRACE(path);

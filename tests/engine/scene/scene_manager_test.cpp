@@ -44,9 +44,8 @@ protected:
 
     // Requests `name` from inside a frame's Update phase, the way game code does.
     void LoadDuringNextFrame(const std::string& name) {
-        const Engine::HookId id = engine().AddPhaseHook(Phase::Update, [name](Engine&) {
-            EXPECT_TRUE(SceneManager::LoadScene(name));
-        });
+        const Engine::HookId id = engine().AddPhaseHook(
+            Phase::Update, [name](Engine&) { EXPECT_TRUE(SceneManager::LoadScene(name)); });
         Step();
         engine().RemovePhaseHook(id);
     }
@@ -77,8 +76,9 @@ TEST_F(SceneManagerTest, ChangeRunsEveryOldDestroyWithObjectsReadableBeforeNewAw
     EXPECT_FALSE(a2);
 
     const std::vector<std::string> created(Journal().begin() + At("Awake:B1"), Journal().end());
-    const std::vector<std::string> expected = {"Awake:B1",  "OnEnable:B1",  "Awake:B2", "OnEnable:B2",
-                                               "Awake:B2c", "OnEnable:B2c", "Awake:B3", "OnEnable:B3"};
+    const std::vector<std::string> expected = {"Awake:B1",    "OnEnable:B1", "Awake:B2",
+                                               "OnEnable:B2", "Awake:B2c",   "OnEnable:B2c",
+                                               "Awake:B3",    "OnEnable:B3"};
     EXPECT_EQ(created, expected);
 
     // All fields and references were in place before the first Awake; Start comes next
@@ -137,7 +137,8 @@ TEST_F(SceneManagerTest, AsyncLoadHoldsAtNinetyPercentUntilActivationIsAllowed) 
 TEST_F(SceneManagerTest, SceneLoadedCallbacksRunAfterAwakeBeforeStartAndCanBeRemoved) {
     std::vector<std::string> seen;
     const auto first = SceneManager::AddSceneLoaded([&](Scene& s) {
-        seen.push_back(s.name() + (At("Awake:B3") != -1 && At("Start:B1") == -1 ? " ready" : " early"));
+        seen.push_back(s.name() +
+                       (At("Awake:B3") != -1 && At("Start:B1") == -1 ? " ready" : " early"));
     });
     SceneManager::AddSceneLoaded([&](Scene&) { throw std::runtime_error("boom"); });
     SceneManager::AddSceneLoaded([&](Scene& s) { seen.push_back("third " + s.name()); });
@@ -194,7 +195,8 @@ TEST_F(SceneManagerTest, LoadingSceneRoutineHandsOverToTheTargetScene) {
     EXPECT_EQ(GameObject::Find("Loader"), nullptr);
     Step(3);
     // The routine died with its behaviour in the loading scene.
-    EXPECT_EQ(std::find(Journal().begin(), Journal().end(), "resumed after its own scene was replaced"),
-              Journal().end());
+    EXPECT_EQ(
+        std::find(Journal().begin(), Journal().end(), "resumed after its own scene was replaced"),
+        Journal().end());
     EXPECT_EQ(ErrorCount(), 0u);
 }

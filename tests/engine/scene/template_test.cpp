@@ -95,7 +95,8 @@ TEST_F(TemplateTest, DataAssetIsOneInstancePerPathSharedByEveryTemplate) {
     EXPECT_EQ(turret->db->hp, 77);
     std::shared_ptr<EnemyDb> direct = Resources::Load<EnemyDb>("Test/Data/Grunt");
     EXPECT_EQ(direct->hp, 77);
-    EXPECT_EQ(Resources::Load<GameObject>("Test/Templates/Turret")->GetComponent<Enemy>()->db->hp, 77);
+    EXPECT_EQ(Resources::Load<GameObject>("Test/Templates/Turret")->GetComponent<Enemy>()->db->hp,
+              77);
 }
 
 TEST_F(TemplateTest, MalformedFileIsReportedWithPlaceWhileOthersStillLoad) {
@@ -113,8 +114,13 @@ TEST_F(TemplateTest, BadFieldsAreReportedByPointerAndKeepTheirDefaults) {
     EXPECT_FALSE(e->gun);
     const std::string file = "Test/Templates/BadFields.json ";
     EXPECT_EQ(Console::Count(LogLevel::Error, file + "/components/0/type"), 1u);
-    EXPECT_EQ(Console::Count(LogLevel::Error, file + "/components/1/fields/stats/hp: expected an integer, got string"), 1u);
-    EXPECT_EQ(Console::Count(LogLevel::Error, file + "/components/1/fields/move/$type: unknown class"), 1u);
+    EXPECT_EQ(
+        Console::Count(LogLevel::Error,
+                       file + "/components/1/fields/stats/hp: expected an integer, got string"),
+        1u);
+    EXPECT_EQ(
+        Console::Count(LogLevel::Error, file + "/components/1/fields/move/$type: unknown class"),
+        1u);
     EXPECT_EQ(Console::Count(LogLevel::Error, file + "/components/1/fields/gun"), 1u);
 }
 
@@ -125,18 +131,25 @@ TEST_F(TemplateTest, MissingOrMistypedResourceIsNoneWithOneLogLine) {
         const char* logged;
     };
     const Case cases[] = {
-        {"template", [] { return Resources::Load<GameObject>("Test/Templates/Nope") == nullptr; }, "Test/Templates/Nope"},
-        {"component", [] { return Resources::Load<Gun>("Test/Templates/Turret") == nullptr; }, "Test/Templates/Turret"},
-        {"data asset", [] { return Resources::Load<EnemyDb>("Test/Data/Nope") == nullptr; }, "Test/Data/Nope"},
-        {"asset type", [] { return Resources::Load<OtherDb>("Test/Data/Grunt") == nullptr; }, "Test/Data/Grunt"},
-        {"kind", [] { return Resources::Load<EnemyDb>("Test/Templates/Turret") == nullptr; }, "Test/Templates/Turret"},
-        {"escape", [] { return Resources::Load<GameObject>("../Outside") == nullptr; }, "../Outside"},
+        {"template", [] { return Resources::Load<GameObject>("Test/Templates/Nope") == nullptr; },
+         "Test/Templates/Nope"},
+        {"component", [] { return Resources::Load<Gun>("Test/Templates/Turret") == nullptr; },
+         "Test/Templates/Turret"},
+        {"data asset", [] { return Resources::Load<EnemyDb>("Test/Data/Nope") == nullptr; },
+         "Test/Data/Nope"},
+        {"asset type", [] { return Resources::Load<OtherDb>("Test/Data/Grunt") == nullptr; },
+         "Test/Data/Grunt"},
+        {"kind", [] { return Resources::Load<EnemyDb>("Test/Templates/Turret") == nullptr; },
+         "Test/Templates/Turret"},
+        {"escape", [] { return Resources::Load<GameObject>("../Outside") == nullptr; },
+         "../Outside"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Console::ClearLines();
         EXPECT_TRUE(c.loadIsNone());
         ASSERT_EQ(Console::Lines().size(), 1u);
-        EXPECT_NE(Console::Lines()[0].text.find(c.logged), std::string::npos) << Console::Lines()[0].text;
+        EXPECT_NE(Console::Lines()[0].text.find(c.logged), std::string::npos)
+            << Console::Lines()[0].text;
     }
 }
