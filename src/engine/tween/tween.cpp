@@ -790,6 +790,10 @@ void Update(float scaledDeltaTime, float unscaledDeltaTime) {
         std::isfinite(unscaledDeltaTime) ? std::max(unscaledDeltaTime, 0.0f) : 0.0f;
     Sweep();
     t.updating = true;
+    struct EndOfUpdate {
+        Table& t;
+        ~EndOfUpdate() { t.updating = false; }
+    } endOfUpdate{t};
     // Tweens created by callbacks during this pass join the array behind `count` and first
     // move in the next update.
     const std::size_t count = t.active.size();
