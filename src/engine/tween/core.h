@@ -17,6 +17,15 @@
 // the same update, so results never depend on the frame rate. Start values are captured
 // when the delay ends (the tween "starts"); Restart loops and Rewind replay from those
 // captured values. A tween created during an update first advances in the next update.
+// A loop counts as finished within 1e-5 s of its end (float frame deltas).
+//
+// In the game the frame loop's Tweens phase (after LateUpdate) calls Update with
+// Time::deltaTime() and Time::unscaledDeltaTime(); creating a tween while an engine is
+// current installs that phase hook (see Install in shortcuts.h). Without an engine, whoever
+// owns the clock calls Update.
+//
+// Sequences start with a linear ease, so their parts keep their own timing unless the
+// sequence is eased on purpose; their incremental loops replay like restart loops.
 //
 // Nested tweens (added to a sequence) have no clock of their own: the sequence drives their
 // time line from its own (after its own ease), and they ignore Play/Pause/Kill calls made
