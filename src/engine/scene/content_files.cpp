@@ -1,7 +1,9 @@
 #include "engine/scene/content_files.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
@@ -143,6 +145,11 @@ std::string PointerToken(std::string_view key) {
         }
     }
     return token;
+}
+
+bool FitsFloat(const Json& value) {
+    return value.is_number() &&
+           std::fabs(value.get<double>()) <= static_cast<double>(std::numeric_limits<float>::max());
 }
 
 std::string Brief(const Json& value) {

@@ -42,6 +42,9 @@ std::string ShownName(std::string_view resourcePath, std::string_view extension)
 // A JSON pointer token with "~" and "/" escaped.
 std::string PointerToken(std::string_view key);
 
+// True for a number a float can hold (converting a larger double to float is undefined).
+bool FitsFloat(const Json& value);
+
 // A value as JSON text for a message, cut short when long (outside input can be large).
 std::string Brief(const Json& value);
 

@@ -17,6 +17,10 @@ std::string Expected(std::string_view what, const Json& got) {
     return "expected " + std::string(what) + ", got " + TypeName(got);
 }
 
+std::string ExpectedFloat(const Json& got) {
+    return got.is_number() ? "out of range for a float: " + Brief(got) : Expected("a number", got);
+}
+
 // An integer from an integer, or from a float with no fractional part ("3.0" as written by
 // tools that only know doubles). False when it does not fit [lo, hi].
 bool ReadInteger(const Json& n, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
@@ -58,8 +62,8 @@ bool ReadFloats(const Json& n, const char* const* names, int count, int minCount
             return false;
         }
         for (std::size_t i = 0; i < n.size(); ++i) {
-            if (!n[i].is_number()) {
-                what = "element " + std::to_string(i) + ": " + Expected("a number", n[i]);
+            if (!FitsFloat(n[i])) {
+                what = "element " + std::to_string(i) + ": " + ExpectedFloat(n[i]);
                 return false;
             }
         }
@@ -69,8 +73,8 @@ bool ReadFloats(const Json& n, const char* const* names, int count, int minCount
     if (n.is_object()) {
         for (int i = 0; i < count; ++i) {
             auto it = n.find(names[i]);
-            if (it != n.end() && !it->is_number()) {
-                what = Quoted(names[i]) + ": " + Expected("a number", *it);
+            if (it != n.end() && !FitsFloat(*it)) {
+                what = Quoted(names[i]) + ": " + ExpectedFloat(*it);
                 return false;
             }
         }
@@ -263,7 +267,7 @@ void JsonReader::VisitFloat(std::string_view name, float& v) {
     std::string p;
     const Json* n = Field(name, p);
     if (!n || !ValuesPass()) return;
-    if (!n->is_number()) return Fail(p, Expected("a number", *n));
+    if (!FitsFloat(*n)) return Fail(p, ExpectedFloat(*n));
     v = n->get<float>();
 }
 
@@ -455,7 +459,7 @@ void JsonReader::VisitGradient(std::string_view name, Gradient& v) {
                 return Fail(kp + "/color", what);
             }
             if (auto t = k.find("time"); t != k.end()) {
-                if (!t->is_number()) return Fail(kp + "/time", Expected("a number", *t));
+                if (!FitsFloat(*t)) return Fail(kp + "/time", ExpectedFloat(*t));
                 key.time = t->get<float>();
             }
             colors.push_back(key);

@@ -25,7 +25,7 @@ private:
 
 // The number of the field, or one of a vector's forms as Euler angles or scale.
 bool ReadVector3(const Json& n, Vector3& out, float uniform, bool isNumberUniform) {
-    if (n.is_number() && isNumberUniform) {
+    if (FitsFloat(n) && isNumberUniform) {
         const float f = n.get<float>();
         out = uniform == 0.0f ? Vector3(0.0f, 0.0f, f) : Vector3(f, f, f);
         return true;
@@ -33,7 +33,7 @@ bool ReadVector3(const Json& n, Vector3& out, float uniform, bool isNumberUnifor
     if (n.is_array() && (n.size() == 2 || n.size() == 3)) {
         float f[3] = {0.0f, 0.0f, uniform};
         for (std::size_t i = 0; i < n.size(); ++i) {
-            if (!n[i].is_number()) return false;
+            if (!FitsFloat(n[i])) return false;
             f[i] = n[i].get<float>();
         }
         out = Vector3(f[0], f[1], f[2]);
@@ -45,7 +45,7 @@ bool ReadVector3(const Json& n, Vector3& out, float uniform, bool isNumberUnifor
         for (int i = 0; i < 3; ++i) {
             auto it = n.find(names[i]);
             if (it == n.end()) continue;
-            if (!it->is_number()) return false;
+            if (!FitsFloat(*it)) return false;
             f[i] = it->get<float>();
         }
         out = Vector3(f[0], f[1], f[2]);

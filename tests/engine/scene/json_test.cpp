@@ -140,6 +140,7 @@ TEST_F(JsonTest, TextThatDoesNotParseOrHasWrongTypesFailsAndLeavesTheRecordAlone
         {"{\"stats\": {\"drops\": [1, \"x\"]}}", "/stats/drops/1: expected an integer"},
         {"{\"flag\": 1}", "/flag: expected true or false"},
         {"{\"f\": null}", "/f: expected a number, got null"},
+        {"{\"v3\": [1, 1e300]}", "/v3: element 1: out of range for a float"},
         {"{\"v2\": [1]}", "/v2: expected an array of 2 numbers"},
         {"{\"mode\": \"Sideways\"}", "/mode: unknown value \"Sideways\" (one of Hold, Dive, Loop)"},
         {"{\"move\": {\"speed\": 2}}", "/move: a strategy object needs \"$type\""},
