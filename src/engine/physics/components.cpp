@@ -1,0 +1,372 @@
+// Rigidbody2D and the collider components: settings kept on the component, forwarded to the
+// Box2D body or fixtures while they exist.
+#include <cmath>
+
+#include "engine/physics/world.h"
+
+namespace engine {
+
+using physics_detail::FromB2;
+using physics_detail::kDegToRad;
+using physics_detail::kRadToDeg;
+using physics_detail::ToB2;
+using physics_detail::World;
+
+namespace {
+bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+}  // namespace
+
+// ---- Rigidbody2D
+
+Rigidbody2D::Rigidbody2D(const Rigidbody2D& other) : Behaviour(other), settings_(other.settings_) {
+    if (other.rec_ != nullptr) {
+        settings_.velocity = other.velocity();
+        settings_.angularVelocity = other.angularVelocity();
+    }
+}
+
+Rigidbody2D::~Rigidbody2D() {
+    if (rec_ != nullptr) World::Get().RemoveBody(this);
+}
+
+void Rigidbody2D::OnEnable() { World::Get().AddBody(this); }
+void Rigidbody2D::OnDisable() { World::Get().RemoveBody(this); }
+
+void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
+    if (settings_.bodyType == type) return;
+    settings_.bodyType = type;
+    if (rec_ != nullptr) World::Get().BodyTypeChanged(*rec_);
+}
+
+void Rigidbody2D::SetIsKinematic(bool kinematic) {
+    SetBodyType(kinematic ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic);
+}
+
+Vector2 Rigidbody2D::velocity() const {
+    return rec_ != nullptr ? FromB2(rec_->body->GetLinearVelocity()) : settings_.velocity;
+}
+
+void Rigidbody2D::SetVelocity(Vector2 v) {
+    if (!Finite(v)) return;
+    settings_.velocity = v;
+    if (rec_ != nullptr) rec_->body->SetLinearVelocity(ToB2(v));
+}
+
+float Rigidbody2D::angularVelocity() const {
+    return rec_ != nullptr ? rec_->body->GetAngularVelocity() * kRadToDeg : settings_.angularVelocity;
+}
+
+void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
+    if (!std::isfinite(degreesPerSecond)) return;
+    settings_.angularVelocity = degreesPerSecond;
+    if (rec_ != nullptr) rec_->body->SetAngularVelocity(degreesPerSecond * kDegToRad);
+}
+
+void Rigidbody2D::SetDrag(float drag) {
+    settings_.drag = std::isfinite(drag) && drag > 0.0f ? drag : 0.0f;
+    if (rec_ != nullptr) rec_->body->SetLinearDamping(settings_.drag);
+}
+
+void Rigidbody2D::SetAngularDrag(float drag) {
+    settings_.angularDrag = std::isfinite(drag) && drag > 0.0f ? drag : 0.0f;
+    if (rec_ != nullptr) rec_->body->SetAngularDamping(settings_.angularDrag);
+}
+
+void Rigidbody2D::SetMass(float mass) {
+    if (!std::isfinite(mass) || mass <= 0.0f) {
+        Debug::LogError("Rigidbody2D: mass must be above zero");
+        return;
+    }
+    settings_.mass = mass;
+    if (rec_ != nullptr) World::Get().BodyMassChanged(*rec_);
+}
+
+void Rigidbody2D::SetGravityScale(float scale) {
+    if (!std::isfinite(scale)) return;
+    settings_.gravityScale = scale;
+    if (rec_ != nullptr) rec_->body->SetGravityScale(scale);
+}
+
+void Rigidbody2D::SetSimulated(bool simulated) {
+    settings_.simulated = simulated;
+    if (rec_ != nullptr) rec_->body->SetEnabled(simulated);
+}
+
+void Rigidbody2D::SetFreezeRotation(bool freeze) {
+    settings_.freezeRotation = freeze;
+    if (rec_ != nullptr) {
+        rec_->body->SetFixedRotation(freeze);
+        World::Get().BodyMassChanged(*rec_);
+    }
+}
+
+Vector2 Rigidbody2D::position() const {
+    if (rec_ != nullptr) return FromB2(rec_->body->GetPosition());
+    return transform() ? Vector2(transform()->position()) : Vector2();
+}
+
+float Rigidbody2D::rotation() const {
+    if (rec_ != nullptr) return rec_->body->GetAngle() * kRadToDeg;
+    return transform() ? physics_detail::AngleOf(transform()->rotation()) * kRadToDeg : 0.0f;
+}
+
+void Rigidbody2D::SetPosition(Vector2 p) {
+    if (!Finite(p) || transform() == nullptr) return;
+    const float z = transform()->position().z;
+    transform()->SetPosition(Vector3(p.x, p.y, z));
+    if (rec_ != nullptr) World::Get().SyncBody(*rec_);
+}
+
+void Rigidbody2D::SetRotation(float degrees) {
+    if (!std::isfinite(degrees) || transform() == nullptr) return;
+    transform()->SetRotation(Quaternion::Euler(0.0f, 0.0f, degrees));
+    if (rec_ != nullptr) World::Get().SyncBody(*rec_);
+}
+
+void Rigidbody2D::MovePosition(Vector2 p) {
+    if (!Finite(p)) return;
+    if (rec_ == nullptr || rec_->body->GetType() == b2_staticBody) {
+        SetPosition(p);
+        return;
+    }
+    rec_->movePending = true;
+    rec_->moveTarget = ToB2(p);
+}
+
+void Rigidbody2D::MoveRotation(float degrees) {
+    if (!std::isfinite(degrees)) return;
+    if (rec_ == nullptr || rec_->body->GetType() == b2_staticBody) {
+        SetRotation(degrees);
+        return;
+    }
+    rec_->rotatePending = true;
+    rec_->rotateTarget = degrees * kDegToRad;
+}
+
+void Rigidbody2D::AddForce(Vector2 force, ForceMode2D mode) {
+    if (rec_ == nullptr || !Finite(force)) return;
+    if (mode == ForceMode2D::Impulse) {
+        rec_->body->ApplyLinearImpulseToCenter(ToB2(force), true);
+    } else {
+        rec_->body->ApplyForceToCenter(ToB2(force), true);
+    }
+}
+
+void Rigidbody2D::AddRelativeForce(Vector2 force, ForceMode2D mode) {
+    if (rec_ == nullptr || !Finite(force)) return;
+    AddForce(FromB2(rec_->body->GetWorldVector(ToB2(force))), mode);
+}
+
+void Rigidbody2D::AddForceAtPosition(Vector2 force, Vector2 position, ForceMode2D mode) {
+    if (rec_ == nullptr || !Finite(force) || !Finite(position)) return;
+    if (mode == ForceMode2D::Impulse) {
+        rec_->body->ApplyLinearImpulse(ToB2(force), ToB2(position), true);
+    } else {
+        rec_->body->ApplyForce(ToB2(force), ToB2(position), true);
+    }
+}
+
+void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
+    if (rec_ == nullptr || !std::isfinite(torque)) return;
+    if (mode == ForceMode2D::Impulse) {
+        rec_->body->ApplyAngularImpulse(torque, true);
+    } else {
+        rec_->body->ApplyTorque(torque, true);
+    }
+}
+
+bool Rigidbody2D::IsAwake() const { return rec_ != nullptr && rec_->body->IsAwake(); }
+void Rigidbody2D::WakeUp() {
+    if (rec_ != nullptr) rec_->body->SetAwake(true);
+}
+void Rigidbody2D::Sleep() {
+    if (rec_ != nullptr) rec_->body->SetAwake(false);
+}
+
+Vector2 Rigidbody2D::worldCenterOfMass() const {
+    return rec_ != nullptr ? FromB2(rec_->body->GetWorldCenter()) : position();
+}
+
+void Rigidbody2D::VisitFields(FieldVisitor& v) {
+    Behaviour::VisitFields(v);
+    v("bodyType", settings_.bodyType);
+    v("velocity", settings_.velocity);
+    v("angularVelocity", settings_.angularVelocity);
+    v("drag", settings_.drag);
+    v("angularDrag", settings_.angularDrag);
+    v("mass", settings_.mass);
+    v("gravityScale", settings_.gravityScale);
+    v("simulated", settings_.simulated);
+    v("freezeRotation", settings_.freezeRotation);
+}
+
+// ---- Collider2D
+
+Collider2D::Collider2D(const Collider2D& other)
+    : Behaviour(other),
+      offset_(other.offset_),
+      friction_(other.friction_),
+      bounciness_(other.bounciness_),
+      density_(other.density_),
+      isTrigger_(other.isTrigger_) {}
+
+Collider2D::~Collider2D() {
+    if (rec_ != nullptr) World::Get().RemoveCollider(this);
+}
+
+void Collider2D::OnEnable() { World::Get().AddCollider(this); }
+void Collider2D::OnDisable() { World::Get().RemoveCollider(this); }
+
+void Collider2D::ShapeChanged() { World::Get().ColliderShapeChanged(this); }
+
+void Collider2D::SetIsTrigger(bool trigger) {
+    if (isTrigger_ == trigger) return;
+    isTrigger_ = trigger;
+    World::Get().ColliderMaterialChanged(this);
+}
+
+void Collider2D::SetOffset(Vector2 offset) {
+    if (!Finite(offset) || offset.Equals(offset_)) return;
+    offset_ = offset;
+    ShapeChanged();
+}
+
+void Collider2D::SetFriction(float friction) {
+    if (!std::isfinite(friction)) return;
+    friction_ = friction < 0.0f ? 0.0f : friction;
+    World::Get().ColliderMaterialChanged(this);
+}
+
+void Collider2D::SetBounciness(float bounciness) {
+    if (!std::isfinite(bounciness)) return;
+    bounciness_ = bounciness < 0.0f ? 0.0f : bounciness;
+    World::Get().ColliderMaterialChanged(this);
+}
+
+void Collider2D::SetDensity(float density) {
+    if (!std::isfinite(density)) return;
+    density_ = density < 0.0f ? 0.0f : density;
+    World::Get().ColliderMaterialChanged(this);
+}
+
+Rigidbody2D* Collider2D::attachedRigidbody() const {
+    return rec_ != nullptr && rec_->body != nullptr ? rec_->body->rigidbody : nullptr;
+}
+
+Bounds Collider2D::bounds() const {
+    const float z = transform() ? transform()->position().z : 0.0f;
+    if (rec_ == nullptr || rec_->fixtures.empty()) {
+        Vector3 centre = transform() ? transform()->TransformPoint(Vector3(offset_.x, offset_.y, 0.0f))
+                                     : Vector3();
+        centre.z = z;
+        return Bounds(centre, Vector3());
+    }
+    b2AABB box = rec_->fixtures.front()->GetAABB(0);
+    for (b2Fixture* f : rec_->fixtures) box.Combine(f->GetAABB(0));
+    const b2Vec2 c = box.GetCenter();
+    const b2Vec2 e = box.GetExtents();
+    return Bounds(Vector3(c.x, c.y, z), Vector3(2.0f * e.x, 2.0f * e.y, 0.0f));
+}
+
+bool Collider2D::OverlapPoint(Vector2 point) const {
+    if (rec_ == nullptr || !Finite(point)) return false;
+    for (b2Fixture* f : rec_->fixtures) {
+        if (f->TestPoint(ToB2(point))) return true;
+    }
+    return false;
+}
+
+bool Collider2D::IsTouching(const Collider2D* other) const {
+    if (rec_ == nullptr || other == nullptr || other->rec_ == nullptr) return false;
+    const auto& pairs = World::Get().pairs();
+    return pairs.find(physics_detail::PairKey(rec_->serial, other->rec_->serial)) != pairs.end();
+}
+
+bool Collider2D::IsTouchingLayers(int layerMask) const {
+    if (rec_ == nullptr) return false;
+    for (const auto& [key, pair] : World::Get().pairs()) {
+        const Collider2D* other = nullptr;
+        if (pair.a == this && pair.serialA == rec_->serial) other = pair.b;
+        if (pair.b == this && pair.serialB == rec_->serial) other = pair.a;
+        if (other == nullptr || other->gameObject() == nullptr) continue;
+        if ((static_cast<unsigned>(layerMask) >> (other->gameObject()->layer() & 31)) & 1u) return true;
+    }
+    return false;
+}
+
+void Collider2D::VisitFields(FieldVisitor& v) {
+    Behaviour::VisitFields(v);
+    v("isTrigger", isTrigger_);
+    v("offset", offset_);
+    v("friction", friction_);
+    v("bounciness", bounciness_);
+    v("density", density_);
+}
+
+// ---- shapes
+
+void BoxCollider2D::SetSize(Vector2 size) {
+    if (!Finite(size)) return;
+    size = Vector2(size.x > 0.0f ? size.x : 0.0f, size.y > 0.0f ? size.y : 0.0f);
+    if (size.Equals(size_)) return;
+    size_ = size;
+    ShapeChanged();
+}
+
+ColliderShape2D BoxCollider2D::shape() const {
+    ColliderShape2D s;
+    s.kind = ColliderShape2D::Kind::Box;
+    s.size = size_;
+    return s;
+}
+
+void BoxCollider2D::VisitFields(FieldVisitor& v) {
+    Collider2D::VisitFields(v);
+    v("size", size_);
+}
+
+void CircleCollider2D::SetRadius(float radius) {
+    if (!std::isfinite(radius)) return;
+    radius = radius > 0.0f ? radius : 0.0f;
+    if (radius == radius_) return;
+    radius_ = radius;
+    ShapeChanged();
+}
+
+ColliderShape2D CircleCollider2D::shape() const {
+    ColliderShape2D s;
+    s.kind = ColliderShape2D::Kind::Circle;
+    s.radius = radius_;
+    return s;
+}
+
+void CircleCollider2D::VisitFields(FieldVisitor& v) {
+    Collider2D::VisitFields(v);
+    v("radius", radius_);
+}
+
+// A unit pentagon until points are given, so a new polygon collider has a shape.
+PolygonCollider2D::PolygonCollider2D()
+    : points_{{0.0f, 0.5f}, {-0.4755f, 0.1545f}, {-0.2939f, -0.4045f}, {0.2939f, -0.4045f}, {0.4755f, 0.1545f}} {}
+
+void PolygonCollider2D::SetPoints(std::vector<Vector2> points) {
+    for (const Vector2& p : points) {
+        if (!Finite(p)) return;
+    }
+    points_ = std::move(points);
+    ShapeChanged();
+}
+
+ColliderShape2D PolygonCollider2D::shape() const {
+    ColliderShape2D s;
+    s.kind = ColliderShape2D::Kind::Polygon;
+    s.points = &points_;
+    return s;
+}
+
+void PolygonCollider2D::VisitFields(FieldVisitor& v) {
+    Collider2D::VisitFields(v);
+    v("points", points_);
+}
+
+}  // namespace engine

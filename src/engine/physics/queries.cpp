@@ -1,0 +1,241 @@
+// Physics2D: world settings, the layer matrix, ray and overlap queries.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/world.h"
+
+namespace engine::Physics2D {
+
+using physics_detail::ColliderRec;
+using physics_detail::FromB2;
+using physics_detail::kDegToRad;
+using physics_detail::ToB2;
+using physics_detail::World;
+
+namespace {
+
+bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+bool ValidLayer(int layer, std::string_view what) {
+    if (layer >= 0 && layer < 32) return true;
+    Debug::LogError(std::string("Physics2D.") + std::string(what) + ": layer " + std::to_string(layer) +
+                    " is outside 0..31");
+    return false;
+}
+
+struct RayHitRaw {
+    ColliderRec* rec;
+    b2Vec2 point;
+    b2Vec2 normal;
+    float fraction;
+};
+
+class RayCollector final : public b2RayCastCallback {
+public:
+    RayCollector(const World& world, int mask, std::vector<RayHitRaw>& out)
+        : world_(world), mask_(mask), out_(out) {}
+    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+        ColliderRec* rec = World::RecOf(f);
+        if (rec == nullptr || !world_.Accepts(*rec, mask_)) return -1.0f;  // ignore this fixture
+        out_.push_back({rec, point, normal, fraction});
+        return 1.0f;  // keep going: every hit is wanted
+    }
+
+private:
+    const World& world_;
+    int mask_;
+    std::vector<RayHitRaw>& out_;
+};
+
+// Fixtures whose broad-phase box meets `box`, passed through `test`; one entry per collider,
+// ordered by when the colliders were switched on.
+template <class Test>
+std::vector<ColliderRec*> CollectRecs(const b2AABB& box, int mask, Test&& test) {
+    World& world = World::Get();
+    struct Query final : b2QueryCallback {
+        World* world;
+        int mask;
+        std::remove_reference_t<Test>* test;
+        std::vector<ColliderRec*> found;
+        bool ReportFixture(b2Fixture* f) override {
+            ColliderRec* rec = World::RecOf(f);
+            if (rec == nullptr || !world->Accepts(*rec, mask)) return true;
+            if (std::find(found.begin(), found.end(), rec) != found.end()) return true;
+            if ((*test)(f)) found.push_back(rec);
+            return true;
+        }
+    } query;
+    query.world = &world;
+    query.mask = mask;
+    query.test = &test;
+    world.b2().QueryAABB(&query, box);
+    std::sort(query.found.begin(), query.found.end(),
+              [](const ColliderRec* a, const ColliderRec* b) { return a->serial < b->serial; });
+    return std::move(query.found);
+}
+
+template <class Test>
+std::vector<Collider2D*> Collect(const b2AABB& box, int mask, Test&& test) {
+    std::vector<Collider2D*> out;
+    for (ColliderRec* rec : CollectRecs(box, mask, test)) out.push_back(rec->collider);
+    return out;
+}
+
+std::vector<RaycastHit2D> Cast(Vector2 origin, Vector2 direction, float distance, int layerMask,
+                               bool firstOnly) {
+    std::vector<RaycastHit2D> hits;
+    if (!Finite(origin) || !Finite(direction) || !std::isfinite(distance) || !(distance > 0.0f)) return hits;
+    const Vector2 dir = direction.normalized();
+    if (dir.sqrMagnitude() == 0.0f) return hits;
+    World& world = World::Get();
+    const b2Vec2 p1 = ToB2(origin);
+    const b2Vec2 p2 = p1 + distance * ToB2(dir);
+    if (!std::isfinite(p2.x) || !std::isfinite(p2.y) || p1 == p2) return hits;
+
+    std::vector<RayHitRaw> raw;
+    RayCollector collector(world, layerMask, raw);
+    world.b2().RayCast(&collector, p1, p2);
+    if (world.queriesStartInColliders) {
+        // Box2D reports no hit for a ray starting inside a shape; such colliders are hit at
+        // the origin, facing the ray.
+        b2AABB box;
+        box.lowerBound = p1 - b2Vec2(b2_linearSlop, b2_linearSlop);
+        box.upperBound = p1 + b2Vec2(b2_linearSlop, b2_linearSlop);
+        for (ColliderRec* rec : CollectRecs(box, layerMask, [&](b2Fixture* f) { return f->TestPoint(p1); })) {
+            raw.push_back({rec, p1, -ToB2(dir), 0.0f});
+        }
+    }
+    // Nearest first; one hit per collider (its nearest).
+    std::stable_sort(raw.begin(), raw.end(), [](const RayHitRaw& a, const RayHitRaw& b) {
+        if (a.fraction != b.fraction) return a.fraction < b.fraction;
+        return a.rec->serial < b.rec->serial;
+    });
+    std::vector<const ColliderRec*> seen;
+    for (const RayHitRaw& h : raw) {
+        if (h.rec == nullptr || std::find(seen.begin(), seen.end(), h.rec) != seen.end()) continue;
+        seen.push_back(h.rec);
+        RaycastHit2D hit;
+        hit.collider = h.rec->collider;
+        hit.point = FromB2(h.point);
+        hit.centroid = hit.point;
+        hit.normal = FromB2(h.normal);
+        hit.fraction = h.fraction;
+        hit.distance = h.fraction * distance;
+        hits.push_back(hit);
+        if (firstOnly) break;
+    }
+    return hits;
+}
+
+}  // namespace
+
+Vector2 gravity() { return FromB2(World::Get().gravity); }
+void SetGravity(Vector2 g) {
+    if (Finite(g)) World::Get().SetGravity(ToB2(g));
+}
+int velocityIterations() { return World::Get().velocityIterations; }
+int positionIterations() { return World::Get().positionIterations; }
+void SetIterations(int velocity, int position) {
+    World::Get().velocityIterations = std::max(1, velocity);
+    World::Get().positionIterations = std::max(1, position);
+}
+bool queriesHitTriggers() { return World::Get().queriesHitTriggers; }
+void SetQueriesHitTriggers(bool hit) { World::Get().queriesHitTriggers = hit; }
+bool queriesStartInColliders() { return World::Get().queriesStartInColliders; }
+void SetQueriesStartInColliders(bool hit) { World::Get().queriesStartInColliders = hit; }
+
+void IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    if (!ValidLayer(layer1, "IgnoreLayerCollision") || !ValidLayer(layer2, "IgnoreLayerCollision")) return;
+    auto& m = World::Get().layerMasks;
+    const auto a = static_cast<std::size_t>(layer1);
+    const auto b = static_cast<std::size_t>(layer2);
+    if (ignore) {
+        m[a] &= ~(1u << b);
+        m[b] &= ~(1u << a);
+    } else {
+        m[a] |= 1u << b;
+        m[b] |= 1u << a;
+    }
+    World::Get().LayerMatrixChanged();
+}
+
+bool GetIgnoreLayerCollision(int layer1, int layer2) {
+    if (!ValidLayer(layer1, "GetIgnoreLayerCollision") || !ValidLayer(layer2, "GetIgnoreLayerCollision")) {
+        return false;
+    }
+    return ((World::Get().layerMasks[static_cast<std::size_t>(layer1)] >> layer2) & 1u) == 0;
+}
+
+int GetLayerCollisionMask(int layer) {
+    if (!ValidLayer(layer, "GetLayerCollisionMask")) return 0;
+    return static_cast<int>(World::Get().layerMasks[static_cast<std::size_t>(layer)]);
+}
+
+RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask) {
+    std::vector<RaycastHit2D> hits = Cast(origin, direction, distance, layerMask, true);
+    return hits.empty() ? RaycastHit2D{} : hits.front();
+}
+
+std::vector<RaycastHit2D> RaycastAll(Vector2 origin, Vector2 direction, float distance, int layerMask) {
+    return Cast(origin, direction, distance, layerMask, false);
+}
+
+std::vector<Collider2D*> OverlapCircleAll(Vector2 point, float radius, int layerMask) {
+    if (!Finite(point) || !std::isfinite(radius) || radius < 0.0f) return {};
+    b2CircleShape circle;
+    circle.m_radius = radius;
+    b2Transform xf(ToB2(point), b2Rot(0.0f));
+    b2AABB box;
+    box.lowerBound = ToB2(point) - b2Vec2(radius, radius);
+    box.upperBound = ToB2(point) + b2Vec2(radius, radius);
+    return Collect(box, layerMask, [&](b2Fixture* f) {
+        return b2TestOverlap(&circle, 0, f->GetShape(), 0, xf, f->GetBody()->GetTransform());
+    });
+}
+
+std::vector<Collider2D*> OverlapBoxAll(Vector2 point, Vector2 size, float angle, int layerMask) {
+    if (!Finite(point) || !Finite(size) || !std::isfinite(angle) || size.x < 0.0f || size.y < 0.0f) return {};
+    b2PolygonShape box;
+    box.SetAsBox(size.x * 0.5f, size.y * 0.5f);
+    b2Transform xf(ToB2(point), b2Rot(angle * kDegToRad));
+    b2AABB aabb;
+    box.ComputeAABB(&aabb, xf, 0);
+    return Collect(aabb, layerMask, [&](b2Fixture* f) {
+        return b2TestOverlap(&box, 0, f->GetShape(), 0, xf, f->GetBody()->GetTransform());
+    });
+}
+
+std::vector<Collider2D*> OverlapPointAll(Vector2 point, int layerMask) {
+    if (!Finite(point)) return {};
+    const b2Vec2 p = ToB2(point);
+    b2AABB box;
+    box.lowerBound = p;
+    box.upperBound = p;
+    return Collect(box, layerMask, [&](b2Fixture* f) { return f->TestPoint(p); });
+}
+
+Collider2D* OverlapCircle(Vector2 point, float radius, int layerMask) {
+    auto all = OverlapCircleAll(point, radius, layerMask);
+    return all.empty() ? nullptr : all.front();
+}
+Collider2D* OverlapBox(Vector2 point, Vector2 size, float angle, int layerMask) {
+    auto all = OverlapBoxAll(point, size, angle, layerMask);
+    return all.empty() ? nullptr : all.front();
+}
+Collider2D* OverlapPoint(Vector2 point, int layerMask) {
+    auto all = OverlapPointAll(point, layerMask);
+    return all.empty() ? nullptr : all.front();
+}
+
+void SyncTransforms() { World::Get().SyncTransforms(); }
+
+void Simulate(float seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0.0f) return;
+    World& world = World::Get();
+    world.Step(seconds);
+    world.Dispatch();
+}
+
+std::uint64_t stepCount() { return World::Get().steps; }
+
+}  // namespace engine::Physics2D

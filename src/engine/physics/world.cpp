@@ -1,0 +1,736 @@
+#include "engine/physics/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/shapes.h"
+
+namespace engine::physics_detail {
+
+float AngleOf(const Quaternion& q) {
+    const Vector3 right = q * Vector3::right();
+    return std::atan2(right.y, right.x);
+}
+
+World& World::Get() {
+    // Never destroyed: components may outlive static destruction order at exit.
+    static World* world = new World();
+    return *world;
+}
+
+World::World() : world_(std::make_unique<b2World>(gravity)) {
+    layerMasks.fill(0xffffffffu);
+    world_->SetContactFilter(this);
+    world_->SetContactListener(this);
+    world_->SetAutoClearForces(true);
+}
+
+void World::SetGravity(b2Vec2 g) {
+    gravity = g;
+    world_->SetGravity(g);
+}
+
+void World::Refilter(ColliderRec& rec) {
+    for (b2Fixture* f : rec.fixtures) f->Refilter();
+    // Refilter queues the proxies for new pairs but leaves Box2D's "look for new contacts"
+    // flag alone, so they would wait a step; a transform set (in place) raises the flag.
+    if (!rec.fixtures.empty()) {
+        b2Body* body = rec.body->body;
+        body->SetTransform(body->GetPosition(), body->GetAngle());
+    }
+}
+
+void World::LayerMatrixChanged() {
+    for (ColliderRec* rec : colliders_) Refilter(*rec);
+}
+
+// ---- hooks into the frame loop
+
+void World::EnsureHooked() {
+    Engine* engine = Engine::Current();
+    if (engine == nullptr) return;
+    // Our hooks hold copies of the token; when the engine that held them is gone, only ours
+    // is left, even if a new engine was built at the same address.
+    if (engine == hookedEngine_ && hookToken_ && hookToken_.use_count() > 1) return;
+    hookToken_ = std::make_shared<char>(0);
+    hookedEngine_ = engine;
+    std::shared_ptr<char> token = hookToken_;
+    engine->AddPhaseHook(Phase::Physics, [token](Engine& e) {
+        World& w = Get();
+        if (w.hookToken_ != token || e.clock().timeScale <= 0.0f) return;
+        w.Step(static_cast<float>(e.clock().fixedDeltaTime));
+    });
+    engine->AddPhaseHook(Phase::Triggers, [token](Engine&) {
+        World& w = Get();
+        if (w.hookToken_ == token) w.Dispatch();
+    });
+}
+
+// ---- bodies
+
+BodyRec* World::NewBody(Rigidbody2D* rb, Transform* follow, b2BodyType type) {
+    auto* rec = new BodyRec();
+    rec->rigidbody = rb;
+    rec->transform = follow;
+    const Vector3 p = follow->position();
+    rec->syncedRotation = follow->rotation();
+    rec->syncedPosition.Set(p.x, p.y);
+    rec->syncedAngle = AngleOf(rec->syncedRotation);
+
+    b2BodyDef def;
+    def.type = type;
+    def.position = rec->syncedPosition;
+    def.angle = rec->syncedAngle;
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(rec);
+    if (rb != nullptr) {
+        const auto& s = rb->settings_;
+        def.linearVelocity = ToB2(s.velocity);
+        def.angularVelocity = s.angularVelocity * kDegToRad;
+        def.linearDamping = s.drag;
+        def.angularDamping = s.angularDrag;
+        def.gravityScale = s.gravityScale;
+        def.fixedRotation = s.freezeRotation;
+        def.enabled = s.simulated;
+    }
+    rec->body = world_->CreateBody(&def);
+    rec->index = bodies_.size();
+    bodies_.push_back(rec);
+    return rec;
+}
+
+void World::FreeBody(BodyRec* rec) {
+    world_->DestroyBody(rec->body);
+    BodyRec* last = bodies_.back();
+    bodies_[rec->index] = last;
+    last->index = rec->index;
+    bodies_.pop_back();
+    delete rec;
+}
+
+void World::AddBody(Rigidbody2D* rb) {
+    if (rb->rec_ != nullptr || rb->gameObject() == nullptr) return;
+    EnsureHooked();
+    static constexpr b2BodyType kTypes[] = {b2_dynamicBody, b2_kinematicBody, b2_staticBody};
+    rb->rec_ = NewBody(rb, rb->transform(), kTypes[static_cast<int>(rb->settings_.bodyType)]);
+    // Colliders at or below this object now belong to it, unless a nearer body holds them.
+    for (Collider2D* c : rb->gameObject()->GetComponentsInChildren<Collider2D>()) {
+        if (c->rec_ != nullptr) Reattach(*c->rec_);
+    }
+    ApplyMass(*rb->rec_);
+}
+
+void World::RemoveBody(Rigidbody2D* rb) {
+    BodyRec* rec = rb->rec_;
+    if (rec == nullptr) return;
+    auto& s = rb->settings_;
+    s.velocity = FromB2(rec->body->GetLinearVelocity());
+    s.angularVelocity = rec->body->GetAngularVelocity() * kRadToDeg;
+    rb->rec_ = nullptr;
+    const std::vector<ColliderRec*> held = rec->colliders;
+    for (ColliderRec* c : held) {
+        Collider2D* collider = c->collider;
+        Detach(*c);
+        if (collider->isActiveAndEnabled()) {
+            Attach(*c);
+        } else {
+            // Going off together with the body (its object is being switched off).
+            RemoveCollider(collider);
+        }
+    }
+    FreeBody(rec);
+}
+
+void World::ApplyMass(BodyRec& b) {
+    if (b.rigidbody == nullptr || b.body->GetType() != b2_dynamicBody) return;
+    b.body->ResetMassData();
+    b2MassData md;
+    b.body->GetMassData(&md);
+    const float mass = b.rigidbody->settings_.mass;
+    const float centreTerm = b2Dot(md.center, md.center);
+    if (md.mass > 0.0f && md.I > 0.0f) {
+        // Keep the shapes' distribution, scaled to the requested mass.
+        const float aboutCentre = (md.I - md.mass * centreTerm) * (mass / md.mass);
+        md.I = aboutCentre > 1e-9f ? aboutCentre + mass * centreTerm : 0.0f;
+    } else {
+        md.I = 0.0f;
+    }
+    md.mass = mass;
+    b.body->SetMassData(&md);
+}
+
+void World::BodyMassChanged(BodyRec& b) { ApplyMass(b); }
+
+void World::BodyTypeChanged(BodyRec& b) {
+    static constexpr b2BodyType kTypes[] = {b2_dynamicBody, b2_kinematicBody, b2_staticBody};
+    b.body->SetType(kTypes[static_cast<int>(b.rigidbody->settings_.bodyType)]);
+    ApplyMass(b);
+}
+
+// ---- colliders
+
+void World::AddCollider(Collider2D* c) {
+    if (c->rec_ != nullptr || c->gameObject() == nullptr) return;
+    EnsureHooked();
+    auto* rec = new ColliderRec();
+    rec->collider = c;
+    rec->serial = nextSerial_++;
+    rec->layer = c->gameObject()->layer();
+    rec->index = colliders_.size();
+    colliders_.push_back(rec);
+    c->rec_ = rec;
+    Attach(*rec);
+}
+
+void World::RemoveCollider(Collider2D* c) {
+    ColliderRec* rec = c->rec_;
+    if (rec == nullptr) return;
+    const std::uint32_t serial = rec->serial;
+    Detach(*rec);
+    ColliderRec* last = colliders_.back();
+    colliders_[rec->index] = last;
+    last->index = rec->index;
+    colliders_.pop_back();
+    c->rec_ = nullptr;
+    delete rec;
+    DropPairsOf(c, serial);
+}
+
+BodyRec* World::NearestBody(Collider2D* c) const {
+    for (Transform* t = c->transform(); t != nullptr; t = t->parent()) {
+        GameObject* go = t->gameObject();
+        for (std::size_t i = 0; i < go->componentCount(); ++i) {
+            auto* rb = dynamic_cast<Rigidbody2D*>(go->componentAt(i));
+            if (rb != nullptr && rb->rec_ != nullptr) return rb->rec_;
+        }
+    }
+    return nullptr;
+}
+
+void World::RecordAncestors(ColliderRec& rec) {
+    rec.ancestors.clear();
+    for (Transform* t = rec.collider->transform()->parent(); t != nullptr; t = t->parent()) {
+        rec.ancestors.push_back(t);
+    }
+}
+
+bool World::AncestorsChanged(const ColliderRec& rec) const {
+    std::size_t i = 0;
+    for (Transform* t = rec.collider->transform()->parent(); t != nullptr; t = t->parent(), ++i) {
+        if (i >= rec.ancestors.size() || rec.ancestors[i] != t) return true;
+    }
+    return i != rec.ancestors.size();
+}
+
+void World::Attach(ColliderRec& rec) {
+    BodyRec* body = NearestBody(rec.collider);
+    if (body == nullptr) body = NewBody(nullptr, rec.collider->transform(), b2_staticBody);
+    rec.body = body;
+    body->colliders.push_back(&rec);
+    RecordAncestors(rec);
+    BuildFixtures(rec);
+}
+
+void World::Detach(ColliderRec& rec) {
+    BodyRec* body = rec.body;
+    if (body == nullptr) return;
+    DestroyFixtures(rec);
+    auto& list = body->colliders;
+    list.erase(std::remove(list.begin(), list.end(), &rec), list.end());
+    rec.body = nullptr;
+    if (body->rigidbody == nullptr) {
+        FreeBody(body);
+    } else {
+        ApplyMass(*body);
+    }
+}
+
+void World::Reattach(ColliderRec& rec) {
+    BodyRec* nearest = NearestBody(rec.collider);
+    const bool same = nearest == nullptr ? (rec.body != nullptr && rec.body->rigidbody == nullptr)
+                                         : nearest == rec.body;
+    if (same) {
+        RecordAncestors(rec);
+        rec.shapeDirty = true;
+        return;
+    }
+    Detach(rec);
+    Attach(rec);
+}
+
+Placement World::PlacementOf(const ColliderRec& rec) const {
+    Placement place;
+    Transform* ct = rec.collider->transform();
+    const Vector3 scale = ct->lossyScale();
+    place.sx = scale.x;
+    place.sy = scale.y;
+    Transform* bt = rec.body->transform;
+    if (bt != ct) {
+        const Vector3 cp = ct->position();
+        const Vector3 bp = bt->position();
+        const float ba = AngleOf(bt->rotation());
+        place.position = b2MulT(b2Rot(ba), b2Vec2(cp.x - bp.x, cp.y - bp.y));
+        place.angle = AngleOf(ct->rotation()) - ba;
+    }
+    return place;
+}
+
+static ShapeKey KeyOf(const Placement& p) { return {p.position.x, p.position.y, p.angle, p.sx, p.sy}; }
+
+void World::BuildFixtures(ColliderRec& rec) {
+    Collider2D* c = rec.collider;
+    const Placement place = PlacementOf(rec);
+    rec.key = KeyOf(place);
+    rec.shapeDirty = false;
+    const std::vector<Piece> pieces = BuildPieces(c->shape(), c->offset(), place);
+    b2Body* body = rec.body->body;
+
+    bool inPlace = pieces.size() == rec.fixtures.size() && !pieces.empty();
+    for (std::size_t i = 0; inPlace && i < pieces.size(); ++i) {
+        const b2Shape::Type want =
+            pieces[i].kind == Piece::Kind::Circle ? b2Shape::e_circle : b2Shape::e_polygon;
+        inPlace = rec.fixtures[i]->GetType() == want;
+    }
+    if (inPlace) {
+        // Rewrite the shapes where they are so Box2D keeps its contacts (and their warm start).
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const Piece& p = pieces[i];
+            b2Shape* s = rec.fixtures[i]->GetShape();
+            if (p.kind == Piece::Kind::Circle) {
+                auto* circle = static_cast<b2CircleShape*>(s);
+                circle->m_p = p.center;
+                circle->m_radius = p.radius;
+            } else if (p.kind == Piece::Kind::Box) {
+                static_cast<b2PolygonShape*>(s)->SetAsBox(p.half.x, p.half.y, p.center, p.angle);
+            } else {
+                static_cast<b2PolygonShape*>(s)->Set(p.points.data(), static_cast<int32>(p.points.size()));
+            }
+        }
+        // Refreshes the broad-phase boxes of the body's fixtures.
+        body->SetTransform(body->GetPosition(), body->GetAngle());
+    } else {
+        DestroyFixtures(rec);
+        b2FixtureDef def;
+        def.density = c->density_;
+        def.friction = c->friction_;
+        def.restitution = c->bounciness_;
+        def.isSensor = c->isTrigger_;
+        def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rec);
+        for (const Piece& p : pieces) {
+            b2CircleShape circle;
+            b2PolygonShape polygon;
+            if (p.kind == Piece::Kind::Circle) {
+                circle.m_p = p.center;
+                circle.m_radius = p.radius;
+                def.shape = &circle;
+            } else if (p.kind == Piece::Kind::Box) {
+                polygon.SetAsBox(p.half.x, p.half.y, p.center, p.angle);
+                def.shape = &polygon;
+            } else {
+                polygon.Set(p.points.data(), static_cast<int32>(p.points.size()));
+                def.shape = &polygon;
+            }
+            rec.fixtures.push_back(body->CreateFixture(&def));
+        }
+    }
+    ApplyMass(*rec.body);
+}
+
+void World::DestroyFixtures(ColliderRec& rec) {
+    for (b2Fixture* f : rec.fixtures) rec.body->body->DestroyFixture(f);
+    rec.fixtures.clear();
+}
+
+void World::ColliderShapeChanged(Collider2D* c) {
+    if (c->rec_ != nullptr && c->rec_->body != nullptr) BuildFixtures(*c->rec_);
+}
+
+void World::ColliderMaterialChanged(Collider2D* c) {
+    ColliderRec* rec = c->rec_;
+    if (rec == nullptr) return;
+    for (b2Fixture* f : rec->fixtures) {
+        f->SetSensor(c->isTrigger_);
+        f->SetFriction(c->friction_);
+        f->SetRestitution(c->bounciness_);
+        f->SetDensity(c->density_);
+    }
+    if (rec->body != nullptr) ApplyMass(*rec->body);
+}
+
+// ---- stepping
+
+void World::SyncBody(BodyRec& b) {
+    const Vector3 p = b.transform->position();
+    const Quaternion q = b.transform->rotation();
+    if (p.x == b.syncedPosition.x && p.y == b.syncedPosition.y && q.x == b.syncedRotation.x &&
+        q.y == b.syncedRotation.y && q.z == b.syncedRotation.z && q.w == b.syncedRotation.w) {
+        return;
+    }
+    b.syncedPosition.Set(p.x, p.y);
+    b.syncedRotation = q;
+    b.syncedAngle = AngleOf(q);
+    b.body->SetTransform(b.syncedPosition, b.syncedAngle);
+}
+
+void World::SyncBodies() {
+    for (BodyRec* b : bodies_) SyncBody(*b);
+}
+
+void World::SyncColliders() {
+    for (std::size_t i = 0; i < colliders_.size(); ++i) {
+        ColliderRec& rec = *colliders_[i];
+        GameObject* go = rec.collider->gameObject();
+        if (go->layer() != rec.layer) {
+            rec.layer = go->layer();
+            Refilter(rec);
+        }
+        if (AncestorsChanged(rec)) Reattach(rec);
+        if (rec.shapeDirty || KeyOf(PlacementOf(rec)) != rec.key) BuildFixtures(rec);
+    }
+}
+
+void World::SyncTransforms() {
+    SyncBodies();
+    SyncColliders();
+}
+
+void World::Step(float dt) {
+    if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+    if (dispatching_) {
+        Debug::LogError("Physics2D: a step was asked for from inside a contact callback; ignored");
+        return;
+    }
+    SyncTransforms();
+    for (BodyRec* b : bodies_) {
+        if (b->movePending) {
+            b->savedVelocity = b->body->GetLinearVelocity();
+            b->body->SetLinearVelocity((1.0f / dt) * (b->moveTarget - b->body->GetPosition()));
+        }
+        if (b->rotatePending) {
+            b->savedAngularVelocity = b->body->GetAngularVelocity();
+            b->body->SetAngularVelocity((b->rotateTarget - b->body->GetAngle()) / dt);
+        }
+    }
+    begun_.clear();
+    world_->Step(dt, velocityIterations, positionIterations);
+    ++steps;
+    PostStep();
+    UpdatePairs();
+    stepPending_ = true;
+}
+
+void World::PostStep() {
+    for (BodyRec* b : bodies_) {
+        if (b->movePending) {
+            b->body->SetLinearVelocity(b->savedVelocity);
+            b->movePending = false;
+        }
+        if (b->rotatePending) {
+            b->body->SetAngularVelocity(b->savedAngularVelocity);
+            b->rotatePending = false;
+        }
+        b2Body* body = b->body;
+        if (body->GetType() == b2_staticBody || !body->IsAwake() || !body->IsEnabled()) continue;
+        const b2Vec2 p = body->GetPosition();
+        const float a = body->GetAngle();
+        const bool moved = p.x != b->syncedPosition.x || p.y != b->syncedPosition.y;
+        const bool turned = a != b->syncedAngle && !body->IsFixedRotation();
+        if (!moved && !turned) continue;
+        Transform* t = b->transform;
+        if (moved) {
+            const float z = t->position().z;
+            t->SetPosition(Vector3(p.x, p.y, z));
+        }
+        if (turned) t->SetRotation(Quaternion::Euler(0.0f, 0.0f, a * kRadToDeg));
+        // Record what the Transform reads back, so the next sync sees no change by code.
+        const Vector3 back = t->position();
+        b->syncedPosition.Set(back.x, back.y);
+        b->syncedRotation = t->rotation();
+        b->syncedAngle = turned ? a : b->syncedAngle;
+    }
+}
+
+// ---- contact filter and listener (inside the Box2D step)
+
+bool World::CollidesWith(const ColliderRec& a, const ColliderRec& b) const {
+    return (layerMasks[static_cast<std::size_t>(a.layer) & 31u] >> (static_cast<unsigned>(b.layer) & 31u)) & 1u;
+}
+
+bool World::ShouldCollide(b2Fixture* a, b2Fixture* b) {
+    const ColliderRec* ra = RecOf(a);
+    const ColliderRec* rb = RecOf(b);
+    return ra != nullptr && rb != nullptr && CollidesWith(*ra, *rb);
+}
+
+void World::BeginContact(b2Contact* contact) {
+    const b2Fixture* a = contact->GetFixtureA();
+    const b2Fixture* b = contact->GetFixtureB();
+    if (a->IsSensor() || b->IsSensor()) return;
+    begun_.push_back({a, b, b->GetBody()->GetLinearVelocity() - a->GetBody()->GetLinearVelocity()});
+}
+
+// ---- pairs
+
+void World::UpdatePairs() {
+    events_.clear();
+    collisions_.clear();
+    for (b2Contact* c = world_->GetContactList(); c != nullptr; c = c->GetNext()) {
+        if (!c->IsTouching()) continue;
+        ColliderRec* ra = RecOf(c->GetFixtureA());
+        ColliderRec* rb = RecOf(c->GetFixtureB());
+        if (ra == nullptr || rb == nullptr) continue;
+        Touch(*ra, *rb, c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor(), c);
+    }
+    FindStaticOverlaps();
+
+    // Pairs not seen in this step have ended; their exits go first.
+    std::vector<Event> exits;
+    for (auto it = pairs_.begin(); it != pairs_.end();) {
+        Pair& p = it->second;
+        if (p.stamp == steps) {
+            ++it;
+            continue;
+        }
+        if (p.trigger) {
+            if (p.enteredA) exits.push_back({EventKind::TriggerExit, it->first, p.a, p.b, p.serialA, p.serialB, true});
+            if (p.enteredB) exits.push_back({EventKind::TriggerExit, it->first, p.b, p.a, p.serialB, p.serialA, false});
+        }
+        it = pairs_.erase(it);
+    }
+    if (!exits.empty()) events_.insert(events_.begin(), exits.begin(), exits.end());
+}
+
+namespace {
+// Broad-phase query for the static-overlap pass: candidate fixtures near one trigger fixture.
+struct OverlapQuery {
+    const b2BroadPhase* broadPhase;
+    std::vector<b2FixtureProxy*>* found;
+    bool QueryCallback(int32 proxyId) {
+        found->push_back(static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId)));
+        return true;
+    }
+};
+}  // namespace
+
+// Box2D makes no contacts between two bodies that are not dynamic, so overlaps of triggers
+// on kinematic and static bodies (bullets, enemies and ships moved by code) are found here,
+// from Box2D's own broad phase and shape tests.
+void World::FindStaticOverlaps() {
+    const b2BroadPhase& broadPhase = world_->GetContactManager().m_broadPhase;
+    std::vector<b2FixtureProxy*> found;
+    for (std::size_t i = 0; i < colliders_.size(); ++i) {
+        ColliderRec& rec = *colliders_[i];
+        if (!rec.collider->isTrigger_ || rec.fixtures.empty()) continue;
+        b2Body* body = rec.body->body;
+        if (body->GetType() == b2_dynamicBody || !body->IsEnabled()) continue;
+        const b2Transform& xf = body->GetTransform();
+        for (b2Fixture* f : rec.fixtures) {
+            const b2AABB& box = f->GetAABB(0);
+            found.clear();
+            OverlapQuery query{&broadPhase, &found};
+            broadPhase.Query(&query, box);
+            for (b2FixtureProxy* proxy : found) {
+                b2Fixture* g = proxy->fixture;
+                b2Body* other = g->GetBody();
+                if (other == body || other->GetType() == b2_dynamicBody) continue;
+                ColliderRec* o = RecOf(g);
+                if (o == nullptr) continue;
+                // Two such triggers find each other; the one switched on first reports.
+                if (o->collider->isTrigger_ && o->serial < rec.serial) continue;
+                if (!CollidesWith(rec, *o) || !b2TestOverlap(box, proxy->aabb)) continue;
+                if (!b2TestOverlap(f->GetShape(), 0, g->GetShape(), proxy->childIndex, xf,
+                                   other->GetTransform())) {
+                    continue;
+                }
+                Touch(rec, *o, true, nullptr);
+            }
+        }
+    }
+}
+
+void World::Touch(ColliderRec& ra, ColliderRec& rb, bool trigger, b2Contact* contact) {
+    const std::uint64_t key = PairKey(ra.serial, rb.serial);
+    auto [it, inserted] = pairs_.try_emplace(key);
+    Pair& p = it->second;
+    if (!inserted && p.stamp == steps) return;  // another piece of the same pair
+    p.stamp = steps;
+    if (inserted) {
+        const bool aFirst = ra.serial < rb.serial;
+        ColliderRec& lo = aFirst ? ra : rb;
+        ColliderRec& hi = aFirst ? rb : ra;
+        p.a = lo.collider;
+        p.b = hi.collider;
+        p.serialA = lo.serial;
+        p.serialB = hi.serial;
+        p.trigger = trigger;
+    } else if (p.trigger != trigger) {
+        p.trigger = trigger;
+    }
+    if (trigger) {
+        const EventKind kind = inserted ? EventKind::TriggerEnter : EventKind::TriggerStay;
+        events_.push_back({kind, key, p.a, p.b, p.serialA, p.serialB, true});
+        events_.push_back({kind, key, p.b, p.a, p.serialB, p.serialA, false});
+        return;
+    }
+    if (!inserted) return;
+
+    // A new solid contact: one record per side.
+    b2Vec2 relative(0.0f, 0.0f);  // body of p.b minus body of p.a
+    std::vector<ContactPoint2D> points;  // normals from p.b towards p.a
+    if (contact != nullptr) {
+        const b2Fixture* fa = contact->GetFixtureA();
+        const b2Fixture* fb = contact->GetFixtureB();
+        const bool flipped = RecOf(fa)->collider != p.a;  // Box2D's A is our b
+        bool found = false;
+        for (const Begun& begun : begun_) {
+            if (begun.a == fa && begun.b == fb) {
+                relative = begun.relativeVelocity;
+                found = true;
+                break;
+            }
+        }
+        if (!found) relative = fb->GetBody()->GetLinearVelocity() - fa->GetBody()->GetLinearVelocity();
+        if (flipped) relative = -relative;
+        b2WorldManifold wm;
+        contact->GetWorldManifold(&wm);
+        // Box2D's normal points from its A to its B.
+        const b2Vec2 towardsA = flipped ? wm.normal : -wm.normal;
+        const int count = contact->GetManifold()->pointCount;
+        for (int i = 0; i < count; ++i) {
+            points.push_back({FromB2(wm.points[i]), FromB2(towardsA), wm.separations[i]});
+        }
+    }
+    auto record = [&](Collider2D* self, Collider2D* other, bool selfIsA) {
+        Collision2D c;
+        c.collider = other;
+        c.otherCollider = self;
+        c.rigidbody = other->attachedRigidbody();
+        c.otherRigidbody = self->attachedRigidbody();
+        c.relativeVelocity = selfIsA ? FromB2(relative) : FromB2(-relative);
+        c.contacts = points;
+        if (!selfIsA) {
+            for (ContactPoint2D& cp : c.contacts) cp.normal = Vector2(-cp.normal.x, -cp.normal.y);
+        }
+        collisions_.push_back(std::move(c));
+        return static_cast<int>(collisions_.size() - 1);
+    };
+    Event ea{EventKind::CollisionEnter, key, p.a, p.b, p.serialA, p.serialB, true};
+    ea.collision = record(p.a, p.b, true);
+    Event eb{EventKind::CollisionEnter, key, p.b, p.a, p.serialB, p.serialA, false};
+    eb.collision = record(p.b, p.a, false);
+    events_.push_back(ea);
+    events_.push_back(eb);
+}
+
+void World::DropPairsOf(Collider2D* c, std::uint32_t serial) {
+    std::vector<Event> exits;
+    for (auto it = pairs_.begin(); it != pairs_.end();) {
+        Pair& p = it->second;
+        if (p.serialA != serial && p.serialB != serial) {
+            ++it;
+            continue;
+        }
+        const bool cIsA = p.serialA == serial;
+        if (p.trigger && (cIsA ? p.enteredB : p.enteredA)) {
+            if (cIsA) {
+                exits.push_back({EventKind::TriggerExit, it->first, p.b, c, p.serialB, serial, false});
+            } else {
+                exits.push_back({EventKind::TriggerExit, it->first, p.a, c, p.serialA, serial, true});
+            }
+        }
+        it = pairs_.erase(it);
+    }
+    for (const Event& e : exits) Deliver(e);
+}
+
+// ---- dispatch
+
+bool World::HasListener(GameObject* go, std::uint32_t step) const {
+    for (std::size_t i = 0; i < go->componentCount(); ++i) {
+        if (go->componentAt(i)->StepMask() & step) return true;
+    }
+    return false;
+}
+
+static bool Registered(const Collider2D* c, std::uint32_t serial, const ColliderRec* rec) {
+    return rec != nullptr && rec->serial == serial && !c->IsDestroyed();
+}
+
+void World::Dispatch() {
+    if (!stepPending_) return;
+    stepPending_ = false;
+    dispatching_ = true;
+    for (std::size_t i = 0; i < events_.size(); ++i) Deliver(events_[i]);
+    dispatching_ = false;
+    events_.clear();
+    collisions_.clear();
+}
+
+// A collider whose object or itself was handed to Destroy() is still registered until the end
+// of the frame, but counts as gone for callbacks from that moment on.
+static bool Doomed(Collider2D* c) {
+    bool dispatchable = false;
+    ForEachBehaviour(
+        c->gameObject(), kStepOnDisable, "physics",
+        [&](Behaviour& b) { dispatchable = dispatchable || &b == c; }, true);
+    return !dispatchable;
+}
+
+void World::Deliver(const Event& e) {
+    // Checked before each receiver: an earlier callback may have switched either side off.
+    auto valid = [&]() {
+        if (!Registered(e.self, e.selfSerial, e.self->rec_)) return false;
+        if (e.kind == EventKind::TriggerExit) return true;
+        return Registered(e.other, e.otherSerial, e.other->rec_);
+    };
+    if (!valid()) return;
+    if (e.kind == EventKind::TriggerEnter) {
+        // Enters are few, so they always check; an enter never given is never followed by an exit.
+        if (Doomed(e.self) || Doomed(e.other)) return;
+        auto it = pairs_.find(e.key);
+        if (it == pairs_.end()) return;
+        (e.selfIsA ? it->second.enteredA : it->second.enteredB) = true;
+    }
+    static constexpr std::uint32_t kBits[] = {kStepTriggerEnter2D, kStepTriggerStay2D, kStepTriggerExit2D,
+                                              kStepCollisionEnter2D};
+    static constexpr std::string_view kNames[] = {"OnTriggerEnter2D", "OnTriggerStay2D", "OnTriggerExit2D",
+                                                  "OnCollisionEnter2D"};
+    const auto kind = static_cast<std::size_t>(e.kind);
+    GameObject* owners[2] = {e.self->gameObject(), nullptr};
+    if (Rigidbody2D* rb = e.self->rec_->body->rigidbody; rb != nullptr && rb->gameObject() != owners[0]) {
+        owners[1] = rb->gameObject();
+    }
+    Collider2D* other = e.other;
+    for (GameObject* go : owners) {
+        if (go == nullptr) continue;
+        if (!valid()) return;
+        // Only objects that listen pay for the checks and the call.
+        if (!HasListener(go, kBits[kind])) continue;
+        if (Doomed(e.self) || (e.kind != EventKind::TriggerExit && Doomed(other))) return;
+        switch (e.kind) {
+            case EventKind::TriggerEnter:
+                ForEachBehaviour(go, kBits[kind], kNames[kind], [other](Behaviour& b) { b.OnTriggerEnter2D(other); });
+                break;
+            case EventKind::TriggerStay:
+                ForEachBehaviour(go, kBits[kind], kNames[kind], [other](Behaviour& b) { b.OnTriggerStay2D(other); });
+                break;
+            case EventKind::TriggerExit:
+                ForEachBehaviour(go, kBits[kind], kNames[kind], [other](Behaviour& b) { b.OnTriggerExit2D(other); });
+                break;
+            case EventKind::CollisionEnter: {
+                Collision2D* record = &collisions_[static_cast<std::size_t>(e.collision)];
+                ForEachBehaviour(go, kBits[kind], kNames[kind],
+                                 [record](Behaviour& b) { b.OnCollisionEnter2D(record); });
+                break;
+            }
+        }
+    }
+}
+
+bool World::Accepts(const ColliderRec& rec, int layerMask) const {
+    if (rec.fixtures.empty() || !rec.body->body->IsEnabled()) return false;
+    if (rec.collider->isTrigger_ && !queriesHitTriggers) return false;
+    const int layer = rec.collider->gameObject()->layer();
+    return (static_cast<unsigned>(layerMask) >> (static_cast<unsigned>(layer) & 31u)) & 1u;
+}
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,187 @@
+#pragma once
+// Private to the physics module: the one Box2D world, the records that tie components to
+// Box2D bodies and fixtures, and the contact-pair bookkeeping.
+#include <box2d/box2d.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/physics/physics.h"
+#include "engine/physics/shapes.h"
+#include "engine/time/time.h"
+
+namespace engine::physics_detail {
+
+struct ColliderRec;
+
+// One Box2D body: a Rigidbody2D's, or the implicit static body of a collider without one.
+struct BodyRec {
+    b2Body* body = nullptr;
+    Rigidbody2D* rigidbody = nullptr;  // null for an implicit static body
+    Transform* transform = nullptr;    // the pose the body follows
+    std::vector<ColliderRec*> colliders;
+    // Pose last taken from or given to the Transform (the rotation as the Transform reads it,
+    // so an unchanged Transform is noticed without converting angles).
+    b2Vec2 syncedPosition{0.0f, 0.0f};
+    Quaternion syncedRotation;
+    float syncedAngle = 0.0f;  // radians
+    bool movePending = false;
+    bool rotatePending = false;
+    b2Vec2 moveTarget{0.0f, 0.0f};
+    float rotateTarget = 0.0f;
+    b2Vec2 savedVelocity{0.0f, 0.0f};  // restored after a MovePosition step
+    float savedAngularVelocity = 0.0f;
+    std::size_t index = 0;  // in World::bodies_
+};
+
+// The placement of a collider's shape relative to its body, and the scale it was built with.
+struct ShapeKey {
+    float x = 0, y = 0, angle = 0, sx = 1, sy = 1;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+struct ColliderRec {
+    Collider2D* collider = nullptr;
+    BodyRec* body = nullptr;
+    std::vector<b2Fixture*> fixtures;  // empty while the shape has no area
+    std::vector<Transform*> ancestors;  // parent chain at attachment, to notice re-parenting
+    ShapeKey key;
+    std::uint32_t serial = 0;  // registration number: query order and pair identity
+    int layer = 0;
+    bool shapeDirty = true;
+    std::size_t index = 0;  // in World::colliders_
+};
+
+// A pair of colliders that touched at the latest step. `a` has the lower serial.
+struct Pair {
+    Collider2D* a = nullptr;
+    Collider2D* b = nullptr;
+    std::uint32_t serialA = 0, serialB = 0;
+    std::uint64_t stamp = 0;  // the step that last saw it touching
+    bool trigger = false;
+    bool enteredA = false;  // the enter was dispatched to a's side
+    bool enteredB = false;
+};
+
+enum class EventKind : std::uint8_t { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
+
+struct Event {
+    EventKind kind;
+    std::uint64_t key;  // pair key
+    Collider2D* self;   // receiving side's collider
+    Collider2D* other;
+    std::uint32_t selfSerial, otherSerial;
+    bool selfIsA;
+    int collision = -1;  // index into collisions_ (CollisionEnter)
+};
+
+inline std::uint64_t PairKey(std::uint32_t s1, std::uint32_t s2) {
+    if (s1 > s2) std::swap(s1, s2);
+    return (std::uint64_t{s1} << 32) | s2;
+}
+
+class World final : public b2ContactFilter, public b2ContactListener {
+public:
+    static World& Get();
+
+    // ---- settings
+    b2Vec2 gravity{0.0f, 0.0f};
+    int velocityIterations = 8;
+    int positionIterations = 3;
+    bool queriesHitTriggers = true;
+    bool queriesStartInColliders = true;
+    std::array<std::uint32_t, 32> layerMasks;  // bit j of row i: layers i and j collide
+    std::uint64_t steps = 0;
+
+    void SetGravity(b2Vec2 g);
+    void LayerMatrixChanged();
+    void Refilter(ColliderRec& rec);
+
+    // ---- components
+    void AddBody(Rigidbody2D* rb);
+    void RemoveBody(Rigidbody2D* rb);
+    void AddCollider(Collider2D* c);
+    void RemoveCollider(Collider2D* c);
+    void ColliderShapeChanged(Collider2D* c);
+    void ColliderMaterialChanged(Collider2D* c);
+    void BodyMassChanged(BodyRec& body);
+    void BodyTypeChanged(BodyRec& body);
+
+    // ---- stepping
+    void SyncTransforms();
+    void SyncBody(BodyRec& body);  // one body to its Transform
+    // Sync, Box2D step, write-back and pair update; the callbacks wait for Dispatch.
+    void Step(float dt);
+    void Dispatch();
+
+    // ---- queries
+    b2World& b2() { return *world_; }
+    bool Accepts(const ColliderRec& rec, int layerMask) const;
+    const std::unordered_map<std::uint64_t, Pair>& pairs() const { return pairs_; }
+
+    static ColliderRec* RecOf(const b2Fixture* f) {
+        return reinterpret_cast<ColliderRec*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+    }
+
+    // b2ContactFilter / b2ContactListener (called by Box2D inside its step)
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+    void BeginContact(b2Contact* contact) override;
+
+private:
+    World();
+    void EnsureHooked();
+    bool CollidesWith(const ColliderRec& a, const ColliderRec& b) const;
+    BodyRec* NewBody(Rigidbody2D* rb, Transform* follow, b2BodyType type);
+    void FreeBody(BodyRec* body);
+    BodyRec* NearestBody(Collider2D* c) const;
+    void RecordAncestors(ColliderRec& rec);
+    bool AncestorsChanged(const ColliderRec& rec) const;
+    Placement PlacementOf(const ColliderRec& rec) const;
+    void Attach(ColliderRec& rec);
+    void Detach(ColliderRec& rec);
+    // Moves the collider to the body that should hold it now, when that changed.
+    void Reattach(ColliderRec& rec);
+    void BuildFixtures(ColliderRec& rec);
+    void DestroyFixtures(ColliderRec& rec);
+    void ApplyMass(BodyRec& body);
+    void SyncBodies();
+    void SyncColliders();
+    void PostStep();
+    void UpdatePairs();
+    void FindStaticOverlaps();
+    void Touch(ColliderRec& a, ColliderRec& b, bool trigger, b2Contact* contact);
+    void DropPairsOf(Collider2D* c, std::uint32_t serial);
+    void Deliver(const Event& e);
+    bool HasListener(GameObject* go, std::uint32_t step) const;
+
+    std::unique_ptr<b2World> world_;
+    std::vector<BodyRec*> bodies_;
+    std::vector<ColliderRec*> colliders_;
+    std::unordered_map<std::uint64_t, Pair> pairs_;
+    std::vector<Event> events_;
+    std::vector<Collision2D> collisions_;
+    struct Begun {
+        const b2Fixture* a;
+        const b2Fixture* b;
+        b2Vec2 relativeVelocity;  // b's body minus a's, at the contact's start
+    };
+    std::vector<Begun> begun_;
+    std::uint32_t nextSerial_ = 1;
+    bool dispatching_ = false;
+    Engine* hookedEngine_ = nullptr;
+    std::shared_ptr<char> hookToken_;  // copies live in our hooks; alone = hooks are gone
+    bool stepPending_ = false;          // a step ran whose callbacks are not dispatched yet
+};
+
+inline b2Vec2 ToB2(Vector2 v) { return {v.x, v.y}; }
+inline Vector2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
+constexpr float kDegToRad = 0.017453292519943295f;
+constexpr float kRadToDeg = 57.29577951308232f;
+
+// The z angle (radians) of a rotation, as seen looking down the z axis.
+float AngleOf(const Quaternion& q);
+
+}  // namespace engine::physics_detail

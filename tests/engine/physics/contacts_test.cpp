@@ -1,0 +1,272 @@
+// Contact callbacks: triggers between code-moved bodies, the layer matrix, switching off and
+// pooling, colliders on child objects, resizing, solid collisions and the time scale.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "physics_fixture.h"
+
+namespace engine::testing {
+namespace {
+
+using Events = std::vector<std::string>;
+
+class ContactsTest : public PhysicsFixture {};
+
+// How one side of a trigger pair is built: a body of some type, or a collider with no body.
+struct Side {
+    const char* what;
+    bool hasBody;
+    RigidbodyType2D type;
+    bool trigger;
+};
+
+class TriggerPairs : public PhysicsFixture, public ::testing::WithParamInterface<std::pair<Side, Side>> {
+protected:
+    GameObject* Make(const Side& s, std::string name, Vector2 at) {
+        GameObject* go = MakeObject(std::move(name));
+        MoveTo(go, at);
+        if (s.hasBody) go->AddComponent<Rigidbody2D>()->SetBodyType(s.type);
+        go->AddComponent<BoxCollider2D>()->SetIsTrigger(s.trigger);
+        Record(go);
+        return go;
+    }
+};
+
+TEST_P(TriggerPairs, EnterStayExitWhileMovedByCode) {
+    const auto& [sa, sb] = GetParam();
+    GameObject* a = Make(sa, "a", {0, 0});
+    GameObject* b = Make(sb, "b", {5, 0});
+
+    StepPhysics();
+    EXPECT_EQ(log.events(), Events{});
+
+    MoveTo(b, {0.5f, 0.2f});  // overlapping now
+    StepPhysics();
+    EXPECT_EQ(log.events(), (Events{"a enter b", "b enter a"}));
+
+    log.Clear();
+    MoveTo(b, {0.6f, 0.2f});
+    StepPhysics(2);
+    EXPECT_EQ(log.events(), (Events{"a stay b", "b stay a", "a stay b", "b stay a"}));
+
+    log.Clear();
+    MoveTo(a, {-5, 0});
+    StepPhysics(2);
+    EXPECT_EQ(log.events(), (Events{"a exit b", "b exit a"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, TriggerPairs,
+    ::testing::Values(
+        std::pair{Side{"kinematic", true, RigidbodyType2D::Kinematic, true},
+                  Side{"kinematic", true, RigidbodyType2D::Kinematic, true}},
+        std::pair{Side{"kinematic", true, RigidbodyType2D::Kinematic, true},
+                  Side{"solidKinematic", true, RigidbodyType2D::Kinematic, false}},
+        std::pair{Side{"bodiless", false, RigidbodyType2D::Static, true},
+                  Side{"kinematic", true, RigidbodyType2D::Kinematic, true}},
+        std::pair{Side{"solidBodiless", false, RigidbodyType2D::Static, false},
+                  Side{"bodiless", false, RigidbodyType2D::Static, true}},
+        std::pair{Side{"static", true, RigidbodyType2D::Static, true},
+                  Side{"kinematic", true, RigidbodyType2D::Kinematic, false}},
+        std::pair{Side{"dynamic", true, RigidbodyType2D::Dynamic, true},
+                  Side{"kinematic", true, RigidbodyType2D::Kinematic, true}}),
+    [](const auto& info) { return std::string(info.param.first.what) + "_" + info.param.second.what; });
+
+TEST_F(ContactsTest, LayerMatrixFiltersTriggersOfEveryBodyType) {
+    for (RigidbodyType2D type : {RigidbodyType2D::Kinematic, RigidbodyType2D::Dynamic}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        log.Clear();
+        GameObject* a = Trigger("a", {20, 0});
+        GameObject* b = Trigger("b", {0, 0});
+        b->GetComponent<Rigidbody2D>()->SetBodyType(type);
+        a->SetLayer(8);
+        b->SetLayer(9);
+        Physics2D::IgnoreLayerCollision(9, 8);
+        EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(8, 9));
+        EXPECT_EQ(Physics2D::GetLayerCollisionMask(8) & (1 << 9), 0);
+
+        MoveTo(a, {0.2f, 0});
+        StepPhysics(2);
+        EXPECT_EQ(log.events(), Events{});
+
+        Physics2D::IgnoreLayerCollision(8, 9, false);
+        StepPhysics();
+        EXPECT_EQ(log.Matching("a enter"), Events{"a enter b"});
+
+        // A layer change made by code takes effect at the next step.
+        log.Clear();
+        Physics2D::IgnoreLayerCollision(8, 10);
+        b->SetLayer(10);
+        StepPhysics();
+        EXPECT_EQ(log.events(), (Events{"a exit b", "b exit a"}));
+
+        Destroy(a);
+        Destroy(b);
+        Physics2D::IgnoreLayerCollision(8, 10, false);
+        StepPhysics();
+    }
+    Physics2D::IgnoreLayerCollision(40, 1);
+    EXPECT_EQ(ErrorCount("outside 0..31"), 1u);
+}
+
+// A bullet overlapping two enemies in one step switches itself off in its first enter.
+enum class SwitchOff { Deactivate, DisableCollider, Destroy };
+
+class SwitchOffInStep : public PhysicsFixture, public ::testing::WithParamInterface<SwitchOff> {};
+
+TEST_P(SwitchOffInStep, NoCallbackAfterwardsAndTheOtherSideExits) {
+    Trigger("e1", {0.3f, 0});
+    Trigger("e2", {-0.3f, 0});
+    GameObject* bullet = Trigger("bullet", {10, 0});
+    bullet->GetComponent<ContactRecorder>()->onEnter = [&](Collider2D*) {
+        switch (GetParam()) {
+            case SwitchOff::Deactivate: bullet->SetActive(false); break;
+            case SwitchOff::DisableCollider: bullet->GetComponent<BoxCollider2D>()->SetEnabled(false); break;
+            case SwitchOff::Destroy: Destroy(bullet); break;
+        }
+    };
+    StepPhysics();
+    log.Clear();
+
+    MoveTo(bullet, {0, 0});
+    StepPhysics();
+    StepPhysics();
+    EXPECT_EQ(log.Matching("bullet").size(), 1u) << ::testing::PrintToString(log.events());
+    EXPECT_EQ(log.Count("e1 stay bullet") + log.Count("e2 stay bullet"), 0u);
+    // Each enemy either heard of the bullet and then lost it, or never heard of it.
+    for (const char* e : {"e1", "e2"}) {
+        const std::string name(e);
+        EXPECT_EQ(log.Count(name + " enter bullet"), log.Count(name + " exit bullet")) << name;
+    }
+    if (GetParam() == SwitchOff::Destroy) return;
+
+    // Taken from the pool again: a fresh start with fresh enters.
+    log.Clear();
+    bullet->GetComponent<ContactRecorder>()->onEnter = nullptr;
+    if (GetParam() == SwitchOff::Deactivate) bullet->SetActive(true);
+    if (GetParam() == SwitchOff::DisableCollider) bullet->GetComponent<BoxCollider2D>()->SetEnabled(true);
+    StepPhysics();
+    EXPECT_EQ(log.Count("bullet enter e1"), 1u);
+    EXPECT_EQ(log.Count("bullet enter e2"), 1u);
+    EXPECT_EQ(log.Count("e1 enter bullet"), 1u);
+    EXPECT_EQ(log.Count("bullet stay e1"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SwitchOffInStep,
+                         ::testing::Values(SwitchOff::Deactivate, SwitchOff::DisableCollider, SwitchOff::Destroy));
+
+TEST_F(ContactsTest, ChildColliderReportsToItsObjectAndToTheBodysObject) {
+    GameObject* ship = Body("ship", {0, 0}, RigidbodyType2D::Kinematic);
+    Record(ship);
+    GameObject* beam = MakeObject("beam", ship);
+    MoveTo(beam, {0, 3});
+    auto* beamBox = beam->AddComponent<BoxCollider2D>();
+    beamBox->SetIsTrigger(true);
+    Record(beam);
+    Trigger("enemy", {0, 3.2f});
+
+    EXPECT_EQ(beamBox->attachedRigidbody(), ship->GetComponent<Rigidbody2D>());
+    StepPhysics();
+    EXPECT_EQ(log.events(), (Events{"beam enter enemy", "ship enter enemy", "enemy enter beam"}));
+
+    // The ship's own collider touching too: the ship hears of the enemy once per collider.
+    log.Clear();
+    ship->AddComponent<BoxCollider2D>()->SetSize({1, 8});
+    StepPhysics();
+    EXPECT_EQ(log.Count("ship enter enemy"), 1u);
+    EXPECT_EQ(log.Count("ship stay enemy"), 1u);
+    EXPECT_EQ(log.Count("enemy enter ship"), 1u);
+    EXPECT_EQ(log.Count("enemy stay beam"), 1u);
+
+    // The child follows the body when the body moves.
+    log.Clear();
+    MoveTo(ship, {10, 0});
+    StepPhysics();
+    EXPECT_NEAR(beamBox->bounds().center.x, 10.0f, 1e-4f);
+    EXPECT_EQ(log.Count("beam exit enemy"), 1u);
+    EXPECT_EQ(log.Count("ship exit enemy"), 2u);
+}
+
+TEST_F(ContactsTest, ResizedAndMovedEveryFrameKeepsTheContactAndSizeZeroTouchesNothing) {
+    GameObject* beam = Trigger("beam", {0, 0});
+    auto* box = beam->GetComponent<BoxCollider2D>();
+    Trigger("enemy", {0, 2});
+    for (int i = 0; i < 10; ++i) {
+        const float h = 4.0f + 0.1f * static_cast<float>(i);
+        box->SetSize({0.5f, h});
+        box->SetOffset({0, h / 2});
+        MoveTo(beam, {0.01f * static_cast<float>(i), 0});
+        StepPhysics();
+    }
+    EXPECT_EQ(log.Count("beam enter enemy"), 1u);
+    EXPECT_EQ(log.Count("beam stay enemy"), 9u);
+    EXPECT_EQ(log.Matching("beam exit").size(), 0u);
+
+    log.Clear();
+    box->SetSize({0.5f, 0});
+    StepPhysics();
+    EXPECT_EQ(log.Count("beam exit enemy"), 1u);
+    EXPECT_EQ(box->bounds().size().x, 0.0f);
+    EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), nullptr);
+
+    box->SetSize({0.5f, 4});
+    StepPhysics();
+    EXPECT_EQ(log.Count("beam enter enemy"), 1u);
+}
+
+TEST_F(ContactsTest, CollisionEnterForTwoDynamicBodies) {
+    GameObject* a = Body("a", {-2, 0}, RigidbodyType2D::Dynamic);
+    GameObject* b = Body("b", {2, 0}, RigidbodyType2D::Dynamic);
+    a->AddComponent<CircleCollider2D>();
+    b->AddComponent<CircleCollider2D>();
+    ContactRecorder* ra = Record(a);
+    Record(b);
+    a->GetComponent<Rigidbody2D>()->SetVelocity({5, 0});
+    b->GetComponent<Rigidbody2D>()->SetVelocity({-5, 0});
+
+    StepPhysics(40);
+    EXPECT_EQ(log.events(), (Events{"a collide b", "b collide a"}));
+    const Collision2D& c = ra->lastCollision;
+    EXPECT_EQ(c.otherCollider, a->GetComponent<Collider2D>());
+    EXPECT_EQ(c.rigidbody, b->GetComponent<Rigidbody2D>());
+    ASSERT_GE(c.contactCount(), 1);
+    EXPECT_NEAR(c.contacts[0].point.y, 0.0f, 0.05f);
+    EXPECT_NEAR(c.contacts[0].normal.x, -1.0f, 1e-3f);  // from b towards a
+    EXPECT_NEAR(c.relativeVelocity.x, -10.0f, 0.5f);    // b's velocity minus a's
+    // They bounced apart and the transforms followed the bodies.
+    EXPECT_LT(a->transform()->position().x, b->transform()->position().x);
+}
+
+TEST_F(ContactsTest, AnExceptionInOneCallbackIsLoggedAndTheOthersStillRun) {
+    GameObject* a = Trigger("a", {0, 0});
+    Trigger("b", {0.5f, 0});
+    a->GetComponent<ContactRecorder>()->onEnter = [](Collider2D*) { throw std::runtime_error("boom"); };
+    StepPhysics();
+    EXPECT_EQ(log.events(), (Events{"a enter b", "b enter a"}));
+    EXPECT_EQ(ErrorCount("boom"), 1u);
+}
+
+TEST_F(ContactsTest, NoPhysicsStepsWhileTheTimeScaleIsZero) {
+    GameObject* ball = Body("ball", {0, 0}, RigidbodyType2D::Dynamic);
+    ball->AddComponent<CircleCollider2D>()->SetIsTrigger(true);
+    ball->GetComponent<Rigidbody2D>()->SetVelocity({1, 0});
+    Record(ball);
+    Trigger("zone", {0.2f, 0});
+    Time::SetTimeScale(0.0f);
+    const std::uint64_t before = Physics2D::stepCount();
+
+    StepPhysics(30);
+    EXPECT_EQ(Physics2D::stepCount(), before);
+    EXPECT_EQ(ball->transform()->position().x, 0.0f);
+    EXPECT_EQ(log.events(), Events{});
+
+    Time::SetTimeScale(1.0f);
+    StepPhysics();
+    EXPECT_EQ(Physics2D::stepCount(), before + 1);
+    EXPECT_EQ(log.Count("ball enter zone"), 1u);
+    EXPECT_NEAR(ball->transform()->position().x, 0.02f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace engine::testing
