@@ -1,8 +1,10 @@
 #pragma once
 // Private to the tween module: the tween table and the records behind the handles.
 //
-// Layout: records live in a slot table (one heap record per slot, reused through a free
-// list, generation bumped on kill so old handles go inert at once). The tweens that
+// Layout: records live in a slot table (a deque, so they stay in place while the table grows
+// under a running callback; reused through a free list; generation bumped on kill so old
+// handles go inert at once). A record is about 500 bytes, most of it the cold callbacks at
+// its end; the time-line fields Update() reads come first. The tweens that
 // Update() walks are a dense array of slot numbers of top-level records, removed by
 // swap-and-pop when a sweep finds them killed or nested. Sweeps run only at the start and
 // end of Update(), never while a callback may be running, so a record is never freed under

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <exception>
 #include <limits>
 #include <string>
@@ -25,7 +26,7 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kTimeEpsilon = 1e-5f;
 
 struct Table {
-    std::vector<std::unique_ptr<Record>> slots;
+    std::deque<Record> slots;  // a deque: records never move while callbacks hold them
     std::vector<std::uint32_t> freeSlots;  // slot numbers (index + 1)
     std::vector<std::uint32_t> active;     // slot numbers of top-level records
     bool updating = false;
@@ -39,7 +40,7 @@ Table& table() {
 Record* Slot(std::uint32_t number) {
     Table& t = table();
     if (number == 0 || number > t.slots.size()) return nullptr;
-    return t.slots[number - 1].get();
+    return &t.slots[number - 1];
 }
 
 // The live record behind a handle, or null for none, stale and killed handles.
@@ -464,10 +465,10 @@ Record& Allocate() {
         number = t.freeSlots.back();
         t.freeSlots.pop_back();
     } else {
-        t.slots.push_back(std::make_unique<Record>());
+        t.slots.emplace_back();
         number = static_cast<std::uint32_t>(t.slots.size());
     }
-    Record& r = *t.slots[number - 1];
+    Record& r = t.slots[number - 1];
     r.number = number;
     r.used = true;
     r.autoKill = Defaults().defaultAutoKill;
