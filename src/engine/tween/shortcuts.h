@@ -155,4 +155,34 @@ bool IsTweening(const T* target, bool alsoPaused = false) {
     return target && IsTweening(KeyOf(target), alsoPaused);
 }
 
+// The same through weak handles; a handle whose object is gone acts on nothing.
+template <class T>
+int Kill(const Ref<T>& target, bool complete = false) {
+    return Kill(target.get(), complete);
+}
+template <class T>
+int Pause(const Ref<T>& target) {
+    return Pause(target.get());
+}
+template <class T>
+int Play(const Ref<T>& target) {
+    return Play(target.get());
+}
+template <class T>
+int Restart(const Ref<T>& target, bool includeDelay = true) {
+    return Restart(target.get(), includeDelay);
+}
+template <class T>
+int Rewind(const Ref<T>& target, bool includeDelay = true) {
+    return Rewind(target.get(), includeDelay);
+}
+template <class T>
+int Complete(const Ref<T>& target) {
+    return Complete(target.get());
+}
+template <class T>
+bool IsTweening(const Ref<T>& target, bool alsoPaused = false) {
+    return IsTweening(target.get(), alsoPaused);
+}
+
 }  // namespace engine::tween

@@ -102,7 +102,7 @@ TEST_F(TweenObjects, KillByTransformLeavesNestedTweensAlone) {
     Sequence dance = NewSequence();
     dance.Append(MoveLocalX(t, 1.0f, 1.0f).SetEase(Ease::Linear));
     Tween path = MoveY(t, 3.0f, 1.0f);
-    EXPECT_EQ(Kill(t), 1);
+    EXPECT_EQ(Kill(Ref<Transform>(t)), 1);
     EXPECT_FALSE(path.IsActive());
     Seconds(0.5f);
     EXPECT_NEAR(t->localPosition().x, 0.5f, 1e-3f);
