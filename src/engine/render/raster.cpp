@@ -1,0 +1,261 @@
+#include "engine/render/raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::raster {
+
+namespace {
+
+template <class Map, class T>
+T Prop(const Material& m, const MaterialPropertyBlock* b, const Map MaterialProperties::*field,
+       std::string_view name, T fallback) {
+    if (b) {
+        const auto& map = b->properties().*field;
+        if (auto it = map.find(name); it != map.end()) return it->second;
+    }
+    const auto& map = m.properties().*field;
+    if (auto it = map.find(name); it != map.end()) return it->second;
+    return fallback;
+}
+
+float F(const Material& m, const MaterialPropertyBlock* b, std::string_view name, float fallback) {
+    return Prop(m, b, &MaterialProperties::floats, name, fallback);
+}
+Color C(const Material& m, const MaterialPropertyBlock* b, std::string_view name, Color fallback) {
+    return Prop(m, b, &MaterialProperties::colors, name, fallback);
+}
+
+using Mat3 = float[3][3];
+
+void Multiply(const Mat3& a, const Mat3& b, Mat3& out) {
+    Mat3 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) out[i][j] = r[i][j];
+}
+
+// Turns hue by `degrees` around the grey axis (red goes towards green for positive angles).
+void HueRotation(float degrees, Mat3& out) {
+    const float a = degrees * Mathf::Deg2Rad;
+    const float c = std::cos(a), s = std::sin(a);
+    const float t = (1.0f - c) / 3.0f, k = std::sqrt(1.0f / 3.0f) * s;
+    const Mat3 r = {{c + t, t - k, t + k}, {t + k, c + t, t - k}, {t - k, t + k, c + t}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) out[i][j] = r[i][j];
+}
+
+// Blends towards the luminance grey: 1 keeps the colour, 0 is fully grey.
+void Saturation(float s, Mat3& out) {
+    const float lum[3] = {0.299f, 0.587f, 0.114f};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) out[i][j] = (1.0f - s) * lum[j] + (i == j ? s : 0.0f);
+}
+
+void SetMatrix(Effect& e, const Mat3& m) {
+    e.useMatrix = true;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) e.m[i][j] = m[i][j];
+        e.m[i][3] = 0.0f;
+    }
+}
+
+inline float Clamp01(float v) {
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
+
+inline float EdgeFn(float ax, float ay, float bx, float by, float px, float py) {
+    return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+}
+
+}  // namespace
+
+Effect MakeEffect(const Material& material, const MaterialPropertyBlock* block) {
+    const MaterialPropertyBlock* b = block && !block->isEmpty() ? block : nullptr;
+    Effect e;
+    e.kind = material.effect();
+    e.tint = C(material, b, "_Color", Color::white());
+    e.mainTexture =
+        Prop(material, b, &MaterialProperties::textures, "_MainTex", TexturePtr()).get();
+    e.mainScale = Prop(material, nullptr, &MaterialProperties::scales, "_MainTex", Vector2(1, 1));
+    e.mainOffset = Prop(material, nullptr, &MaterialProperties::offsets, "_MainTex", Vector2(0, 0));
+    Mat3 m;
+    switch (e.kind) {
+        case ShaderEffect::Default:
+            break;
+        case ShaderEffect::Grey:
+            Saturation(1.0f - Clamp01(F(material, b, "_Amount", 1.0f)), m);
+            SetMatrix(e, m);
+            break;
+        case ShaderEffect::HueShift:
+            HueRotation(F(material, b, "_HueShift", 0.0f), m);
+            SetMatrix(e, m);
+            break;
+        case ShaderEffect::ColorShift: {
+            Mat3 sat;
+            HueRotation(F(material, b, "_HueShift", 0.0f), m);
+            Saturation(F(material, b, "_Saturation", 1.0f), sat);
+            Multiply(sat, m, m);
+            const float value = F(material, b, "_Value", 1.0f);
+            for (auto& row : m)
+                for (float& x : row) x *= value;
+            SetMatrix(e, m);
+            break;
+        }
+        case ShaderEffect::Shine:
+            e.shineColor = C(material, b, "_ShineColor", Color::white());
+            e.shineLocation = F(material, b, "_ShineLocation", 0.5f);
+            e.shineWidth = std::max(1e-4f, F(material, b, "_ShineWidth", 0.15f));
+            e.shineGlow = F(material, b, "_ShineGlow", 1.0f);
+            break;
+        case ShaderEffect::Dim: {
+            const float keep = 1.0f - Clamp01(F(material, b, "_Dim", 0.5f));
+            const Mat3 d = {{keep, 0, 0}, {0, keep, 0}, {0, 0, keep}};
+            SetMatrix(e, d);
+            break;
+        }
+        case ShaderEffect::Additive:
+            e.additive = true;
+            break;
+        case ShaderEffect::Beam:
+            e.additive = true;
+            e.xTiling = F(material, b, "_XTiling", 1.0f);
+            e.xPos = F(material, b, "_XPos", 0.0f);
+            e.alpha = F(material, b, "_Alpha", 1.0f);
+            break;
+    }
+    return e;
+}
+
+int Draw(Color32* target, int width, int height, const View& view, const DrawGeometry& g,
+         const Effect& fx) {
+    const Texture* tex = g.texture;
+    bool useMainTransform = false;
+    if (tex == nullptr) {
+        tex = fx.mainTexture;
+        useMainTransform = tex != nullptr;
+    }
+    const TextureWrapMode wrap = fx.kind == ShaderEffect::Beam
+                                     ? TextureWrapMode::Repeat
+                                     : (tex ? tex->wrapMode() : TextureWrapMode::Clamp);
+    const bool pointFilter = tex && tex->filterMode() == FilterMode::Point;
+    int drawn = 0;
+
+    struct P {
+        float x, y;
+        Vector2 uv;
+        Color color;
+        Vector2 local;
+    };
+    auto project = [&](const DrawVertex& v) {
+        P p;
+        p.x = view.row0[0] * v.position.x + view.row0[1] * v.position.y +
+              view.row0[2] * v.position.z + view.row0[3];
+        p.y = view.row1[0] * v.position.x + view.row1[1] * v.position.y +
+              view.row1[2] * v.position.z + view.row1[3];
+        p.uv = v.uv;
+        if (useMainTransform)
+            p.uv = {v.uv.x * fx.mainScale.x + fx.mainOffset.x,
+                    v.uv.y * fx.mainScale.y + fx.mainOffset.y};
+        if (fx.kind == ShaderEffect::Beam) p.uv.x = p.uv.x * fx.xTiling + fx.xPos;
+        p.color = v.color * fx.tint;
+        p.local = v.local;
+        return p;
+    };
+
+    for (std::size_t t = 0; t + 2 < g.indices.size(); t += 3) {
+        if (g.indices[t] >= g.vertices.size() || g.indices[t + 1] >= g.vertices.size() ||
+            g.indices[t + 2] >= g.vertices.size()) {
+            continue;
+        }
+        P a = project(g.vertices[g.indices[t]]);
+        P b = project(g.vertices[g.indices[t + 1]]);
+        P c = project(g.vertices[g.indices[t + 2]]);
+        float area = EdgeFn(a.x, a.y, b.x, b.y, c.x, c.y);
+        if (!(std::fabs(area) > 1e-8f)) continue;  // degenerate or not finite
+        if (area < 0) {
+            std::swap(b, c);
+            area = -area;
+        }
+        const float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+        const float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+        const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
+        const int x1 = std::min(width - 1, static_cast<int>(std::ceil(maxX)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
+        const int y1 = std::min(height - 1, static_cast<int>(std::ceil(maxY)));
+        if (x0 > x1 || y0 > y1) continue;
+        ++drawn;
+        const float inv = 1.0f / area;
+        // Edge function steps per pixel in x.
+        const float dw0 = -(c.y - b.y), dw1 = -(a.y - c.y), dw2 = -(b.y - a.y);
+        // Shared edges: a pixel centre exactly on an edge belongs to the triangle only for
+        // top or left edges, so neighbouring triangles never blend it twice.
+        auto topLeft = [](const P& p, const P& q) {
+            return (p.y == q.y && q.x < p.x) || q.y < p.y;
+        };
+        const bool tl0 = topLeft(b, c), tl1 = topLeft(c, a), tl2 = topLeft(a, b);
+        auto inside = [](float w, bool tl) { return w > 0.0f || (w == 0.0f && tl); };
+        for (int y = y0; y <= y1; ++y) {
+            const float py = float(y) + 0.5f;
+            const float px0 = float(x0) + 0.5f;
+            float w0 = EdgeFn(b.x, b.y, c.x, c.y, px0, py);
+            float w1 = EdgeFn(c.x, c.y, a.x, a.y, px0, py);
+            float w2 = EdgeFn(a.x, a.y, b.x, b.y, px0, py);
+            Color32* row = target + static_cast<std::size_t>(y) * width;
+            for (int x = x0; x <= x1; ++x, w0 += dw0, w1 += dw1, w2 += dw2) {
+                if (!inside(w0, tl0) || !inside(w1, tl1) || !inside(w2, tl2)) continue;
+                const float l0 = w0 * inv, l1 = w1 * inv, l2 = w2 * inv;
+                Color src(l0 * a.color.r + l1 * b.color.r + l2 * c.color.r,
+                          l0 * a.color.g + l1 * b.color.g + l2 * c.color.g,
+                          l0 * a.color.b + l1 * b.color.b + l2 * c.color.b,
+                          l0 * a.color.a + l1 * b.color.a + l2 * c.color.a);
+                if (tex) {
+                    const float u = l0 * a.uv.x + l1 * b.uv.x + l2 * c.uv.x;
+                    const float v = l0 * a.uv.y + l1 * b.uv.y + l2 * c.uv.y;
+                    src *= tex->Sample(u, v, wrap,
+                                       pointFilter ? FilterMode::Point : FilterMode::Bilinear);
+                }
+                if (src.a <= 0.0f) continue;
+                if (fx.useMatrix) {
+                    const float r = src.r, gg = src.g, bb = src.b;
+                    src.r = fx.m[0][0] * r + fx.m[0][1] * gg + fx.m[0][2] * bb + fx.m[0][3];
+                    src.g = fx.m[1][0] * r + fx.m[1][1] * gg + fx.m[1][2] * bb + fx.m[1][3];
+                    src.b = fx.m[2][0] * r + fx.m[2][1] * gg + fx.m[2][2] * bb + fx.m[2][3];
+                }
+                if (fx.kind == ShaderEffect::Shine) {
+                    const float lu = l0 * a.local.x + l1 * b.local.x + l2 * c.local.x;
+                    const float lv = l0 * a.local.y + l1 * b.local.y + l2 * c.local.y;
+                    // A diagonal band: position along u, leaning with v.
+                    const float d = std::fabs((lu + 0.5f * lv) / 1.5f - fx.shineLocation);
+                    const float band = 1.0f - d / fx.shineWidth;
+                    if (band > 0.0f) {
+                        const float k = band * fx.shineGlow * fx.shineColor.a;
+                        src.r += fx.shineColor.r * k;
+                        src.g += fx.shineColor.g * k;
+                        src.b += fx.shineColor.b * k;
+                    }
+                }
+                if (fx.kind == ShaderEffect::Beam) src.a *= fx.alpha;
+                const float sa = Clamp01(src.a);
+                if (sa <= 0.0f) continue;
+                const float sr = Clamp01(src.r), sg = Clamp01(src.g), sb = Clamp01(src.b);
+                Color32& dst = row[x];
+                const float dr = dst.r / 255.0f, dg = dst.g / 255.0f, db = dst.b / 255.0f,
+                            da = dst.a / 255.0f;
+                Color out;
+                if (fx.additive) {
+                    out = Color(dr + sr * sa, dg + sg * sa, db + sb * sa, da + sa * (1.0f - da));
+                } else {
+                    const float k = 1.0f - sa;
+                    out = Color(sr * sa + dr * k, sg * sa + dg * k, sb * sa + db * k, sa + da * k);
+                }
+                dst = Color32(out);
+            }
+        }
+    }
+    return drawn;
+}
+
+}  // namespace engine::raster

@@ -1,0 +1,43 @@
+#pragma once
+// Private to the render module: the software rasteriser every backend draws with.
+#include <cstdint>
+
+#include "engine/base/math.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
+
+namespace engine::raster {
+
+// Everything a draw needs from the material and the property block, resolved once per draw.
+struct Effect {
+    ShaderEffect kind = ShaderEffect::Default;
+    Color tint = Color::white();
+    bool additive = false;
+    // Colour matrix on rgb (rows r, g, b; last column an offset); identity when unused.
+    bool useMatrix = false;
+    float m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    // Shine band.
+    Color shineColor = Color::white();
+    float shineLocation = 0.5f, shineWidth = 0.15f, shineGlow = 1.0f;
+    // Beam.
+    float xTiling = 1.0f, xPos = 0.0f, alpha = 1.0f;
+    // Main texture transform (applied when the geometry has no texture of its own).
+    const Texture* mainTexture = nullptr;
+    Vector2 mainScale{1, 1}, mainOffset{0, 0};
+};
+
+Effect MakeEffect(const Material& material, const MaterialPropertyBlock* block);
+
+// World to target pixels: pixel = row0/row1 . (x, y, z, 1).
+struct View {
+    float row0[4];
+    float row1[4];
+};
+
+// Draws `geometry` into `target` (rows bottom first) with straight-alpha blending, or
+// adding for additive effects.
+// Returns the number of triangles drawn.
+int Draw(Color32* target, int width, int height, const View& view, const DrawGeometry& geometry,
+         const Effect& effect);
+
+}  // namespace engine::raster

@@ -1,0 +1,10 @@
+#pragma once
+// Public header of the render module: textures and render textures, sprites and the sprite
+// art, materials and the built-in shaders, cameras and the screen, renderers with their
+// sorting layers and visibility, and the render system with its backends.
+#include "engine/render/camera.h"         // Camera, Screen, CameraClearFlags
+#include "engine/render/material.h"       // Material, Shader, MaterialPropertyBlock, Materials
+#include "engine/render/render_system.h"  // RenderSystem, backends, ScreenCapture
+#include "engine/render/renderer.h"       // Renderer, SpriteRenderer, SortingLayer, DrawGeometry
+#include "engine/render/sprite.h"         // Sprite, Sprites (art by resource path), SpriteRef
+#include "engine/render/texture.h"        // Texture2D, RenderTexture, PNG encode/decode

@@ -1,0 +1,226 @@
+#include "engine/render/render_system.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "engine/base/log.h"
+#include "engine/render/raster.h"
+
+namespace engine {
+
+namespace {
+
+RenderSystem* g_current = nullptr;
+
+std::vector<std::string>& PendingCaptures() {
+    static std::vector<std::string> pending;
+    return pending;
+}
+
+bool IsLive(const Renderer* r) {
+    const GameObject* go = r->gameObject();
+    return go != nullptr && !r->IsDestroyed() && r->isActiveAndEnabled() &&
+           go->scene() != Scene::Prototypes();
+}
+
+// Inclusive: boxes that only touch count as overlapping.
+bool Touches(const Bounds& b, const Rect& view) {
+    return b.min().x <= view.xMax() && b.max().x >= view.xMin() && b.min().y <= view.yMax() &&
+           b.max().y >= view.yMin();
+}
+
+bool InMask(int mask, const GameObject* go) {
+    const int layer = go->layer();
+    return layer >= 0 && layer < 32 && ((static_cast<unsigned>(mask) >> layer) & 1u) != 0;
+}
+
+raster::View ViewOf(const Camera& camera, int width, int height) {
+    const AffineMatrix m = camera.worldToCameraMatrix();
+    const float halfH = camera.orthographicSize();
+    const float halfW = halfH * camera.aspect();
+    const float sx = halfW != 0.0f ? float(width) / (2.0f * halfW) : 0.0f;
+    const float sy = halfH != 0.0f ? float(height) / (2.0f * halfH) : 0.0f;
+    raster::View v;
+    for (int j = 0; j < 4; ++j) {
+        v.row0[j] = m.m[0][j] * sx;
+        v.row1[j] = m.m[1][j] * sy;
+    }
+    v.row0[3] += float(width) * 0.5f;
+    v.row1[3] += float(height) * 0.5f;
+    return v;
+}
+
+bool WritePng(const Texture& texture, const std::filesystem::path& file) {
+    const std::vector<std::uint8_t> png = texture.EncodeToPNG();
+    if (png.empty()) return false;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (!out) {
+        Debug::LogError("Screenshot: cannot write " + file.string());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend) : backend_(std::move(backend)) {
+    if (!backend_) backend_ = MakeNullBackend();
+    frame_ = std::make_unique<RenderTexture>(backend_->width(), backend_->height());
+    frame_->Fill(Color32(0, 0, 0, 255));
+    Screen::detail::SetSize(backend_->width(), backend_->height());
+    previous_ = g_current;
+    g_current = this;
+}
+
+RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend)
+    : RenderSystem(std::move(backend)) {
+    engine_ = &engine;
+    hook_ = engine.AddPhaseHook(Phase::Render, [this](Engine&) { RenderFrame(); });
+}
+
+RenderSystem::~RenderSystem() {
+    if (engine_ != nullptr) engine_->RemovePhaseHook(hook_);
+    if (g_current == this) g_current = previous_;
+}
+
+RenderSystem* RenderSystem::Current() {
+    return g_current;
+}
+
+void RenderSystem::UpdateVisibility(const std::vector<Renderer*>& live) {
+    Camera* main = Camera::main();
+    const Rect view = main ? main->WorldViewRect() : Rect();
+    std::vector<Ref<Renderer>> becameVisible, becameInvisible;
+    for (Renderer* r : live) {
+        bool now = false;
+        if (main != nullptr && InMask(main->cullingMask(), r->gameObject())) {
+            const Bounds b = r->bounds();
+            now = r->hasContent() && Touches(b, view);
+        }
+        if (now != r->visible_) {
+            r->visible_ = now;
+            (now ? becameVisible : becameInvisible).emplace_back(r);
+        }
+        if (now) ++stats_.visibleRenderers;
+    }
+    // Messages go out after the pass, so a handler that switches other objects off or
+    // destroys them cannot disturb it. A renderer switched off by an earlier handler gets
+    // no message.
+    for (const Ref<Renderer>& ref : becameVisible) {
+        Renderer* r = ref.get();
+        if (r == nullptr || !IsLive(r)) continue;
+        ForEachBehaviour(r->gameObject(), kStepBecameVisible, "OnBecameVisible",
+                         [](Behaviour& b) { b.OnBecameVisible(); });
+    }
+    for (const Ref<Renderer>& ref : becameInvisible) {
+        Renderer* r = ref.get();
+        if (r == nullptr || !IsLive(r)) continue;
+        ForEachBehaviour(r->gameObject(), kStepBecameInvisible, "OnBecameInvisible",
+                         [](Behaviour& b) { b.OnBecameInvisible(); });
+    }
+}
+
+void RenderSystem::DrawCamera(Camera& camera, const std::vector<Renderer*>& sorted) {
+    RenderTexture* target = camera.targetTexture().get();
+    if (target == nullptr) {
+        if (!backend_->drawsScreen()) return;
+        target = frame_.get();
+    }
+    ++stats_.cameras;
+    switch (camera.clearFlags()) {
+        case CameraClearFlags::SolidColor:
+            target->Fill(Color32(camera.backgroundColor()));
+            break;
+        case CameraClearFlags::Depth:
+        case CameraClearFlags::Nothing:
+            break;
+    }
+    const raster::View view = ViewOf(camera, target->width(), target->height());
+    const Rect seen = camera.WorldViewRect();
+    DrawGeometry geometry;
+    for (Renderer* r : sorted) {
+        if (!IsLive(r) || !InMask(camera.cullingMask(), r->gameObject())) continue;
+        if (!Touches(r->bounds(), seen)) continue;
+        geometry.Clear();
+        if (!r->BuildGeometry(geometry)) continue;
+        const raster::Effect effect = raster::MakeEffect(*r->sharedMaterial(), &r->propertyBlock());
+        stats_.triangles += raster::Draw(target->MutablePixels(), target->width(), target->height(),
+                                         view, geometry, effect);
+        ++stats_.draws;
+    }
+    target->MarkDrawn();
+}
+
+void RenderSystem::RenderFrame() {
+    stats_ = RenderStats{};
+    if (frame_->width() != backend_->width() || frame_->height() != backend_->height()) {
+        frame_ = std::make_unique<RenderTexture>(backend_->width(), backend_->height());
+    }
+    Screen::detail::SetSize(backend_->width(), backend_->height());
+
+    std::vector<Renderer*> live;
+    for (Renderer* r : detail::AllRenderers()) {
+        if (IsLive(r)) {
+            live.push_back(r);
+        } else {
+            r->visible_ = false;  // switched off: no longer seen, and no message
+        }
+    }
+    stats_.liveRenderers = static_cast<int>(live.size());
+    UpdateVisibility(live);
+
+    // Handlers may have switched renderers off; drawing checks each again.
+    struct Key {
+        int layer, order;
+        float z;
+        std::uint64_t serial;
+        Renderer* r;
+    };
+    std::vector<Key> keys;
+    keys.reserve(live.size());
+    for (Renderer* r : live) {
+        if (!IsLive(r)) continue;
+        keys.push_back({SortingLayer::GetLayerValueFromID(r->sortingLayerID()), r->sortingOrder(),
+                        r->transform()->position().z, r->serial(), r});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.z != b.z) return a.z > b.z;  // farther first
+        return a.serial < b.serial;
+    });
+    std::vector<Renderer*> sorted;
+    sorted.reserve(keys.size());
+    for (const Key& k : keys) sorted.push_back(k.r);
+
+    bool screenDrawn = false;
+    for (Camera* camera : Camera::allCameras()) {
+        if (!camera->targetTexture()) screenDrawn = true;
+        DrawCamera(*camera, sorted);
+    }
+    if (!screenDrawn && backend_->drawsScreen()) frame_->Fill(Color32(0, 0, 0, 255));
+    if (backend_->drawsScreen()) backend_->Present(*frame_);
+
+    auto pending = std::move(PendingCaptures());
+    PendingCaptures().clear();
+    for (const std::string& file : pending) SaveScreenshot(file);
+}
+
+bool RenderSystem::SaveScreenshot(const std::filesystem::path& file) const {
+    if (!backend_->drawsScreen()) {
+        Debug::LogError("Screenshot: the " + std::string(backend_->name()) +
+                        " backend draws no screen; nothing written to " + file.string());
+        return false;
+    }
+    return WritePng(*frame_, file);
+}
+
+namespace ScreenCapture {
+void CaptureScreenshot(std::string filename) {
+    PendingCaptures().push_back(std::move(filename));
+}
+}  // namespace ScreenCapture
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#pragma once
+// The render system: once per frame, in the frame loop's Render phase, it works out which
+// renderers the main camera sees (sending the became-visible/invisible messages), sorts
+// every renderer into the draw order and has each camera draw them into its target. The
+// backend decides where the screen's pixels go.
+//
+// Backends:
+//   null       draws nothing to the screen (tests); visibility and cameras that target a
+//              render texture still run, so the game behaves the same
+//   offscreen  draws into an RGBA frame kept in memory (headless runs, screenshots)
+//   window     the same frame shown in an SDL window through SDL_Renderer
+// All drawing is done by one software rasteriser, so every backend shows the same pixels.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+#include "engine/time/time.h"
+
+namespace engine {
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual std::string_view name() const = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    // False for the null backend: cameras drawing to the screen are skipped.
+    virtual bool drawsScreen() const { return true; }
+    // Shows a finished frame (rows bottom first).
+    virtual void Present(const Texture& frame) {}
+};
+
+std::unique_ptr<RenderBackend> MakeNullBackend(int width = 540, int height = 960);
+std::unique_ptr<RenderBackend> MakeOffscreenBackend(int width = 540, int height = 960);
+
+struct WindowSettings {
+    std::string title = "Kelvarin";
+    int width = 540;
+    int height = 960;
+    bool vsync = true;
+};
+// Opens the window (SDL video must be available); null with the reason in `error` otherwise.
+// The window is closed when the backend is destroyed.
+std::unique_ptr<RenderBackend> MakeWindowBackend(const WindowSettings& settings,
+                                                 std::string* error = nullptr);
+
+// Counts of the latest frame.
+struct RenderStats {
+    int liveRenderers = 0;
+    int visibleRenderers = 0;  // seen by the main camera
+    int cameras = 0;           // cameras that drew
+    int draws = 0;             // renderer draws summed over cameras
+    int triangles = 0;
+};
+
+class RenderSystem {
+public:
+    // Draws in `engine`'s Render phase from now on. Destroy the system before the engine.
+    RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend);
+    // Not attached to a frame loop: call RenderFrame() yourself.
+    explicit RenderSystem(std::unique_ptr<RenderBackend> backend);
+    ~RenderSystem();
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // Visibility, messages, drawing and presenting of one frame.
+    void RenderFrame();
+
+    // The latest screen frame (bottom row first). Black until a camera draws to the screen.
+    const RenderTexture& frame() const { return *frame_; }
+    // Writes the latest screen frame as a PNG. False (logged) when the backend draws no
+    // screen or the file cannot be written.
+    bool SaveScreenshot(const std::filesystem::path& file) const;
+
+    RenderBackend& backend() { return *backend_; }
+    const RenderStats& stats() const { return stats_; }
+
+    // The system drawing now (the latest constructed that is still alive), or null.
+    static RenderSystem* Current();
+
+private:
+    void UpdateVisibility(const std::vector<Renderer*>& live);
+    void DrawCamera(Camera& camera, const std::vector<Renderer*>& sorted);
+
+    Engine* engine_ = nullptr;
+    Engine::HookId hook_ = 0;
+    std::unique_ptr<RenderBackend> backend_;
+    std::unique_ptr<RenderTexture> frame_;
+    RenderStats stats_;
+    RenderSystem* previous_ = nullptr;
+};
+
+// Screenshots requested by game code: written after the next frame has been drawn.
+namespace ScreenCapture {
+void CaptureScreenshot(std::string filename);
+}
+
+}  // namespace engine

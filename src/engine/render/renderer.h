@@ -1,0 +1,158 @@
+#pragma once
+// Renderers: the base every drawn component derives from (sprites here; lines, trails, text
+// meshes and particles elsewhere), the sorting layers, and the one draw order.
+//
+// Draw order, the same for every renderer kind and every camera: sorting layer (by its
+// place in the layer list, not its id), then sortingOrder, then depth (farther from the
+// camera first), then creation order of the renderers.
+//
+// Visibility: once per frame every live renderer (enabled, its object active) is tested
+// against the main camera: its world bounds must touch the camera's view (edges count) and
+// its object's layer must be in the camera's culling mask. A renderer that turns visible
+// sends OnBecameVisible to its object's behaviours, one that was visible and is not any more
+// sends OnBecameInvisible. A renderer switched off (or whose object is) simply stops being
+// visible, with no message; switched on again it starts unseen.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/math.h"
+#include "engine/object/object.h"
+#include "engine/render/material.h"
+#include "engine/render/sprite.h"
+
+namespace engine {
+
+// Sorting layers. Built in, bottom to top: "Default" (id 0), "GUI0" (id 1), "GUI" (id 2).
+namespace SortingLayer {
+// Adds a layer on top of the others (or returns the id of an existing one).
+int Add(std::string_view name);
+// -1 for an unknown name.
+int NameToID(std::string_view name);
+// "" for an unknown id.
+std::string IDToName(int id);
+bool IsValid(int id);
+// The layer's place from the bottom (Default is 0); 0 for unknown ones.
+int GetLayerValueFromID(int id);
+int GetLayerValueFromName(std::string_view name);
+// Names bottom to top.
+std::vector<std::string> Names();
+}  // namespace SortingLayer
+
+// One vertex of renderer geometry, in world space.
+struct DrawVertex {
+    Vector3 position;
+    Vector2 uv;     // texture coordinates
+    Color color;    // multiplies the texture
+    Vector2 local;  // 0..1 over the shape (effects that sweep across a sprite use it)
+};
+
+// Triangles a renderer hands to the backend for one frame.
+struct DrawGeometry {
+    // Null: the material's main texture, with the material's offset and tiling.
+    const Texture* texture = nullptr;
+    std::vector<DrawVertex> vertices;
+    std::vector<std::uint32_t> indices;  // three per triangle
+
+    void Clear() {
+        texture = nullptr;
+        vertices.clear();
+        indices.clear();
+    }
+    // Corners in order around the quad.
+    void AddQuad(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c,
+                 const DrawVertex& d);
+};
+
+class Renderer : public Behaviour {
+    ENGINE_BEHAVIOUR(Renderer, Behaviour)
+
+public:
+    Renderer();
+    Renderer(const Renderer& other);
+    ~Renderer() override;
+
+    // An unknown name logs a warning and leaves the layer as it was.
+    std::string sortingLayerName() const { return SortingLayer::IDToName(sortingLayerID_); }
+    void SetSortingLayerName(std::string_view name);
+    int sortingLayerID() const { return sortingLayerID_; }
+    void SetSortingLayerID(int id);
+    int sortingOrder() const { return sortingOrder_; }
+    void SetSortingOrder(int order) { sortingOrder_ = order; }
+
+    // The material as shared with other renderers (Materials::Default() when none is set).
+    const MaterialPtr& sharedMaterial() const;
+    void SetSharedMaterial(MaterialPtr material);
+    // This renderer's own material: the first call copies the shared material, and the copy
+    // replaces it for this renderer only.
+    const MaterialPtr& material();
+    void SetMaterial(MaterialPtr material) { SetSharedMaterial(std::move(material)); }
+
+    void SetPropertyBlock(const MaterialPropertyBlock& block);
+    void GetPropertyBlock(MaterialPropertyBlock& out) const;
+    bool HasPropertyBlock() const { return !block_.isEmpty(); }
+    const MaterialPropertyBlock& propertyBlock() const { return block_; }
+
+    // As of the latest frame's visibility pass.
+    bool isVisible() const { return visible_; }
+
+    // World-space bounds of what the renderer draws (empty at its position when nothing).
+    virtual Bounds bounds() const;
+    // Appends this frame's triangles; false when there is nothing to draw.
+    virtual bool BuildGeometry(DrawGeometry& out) const { return false; }
+    // False while there is nothing to draw at all (a sprite renderer without a sprite): such
+    // a renderer is never visible.
+    virtual bool hasContent() const { return true; }
+
+    void VisitFields(FieldVisitor& v) override;
+
+    std::uint64_t serial() const { return serial_; }
+
+private:
+    friend class RenderSystem;
+    int sortingLayerID_ = 0;
+    int sortingOrder_ = 0;
+    MaterialRef material_;
+    bool ownsMaterial_ = false;  // material() made an instance
+    MaterialPropertyBlock block_;
+    bool visible_ = false;
+    std::uint64_t serial_ = 0;
+};
+
+class SpriteRenderer : public Renderer {
+    ENGINE_BEHAVIOUR(SpriteRenderer, Renderer)
+
+public:
+    SpriteRenderer() = default;
+    SpriteRenderer(const SpriteRenderer&) = default;
+
+    const SpritePtr& sprite() const { return sprite_.get(); }
+    void SetSprite(SpritePtr sprite) { sprite_.Set(std::move(sprite)); }
+    Color color() const { return color_; }
+    void SetColor(Color color) { color_ = color; }
+    bool flipX() const { return flipX_; }
+    void SetFlipX(bool flip) { flipX_ = flip; }
+    bool flipY() const { return flipY_; }
+    void SetFlipY(bool flip) { flipY_ = flip; }
+
+    Bounds bounds() const override;
+    bool BuildGeometry(DrawGeometry& out) const override;
+    bool hasContent() const override { return sprite_.get() != nullptr; }
+    void VisitFields(FieldVisitor& v) override;
+
+private:
+    SpriteRef sprite_;
+    Color color_ = Color::white();
+    bool flipX_ = false;
+    bool flipY_ = false;
+};
+
+namespace detail {
+// Every renderer that exists (live or not), in creation order. For the render system.
+const std::vector<Renderer*>& AllRenderers();
+}  // namespace detail
+
+}  // namespace engine

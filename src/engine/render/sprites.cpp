@@ -1,0 +1,220 @@
+// The sprite registry: descriptions under Art/ painted once and packed into atlas pages.
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/base/log.h"
+#include "engine/render/art.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+class SpriteArtLoader {
+public:
+    static SpritePtr Make(Texture2DPtr texture, Rect rect, Vector2 pivotNormalised, float ppu,
+                          std::string name, bool placeholder) {
+        auto s = std::make_shared<Sprite>();
+        s->texture_ = std::move(texture);
+        s->rect_ = rect;
+        s->pivot_ = {pivotNormalised.x * rect.width, pivotNormalised.y * rect.height};
+        s->pixelsPerUnit_ = ppu > 0 ? ppu : 100.0f;
+        s->name_ = std::move(name);
+        s->placeholder_ = placeholder;
+        return s;
+    }
+};
+
+SpritePtr Sprite::Create(Texture2DPtr texture, Rect rect, Vector2 pivot, float pixelsPerUnit) {
+    if (!texture) return nullptr;
+    return SpriteArtLoader::Make(std::move(texture), rect, pivot, pixelsPerUnit, "", false);
+}
+
+Bounds Sprite::bounds() const {
+    const float ppu = pixelsPerUnit_;
+    const Vector3 min(-pivot_.x / ppu, -pivot_.y / ppu, 0.0f);
+    const Vector3 max((rect_.width - pivot_.x) / ppu, (rect_.height - pivot_.y) / ppu, 0.0f);
+    Bounds b;
+    b.SetMinMax(min, max);
+    return b;
+}
+
+namespace {
+
+constexpr int kPageSize = 1024;
+constexpr int kPadding = 2;  // transparent texels between sprites so filtering never bleeds
+
+struct Registry {
+    bool loaded = false;
+    std::map<std::string, SpritePtr, std::less<>> sprites;
+    std::vector<Texture2DPtr> pages;
+};
+
+Registry& State() {
+    static Registry registry;
+    return registry;
+}
+
+struct Painted {
+    std::string name;
+    art::Canvas canvas;
+};
+
+// Shelf packing: tallest first, left to right, a new shelf when a row is full, a new page
+// when the page is full. Sprites larger than a page get a page of their own size.
+void Pack(std::vector<Painted>& painted, Registry& registry) {
+    std::sort(painted.begin(), painted.end(), [](const Painted& a, const Painted& b) {
+        return a.canvas.height != b.canvas.height ? a.canvas.height > b.canvas.height
+                                                  : a.name < b.name;
+    });
+    Texture2DPtr page;
+    int x = kPadding, y = kPadding, shelf = 0;
+    auto newPage = [&](int w, int h) {
+        page = std::make_shared<Texture2D>(w, h);
+        page->SetName("Sprite Atlas " + std::to_string(registry.pages.size()));
+        page->SetWrapMode(TextureWrapMode::Clamp);
+        registry.pages.push_back(page);
+        x = kPadding, y = kPadding, shelf = 0;
+    };
+    for (Painted& p : painted) {
+        const int w = p.canvas.width, h = p.canvas.height;
+        Texture2DPtr target;
+        int px, py;
+        if (w + 2 * kPadding > kPageSize || h + 2 * kPadding > kPageSize) {
+            Texture2DPtr keep = page;
+            const int kx = x, ky = y, ks = shelf;
+            newPage(w + 2 * kPadding, h + 2 * kPadding);
+            target = page;
+            px = kPadding, py = kPadding;
+            page = keep, x = kx, y = ky, shelf = ks;  // go on filling the shared page
+        } else {
+            if (!page) newPage(kPageSize, kPageSize);
+            if (x + w + kPadding > kPageSize) {
+                x = kPadding;
+                y += shelf + kPadding;
+                shelf = 0;
+            }
+            if (y + h + kPadding > kPageSize) newPage(kPageSize, kPageSize);
+            target = page;
+            px = x, py = y;
+            x += w + kPadding;
+            shelf = std::max(shelf, h);
+        }
+        // Canvas rows are top first; texture rows bottom first. The packer's y grows downward
+        // from the page's top edge.
+        const int bottom = target->height() - (py + h);
+        for (int row = 0; row < h; ++row) {
+            Color32* dst = target->data() +
+                           static_cast<std::size_t>(bottom + (h - 1 - row)) * target->width() + px;
+            std::copy_n(&p.canvas.pixels[static_cast<std::size_t>(row) * w], w, dst);
+        }
+        registry.sprites[p.name] =
+            SpriteArtLoader::Make(target, Rect(float(px), float(bottom), float(w), float(h)),
+                                  p.canvas.pivot, p.canvas.pixelsPerUnit, p.name, false);
+    }
+    for (auto& t : registry.pages) t->Apply();
+}
+
+std::string ResourceName(const std::filesystem::path& file, const std::filesystem::path& root) {
+    std::filesystem::path rel = std::filesystem::relative(file, root);
+    rel.replace_extension();
+    return rel.generic_string();
+}
+
+}  // namespace
+
+namespace Sprites {
+
+SpritePtr Placeholder(int width, int height) {
+    width = std::clamp(width, 1, 4096);
+    height = std::clamp(height, 1, 4096);
+    auto texture = std::make_shared<Texture2D>(width, height);
+    std::fill_n(texture->data(), static_cast<std::size_t>(width) * height,
+                Color32(255, 0, 255, 255));
+    texture->SetName("Placeholder");
+    texture->SetFilterMode(FilterMode::Point);
+    texture->SetWrapMode(TextureWrapMode::Clamp);
+    texture->Apply();
+    return SpriteArtLoader::Make(texture, Rect(0, 0, float(width), float(height)), {0.5f, 0.5f},
+                                 100.0f, "Placeholder", true);
+}
+
+void LoadArt() {
+    LoadArt(Resources::ContentRoot());
+}
+
+void LoadArt(const std::filesystem::path& contentRoot) {
+    Registry& registry = State();
+    registry = Registry{};
+    registry.loaded = true;
+    const std::filesystem::path artRoot = contentRoot / "Art";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(artRoot, ec)) {
+        Debug::LogWarning("Sprites: no art folder at " + artRoot.string());
+        return;
+    }
+    std::vector<std::filesystem::path> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(artRoot, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<Painted> painted;
+    for (const auto& file : files) {
+        const std::string name = ResourceName(file, contentRoot);
+        const std::string shown = name + ".json";
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        Vector2Int declared{32, 32};
+        std::optional<art::Canvas> canvas;
+        if (!in) {
+            error = shown + ": cannot be read";
+        } else {
+            canvas = art::Paint(text.str(), shown, &error, &declared);
+        }
+        if (!canvas) {
+            Debug::LogError("Sprite description " + error);
+            SpritePtr placeholder = Placeholder(declared.x, declared.y);
+            placeholder->SetName(name);
+            registry.sprites[name] = placeholder;
+            continue;
+        }
+        painted.push_back({name, std::move(*canvas)});
+    }
+    Pack(painted, registry);
+}
+
+SpritePtr Find(std::string_view resourcePath) {
+    Registry& registry = State();
+    if (!registry.loaded) LoadArt();
+    auto it = registry.sprites.find(resourcePath);
+    if (it == registry.sprites.end()) {
+        Debug::LogError("Sprite not found: \"" + std::string(resourcePath) + "\"");
+        return nullptr;
+    }
+    return it->second;
+}
+
+std::vector<std::string> Names() {
+    Registry& registry = State();
+    if (!registry.loaded) LoadArt();
+    std::vector<std::string> out;
+    for (const auto& [name, sprite] : registry.sprites) out.push_back(name);
+    return out;
+}
+
+std::vector<Texture2DPtr> AtlasPages() {
+    return State().pages;
+}
+
+}  // namespace Sprites
+
+void SpriteRef::SetPath(std::string_view path) {
+    path_ = std::string(path);
+    sprite_ = path_.empty() ? nullptr : Sprites::Find(path_);
+}
+
+}  // namespace engine
