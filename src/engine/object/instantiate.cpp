@@ -1,5 +1,6 @@
 // Instantiate: copy an object tree, then remap the references that point inside it.
 #include <functional>
+#include <typeinfo>
 
 #include "engine/object/object.h"
 #include "engine/object/world.h"
@@ -77,7 +78,9 @@ GameObject* InstantiateTree(const GameObject* original, Transform* parent, bool 
         for (std::size_t i = 0; i < src->componentCount(); ++i) {
             const Component* c = src->componentAt(i);
             if (c == st) continue;
-            std::unique_ptr<Component> clone = c->CloneComponent();
+            // A subclass declared without its own macro would be copied as its base: refuse.
+            std::unique_ptr<Component> clone =
+                typeid(*c) == c->DeclaredType() ? c->CloneComponent() : std::unique_ptr<Component>();
             if (!clone) {
                 Debug::LogError("Instantiate: component " + std::string(c->TypeName()) + " of '" + src->name() +
                                 "' cannot be copied (declare it with ENGINE_COMPONENT/ENGINE_BEHAVIOUR and "

@@ -246,7 +246,8 @@ public:
     RoutineHandle StartRoutine(Routine routine);
     // A named routine can be stopped by StopRoutine(name).
     RoutineHandle StartRoutine(std::string_view name, Routine routine);
-    // Starts the named method that returns a Routine (named after the method).
+    // Starts the named method that returns a Routine (the routine takes the method's name).
+    RoutineHandle StartRoutine(std::string_view methodName) { return StartRoutine(methodName, MethodArg{}); }
     RoutineHandle StartRoutine(std::string_view methodName, const MethodArg& arg);
     void StopRoutine(RoutineHandle handle);
     void StopRoutine(std::string_view name);

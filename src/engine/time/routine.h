@@ -25,6 +25,10 @@
 //   inner one ends.
 // Stopping a routine (also from inside itself) ends it at its next suspension; it never
 // resumes. An exception escaping a routine is logged with its object's name and ends it.
+//
+// A routine's parameters are copied into its frame, but a lambda's captures are not: write
+// routines as member functions or free functions taking what they need, never as capturing
+// lambdas.
 #include <coroutine>
 #include <cstdint>
 #include <exception>

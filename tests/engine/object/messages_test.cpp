@@ -88,7 +88,7 @@ TEST_F(ObjectMessagesTest, MethodReturningRoutineStartsIt) {
     EXPECT_TRUE(log.events().empty());
     Step();
     EXPECT_EQ(log.events(), (std::vector<std::string>{"R:Later"}));
-    EXPECT_TRUE(r->StartRoutine("Later", MethodArg{}));
+    EXPECT_TRUE(r->StartRoutine("Later"));
     r->StopRoutine("Later");
     Step(2);
     EXPECT_EQ(log.Count("R:Later"), 1u);

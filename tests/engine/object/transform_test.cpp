@@ -102,5 +102,42 @@ TEST_F(ObjectTransformTest, ActivityFollowsTheNewParent) {
     EXPECT_EQ(counter->enables, 2);
 }
 
+// A transform subclass, as the UI's rect transform is.
+class BoxTransform : public Transform {
+    ENGINE_COMPONENT(BoxTransform, Transform)
+    Vector2 size;
+    int changes = 0;
+
+protected:
+    void OnLocalChanged() override { ++changes; }
+};
+
+TEST_F(ObjectTransformTest, TransformSubclassReplacesTheTransformInPlace) {
+    GameObject* parent = MakeObject("Parent");
+    GameObject* go = MakeObject("Panel", parent);
+    GameObject* child = MakeObject("Label", go);
+    go->transform()->SetLocalPosition(Vector3(3, 4, 0));
+    Ref<Transform> old = go->transform();
+
+    auto* box = go->AddComponent<BoxTransform>();
+    EXPECT_EQ(go->transform(), box);
+    EXPECT_FALSE(old) << "the plain transform is gone";
+    EXPECT_EQ(box->localPosition(), Vector3(3, 4, 0));
+    EXPECT_EQ(box->parent(), parent->transform());
+    EXPECT_EQ(parent->transform()->GetChild(0), box);
+    EXPECT_EQ(child->transform()->parent(), box);
+    EXPECT_EQ(go->GetComponent<BoxTransform>(), box);
+    box->SetLocalPosition(Vector3(1, 1, 0));
+    EXPECT_GE(box->changes, 1);
+
+    box->size = Vector2(100, 50);
+    GameObject* copy = Instantiate(go);
+    auto* copiedBox = dynamic_cast<BoxTransform*>(copy->transform());
+    ASSERT_NE(copiedBox, nullptr);
+    EXPECT_EQ(copiedBox->size, Vector2(100, 50));
+    EXPECT_EQ(copiedBox->childCount(), 1);
+    EXPECT_EQ(go->AddComponent<Transform>(), nullptr) << "a second plain transform is refused";
+}
+
 }  // namespace
 }  // namespace engine
