@@ -17,7 +17,9 @@
 //   enum                     its name when the enum has a name table (EnumNames), else its number
 //   record, list             an object of its fields; an array of elements
 //   strategy object          {"$type": "ClassName", ...its fields} or null
-//   object reference         {"ref": "#id"} or {"ref": "path"} inside template and scene files
+//   object reference         {"ref": "#id"} or {"ref": "path"} inside template and scene files;
+//                            {"template": "Resource/Path"}, a template's prototype (or its
+//                            component of the field's type), anywhere
 //   resource reference       "Resource/Path" or null
 // null means no value: an empty string or list, no strategy, reference or resource; a record
 // given null keeps its values.

@@ -1,5 +1,7 @@
 #include "engine/scene/json_io.h"
 
+#include "engine/scene/resources.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -511,15 +513,32 @@ void JsonReader::VisitEnum(std::string_view name, EnumSlot& slot) {
 void JsonReader::VisitObjectRef(std::string_view name, ObjectRefSlot& slot) {
     std::string p;
     const Json* n = Field(name, p);
-    if (!n || ValuesPass()) return;
+    if (!n) return;
+    // {"template": path} names a template's prototype, which needs no other object of the
+    // file: it is read with the values (so data assets can hold one too).
+    auto templ = n->is_object() ? n->find("template") : n->end();
+    const bool isTemplate = n->is_object() && templ != n->end();
+    if (ValuesPass() != isTemplate) return;
+    if (isTemplate) {
+        if (!templ->is_string()) return Fail(p + "/template", Expected("a resource path", *templ));
+        const std::string& path = templ->get_ref<const std::string&>();
+        GameObject* prototype = Resources::Load<GameObject>(path);
+        if (!prototype) return Fail(p, "template " + Quoted(path) + " could not be loaded");
+        if (!slot.Set(prototype)) {
+            return Fail(p, "template " + Quoted(path) + " does not fit this field");
+        }
+        return;
+    }
     if (n->is_null()) {
         slot.Set(nullptr);
         return;
     }
     auto ref = n->is_object() ? n->find("ref") : n->end();
     if (!n->is_object() || ref == n->end() || !ref->is_string()) {
-        return Fail(p, "expected {\"ref\": \"path/inside\"} or {\"ref\": \"#id\"} or null, got " +
-                           Brief(*n));
+        return Fail(p,
+                    "expected {\"ref\": \"path/inside\"}, {\"ref\": \"#id\"}, "
+                    "{\"template\": \"Resource/Path\"} or null, got " +
+                        Brief(*n));
     }
     const std::string& text = ref->get_ref<const std::string&>();
     if (!resolver_) return Fail(p, "object references cannot be resolved here");

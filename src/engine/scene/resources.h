@@ -28,7 +28,9 @@
 // Fields take the JSON forms listed in json.h. A field referring to another object of the
 // same tree is {"ref": "#id"} (an "id" of an object or component) or {"ref": "Child/Sub"}
 // (names from the root; "." is the root); Instantiate points such references at the copy's
-// own objects. A field naming a resource is its path ("Data/Enemies/Bird"), see AssetRef.
+// own objects. {"template": "Other/Template"} in a reference field names another template's
+// prototype, which copies keep. A field naming a resource is its path ("Data/Enemies/Bird"),
+// see AssetRef.
 // A "type": "Transform" component entry sets the fields of the object's own transform.
 // Problems (wrong field type, unknown class, bad reference) are logged with the file and the
 // JSON pointer of the place; the rest of the template is still built.

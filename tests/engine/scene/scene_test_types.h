@@ -69,9 +69,11 @@ class EnemyDb : public DataAsset {
     ENGINE_DATA_ASSET(EnemyDb, DataAsset)
     int hp = 1;
     std::string label;
+    Ref<GameObject> prefab;
     void VisitFields(FieldVisitor& v) override {
         v("hp", hp);
         v("label", label);
+        v("prefab", prefab);
     }
 };
 
@@ -97,6 +99,7 @@ class Enemy : public Behaviour {
     Ref<GameObject> muzzle;
     Ref<GameObject> self;
     Ref<Transform> target;
+    Ref<Enemy> escort;  // a template's component, named by the template's path
     AssetRef<EnemyDb> db;
     AssetRef<GameObject> spawn;  // a template, here its own: pools spawn copies of themselves
     Mode mode = Mode::Hold;
@@ -110,6 +113,7 @@ class Enemy : public Behaviour {
         v("muzzle", muzzle);
         v("self", self);
         v("target", target);
+        v("escort", escort);
         v("db", db);
         v("spawn", spawn);
         v("mode", mode);

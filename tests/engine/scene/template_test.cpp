@@ -61,6 +61,11 @@ TEST_F(TemplateTest, CopiesCarryFieldsRecordsListsStrategyAndTheirOwnInternalRef
     // A template naming its own path gets its own prototype, shared by the copies.
     EXPECT_EQ(ea->spawn.get(), prototype);
     EXPECT_EQ(eb->spawn.get(), prototype);
+    // A reference to another template is kept by the copies, not copied.
+    Enemy* turret = Resources::Load<Enemy>("Test/Templates/Turret");
+    ASSERT_NE(turret, nullptr);
+    EXPECT_EQ(ea->escort.get(), turret);
+    EXPECT_EQ(eb->escort.get(), turret);
 }
 
 TEST_F(TemplateTest, SceneInstanceTakesOverridesAndReferencesToOtherSceneObjects) {
@@ -90,6 +95,7 @@ TEST_F(TemplateTest, DataAssetIsOneInstancePerPathSharedByEveryTemplate) {
     EXPECT_EQ(enemy->db->hp, 12);
     EXPECT_EQ(enemy->db->name(), "Grunt");
     EXPECT_EQ(enemy->db.get(), turret->db.get());
+    EXPECT_EQ(enemy->db->prefab.get(), Resources::Load<GameObject>("Test/Templates/Turret"));
 
     enemy->db->hp = 77;
     EXPECT_EQ(turret->db->hp, 77);
