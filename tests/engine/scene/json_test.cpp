@@ -185,3 +185,20 @@ TEST_F(JsonTest, ReadingKeepsAbsentFieldsAndIgnoresUnknownKeys) {
     EXPECT_FLOAT_EQ(e.color.a, 1.0f);
     EXPECT_TRUE(Console::Lines().empty());
 }
+
+TEST_F(JsonTest, EveryTruncationOfARecordFailsCleanly) {
+    Everything full;
+    full.text = "\u00e9t\u00e9";
+    full.list = {Stats{.hp = 3, .drops = {1, 2}}};
+    full.move = std::make_shared<SineMove>();
+    full.grid = {{1, 2}, {3}};
+    const std::string text = ToJson(full);
+    const std::string untouched = ToJson(Everything{});
+    for (std::size_t cut = 0; cut < text.size(); ++cut) {
+        Everything e;
+        std::string error;
+        EXPECT_FALSE(FromJson(std::string_view(text).substr(0, cut), e, &error)) << cut;
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(ToJson(e), untouched);
+    }
+}
