@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/audio/audio.h"
+#include "support/engine_fixture.h"
+
+namespace engine {
+namespace {
+
+// Frames of output per frame of the fixture's clock (1/60 s).
+constexpr int kFrameSamples = kAudioSampleRate / 60;
+
+// A clip whose every sample is `level`, so the mix's peak reads the gain applied to it.
+AudioClipPtr Constant(std::string name, int frames, float level = 1.0f, int frequency = kAudioSampleRate) {
+    return AudioClip::Create(std::move(name), frames, 1, frequency, std::vector<float>(static_cast<std::size_t>(frames), level));
+}
+
+class AudioSourceTest : public testing::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        audio_ = std::make_unique<AudioSystem>(engine());
+    }
+    void TearDown() override {
+        audio_.reset();
+        EngineFixture::TearDown();
+    }
+    AudioSource* MakeSource(std::string name = "Speaker") {
+        AudioSource* s = MakeWith<AudioSource>(std::move(name));
+        s->SetPlayOnAwake(false);
+        return s;
+    }
+    AudioSystem& audio() { return *audio_; }
+
+private:
+    std::unique_ptr<AudioSystem> audio_;
+};
+
+TEST_F(AudioSourceTest, PlaysForTheClipsLengthOnTheFrameClock) {
+    struct Case {
+        const char* name;
+        int clipFrames;
+        int clipRate;
+        float pitch;
+        int framesPlaying;  // frames after which isPlaying still holds; false one frame later
+    };
+    const Case cases[] = {
+        {"half a second", kAudioSampleRate / 2, kAudioSampleRate, 1.0f, 29},
+        {"double pitch", kAudioSampleRate / 2, kAudioSampleRate, 2.0f, 14},
+        {"half-rate clip", kAudioSampleRate / 4, kAudioSampleRate / 2, 1.0f, 29},
+        {"backwards", kAudioSampleRate / 2, kAudioSampleRate, -1.0f, 29},
+    };
+    for (const Case& c : cases) {
+        AudioSource* s = MakeSource(c.name);
+        s->SetPitch(c.pitch);
+        s->SetClip(Constant(c.name, c.clipFrames, 1.0f, c.clipRate));
+        s->Play();
+        EXPECT_TRUE(s->isPlaying()) << c.name;
+        Step(c.framesPlaying);
+        EXPECT_TRUE(s->isPlaying()) << c.name;
+        Step();
+        EXPECT_FALSE(s->isPlaying()) << c.name;
+        EXPECT_EQ(s->time(), 0.0f) << c.name;  // back to the start once over
+        Destroy(s->gameObject());
+        Step();
+    }
+}
+
+TEST_F(AudioSourceTest, TimeAdvancesInRealTimeLoopsAndHoldsWhilePaused) {
+    AudioSource* s = MakeSource();
+    s->SetClip(Constant("tone", kAudioSampleRate));  // one second
+    s->SetLoop(true);
+    s->Play();
+    Time::SetTimeScale(0.0f);  // the game's pause does not stop sound
+    Step(30);
+    EXPECT_NEAR(s->time(), 0.5f, 1e-4f);
+
+    s->Pause();
+    EXPECT_FALSE(s->isPlaying());
+    Step(30);
+    EXPECT_NEAR(s->time(), 0.5f, 1e-4f);
+    EXPECT_EQ(audio().lastPeak(), 0.0f);
+
+    s->UnPause();
+    Step(45);  // 1.25 s in: wrapped round
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_NEAR(s->time(), 0.25f, 1e-4f);
+
+    s->Stop();
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(s->time(), 0.0f);
+}
+
+TEST_F(AudioSourceTest, PlayDelayedWaitsSilentlyButCountsAsPlaying) {
+    AudioSource* s = MakeSource();
+    s->SetClip(Constant("music", kAudioSampleRate));
+    s->PlayDelayed(0.5f);
+    EXPECT_TRUE(s->isPlaying());
+    Step(30);  // 30 frames of 735 samples: exactly the delay
+    EXPECT_EQ(audio().lastPeak(), 0.0f);
+    EXPECT_TRUE(audio().played().empty());
+    Step();
+    EXPECT_EQ(audio().lastPeak(), 1.0f);
+    ASSERT_EQ(audio().played().size(), 1u);
+    EXPECT_EQ(audio().played()[0].frame, 31);
+}
+
+TEST_F(AudioSourceTest, VolumeMuteAndMixerGroupsScaleWhatIsHeard) {
+    auto mixer = AudioMixer::CreateDefault();
+    struct Case {
+        const char* name;
+        float volume;
+        bool mute;
+        bool throughMusic;
+        float masterDb;
+        float musicDb;
+        float peak;
+    };
+    const Case cases[] = {
+        {"full", 1.0f, false, true, 0.0f, 0.0f, 1.0f},
+        {"half volume", 0.5f, false, true, 0.0f, 0.0f, 0.5f},
+        {"muted", 1.0f, true, true, 0.0f, 0.0f, 0.0f},
+        {"music -6 dB", 1.0f, false, true, 0.0f, -6.0206f, 0.5f},
+        {"master and music -6 dB", 0.5f, false, true, -6.0206f, -6.0206f, 0.125f},
+        {"music at -80 dB", 1.0f, false, true, 0.0f, -80.0f, 0.0f},
+        {"no group ignores the mixer", 1.0f, false, false, -80.0f, -80.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        AudioSource* s = MakeSource(c.name);
+        s->SetClip(Constant("hum", kAudioSampleRate));
+        s->SetVolume(c.volume);
+        s->SetMute(c.mute);
+        if (c.throughMusic) s->SetOutputAudioMixerGroup(AudioMixerGroupRef(mixer, mixer->FindGroup("Music")));
+        mixer->SetFloat("MasterVolume", c.masterDb);
+        mixer->SetFloat("MusicVolume", c.musicDb);
+        s->Play();
+        Step();
+        EXPECT_NEAR(audio().lastPeak(), c.peak, 1e-4f) << c.name;
+        EXPECT_TRUE(s->isPlaying()) << c.name;  // silent sources still play
+        EXPECT_GT(s->time(), 0.0f) << c.name;
+        Destroy(s->gameObject());
+        Step();
+    }
+}
+
+TEST_F(AudioSourceTest, OneShotsOverlapEachOtherAndTheClip) {
+    AudioSource* s = MakeSource("Effects");
+    s->SetClip(Constant("bed", kAudioSampleRate, 0.25f));
+    s->SetVolume(0.5f);
+    s->Play();
+    AudioClipPtr shot = Constant("shot", 10 * kFrameSamples, 0.5f);
+    s->PlayOneShot(shot, 1.0f);
+    Step(5);
+    s->PlayOneShot(shot, 0.5f);
+    Step();
+    // 0.5 * (0.25 + 0.5 + 0.25): the bed and both shots at once.
+    EXPECT_NEAR(audio().lastPeak(), 0.5f, 1e-5f);
+
+    ASSERT_EQ(audio().played().size(), 3u);
+    EXPECT_FALSE(audio().played()[0].oneShot);
+    EXPECT_TRUE(audio().played()[1].oneShot);
+    EXPECT_EQ(audio().played()[2].clip, "shot");
+    EXPECT_EQ(audio().played()[2].source, "Effects");
+    EXPECT_FLOAT_EQ(audio().played()[2].volume, 0.25f);
+
+    s->Stop();  // ends the clip and every one-shot
+    Step();
+    EXPECT_EQ(audio().lastPeak(), 0.0f);
+    EXPECT_FALSE(s->isPlaying());
+
+    // A one-shot alone keeps the source playing until it is over; the clip is untouched.
+    s->PlayOneShot(shot);
+    Step(9);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_EQ(s->time(), 0.0f);
+    Step();
+    EXPECT_FALSE(s->isPlaying());
+}
+
+TEST_F(AudioSourceTest, EnablingPlaysOnAwakeAndDisablingStops) {
+    GameObject* go = MakeObject("Jingle");
+    go->SetActive(false);
+    auto* s = go->AddComponent<AudioSource>();
+    s->SetClip(Constant("jingle", kAudioSampleRate));
+    EXPECT_FALSE(s->isPlaying());
+
+    go->SetActive(true);
+    EXPECT_TRUE(s->isPlaying());
+    Step();
+    EXPECT_EQ(audio().lastPeak(), 1.0f);
+
+    s->SetEnabled(false);
+    EXPECT_FALSE(s->isPlaying());
+    Step();
+    EXPECT_EQ(audio().lastPeak(), 0.0f);
+
+    s->Play();  // refused while disabled
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(ErrorCount(), 0u);
+    EXPECT_EQ(Lines(LogLevel::Warning, "cannot play").size(), 1u);
+
+    s->SetEnabled(true);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_EQ(audio().played().size(), 2u);
+}
+
+TEST_F(AudioSourceTest, CopiesTakeTheSettingsButNotThePlayback) {
+    AudioSource* s = MakeSource("Original");
+    s->SetClip(Constant("loop", kAudioSampleRate));
+    s->SetLoop(true);
+    s->SetVolume(0.25f);
+    s->Play();
+    Step(3);
+    GameObject* copy = Instantiate(s->gameObject());
+    auto* c = copy->GetComponent<AudioSource>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->clip(), s->clip());
+    EXPECT_TRUE(c->loop());
+    EXPECT_FLOAT_EQ(c->volume(), 0.25f);
+    EXPECT_FALSE(c->isPlaying());
+    EXPECT_EQ(c->time(), 0.0f);
+    c->Play();
+    Step();
+    EXPECT_NEAR(audio().lastPeak(), 0.5f, 1e-5f);  // both heard: the copy is mixed too
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// The window build's backend, on SDL's dummy driver so the test needs no sound card.
+TEST(AudioDeviceTest, DeviceBackendMixesAheadOfTheDevice) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Console::SetEcho(false);
+    Engine engine;
+    AudioSystem audio(engine, {.backend = AudioBackendKind::Device, .deviceLatencySeconds = 0.05});
+    ASSERT_EQ(audio.backendName(), "device");
+    GameObject* go = GameObject::Create("Speaker");
+    auto* s = go->AddComponent<AudioSource>();
+    s->SetClip(Constant("tone", kAudioSampleRate, 0.5f));
+    s->Play();
+    engine.Step(1.0 / 60.0);
+    // The first frame fills the queue by the latency as well as the frame.
+    EXPECT_GE(audio.framesMixed(), static_cast<std::int64_t>(0.05 * kAudioSampleRate));
+    EXPECT_NEAR(audio.lastPeak(), 0.5f, 1e-5f);
+    EXPECT_TRUE(s->isPlaying());
+}
+
+}  // namespace
+}  // namespace engine
