@@ -319,6 +319,7 @@ void GameObject::RemoveComponent(Component* component) {
 }
 
 void GameObject::SendMessage(std::string_view methodName, const MethodArg& arg) {
+    if (!activeInHierarchy_) return;
     std::vector<Ref<Behaviour>> receivers;
     for (const auto& c : components_) {
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) {

@@ -475,9 +475,9 @@ public:
     void RemoveComponent(Component* component);
 
     // Calls the method at once on every behaviour of this object that has it (enabled or
-    // not). No receiver is no error.
+    // not). No receiver is no error. An object inactive in the hierarchy gets no messages.
     void SendMessage(std::string_view methodName, const MethodArg& arg = {});
-    // SendMessage on this object and every descendant, depth first.
+    // SendMessage on this object and every active descendant, depth first.
     void BroadcastMessage(std::string_view methodName, const MethodArg& arg = {});
 
     // Active objects only, scene order, first found wins. A name with '/' is a path from a

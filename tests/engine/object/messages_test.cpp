@@ -69,6 +69,11 @@ TEST_F(ObjectMessagesTest, SendMessageReachesEveryBehaviourThatHasTheMethod) {
     log.Clear();
     go->BroadcastMessage("Ping");
     EXPECT_EQ(log.Count("Kid:Ping"), 1u);
+    child->SetActive(false);
+    go->BroadcastMessage("Ping");
+    child->SendMessage("Ping");
+    EXPECT_EQ(log.Count("Kid:Ping"), 1u) << "inactive objects get no messages";
+    EXPECT_EQ(log.Count("Go:Ping"), 4u);
     EXPECT_EQ(ErrorCount(), 0u);
 }
 
