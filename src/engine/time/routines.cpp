@@ -134,7 +134,9 @@ bool World::IsRunning(RoutineHandle h) const {
 }
 
 void World::RunTask(RoutineTask* task) {
+    // A suspension through an awaitable that records no wait leaves None: resumed next frame.
     task->wait = WaitKind::None;
+    task->waitFrame = time_.frameCount;
     ++task->running;
     task->leaf.resume();
     --task->running;
@@ -219,6 +221,7 @@ bool ReadyInRoutinesPhase(World& w, RoutineTask& t) {
     const TimeState& time = w.time();
     if (time.frameCount <= t.waitFrame) return false;
     switch (t.wait) {
+        case WaitKind::None:
         case WaitKind::NextFrame:
             return true;
         case WaitKind::Seconds:
@@ -273,7 +276,6 @@ void World::ResumeRoutines() {
         switch (t.wait) {
             case WaitKind::EndOfFrame:
             case WaitKind::FixedUpdate:
-            case WaitKind::None:
                 return false;
             default:
                 return ReadyInRoutinesPhase(w, t);
