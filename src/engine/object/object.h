@@ -420,6 +420,7 @@ public:
     static GameObject* Create(std::string name = "New Game Object");
     static GameObject* Create(std::string name, Transform* parent);
     static GameObject* Create(std::string name, Scene* scene);
+    static GameObject* Create(std::string name, std::nullptr_t) { return Create(std::move(name)); }
     ~GameObject() override;
 
     std::string_view TypeName() const override { return "GameObject"; }

@@ -170,6 +170,29 @@ TEST_F(ObjectLifecycleTest, ExecutionOrderThenCreationOrder) {
     EXPECT_EQ(log.events(), (std::vector<std::string>{"e1", "e2", "p1", "c1", "p2"}));
 }
 
+class Silencer : public Behaviour {
+    ENGINE_BEHAVIOUR(Silencer, Behaviour)
+    void Update() override {
+        Destroy(victim);
+        muted->SetEnabled(false);
+        g_log->Add("silencer");
+    }
+    GameObject* victim = nullptr;
+    Probe* muted = nullptr;
+};
+
+TEST_F(ObjectLifecycleTest, BehavioursSilencedDuringTheUpdatePassDoNotRunLaterInIt) {
+    auto* silencer = MakeWith<Silencer>("Silencer");
+    Probe* victim = MakeWith<Probe>("Victim");
+    Probe* muted = MakeWith<Probe>("Muted");
+    silencer->victim = victim->gameObject();
+    silencer->muted = muted;
+    log.Clear();
+    Step();
+    EXPECT_EQ(log.events(), (std::vector<std::string>{"Victim:Start", "Muted:Start", "Muted:OnDisable", "silencer",
+                                                      "Victim:OnDisable", "Victim:OnDestroy"}));
+}
+
 TEST_F(ObjectLifecycleTest, SwitchingOffAndOnAndDestroying) {
     Probe* p = MakeWith<Probe>("P");
     Step();
