@@ -600,8 +600,10 @@ struct LayerMask {
 };
 
 // ---- find by type, in scene order (loaded scenes in load order, then the persistent scene;
-// roots in order, children depth first in sibling order). Switched-off objects and disabled
-// behaviours are skipped unless includeInactive.
+// roots in order, children depth first in sibling order). Objects inactive in the hierarchy
+// (and the components on them) are skipped unless includeInactive; a disabled behaviour on
+// an active object is found. Objects already being destroyed are found until the end of
+// the frame.
 namespace detail {
 // Calls fn on every component in scene order until fn returns true.
 void ForEachComponent(bool includeInactive, const std::function<bool(Component*)>& fn);
