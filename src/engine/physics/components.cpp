@@ -261,8 +261,29 @@ Bounds Collider2D::bounds() const {
         centre.z = z;
         return Bounds(centre, Vector3());
     }
-    b2AABB box = rec_->fixtures.front()->GetAABB(0);
-    for (b2Fixture* f : rec_->fixtures) box.Combine(f->GetAABB(0));
+    // From the shapes at the body's pose: the broad-phase boxes are padded and, for moving
+    // bodies, swept over the last step.
+    const b2Transform& xf = rec_->body->body->GetTransform();
+    b2AABB box;
+    box.lowerBound.Set(b2_maxFloat, b2_maxFloat);
+    box.upperBound.Set(-b2_maxFloat, -b2_maxFloat);
+    for (b2Fixture* f : rec_->fixtures) {
+        const b2Shape* s = f->GetShape();
+        if (s->GetType() == b2Shape::e_circle) {
+            const auto* circle = static_cast<const b2CircleShape*>(s);
+            const b2Vec2 c = b2Mul(xf, circle->m_p);
+            const b2Vec2 r(circle->m_radius, circle->m_radius);
+            box.lowerBound = b2Min(box.lowerBound, c - r);
+            box.upperBound = b2Max(box.upperBound, c + r);
+        } else {
+            const auto* polygon = static_cast<const b2PolygonShape*>(s);
+            for (int32 i = 0; i < polygon->m_count; ++i) {
+                const b2Vec2 v = b2Mul(xf, polygon->m_vertices[i]);
+                box.lowerBound = b2Min(box.lowerBound, v);
+                box.upperBound = b2Max(box.upperBound, v);
+            }
+        }
+    }
     const b2Vec2 c = box.GetCenter();
     const b2Vec2 e = box.GetExtents();
     return Bounds(Vector3(c.x, c.y, z), Vector3(2.0f * e.x, 2.0f * e.y, 0.0f));

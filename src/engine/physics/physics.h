@@ -29,7 +29,6 @@
 // is) gets no further callback, not even one already due, and the other side gets its exit
 // at once; switched on again it starts with no contacts.
 #include <cstdint>
-#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -294,7 +293,9 @@ namespace Physics2D {
 inline constexpr int kAllLayers = -1;
 inline constexpr int kIgnoreRaycastLayer = 2;
 inline constexpr int kDefaultRaycastLayers = ~(1 << kIgnoreRaycastLayer);
-inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// The reach of a ray cast without a distance: far beyond any play area, but finite, because a
+// distance that is not finite (an infinite one included) casts nothing.
+inline constexpr float kDefaultRayDistance = 100000.0f;
 
 // Default (0, 0): the game is seen from above.
 Vector2 gravity();
@@ -320,12 +321,12 @@ int GetLayerCollisionMask(int layer);
 // Queries look at bodies where the latest step (or SyncTransforms) left them. A layer mask
 // selects colliders by their object's layer.
 //
-// The first hit along the ray. A direction of length zero, a distance of zero or less, or
-// anything not finite: no hit.
-RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance = kInfinity,
+// The first hit along the ray. A direction of length zero (1e-5 or less), a distance of zero
+// or less, or anything not finite: no hit, nothing logged.
+RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance = kDefaultRayDistance,
                      int layerMask = kDefaultRaycastLayers);
 // Every collider along the ray, one hit each (its first), nearest first.
-std::vector<RaycastHit2D> RaycastAll(Vector2 origin, Vector2 direction, float distance = kInfinity,
+std::vector<RaycastHit2D> RaycastAll(Vector2 origin, Vector2 direction, float distance = kDefaultRayDistance,
                                      int layerMask = kDefaultRaycastLayers);
 // Overlaps: one result per collider, in query order (the order in which the colliders were
 // last switched on). The single forms return the first of that order, or null. A negative

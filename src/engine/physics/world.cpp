@@ -420,13 +420,16 @@ void World::Step(float dt) {
 
 void World::PostStep() {
     for (BodyRec* b : bodies_) {
-        if (b->movePending) {
-            b->body->SetLinearVelocity(b->savedVelocity);
-            b->movePending = false;
-        }
-        if (b->rotatePending) {
-            b->body->SetAngularVelocity(b->savedAngularVelocity);
-            b->rotatePending = false;
+        if (b->movePending || b->rotatePending) {
+            // Box2D caps a step's travel (2 m, a quarter turn); a kinematic body is put exactly
+            // on its target whatever the distance.
+            if (b->body->GetType() == b2_kinematicBody) {
+                b->body->SetTransform(b->movePending ? b->moveTarget : b->body->GetPosition(),
+                                      b->rotatePending ? b->rotateTarget : b->body->GetAngle());
+            }
+            if (b->movePending) b->body->SetLinearVelocity(b->savedVelocity);
+            if (b->rotatePending) b->body->SetAngularVelocity(b->savedAngularVelocity);
+            b->movePending = b->rotatePending = false;
         }
         b2Body* body = b->body;
         if (body->GetType() == b2_staticBody || !body->IsAwake() || !body->IsEnabled()) continue;

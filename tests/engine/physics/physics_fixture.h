@@ -31,6 +31,17 @@ public:
 
 class PhysicsFixture : public EngineFixture {
 protected:
+    // The physics settings are process-wide; start every test from the defaults.
+    void SetUp() override {
+        EngineFixture::SetUp();
+        Physics2D::SetGravity({0, 0});
+        Physics2D::SetQueriesHitTriggers(true);
+        Physics2D::SetQueriesStartInColliders(true);
+        for (int a = 0; a < 32; ++a) {
+            for (int b = a; b < 32; ++b) Physics2D::IgnoreLayerCollision(a, b, false);
+        }
+    }
+
     static constexpr double kStep = 0.02;  // one fixed step per frame
 
     // One physics step (and its callbacks) through the frame loop.

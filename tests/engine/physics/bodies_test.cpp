@@ -1,0 +1,102 @@
+// Rigid bodies: the Transform and the body follow each other, forces, moves and gravity.
+#include <gtest/gtest.h>
+
+#include "physics_fixture.h"
+
+namespace engine::testing {
+namespace {
+
+class BodiesTest : public PhysicsFixture {};
+
+TEST_F(BodiesTest, DynamicBodiesWriteBackAndCodeMovesAreTakenBeforeTheStep) {
+    GameObject* go = Body("ball", {0, 0}, RigidbodyType2D::Dynamic);
+    go->transform()->SetPosition(Vector3(0, 0, 3));
+    go->AddComponent<CircleCollider2D>();
+    auto* rb = go->GetComponent<Rigidbody2D>();
+    rb->SetVelocity({1, 2});
+    rb->SetAngularVelocity(90);
+    rb->SetAngularDrag(0);
+    StepPhysics(50);  // one second
+    EXPECT_NEAR(go->transform()->position().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(go->transform()->position().y, 2.0f, 1e-3f);
+    EXPECT_EQ(go->transform()->position().z, 3.0f);
+    EXPECT_NEAR(rb->rotation(), 90.0f, 0.01f);
+    EXPECT_NEAR(go->transform()->eulerAngles().z, 90.0f, 0.01f);
+
+    // Moved by code between steps: the body starts the next step from there.
+    go->transform()->SetPosition(Vector3(-4, 0, 3));
+    StepPhysics();
+    EXPECT_NEAR(rb->position().x, -4.0f + 0.02f, 1e-4f);
+    EXPECT_NEAR(go->transform()->position().x, -4.0f + 0.02f, 1e-4f);
+}
+
+TEST_F(BodiesTest, ForcesImpulsesGravityAndMass) {
+    GameObject* go = Body("ship", {0, 0}, RigidbodyType2D::Dynamic);
+    go->AddComponent<BoxCollider2D>();
+    auto* rb = go->GetComponent<Rigidbody2D>();
+    rb->SetMass(2);
+    EXPECT_NEAR(rb->mass(), 2.0f, 1e-6f);
+    rb->AddForce({4, 0}, ForceMode2D::Impulse);
+    EXPECT_NEAR(rb->velocity().x, 2.0f, 1e-5f);  // impulse / mass, at once
+    rb->AddForce({0, 100});                        // over one step: a = 50, dv = 1
+    StepPhysics();
+    EXPECT_NEAR(rb->velocity().y, 1.0f, 1e-4f);
+    StepPhysics();
+    EXPECT_NEAR(rb->velocity().y, 1.0f, 1e-4f);  // forces last one step; no gravity by default
+
+    Physics2D::SetGravity({0, -10});
+    rb->SetGravityScale(0.5f);
+    StepPhysics(10);
+    EXPECT_NEAR(rb->velocity().y, 1.0f - 0.5f * 10.0f * 0.2f, 1e-3f);
+
+    // Kinematic and static bodies ignore forces.
+    rb->SetBodyType(RigidbodyType2D::Kinematic);
+    rb->SetVelocity({0, 0});
+    rb->AddForce({100, 0}, ForceMode2D::Impulse);
+    StepPhysics();
+    EXPECT_EQ(rb->velocity().x, 0.0f);
+}
+
+TEST_F(BodiesTest, MovePositionReachesTheTargetInOneStepAndKeepsTheVelocity) {
+    GameObject* go = Body("enemy", {0, 0}, RigidbodyType2D::Kinematic);
+    go->AddComponent<BoxCollider2D>()->SetIsTrigger(true);
+    Record(go);
+    Trigger("wall", {1.5f, 0});
+    auto* rb = go->GetComponent<Rigidbody2D>();
+    rb->MovePosition({3, 1});
+    rb->MoveRotation(45);
+    StepPhysics();
+    EXPECT_NEAR(go->transform()->position().x, 3.0f, 1e-4f);
+    EXPECT_NEAR(go->transform()->position().y, 1.0f, 1e-4f);
+    EXPECT_NEAR(rb->rotation(), 45.0f, 1e-3f);
+    EXPECT_EQ(rb->velocity().x, 0.0f);
+    EXPECT_EQ(rb->angularVelocity(), 0.0f);
+}
+
+TEST_F(BodiesTest, ABodyAddedOrRemovedAboveCollidersTakesThemOverAndGivesThemBack) {
+    GameObject* parent = MakeObject("parent");
+    GameObject* child = MakeObject("child", parent);
+    MoveTo(child, {2, 0});
+    auto* box = child->AddComponent<BoxCollider2D>();
+    EXPECT_EQ(box->attachedRigidbody(), nullptr);
+
+    auto* rb = parent->AddComponent<Rigidbody2D>();
+    EXPECT_EQ(box->attachedRigidbody(), rb);
+    rb->SetVelocity({1, 0});
+    StepPhysics(50);
+    EXPECT_NEAR(child->transform()->position().x, 3.0f, 1e-3f);
+    EXPECT_NEAR(box->bounds().center.x, 3.0f, 1e-3f);
+
+    rb->SetEnabled(false);
+    EXPECT_EQ(box->attachedRigidbody(), nullptr);
+    EXPECT_EQ(Physics2D::OverlapPoint({3, 0}), box);
+
+    // Re-parented elsewhere: noticed at the next step.
+    rb->SetEnabled(true);
+    child->transform()->SetParent(nullptr);
+    StepPhysics();
+    EXPECT_EQ(box->attachedRigidbody(), nullptr);
+}
+
+}  // namespace
+}  // namespace engine::testing

@@ -1,0 +1,125 @@
+// Ray and overlap queries: order, one result per collider, masks, triggers and bad input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "physics_fixture.h"
+
+namespace engine::testing {
+namespace {
+
+class QueriesTest : public PhysicsFixture {
+protected:
+    // Static boxes on the x axis, switched on in the order given.
+    Collider2D* BoxAt(std::string name, Vector2 at, int layer = 0, bool trigger = false) {
+        GameObject* go = MakeObject(std::move(name));
+        MoveTo(go, at);
+        go->SetLayer(layer);
+        auto* box = go->AddComponent<BoxCollider2D>();
+        box->SetIsTrigger(trigger);
+        return box;
+    }
+    static std::vector<std::string> Names(const std::vector<Collider2D*>& cs) {
+        std::vector<std::string> out;
+        for (Collider2D* c : cs) out.push_back(c->name());
+        return out;
+    }
+};
+
+TEST_F(QueriesTest, RaycastsReportNearestFirstWithMasksAndTriggers) {
+    BoxAt("far", {8, 0});
+    BoxAt("near", {2, 0});
+    BoxAt("masked", {3.5f, 0}, 9);
+    BoxAt("zone", {5, 0}, 0, true);
+
+    const RaycastHit2D first = Physics2D::Raycast({0, 0}, {2, 0});  // direction need not be unit
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.collider->name(), "near");
+    EXPECT_NEAR(first.point.x, 1.5f, 1e-4f);
+    EXPECT_NEAR(first.normal.x, -1.0f, 1e-4f);
+    EXPECT_NEAR(first.distance, 1.5f, 1e-4f);
+
+    const auto all = Physics2D::RaycastAll({0, 0}, {1, 0}, 10.0f, Physics2D::kAllLayers);
+    std::vector<std::string> names;
+    for (const auto& h : all) names.push_back(h.collider->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"near", "masked", "zone", "far"}));
+    EXPECT_NEAR(all[3].fraction, 0.75f, 1e-4f);
+
+    EXPECT_EQ(Physics2D::RaycastAll({0, 0}, {1, 0}, 10.0f, ~(1 << 9)).size(), 3u);
+    EXPECT_EQ(Physics2D::RaycastAll({0, 0}, {1, 0}, 7.0f, Physics2D::kAllLayers).size(), 3u);  // short of "far"
+    Physics2D::SetQueriesHitTriggers(false);
+    EXPECT_EQ(Physics2D::RaycastAll({0, 0}, {1, 0}, 10.0f, Physics2D::kAllLayers).size(), 3u);
+    Physics2D::SetQueriesHitTriggers(true);
+
+    // From inside a collider: hit at the origin, facing the ray.
+    const RaycastHit2D inside = Physics2D::Raycast({2, 0}, {1, 0}, 1.0f);
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside.collider->name(), "near");
+    EXPECT_EQ(inside.distance, 0.0f);
+    EXPECT_NEAR(inside.normal.x, -1.0f, 1e-6f);
+}
+
+TEST_F(QueriesTest, DegenerateRaysHitNothing) {
+    BoxAt("box", {0, 0});
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        Vector2 origin, direction;
+        float distance;
+    };
+    for (const Case& c : {Case{{-3, 0}, {1, 0}, 0.0f}, Case{{-3, 0}, {1, 0}, -2.0f}, Case{{-3, 0}, {0, 0}, 5.0f},
+                          Case{{-3, 0}, {1, 0}, inf}, Case{{-3, 0}, {1, 0}, nan}, Case{{-3, 0}, {nan, 0}, 5.0f},
+                          Case{{inf, 0}, {1, 0}, 5.0f}, Case{{-3, 0}, {1e-7f, 0}, 5.0f}}) {
+        SCOPED_TRACE(::testing::Message() << c.origin.x << " " << c.direction.x << " " << c.distance);
+        EXPECT_FALSE(Physics2D::Raycast(c.origin, c.direction, c.distance));
+        EXPECT_TRUE(Physics2D::RaycastAll(c.origin, c.direction, c.distance).empty());
+    }
+    EXPECT_TRUE(Physics2D::Raycast({-3, 0}, {1, 0}));  // the default reach is long but finite
+}
+
+TEST_F(QueriesTest, OverlapsGiveEachColliderOnceInQueryOrder) {
+    BoxAt("b", {1, 0});
+    Collider2D* a = BoxAt("a", {-1, 0});
+    // A concave outline is split into several pieces but is still one collider.
+    GameObject* u = MakeObject("u");
+    u->AddComponent<PolygonCollider2D>()->SetPoints(
+        {{-1, -1}, {1, -1}, {1, 1}, {0.5f, 1}, {0.5f, -0.5f}, {-0.5f, -0.5f}, {-0.5f, 1}, {-1, 1}});
+    BoxAt("masked", {0, 0.5f}, 9);
+    BoxAt("away", {10, 0});
+
+    const int mask = ~(1 << 9);
+    EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0, 0}, 1.0f, mask)), (std::vector<std::string>{"b", "a", "u"}));
+    EXPECT_EQ(Physics2D::OverlapCircle({0, 0}, 1.0f, mask)->name(), "b");
+    EXPECT_EQ(Names(Physics2D::OverlapBoxAll({0, 0}, {3, 0.2f}, 0.0f, mask)), (std::vector<std::string>{"b", "a", "u"}));
+    // Turned upright the box misses both side boxes.
+    EXPECT_EQ(Names(Physics2D::OverlapBoxAll({0, 0}, {3, 0.2f}, 90.0f, mask)), (std::vector<std::string>{"u"}));
+    EXPECT_EQ(Names(Physics2D::OverlapPointAll({0.75f, 0.25f})), (std::vector<std::string>{"b", "u"}));
+    EXPECT_EQ(Physics2D::OverlapPoint({0, 0.25f}, mask), nullptr);  // inside the notch of the U
+    EXPECT_EQ(Physics2D::OverlapPoint({0, 0.25f})->name(), "masked");
+
+    // Switching a collider off and on puts it last.
+    a->SetEnabled(false);
+    EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0, 0}, 1.0f, mask)), (std::vector<std::string>{"b", "u"}));
+    a->SetEnabled(true);
+    EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0, 0}, 1.0f, mask)), (std::vector<std::string>{"b", "u", "a"}));
+
+    EXPECT_TRUE(Physics2D::OverlapCircleAll({0, 0}, -1.0f).empty());
+    EXPECT_TRUE(Physics2D::OverlapBoxAll({0, 0}, {-1, 1}, 0.0f).empty());
+    EXPECT_TRUE(Physics2D::OverlapCircleAll({std::nanf(""), 0}, 1.0f).empty());
+}
+
+TEST_F(QueriesTest, QueriesSeeMovedTransformsAfterAStepOrASync) {
+    Collider2D* box = BoxAt("box", {0, 0});
+    MoveTo(box->gameObject(), {5, 0});
+    EXPECT_EQ(Physics2D::OverlapPoint({5, 0}), nullptr);
+    Physics2D::SyncTransforms();
+    EXPECT_EQ(Physics2D::OverlapPoint({5, 0}), box);
+    MoveTo(box->gameObject(), {-5, 0});
+    StepPhysics();
+    EXPECT_EQ(Physics2D::OverlapPoint({-5, 0}), box);
+    EXPECT_NEAR(box->bounds().center.x, -5.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace engine::testing
