@@ -1,0 +1,244 @@
+#include "data/content_database.h"
+
+#include <set>
+
+#include "data/progress_store.h"
+#include "data_fixture.h"
+#include "frontend/try_ship_panel.h"
+
+using engine::GameObject;
+using engine::Prefs;
+using engine::Resources::Load;
+namespace Console = engine::Console;
+using BuyType = InfinityItemData::BuyType;
+
+namespace {
+
+// Records what the trial-ship offer was handed.
+class FakeTryShipBuy : public engine::Behaviour, public ITryShipBuy {
+    ENGINE_BEHAVIOUR(FakeTryShipBuy, engine::Behaviour)
+    void InitData(InfinityItemData& ship) override { shown.push_back(ship.ID); }
+    std::vector<int32_t> shown;
+};
+
+class ContentDatabaseTest : public DataTest {
+protected:
+    // The battle's database as the shipped template sets it up.
+    DBController* Spawn() {
+        GameObject* prototype = Load<GameObject>("Pindle/Prefabs/Databases/DBController");
+        EXPECT_NE(prototype, nullptr);
+        GameObject* db = engine::Instantiate(prototype);
+        return db ? db->GetComponent<DBController>() : nullptr;
+    }
+    static std::vector<int32_t> Ids(const std::vector<InfinityItemData*>& ships) {
+        std::vector<int32_t> ids;
+        for (const InfinityItemData* s : ships) ids.push_back(s->ID);
+        return ids;
+    }
+};
+
+TEST_F(ContentDatabaseTest, ShippedLevelsFormThreeZonesWithRisingRewards) {
+    DBController* db = Spawn();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(DBController::Instance.get(), db);
+    EXPECT_TRUE(Console::Contains("TEST DB 0"));
+    const std::vector<Level>& levels = db->LevelDB->listLevel;
+    ASSERT_GE(levels.size(), 18u);
+    for (size_t i = 0; i < levels.size(); ++i) {
+        Level level;
+        EXPECT_NE(db->GetLevelByIndex(static_cast<int32_t>(i), level), nullptr) << i;
+        EXPECT_EQ(level.zoneIndex, static_cast<int32_t>(i / 6) + 1) << i;
+        EXPECT_EQ(level.LevelUIName, BrackleDataManager::GetLevelName(static_cast<int32_t>(i)));
+        if (i >= 6) {
+            EXPECT_GT(level.goldFisrtTime, levels[i - 6].goldFisrtTime) << i;
+            EXPECT_GT(level.goldAgainTime, levels[i - 6].goldAgainTime) << i;
+        }
+    }
+    for (int zone = 1; zone <= 3; ++zone) {
+        EXPECT_NE(db->GetBossByZone(zone, 0), nullptr) << zone;
+        EXPECT_NE(db->GetBossByZone(zone, 1), nullptr) << zone;
+    }
+    EXPECT_EQ(db->GetBossByZone(3, 1)->name(), "Boss3");
+    EXPECT_EQ(db->GetBossByZone(4, 2), nullptr);
+    // Every endless step only names levels of the list.
+    for (const EndlessStep& step : db->EndlessDB->levelSteps) {
+        for (int32_t index : step.steps) EXPECT_LT(index, static_cast<int32_t>(levels.size()));
+    }
+    EXPECT_EQ(db->GetEndlessItemRules(), db->EndlessDB->itemRules);
+    EXPECT_EQ(Console::Count(engine::LogLevel::Warning), 0u);
+}
+
+TEST_F(ContentDatabaseTest, LevelIndexIsClampedWithAnErrorLine) {
+    DBController* db = Spawn();
+    ASSERT_NE(db, nullptr);
+    const int32_t count = static_cast<int32_t>(db->LevelDB->listLevel.size());
+    struct Case {
+        int32_t index;
+        int32_t expected;
+        bool logged;
+    };
+    const Case cases[] = {{-3, 0, true}, {0, 0, false}, {count - 1, count - 1, false},
+                          {count, count - 1, true}, {1000, count - 1, true}};
+    for (const Case& c : cases) {
+        Console::ClearLines();
+        Level level;
+        GameObject* t = db->GetLevelByIndex(c.index, level);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(level.LevelName, db->LevelDB->listLevel[static_cast<size_t>(c.expected)].LevelName);
+        EXPECT_EQ(t->name(), "Level_" + level.LevelName);
+        EXPECT_EQ(Console::Count(engine::LogLevel::Error, "index null"), c.logged ? 1u : 0u) << c.index;
+    }
+}
+
+TEST_F(ContentDatabaseTest, EndlessStepsByLevelCount) {
+    const std::pair<int32_t, int32_t> table[] = {{-5, 0}, {0, 0}, {1, 0}, {2, 1},  {3, 2},  {4, 2},
+                                                 {5, 3},  {6, 3}, {7, 4}, {8, 5},  {9, 5},  {10, 6},
+                                                 {13, 6}, {14, 7}, {15, 7}, {99, 7}};
+    for (auto [L, step] : table) EXPECT_EQ(DBController::EndlessStepOf(L), step) << L;
+
+    // Each step of this table holds one level only, so the draw is known.
+    EndlessDatabase table8;
+    for (int32_t s = 0; s < 8; ++s) table8.levelSteps.push_back({{100 + s}});
+    EXPECT_EQ(table8.GetLevelByHardLevel(0), -1);
+    EXPECT_EQ(table8.GetLevelByHardLevel(1), 101);
+    EXPECT_EQ(table8.GetLevelByHardLevel(7), 107);
+    EXPECT_EQ(table8.GetLevelByHardLevel(-4), -1);
+    EndlessDatabase table4;
+    for (int32_t s = 0; s < 4; ++s) table4.levelSteps.push_back({{100 + s}});
+    EXPECT_EQ(table4.GetLevelByHardLevel(7), 103);  // clamped to the last entry
+
+    // Broken editor data plays the easy level, logged.
+    EndlessDatabase empty;
+    EXPECT_EQ(empty.GetLevelByHardLevel(3), -1);
+    table4.levelSteps[2].steps.clear();
+    EXPECT_EQ(table4.GetLevelByHardLevel(2), -1);
+    EXPECT_EQ(Console::Count(engine::LogLevel::Error), 2u);
+}
+
+TEST_F(ContentDatabaseTest, EndlessRunPlaysTheEasyLevelFirstThenDrawsFromItsStep) {
+    DBController* db = Spawn();
+    ASSERT_NE(db, nullptr);
+    for (int32_t run : {1, 2}) {
+        Level level;
+        GameObject* t = db->GetLevelEndless(run, level);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(level.LevelName, "Endless_Easy");
+    }
+    const std::vector<Level>& levels = db->LevelDB->listLevel;
+    for (int32_t run : {3, 15}) {
+        const EndlessStep& step = db->EndlessDB->levelSteps[static_cast<size_t>(DBController::EndlessStepOf(run - 1))];
+        for (int draw = 0; draw < 20; ++draw) {
+            Level level;
+            ASSERT_NE(db->GetLevelEndless(run, level), nullptr);
+            bool fromStep = false;
+            for (int32_t index : step.steps) fromStep |= levels[static_cast<size_t>(index)].LevelName == level.LevelName;
+            EXPECT_TRUE(fromStep) << run << " " << level.LevelName;
+        }
+    }
+    EXPECT_TRUE(Console::Contains("WARNING : NOT CARE IF LOAD BOSS LEVEL"));
+}
+
+TEST_F(ContentDatabaseTest, TrialShipComesFirstAndIsOfferedOnce) {
+    DBController* db = Spawn();
+    ASSERT_NE(db, nullptr);
+    auto* offer = MakeWith<FakeTryShipBuy>("Offer");
+    db->tryShipBuy = static_cast<ITryShipBuy*>(offer);
+
+    TryShipPanel::ID_ShipInTry = 2;
+    const std::vector<int32_t> first = Ids(db->ShipUnlocked());
+    EXPECT_EQ(first, (std::vector<int32_t>{2, 0}));
+    EXPECT_EQ(DataServices::shipInTry, -1);
+    EXPECT_EQ(TryShipPanel::ID_ShipInTry, -1);
+    ASSERT_NE(db->ShipTry(), nullptr);
+    EXPECT_EQ(db->ShipTry()->ID, 2);
+    EXPECT_EQ(offer->shown, std::vector<int32_t>{2});
+    // Cached: a trial chosen later in the same scene is not seen.
+    TryShipPanel::ID_ShipInTry = 3;
+    EXPECT_EQ(Ids(db->ShipUnlocked()), first);
+
+    // An owned ship on trial is not added twice.
+    TryShipPanel::ID_ShipInTry = 0;
+    EXPECT_EQ(Ids(db->GetShipsUnlocked()), std::vector<int32_t>{0});
+    EXPECT_TRUE(Console::Contains("WTF?try already bought ship?"));
+    // An id no catalogue ship has adds nothing and is still reset.
+    TryShipPanel::ID_ShipInTry = 77;
+    EXPECT_EQ(Ids(db->GetShipsUnlocked()), std::vector<int32_t>{0});
+    EXPECT_EQ(TryShipPanel::ID_ShipInTry, -1);
+}
+
+TEST_F(ContentDatabaseTest, ShipLookups) {
+    DBController* db = Spawn();
+    ASSERT_NE(db, nullptr);
+    db->ShipDB->itemDatas[3].SaveData(true);
+    EXPECT_EQ(db->GetShipNumber(), static_cast<int32_t>(db->ShipDB->itemDatas.size()));
+
+    InfinityItemData* ship = db->GetShipByID(3);
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(db->mainChar, ship);
+    EXPECT_TRUE(Console::Contains("we get 3_" + ship->itemChangeSprite));
+    Console::ClearLines();
+    EXPECT_EQ(db->GetShipByID(5), nullptr);  // not owned
+    EXPECT_FALSE(Console::Contains("we get"));
+
+    std::string change, ring;
+    db->GetShipSpriteByIndex(1, change, ring);
+    EXPECT_EQ(change, ship->itemChangeSprite);
+    EXPECT_EQ(ring, ship->itemChangeSpriteRing);
+    db->GetShipSpriteByIndex(9, change, ring);
+    EXPECT_TRUE(change.empty());
+
+    // The captive ship always gets a flyable ship, whatever id is drawn.
+    for (int i = 0; i < 50; ++i) {
+        InfinityItemData* drawn = db->GetRandomShip();
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_TRUE(drawn->ID == 0 || drawn->ID == 3) << drawn->ID;
+    }
+}
+
+TEST_F(ContentDatabaseTest, LevelClearUnlocksAtMostOneShip) {
+    DBController* db = Spawn();
+    ASSERT_NE(db, nullptr);
+    // Two LEVEL ships for the same level: only the first is unlocked per call.
+    for (InfinityItemData& item : db->ShipDB->itemDatas) {
+        if (item.ID == 2 || item.ID == 4) {
+            item.buyType = BuyType::LEVEL;
+            item.levelUnlock = 6;
+        }
+    }
+    InfinityItemData* first = db->GetUnlockShip(5);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->ID, 2);
+    EXPECT_EQ(Prefs::GetInt(first->BuyKey()), 1);
+    EXPECT_FALSE(db->ShipDB->itemDatas[4].checkBuy());
+    EXPECT_EQ(db->GetUnlockShip(5)->ID, 4);
+    EXPECT_EQ(db->GetUnlockShip(5), nullptr);
+    EXPECT_EQ(db->GetUnlockShip(40), nullptr);
+}
+
+TEST_F(ContentDatabaseTest, ShopBadgeShowsWhenCoinsCanBuyOrUpgrade) {
+    for (int32_t coins : {0, 1000000}) {
+        BrackleDataManager::SetCoin(coins);
+        GameObject* badge = MakeObject("Badge");
+        GameObject* go = MakeObject("DB");
+        go->SetActive(false);
+        auto* db = go->AddComponent<DBController>();
+        db->ShipDB.SetPath("Data/Shop/Ships");
+        db->LevelDB.SetPath("Data/Levels/LevelDatabase");
+        db->notifShop = badge;
+        go->SetActive(true);
+        EXPECT_EQ(badge->activeSelf(), coins > 0) << coins;
+    }
+}
+
+TEST_F(ContentDatabaseTest, ClipGroupsAreDrawnAtEveryRead) {
+    auto* music = MakeWith<MusicDatabase>("Music");
+    EXPECT_EQ(MusicDatabase::Instance(), music);
+    music->Au_NormalEnemies = {"Audio/A", "Audio/B"};
+    std::set<std::string> seen;
+    for (int i = 0; i < 40; ++i) seen.insert(music->Au_NormalEnemy());
+    EXPECT_EQ(seen, (std::set<std::string>{"Audio/A", "Audio/B"}));
+    EXPECT_EQ(music->Au_coutdown(), "");
+    EXPECT_EQ(Console::Count(engine::LogLevel::Error, "empty clip group"), 1u);
+}
+
+}  // namespace
