@@ -692,6 +692,12 @@ void World::DestroyBatch(const std::vector<Object*>& items) {
         if (go->destroyed_) continue;
         Transform* p = go->transform_->parent_;
         if (p == nullptr || !dying.count(p->gameObject_)) DetachFromParent(go);
+        // Children attached by the destroy steps themselves do not die with it: they become
+        // roots rather than keep a parent that is about to be freed.
+        const std::vector<Transform*> children = go->transform_->children_;
+        for (Transform* child : children) {
+            if (!dying.count(child->gameObject_)) SetParent(child, nullptr, true);
+        }
     }
     for (GameObject* go : objects) {
         if (go->destroyed_) continue;

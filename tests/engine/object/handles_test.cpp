@@ -109,6 +109,24 @@ TEST_F(ObjectHandlesTest, RunningCallKeepsDestroyedObjectInMemory) {
     Step();
 }
 
+// Adopts an outside object while being destroyed.
+class Adopter : public Behaviour {
+    ENGINE_BEHAVIOUR(Adopter, Behaviour)
+    void OnDestroy() override { orphan->transform()->SetParent(transform()); }
+    GameObject* orphan = nullptr;
+};
+
+TEST_F(ObjectHandlesTest, ChildAdoptedDuringDestroyOutlivesTheDyingParent) {
+    GameObject* orphan = MakeObject("Orphan");
+    Adopter* adopter = MakeWith<Adopter>("Adopter");
+    adopter->orphan = orphan;
+    Destroy(adopter->gameObject());
+    Step(2);
+    EXPECT_FALSE(orphan->IsDestroyed());
+    EXPECT_EQ(orphan->transform()->parent(), nullptr);
+    EXPECT_EQ(orphan->scene()->GetRootGameObjects().back(), orphan);
+}
+
 TEST_F(ObjectHandlesTest, HandlesCompareAndHashByIdentity) {
     GameObject* a = MakeObject("A");
     GameObject* b = MakeObject("B");
