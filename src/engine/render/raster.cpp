@@ -66,8 +66,27 @@ inline float Clamp01(float v) {
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
-inline float EdgeFn(float ax, float ay, float bx, float by, float px, float py) {
-    return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+// Screen positions in fixed point: 8 bits below the pixel.
+constexpr int kSubBits = 8;
+constexpr std::int64_t kHalf = std::int64_t(1) << (kSubBits - 1);
+// Far enough for any sprite near the screen, small enough that edge products fit 64 bits.
+constexpr float kMaxCoord = float(1 << 22);
+
+struct Fixed {
+    std::int64_t x, y;
+};
+
+template <class V>
+bool Snap(const V& p, Fixed& out) {
+    if (!(std::fabs(p.x) < kMaxCoord) || !(std::fabs(p.y) < kMaxCoord)) return false;
+    out.x = std::llround(p.x * float(1 << kSubBits));
+    out.y = std::llround(p.y * float(1 << kSubBits));
+    return true;
+}
+
+// Twice the signed area of (a, b, p); positive when p is left of a->b (y up).
+inline std::int64_t Edge(const Fixed& a, const Fixed& b, std::int64_t px, std::int64_t py) {
+    return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
 }
 
 }  // namespace
@@ -173,40 +192,47 @@ int Draw(Color32* target, int width, int height, const View& view, const DrawGeo
         P a = project(g.vertices[g.indices[t]]);
         P b = project(g.vertices[g.indices[t + 1]]);
         P c = project(g.vertices[g.indices[t + 2]]);
-        float area = EdgeFn(a.x, a.y, b.x, b.y, c.x, c.y);
-        if (!(std::fabs(area) > 1e-8f)) continue;  // degenerate or not finite
+        // Vertices snap to 1/256 pixel and edge functions are exact integers, so two
+        // triangles sharing an edge agree on every pixel centre along it.
+        Fixed fa, fb, fc;
+        if (!Snap(a, fa) || !Snap(b, fb) || !Snap(c, fc)) continue;
+        std::int64_t area = Edge(fa, fb, fc.x, fc.y);
+        if (area == 0) continue;
         if (area < 0) {
             std::swap(b, c);
+            std::swap(fb, fc);
             area = -area;
         }
-        const float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
-        const float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
-        const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
-        const int x1 = std::min(width - 1, static_cast<int>(std::ceil(maxX)));
-        const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
-        const int y1 = std::min(height - 1, static_cast<int>(std::ceil(maxY)));
+        const std::int64_t minX = std::min({fa.x, fb.x, fc.x}), maxX = std::max({fa.x, fb.x, fc.x});
+        const std::int64_t minY = std::min({fa.y, fb.y, fc.y}), maxY = std::max({fa.y, fb.y, fc.y});
+        const int x0 = static_cast<int>(std::max<std::int64_t>(0, minX >> kSubBits));
+        const int x1 = static_cast<int>(std::min<std::int64_t>(width - 1, maxX >> kSubBits));
+        const int y0 = static_cast<int>(std::max<std::int64_t>(0, minY >> kSubBits));
+        const int y1 = static_cast<int>(std::min<std::int64_t>(height - 1, maxY >> kSubBits));
         if (x0 > x1 || y0 > y1) continue;
         ++drawn;
-        const float inv = 1.0f / area;
-        // Edge function steps per pixel in x.
-        const float dw0 = -(c.y - b.y), dw1 = -(a.y - c.y), dw2 = -(b.y - a.y);
-        // Shared edges: a pixel centre exactly on an edge belongs to the triangle only for
-        // top or left edges, so neighbouring triangles never blend it twice.
-        auto topLeft = [](const P& p, const P& q) {
+        const float inv = 1.0f / float(area);
+        // A pixel centre exactly on an edge belongs to the triangle only when the edge is a
+        // top or left one, so neighbouring triangles never blend it twice or leave it out.
+        auto topLeft = [](const Fixed& p, const Fixed& q) {
             return (p.y == q.y && q.x < p.x) || q.y < p.y;
         };
-        const bool tl0 = topLeft(b, c), tl1 = topLeft(c, a), tl2 = topLeft(a, b);
-        auto inside = [](float w, bool tl) { return w > 0.0f || (w == 0.0f && tl); };
+        const std::int64_t bias0 = topLeft(fb, fc) ? 0 : -1;
+        const std::int64_t bias1 = topLeft(fc, fa) ? 0 : -1;
+        const std::int64_t bias2 = topLeft(fa, fb) ? 0 : -1;
+        // Edge function steps per pixel in x.
+        const std::int64_t dw0 = (fb.y - fc.y) << kSubBits, dw1 = (fc.y - fa.y) << kSubBits,
+                           dw2 = (fa.y - fb.y) << kSubBits;
         for (int y = y0; y <= y1; ++y) {
-            const float py = float(y) + 0.5f;
-            const float px0 = float(x0) + 0.5f;
-            float w0 = EdgeFn(b.x, b.y, c.x, c.y, px0, py);
-            float w1 = EdgeFn(c.x, c.y, a.x, a.y, px0, py);
-            float w2 = EdgeFn(a.x, a.y, b.x, b.y, px0, py);
+            const std::int64_t py = (std::int64_t(y) << kSubBits) + kHalf;
+            const std::int64_t px0 = (std::int64_t(x0) << kSubBits) + kHalf;
+            std::int64_t w0 = Edge(fb, fc, px0, py);
+            std::int64_t w1 = Edge(fc, fa, px0, py);
+            std::int64_t w2 = Edge(fa, fb, px0, py);
             Color32* row = target + static_cast<std::size_t>(y) * width;
             for (int x = x0; x <= x1; ++x, w0 += dw0, w1 += dw1, w2 += dw2) {
-                if (!inside(w0, tl0) || !inside(w1, tl1) || !inside(w2, tl2)) continue;
-                const float l0 = w0 * inv, l1 = w1 * inv, l2 = w2 * inv;
+                if ((w0 + bias0) < 0 || (w1 + bias1) < 0 || (w2 + bias2) < 0) continue;
+                const float l0 = float(w0) * inv, l1 = float(w1) * inv, l2 = float(w2) * inv;
                 Color src(l0 * a.color.r + l1 * b.color.r + l2 * c.color.r,
                           l0 * a.color.g + l1 * b.color.g + l2 * c.color.g,
                           l0 * a.color.b + l1 * b.color.b + l2 * c.color.b,

@@ -151,7 +151,7 @@ Color Texture::Sample(float u, float v, TextureWrapMode wrap, FilterMode filter)
                                 Color::LerpUnclamped(c01, c11, tx), ty);
 }
 
-std::vector<std::uint8_t> Texture::EncodeToPNG() const {
+std::vector<std::uint8_t> Texture::Encode(bool jpeg, int quality) const {
     std::vector<Color32> topDown(pixels_.size());
     for (int row = 0; row < height_; ++row) {
         std::memcpy(&topDown[static_cast<std::size_t>(row) * width_],
@@ -162,13 +162,24 @@ std::vector<std::uint8_t> Texture::EncodeToPNG() const {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(topDown.data(), width_, height_, 32,
                                                               width_ * 4, SDL_PIXELFORMAT_ABGR8888);
     SDL_RWops* sink = surface ? VectorSink::Open(out) : nullptr;
-    const bool ok = sink != nullptr && IMG_SavePNG_RW(surface, sink, 1) == 0;
+    bool ok = false;
+    if (sink != nullptr) {
+        ok = jpeg ? IMG_SaveJPG_RW(surface, sink, 1, std::clamp(quality, 1, 100)) == 0
+                  : IMG_SavePNG_RW(surface, sink, 1) == 0;
+    }
     if (surface) SDL_FreeSurface(surface);
-    if (!ok) {
-        Debug::LogError(std::string("PNG encoding failed: ") + SDL_GetError());
+    if (!ok || out.empty()) {
+        Debug::LogError(std::string(jpeg ? "JPEG" : "PNG") + " encoding failed: " + SDL_GetError());
         out.clear();
     }
     return out;
+}
+
+std::vector<std::uint8_t> Texture::EncodeToPNG() const {
+    return Encode(false, 0);
+}
+std::vector<std::uint8_t> Texture::EncodeToJPG(int quality) const {
+    return Encode(true, quality);
 }
 
 // ---- Texture2D

@@ -55,9 +55,12 @@ public:
 
     // PNG bytes of the pixels (empty, with an error logged, when encoding fails).
     std::vector<std::uint8_t> EncodeToPNG() const;
+    // JPEG bytes (quality 1..100, alpha dropped); empty, with an error logged, on failure.
+    std::vector<std::uint8_t> EncodeToJPG(int quality = 75) const;
 
 protected:
     Texture(int width, int height);
+    std::vector<std::uint8_t> Encode(bool jpeg, int quality) const;
     void Resize(int width, int height);
     void Touch() { ++version_; }
 

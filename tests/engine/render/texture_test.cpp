@@ -1,0 +1,118 @@
+// Textures: pixel access and wrapping, PNG and JPEG round trips, and bytes that do not decode.
+#include <gtest/gtest.h>
+
+#include "engine/base/log.h"
+#include "engine/render/render.h"
+
+namespace engine {
+namespace {
+
+class RenderTextureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Console::SetEcho(false);
+        Console::ClearLines();
+    }
+};
+
+Texture2DPtr Pattern(int w, int h) {
+    auto t = std::make_shared<Texture2D>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            t->SetPixel(x, y,
+                        Color32(std::uint8_t(x * 37), std::uint8_t(y * 53),
+                                std::uint8_t((x + y) * 11), std::uint8_t(255 - x * 9)));
+    t->Apply();
+    return t;
+}
+
+TEST_F(RenderTextureTest, PngRoundTripKeepsEveryPixelAndTheOrientation) {
+    Texture2DPtr t = Pattern(7, 5);
+    t->SetPixel(0, 0, Color(1, 0, 0, 1));  // bottom-left
+    const std::vector<std::uint8_t> png = t->EncodeToPNG();
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png[1], 'P');
+    std::string error;
+    Texture2DPtr back = Texture2D::Decode(png, &error);
+    ASSERT_TRUE(back) << error;
+    ASSERT_EQ(back->width(), 7);
+    ASSERT_EQ(back->height(), 5);
+    EXPECT_EQ(back->GetPixels32(), t->GetPixels32());
+    EXPECT_EQ(Color32(back->GetPixel(0, 0)), Color32(255, 0, 0, 255));
+}
+
+TEST_F(RenderTextureTest, JpegDecodesToNearlyTheSameColours) {
+    auto t = std::make_shared<Texture2D>(16, 16);
+    std::vector<Color> fill(256, Color(0.2f, 0.6f, 0.9f, 1));
+    ASSERT_TRUE(t->SetPixels(fill));
+    const auto jpg = t->EncodeToJPG(95);
+    ASSERT_FALSE(jpg.empty());
+    Texture2D back(1, 1);
+    std::string error;
+    ASSERT_TRUE(back.LoadImage(jpg, &error)) << error;
+    EXPECT_EQ(back.width(), 16);
+    const Color32 c = back.GetPixel(8, 8);
+    EXPECT_NEAR(c.r, 51, 4);
+    EXPECT_NEAR(c.g, 153, 4);
+    EXPECT_NEAR(c.b, 230, 4);
+    EXPECT_EQ(c.a, 255);
+}
+
+TEST_F(RenderTextureTest, BytesThatDoNotDecodeFailAndLeaveTheTextureAlone) {
+    Texture2DPtr t = Pattern(3, 3);
+    const auto before = t->GetPixels32();
+    std::vector<std::uint8_t> png = Pattern(8, 8)->EncodeToPNG();
+    const std::vector<std::vector<std::uint8_t>> bad = {
+        {},
+        {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'},
+        std::vector<std::uint8_t>(png.begin(), png.begin() + png.size() / 2),  // truncated
+        {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},                        // not PNG/JPEG
+    };
+    for (std::size_t i = 0; i < bad.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::string error;
+        EXPECT_FALSE(t->LoadImage(bad[i], &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(t->width(), 3);
+        EXPECT_EQ(t->GetPixels32(), before);
+        EXPECT_EQ(Texture2D::Decode(bad[i]), nullptr);
+    }
+}
+
+TEST_F(RenderTextureTest, ReadsOutsideFollowTheWrapMode) {
+    Texture2DPtr t = Pattern(4, 4);
+    struct Case {
+        TextureWrapMode mode;
+        int x, expectX;
+    };
+    const Case cases[] = {
+        {TextureWrapMode::Repeat, -1, 3}, {TextureWrapMode::Repeat, 5, 1},
+        {TextureWrapMode::Clamp, -3, 0},  {TextureWrapMode::Clamp, 9, 3},
+        {TextureWrapMode::Mirror, -1, 0}, {TextureWrapMode::Mirror, 5, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        t->SetWrapMode(c.mode);
+        EXPECT_EQ(Color32(t->GetPixel(c.x, 1)), Color32(t->GetPixel(c.expectX, 1)));
+    }
+    // Bilinear halfway between two texels.
+    t->SetWrapMode(TextureWrapMode::Clamp);
+    const Color mid = t->GetPixelBilinear(0.25f, 0.125f);
+    EXPECT_NEAR(mid.r, (Color(t->GetPixel(0, 0)).r + Color(t->GetPixel(1, 0)).r) / 2, 1e-3f);
+}
+
+TEST_F(RenderTextureTest, BlockWritesMustFitTheTexture) {
+    Texture2D t(4, 4);
+    EXPECT_FALSE(t.SetPixels(std::vector<Color>(15, Color::red())));
+    EXPECT_FALSE(t.SetPixels(3, 3, 2, 2, std::vector<Color>(4, Color::red())));
+    EXPECT_EQ(Console::Count(LogLevel::Error, "SetPixels"), 2u);
+    EXPECT_EQ(Color32(t.GetPixel(3, 3)), Color32(0, 0, 0, 0));
+    ASSERT_TRUE(t.SetPixels(2, 2, 2, 2, std::vector<Color>(4, Color::red())));
+    EXPECT_EQ(Color32(t.GetPixel(3, 3)), Color32(255, 0, 0, 255));
+    EXPECT_EQ(Color32(t.GetPixel(1, 1)), Color32(0, 0, 0, 0));
+    t.SetPixel(9, 9, Color::green());  // ignored
+    EXPECT_EQ(t.GetPixels(2, 2, 2, 2).size(), 4u);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,158 @@
+// Became-visible and became-invisible messages against the main camera.
+#include "render_fixture.h"
+
+namespace engine {
+
+class VisibilityProbe : public Behaviour {
+    ENGINE_BEHAVIOUR(VisibilityProbe, Behaviour)
+
+public:
+    void OnBecameVisible() override { Add("visible"); }
+    void OnBecameInvisible() override { Add("invisible"); }
+    void Add(const std::string& e) {
+        events.push_back(e);
+        if (outside) outside->push_back(e);
+    }
+    std::vector<std::string> events;
+    std::vector<std::string>* outside = nullptr;  // outlives the object
+};
+
+namespace {
+
+using testing::RenderFixture;
+using Events = std::vector<std::string>;
+
+class RenderVisibilityTest : public RenderFixture {
+protected:
+    // A one-unit sprite with a probe; the main camera sees x and y in -5..5.
+    VisibilityProbe* MakeProbe(Vector3 position) {
+        SpriteRenderer* r = MakeSprite("probe", Color::white(), position);
+        renderer = r;
+        return r->gameObject()->AddComponent<VisibilityProbe>();
+    }
+    SpriteRenderer* renderer = nullptr;
+};
+
+TEST_F(RenderVisibilityTest, EnteringAndLeavingTheViewSendsOneMessageEach) {
+    MakeMainCamera();
+    VisibilityProbe* probe = MakeProbe({20, 0, 0});
+    Step(3);
+    EXPECT_EQ(probe->events, Events{});
+    EXPECT_FALSE(renderer->isVisible());
+
+    probe->transform()->SetPosition({3, 0, 0});
+    Step(3);
+    EXPECT_EQ(probe->events, Events{"visible"});
+    EXPECT_TRUE(renderer->isVisible());
+
+    probe->transform()->SetPosition({0, -20, 0});
+    Step(3);
+    EXPECT_EQ(probe->events, (Events{"visible", "invisible"}));
+    EXPECT_FALSE(renderer->isVisible());
+}
+
+TEST_F(RenderVisibilityTest, EdgesCount) {
+    MakeMainCamera();
+    struct Case {
+        float x;
+        bool visible;
+    };
+    // The sprite is one unit wide: at x 5.5 its left edge lies on the view's right edge.
+    const Case cases[] = {{5.5f, true}, {5.52f, false}, {-5.5f, true}, {-5.52f, false}};
+    VisibilityProbe* probe = MakeProbe({0, 0, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        probe->transform()->SetPosition({c.x, 5.5f, 0});
+        Step();
+        EXPECT_EQ(renderer->isVisible(), c.visible);
+    }
+}
+
+TEST_F(RenderVisibilityTest, SwitchingOffNeverSendsInvisible) {
+    MakeMainCamera();
+    VisibilityProbe* probe = MakeProbe({0, 0, 0});
+    Step();
+    ASSERT_EQ(probe->events, Events{"visible"});
+
+    probe->gameObject()->SetActive(false);
+    Step(2);
+    EXPECT_FALSE(renderer->isVisible());
+    probe->gameObject()->SetActive(true);
+    Step();
+    EXPECT_EQ(probe->events, (Events{"visible", "visible"}));
+
+    renderer->SetEnabled(false);
+    Step();
+    EXPECT_FALSE(renderer->isVisible());
+    renderer->SetEnabled(true);
+    Step();
+    EXPECT_EQ(probe->events, (Events{"visible", "visible", "visible"}));
+
+    Events afterDestroy;
+    probe->outside = &afterDestroy;
+    Destroy(probe->gameObject());
+    Step(2);
+    EXPECT_EQ(afterDestroy, Events{});
+}
+
+TEST_F(RenderVisibilityTest, OnlyTheMainCameraAndItsCullingMaskCount) {
+    VisibilityProbe* probe = MakeProbe({0, 0, 0});
+    MakeWith<Camera>("untagged camera")->transform()->SetPosition({0, 0, -10});
+    Step();
+    EXPECT_FALSE(renderer->isVisible());
+    Camera* main = MakeMainCamera();
+    main->SetCullingMask(1 << 3);
+    Step();
+    EXPECT_FALSE(renderer->isVisible());
+    probe->gameObject()->SetLayer(3);
+    Step();
+    EXPECT_TRUE(renderer->isVisible());
+    EXPECT_EQ(probe->events, Events{"visible"});
+}
+
+TEST_F(RenderVisibilityTest, RendererWithoutSpriteIsNeverVisible) {
+    MakeMainCamera();
+    VisibilityProbe* probe = MakeProbe({0, 0, 0});
+    renderer->SetSprite(nullptr);
+    Step();
+    EXPECT_FALSE(renderer->isVisible());
+    EXPECT_EQ(probe->events, Events{});
+}
+
+// A handler that switches another seen renderer off in the same pass: that one gets no
+// message at all.
+class SwitchOther : public Behaviour {
+    ENGINE_BEHAVIOUR(SwitchOther, Behaviour)
+
+public:
+    void OnBecameVisible() override {
+        if (other) other->SetActive(false);
+    }
+    GameObject* other = nullptr;
+};
+
+TEST_F(RenderVisibilityTest, RendererSwitchedOffByAnEarlierHandlerGetsNoMessage) {
+    MakeMainCamera();
+    SpriteRenderer* first = MakeSprite("first", Color::white(), {0, 0, 0});
+    VisibilityProbe* second = MakeProbe({1, 0, 0});
+    first->gameObject()->AddComponent<SwitchOther>()->other = second->gameObject();
+    Step();
+    EXPECT_EQ(second->events, Events{});
+}
+
+class RenderNullVisibilityTest : public RenderVisibilityTest {
+protected:
+    std::unique_ptr<RenderBackend> MakeBackend() override { return MakeNullBackend(kSize, kSize); }
+};
+
+TEST_F(RenderNullVisibilityTest, NullBackendStillComputesVisibility) {
+    MakeMainCamera();
+    VisibilityProbe* probe = MakeProbe({0, 0, 0});
+    Step();
+    probe->transform()->SetPosition({50, 0, 0});
+    Step();
+    EXPECT_EQ(probe->events, (Events{"visible", "invisible"}));
+}
+
+}  // namespace
+}  // namespace engine
