@@ -1,0 +1,184 @@
+#include "data/account_store.h"
+
+#include "data/progress_store.h"
+#include "data_fixture.h"
+#include "store/advertisements.h"
+#include "store/inapp_controller.h"
+#include "store/promotion_records.h"
+
+using engine::DateTime;
+using engine::Prefs;
+namespace Console = engine::Console;
+
+namespace {
+
+class AccountStoreTest : public DataTest {};
+
+// Counts the ads front's removals.
+class CountingAds : public MyAPI::Advertisements {
+    ENGINE_BEHAVIOUR(CountingAds, MyAPI::Advertisements)
+    void RemoveAds() override {
+        ++removals;
+        MyAPI::Advertisements::RemoveAds();
+    }
+    int removals = 0;
+};
+
+TEST_F(AccountStoreTest, RemovingAdsTellsTheAdsFrontOnceAndLasts) {
+    EXPECT_FALSE(DataManager::ISRemoveAds());
+    DataManager::SetRemoveAds(false);
+    EXPECT_EQ(Prefs::GetInt("CURRENT_VERSION", 9), 0);
+    EXPECT_EQ(Saves(), 0);
+
+    auto* ads = MakeWith<CountingAds>("Ads");
+    EXPECT_EQ(DataServices::adsFront.get(), static_cast<IAdsFront*>(ads));
+    DataManager::SetRemoveAds(false);
+    EXPECT_EQ(ads->removals, 0);
+    DataManager::SetRemoveAds(true);
+    EXPECT_TRUE(DataManager::ISRemoveAds());
+    EXPECT_EQ(ads->removals, 1);
+    EXPECT_TRUE(ads->AdsRemoved());
+    // The paid-for state is saved before the call returns.
+    EXPECT_EQ(Saves(), 1);
+
+    // With no ads front the flag is still saved.
+    engine::Object::DestroyImmediate(ads->gameObject());
+    EXPECT_EQ(DataServices::adsFront.get(), nullptr);
+    DataManager::SetRemoveAds(true);
+    EXPECT_EQ(Saves(), 2);
+}
+
+TEST_F(AccountStoreTest, CachedPromotedAppsAreReadDefensively) {
+    EXPECT_TRUE(DataManager::GetCachedAds().empty());
+    DataManager::SetCachedAds(R"({"_embedded":{"apps":[]}})");
+    EXPECT_TRUE(DataManager::GetCachedAds().empty());
+    EXPECT_EQ(Saves(), 1);
+
+    DataManager::SetCachedAds(R"({"_embedded":{"apps":[
+        {"id":"7","appId":"a7","packageName":"com.x.seven","name":"Seven","description":"d",
+         "icon":"http://i/7.png","url":"http://u/7","displayApp":"yes","zorder":"2","gold":"500"},
+        {"id":"8","packageName":"com.x.eight","zorder":3,"gold":"lots"},
+        {"id":"9","packageName":"com.x.nine","zorder":1}
+    ]}})");
+    const std::vector<AppInfo> apps = DataManager::GetCachedAds();
+    ASSERT_EQ(apps.size(), 2u);
+    EXPECT_EQ(apps[0].Id, "7");
+    EXPECT_EQ(apps[0].AppId, "a7");
+    EXPECT_EQ(apps[0].PackageName, "com.x.seven");
+    EXPECT_EQ(apps[0].Name, "Seven");
+    EXPECT_EQ(apps[0].Description, "d");
+    EXPECT_EQ(apps[0].IconURL, "http://i/7.png");
+    EXPECT_EQ(apps[0].URL, "http://u/7");
+    EXPECT_EQ(apps[0].Display_App, "yes");
+    EXPECT_EQ(apps[0].zOrder, 2);
+    EXPECT_EQ(apps[0].Gold, 500);
+    EXPECT_EQ(apps[1].PackageName, "com.x.nine");
+    EXPECT_EQ(Console::Count(engine::LogLevel::Error, "com.x.eight"), 1u);
+
+    for (const char* bad : {"not json", "[1,2]", R"({"_embedded":5})", R"({"_embedded":{"apps":{}}})"}) {
+        Console::ClearLines();
+        DataManager::SetCachedAds(bad);
+        EXPECT_TRUE(DataManager::GetCachedAds().empty()) << bad;
+        EXPECT_EQ(Console::Count(engine::LogLevel::Error), 1u) << bad;
+    }
+}
+
+TEST_F(AccountStoreTest, CachedOffer) {
+    EXPECT_FALSE(DataManager::GetCachedOffer());
+    DataManager::SetCachedOffer(R"({"offer":true,"end_time":"2024-03-01","show":3})");
+    const auto offer = DataManager::GetCachedOffer();
+    ASSERT_TRUE(offer);
+    EXPECT_TRUE(offer->offer);
+    EXPECT_EQ(offer->end_time, "2024-03-01");
+    EXPECT_EQ(offer->show, 3);
+    DataManager::SetCachedOffer(R"({"offer":"maybe"})");
+    EXPECT_FALSE(DataManager::GetCachedOffer());
+    EXPECT_EQ(Console::Count(engine::LogLevel::Error, "cached offer"), 1u);
+}
+
+TEST_F(AccountStoreTest, LoginGiftTimestampKeepsItsKind) {
+    const DateTime fallback(2000, 1, 1);
+    EXPECT_EQ(LWDataManager::ReadTimestamp(fallback), fallback);
+    Prefs::SetString("LAST_DAY_REWARDED2", "0");
+    EXPECT_EQ(LWDataManager::ReadTimestamp(fallback), fallback);
+    const DateTime t(2024, 5, 6, 7, 8, 9, engine::DateTimeKind::Utc);
+    LWDataManager::WriteTimestamp(t);
+    EXPECT_EQ(Saves(), 1);
+    EXPECT_EQ(LWDataManager::ReadTimestamp(fallback), t);
+    EXPECT_EQ(LWDataManager::ReadTimestamp(fallback).Kind(), engine::DateTimeKind::Utc);
+    Prefs::SetString("LAST_DAY_REWARDED2", "12ab");
+    EXPECT_EQ(LWDataManager::ReadTimestamp(fallback), fallback);
+
+    EXPECT_EQ(LWDataManager::GetLastDayRewardIndex(), -1);
+    LWDataManager::SetLastDayRewardIndex(3);
+    LWDataManager::SetGetRewarded(3, true);
+    EXPECT_TRUE(LWDataManager::IsGetRewarded(3));
+    EXPECT_EQ(Prefs::GetInt("GET_REWARD2_3"), 1);
+    EXPECT_EQ(Saves(), 3);
+}
+
+TEST_F(AccountStoreTest, SmallKeyedValues) {
+    EXPECT_EQ(DataManager::GetLevelRealIndex(3, 2), 12);
+    DataManager::SetLevelStar(2, 4, 3);
+    EXPECT_EQ(DataManager::GetLevelStar(2, 4), 3);
+    EXPECT_EQ(Prefs::GetInt("KEY_LEVELSTARzone=2level=4"), 3);
+    EXPECT_EQ(DataManager::GetAppState("com.x"), AppInstallSate::NotInstall);
+    DataManager::SetAppState("com.x", AppInstallSate::Removed);
+    EXPECT_EQ(Prefs::GetInt("DOWNLOAD_com.x"), 2);
+    EXPECT_EQ(DataManager::GetShopBought("Ships", 3), (std::vector<bool>{false, false, false}));
+    DataManager::SaveShopBought("Ships", {true, false});
+    EXPECT_EQ(Prefs::GetString("CACHE_BUYTABShips"), "AgIAAAAB");
+    EXPECT_TRUE(DataManager::GetMusic());
+    DataManager::AchievementCountPlus("kill", 2);
+    DataManager::AchievementCountPlus("kill", 3);
+    EXPECT_EQ(DataManager::AchievementCount("kill"), 5);
+    DataManager::AchievementProgess("kill", 1);
+    EXPECT_EQ(Prefs::GetInt("kill_PROGRESS"), 1);
+
+    // File-time dates read back as local time of the same instant.
+    const DateTime when(2024, 2, 3, 4, 5, 6, engine::DateTimeKind::Local);
+    DataManager::SetLastShare(when);
+    EXPECT_EQ(DataManager::LastShare(), when);
+    EXPECT_EQ(DataManager::LastShare().Kind(), engine::DateTimeKind::Local);
+}
+
+TEST_F(AccountStoreTest, AddGoldsGrantsTheCoinsBeforeTheCallback) {
+    BrackleDataManager::SetCoin(100);
+    int calls = 0;
+    int32_t seen = 0;
+    DataManager::AddGolds(250, [&] {
+        ++calls;
+        seen = BrackleDataManager::Coin();
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen, 350);
+    DataManager::AddGolds(INT32_MAX, nullptr);
+    EXPECT_EQ(BrackleDataManager::Coin(), INT32_MAX);
+}
+
+TEST_F(AccountStoreTest, StorePriceTexts) {
+    auto* store = MakeWith<InappController>("Store");
+    EXPECT_EQ(InappController::Instance.get(), store);
+    EXPECT_EQ(store->GetPrice("ship1"), "?");
+    const auto dec = [](double v) { return *engine::Decimal::FromDouble(v); };
+    store->OnInitialized({{"com.tamsel.kelvarin.ship1", dec(0.99), "$0.99"},
+                          {"com.tamsel.kelvarin.ship2", dec(12000), "12.000,00 \xE2\x82\xAB"},
+                          {"com.tamsel.kelvarin.ship3", dec(149), "149 kr"}});
+    EXPECT_EQ(store->GetPrice("ship1"), "0.99 $");
+    EXPECT_EQ(store->GetPrice("ship2"), "12000  \xE2\x82\xAB");
+    EXPECT_EQ(store->GetPrice("ship9"), "?");
+    struct Case {
+        const char* id;
+        int percent;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"ship1", 50, "1.98 $"},                      // below 100: two decimals
+        {"ship3", 50, "300  kr"},                     // 298 to the nearest hundred
+        {"ship2", 40, "20000  \xE2\x82\xAB"},         // above 1000: the nearest thousand
+        {"ship9", 50, "?"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(store->GetFakePrice(c.id, c.percent), c.text) << c.id;
+}
+
+}  // namespace
