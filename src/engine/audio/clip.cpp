@@ -20,9 +20,12 @@ std::map<std::string, AudioClipPtr, std::less<>>& ClipCache() {
     return cache;
 }
 
-std::string LastSegment(std::string_view path) {
+// "Audio/Coin" and "Audio/Coin.json" both name the clip "Coin".
+std::string ClipName(std::string_view path) {
     const std::size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (name.size() > 5 && name.substr(name.size() - 5) == ".json") name.remove_suffix(5);
+    return std::string(name);
 }
 
 }  // namespace
@@ -63,7 +66,7 @@ std::shared_ptr<AudioClip> Synthesise(std::string_view jsonText, std::string_vie
     std::string what;
     std::shared_ptr<AudioClip> clip;
     if (audio::ParseJsonText(jsonText, json, &what)) {
-        clip = audio::RenderDescription(json, LastSegment(shownName), &what);
+        clip = audio::RenderDescription(json, ClipName(shownName), &what);
     }
     if (!clip && error) *error = (shownName.empty() ? std::string() : std::string(shownName) + ": ") + what;
     return clip;
@@ -83,7 +86,7 @@ AudioClipPtr Load(std::string_view resourcePath) {
     bool placeholder = false;
     if (!clip) {
         Debug::LogError("Audio: bad clip description " + error + "; playing silence instead");
-        clip = AudioClip::Create(LastSegment(resourcePath), kPlaceholderFrames, 1, kAudioSampleRate);
+        clip = AudioClip::Create(ClipName(resourcePath), kPlaceholderFrames, 1, kAudioSampleRate);
         placeholder = true;
     }
     detail::AudioClipAccess::SetLoaded(*clip, std::string(resourcePath), placeholder);

@@ -408,6 +408,13 @@ std::shared_ptr<AudioClip> Render(const Json& doc, std::string name) {
     if (!(duration > 0.0)) Fail("", "lasts no time");
     if (duration > kMaxClipSeconds) Fail("", "lasts longer than " + FormatNumber(kMaxClipSeconds) + " seconds");
 
+    double toneSeconds = 0.0;
+    for (const Tone& t : tones) toneSeconds += std::min(t.duration, std::max(0.0, duration - t.start));
+    if (toneSeconds > kMaxToneSeconds) {
+        Fail("", "asks for " + FormatNumber(toneSeconds) + " seconds of tones in all (at most " +
+                     FormatNumber(kMaxToneSeconds) + ")");
+    }
+
     const std::int64_t frames = std::max<std::int64_t>(1, std::llround(duration * kAudioSampleRate));
     std::vector<float> pcm(static_cast<std::size_t>(frames * channels), 0.0f);
     for (const Tone& t : tones) RenderTone(t, channels, pcm, frames);

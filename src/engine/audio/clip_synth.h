@@ -53,6 +53,9 @@ using Json = nlohmann::ordered_json;
 
 // Longest clip a description may ask for, so a slip of the pen cannot eat the memory.
 inline constexpr double kMaxClipSeconds = 600.0;
+// Most sounding time all layers and notes of one clip may add up to (chords count each
+// pitch), which bounds the work of rendering it.
+inline constexpr double kMaxToneSeconds = 3600.0;
 
 // Renders the description. None with `error` = "<pointer>: <what is wrong>" when it is
 // invalid (the pointer is "" for the whole document).

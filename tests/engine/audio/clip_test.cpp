@@ -101,6 +101,9 @@ TEST(AudioClipTest, BadDescriptionsNameThePlace) {
          "/sequence/tracks/0/notes: note 2 \"H4:1\": unknown pitch \"H4\""},
         {R"({"sequence": {"tracks": [{"wave": "sine", "notes": "C4:x"}]}})", "note 1 \"C4:x\": the length"},
         {R"({"channels": 3, "duration": 1})", "/channels"},
+        {R"({"sequence": {"tempo": 1, "tracks": [{"wave": "sine", "gate": 1,
+             "notes": "C4+D4+E4+F4+G4+A4+B4:9"}]}})",
+         "seconds of tones in all"},
         {R"([1, 2])", "the description: must be an object"},
         {R"({})", "describes no sound"},
     };

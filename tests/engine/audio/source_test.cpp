@@ -3,7 +3,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 #include "engine/audio/audio.h"
+#include "engine/scene/scene.h"
 #include "support/engine_fixture.h"
 
 namespace engine {
@@ -224,6 +230,37 @@ TEST_F(AudioSourceTest, CopiesTakeTheSettingsButNotThePlayback) {
     c->Play();
     Step();
     EXPECT_NEAR(audio().lastPeak(), 0.5f, 1e-5f);  // both heard: the copy is mixed too
+}
+
+TEST_F(AudioSourceTest, TemplatesNameClipAndGroupByPath) {
+    const auto root = std::filesystem::temp_directory_path() / ("kelvarin_speaker_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Audio");
+    std::ofstream(root / "Audio/Beep.json") << R"({"layers": [{"wave": "square", "frequency": 441, "duration": 1,
+        "envelope": {"attack": 0, "release": 0}}]})";
+    std::ofstream(root / "Audio/Mix.json")
+        << R"({"kind": "mixer", "groups": [{"name": "Master"}, {"name": "Sound", "parent": "Master", "exposed": "SoundVolume"}]})";
+    std::ofstream(root / "Speaker.json") << R"({"kind": "template", "name": "Speaker", "components": [
+        {"type": "AudioSource", "fields": {"clip": "Audio/Beep", "outputAudioMixerGroup": "Audio/Mix/Sound",
+         "volume": 0.5, "loop": true, "playOnAwake": true}}]})";
+    Resources::SetContentRoot(root);
+
+    GameObject* prototype = Resources::Load<GameObject>("Speaker");
+    ASSERT_NE(prototype, nullptr);
+    GameObject* speaker = Instantiate(prototype);
+    auto* s = speaker->GetComponent<AudioSource>();
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->clip(), nullptr);
+    EXPECT_EQ(s->clip()->name(), "Beep");
+    ASSERT_NE(s->outputAudioMixerGroup(), nullptr);
+    EXPECT_EQ(s->outputAudioMixerGroup()->name(), "Sound");
+    EXPECT_TRUE(s->loop());
+    EXPECT_TRUE(s->isPlaying());  // played on awake
+
+    AudioMixer::Load("Audio/Mix")->SetFloat("SoundVolume", -6.0206f);
+    Step();
+    EXPECT_NEAR(audio().lastPeak(), 0.25f, 1e-4f);
+    EXPECT_EQ(ErrorCount(), 0u);
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace
