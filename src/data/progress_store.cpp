@@ -52,7 +52,7 @@ std::string FirstTimeKey() { return "FIRST_TIME" + std::to_string(kSettingVersio
 
 }  // namespace
 
-DateTime BrackleDataManager::GameClockNow() { return DateTime::Now(); }
+DateTime BrackleDataManager::GameClockNow() { return gameClock_ ? gameClock_() : DateTime::Now(); }
 
 // ---- plain keys
 

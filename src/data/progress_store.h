@@ -15,6 +15,7 @@
 // Keys are exact, including the trailing blank of "CAN_SHOW_RATE " and
 // "LEVEL_HARDMODE_SHOWWARNING ". Main thread only.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -237,8 +238,10 @@ public:
     static BrackleDataAll GetData();
     static void SetDataAll(const BrackleDataAll* data);
 
-    // The clock the daily rewards and sales are measured on.
+    // The game clock the daily rewards and sales are measured on: the device's local time
+    // unless a source is installed (the framework's game clock, which may run at an offset).
     static engine::DateTime GameClockNow();
+    static void SetGameClock(std::function<engine::DateTime()> source) { gameClock_ = std::move(source); }
 
 private:
     template <class Record>
@@ -252,6 +255,7 @@ private:
         return record;
     }
     static void StartMission(std::string_view id, std::string_view targetID, double expireHours);
+    static inline std::function<engine::DateTime()> gameClock_;
 };
 
 template <class MissionDatabase>
