@@ -6,8 +6,9 @@
 // The phone's controls on a desktop:
 // - The mouse is the finger. Button 0 pressed, held and released is also a one-finger touch
 //   (touchCount 1 from the press to the frame of the release, GetTouch(0)).
-// - Escape is the back key. F1 is the menu key (KeyCode::Menu): a letter would be typed
-//   into text fields, F1 never is.
+// - Escape is the back key. In the window F1 is the menu key: it reads as both KeyCode::F1
+//   and KeyCode::Menu (a letter would also be typed into text fields; F1 never is). Scripts
+//   name the menu key "menu".
 // - Tilt: Input::acceleration() reads (0, 0, -1) with the phone flat. While an arrow key is
 //   held it tilts by kKeyTilt along its axis (Right +x, Left -x, Up +y, Down -y), added to
 //   the tilt a script set; x and y are clamped to [-1, 1] and z keeps the vector's length 1.
