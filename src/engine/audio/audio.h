@@ -175,7 +175,9 @@ public:
     AudioMixerGroup* FindGroup(std::string_view name) const;
     // Groups whose path from the root ("Master/Music") contains `subPath`, in tree order.
     std::vector<AudioMixerGroup*> FindMatchingGroups(std::string_view subPath) const;
-    AudioMixerGroup* outputGroup() const { return groups_.empty() ? nullptr : groups_.front().get(); }
+    AudioMixerGroup* outputGroup() const {
+        return groups_.empty() ? nullptr : groups_.front().get();
+    }
 
     // 10^(dB/20); -80 dB and below (and NaN) give exactly 0.
     static float DecibelsToGain(float dB);
@@ -234,9 +236,9 @@ private:
 
 // ---- the listener: process-wide output controls.
 namespace AudioListener {
-float volume();            // 1 by default
-void SetVolume(float v);   // clamped to [0, 1]
-bool pause();              // while set, every source holds its place and nothing is heard
+float volume();           // 1 by default
+void SetVolume(float v);  // clamped to [0, 1]
+bool pause();             // while set, every source holds its place and nothing is heard
 void SetPause(bool paused);
 }  // namespace AudioListener
 
@@ -335,11 +337,11 @@ private:
 
 // What a source started playing, recorded by the audio system for tests and diagnostics.
 struct AudioPlayRecord {
-    int frame = 0;            // Time::frameCount() when the sound started
-    std::string clip;         // clip name
-    std::string source;       // name of the source's object
-    std::string group;        // output group name, "" when none
-    float volume = 1.0f;      // source volume times the one-shot's scale
+    int frame = 0;        // Time::frameCount() when the sound started
+    std::string clip;     // clip name
+    std::string source;   // name of the source's object
+    std::string group;    // output group name, "" when none
+    float volume = 1.0f;  // source volume times the one-shot's scale
     float pitch = 1.0f;
     bool oneShot = false;
     bool muted = false;

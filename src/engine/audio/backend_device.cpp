@@ -15,7 +15,8 @@ constexpr int kBytesPerFrame = 2 * static_cast<int>(sizeof(float));
 
 class DeviceBackend final : public AudioSystem::Backend {
 public:
-    DeviceBackend(SDL_AudioDeviceID device, double latencySeconds) : device_(device), latency_(latencySeconds) {}
+    DeviceBackend(SDL_AudioDeviceID device, double latencySeconds)
+        : device_(device), latency_(latencySeconds) {}
     ~DeviceBackend() override {
         SDL_CloseAudioDevice(device_);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -37,10 +38,12 @@ public:
         clipped_.resize(stereo.size());
         std::transform(stereo.begin(), stereo.end(), clipped_.begin(),
                        [](float s) { return std::clamp(s, -1.0f, 1.0f); });
-        if (SDL_QueueAudio(device_, clipped_.data(), static_cast<Uint32>(clipped_.size() * sizeof(float))) != 0 &&
+        if (SDL_QueueAudio(device_, clipped_.data(),
+                           static_cast<Uint32>(clipped_.size() * sizeof(float))) != 0 &&
             !warned_) {
             warned_ = true;
-            Debug::LogWarning(std::string("Audio: the sound device refused samples: ") + SDL_GetError());
+            Debug::LogWarning(std::string("Audio: the sound device refused samples: ") +
+                              SDL_GetError());
         }
     }
 
@@ -55,7 +58,8 @@ private:
 
 std::unique_ptr<AudioSystem::Backend> MakeDeviceBackend(double latencySeconds) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Debug::LogWarning(std::string("Audio: no sound system (") + SDL_GetError() + "); playing silently");
+        Debug::LogWarning(std::string("Audio: no sound system (") + SDL_GetError() +
+                          "); playing silently");
         return nullptr;
     }
     SDL_AudioSpec want{};
@@ -68,7 +72,8 @@ std::unique_ptr<AudioSystem::Backend> MakeDeviceBackend(double latencySeconds) {
     // No allowed changes: SDL converts to whatever the hardware takes.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
-        Debug::LogWarning(std::string("Audio: no sound device (") + SDL_GetError() + "); playing silently");
+        Debug::LogWarning(std::string("Audio: no sound device (") + SDL_GetError() +
+                          "); playing silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

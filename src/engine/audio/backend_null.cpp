@@ -26,6 +26,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioSystem::Backend> MakeNullBackend() { return std::make_unique<NullBackend>(); }
+std::unique_ptr<AudioSystem::Backend> MakeNullBackend() {
+    return std::make_unique<NullBackend>();
+}
 
 }  // namespace engine::audio

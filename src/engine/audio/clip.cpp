@@ -30,12 +30,13 @@ std::string ClipName(std::string_view path) {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples, int channels, int frequency,
-                                             std::vector<float> data) {
+std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples, int channels,
+                                             int frequency, std::vector<float> data) {
     auto clip = std::make_shared<AudioClip>();
     clip->name_ = std::move(name);
     if (lengthSamples <= 0 || (channels != 1 && channels != 2) || frequency <= 0) {
-        Debug::LogError("AudioClip::Create: \"" + clip->name_ + "\" needs a positive length and rate and 1 or 2 channels");
+        Debug::LogError("AudioClip::Create: \"" + clip->name_ +
+                        "\" needs a positive length and rate and 1 or 2 channels");
         return clip;
     }
     clip->samples_ = lengthSamples;
@@ -46,12 +47,15 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples
     return clip;
 }
 
-float AudioClip::length() const { return frequency_ > 0 ? static_cast<float>(samples_) / static_cast<float>(frequency_) : 0.0f; }
+float AudioClip::length() const {
+    return frequency_ > 0 ? static_cast<float>(samples_) / static_cast<float>(frequency_) : 0.0f;
+}
 
 bool AudioClip::GetData(std::span<float> out, int offsetSamples) const {
     if (data_.empty() || offsetSamples < 0) return false;
-    std::size_t at = (static_cast<std::size_t>(offsetSamples) % static_cast<std::size_t>(samples_)) *
-                     static_cast<std::size_t>(channels_);
+    std::size_t at =
+        (static_cast<std::size_t>(offsetSamples) % static_cast<std::size_t>(samples_)) *
+        static_cast<std::size_t>(channels_);
     for (float& s : out) {
         s = data_[at];
         if (++at == data_.size()) at = 0;
@@ -61,14 +65,16 @@ bool AudioClip::GetData(std::span<float> out, int offsetSamples) const {
 
 namespace AudioClips {
 
-std::shared_ptr<AudioClip> Synthesise(std::string_view jsonText, std::string_view shownName, std::string* error) {
+std::shared_ptr<AudioClip> Synthesise(std::string_view jsonText, std::string_view shownName,
+                                      std::string* error) {
     audio::Json json;
     std::string what;
     std::shared_ptr<AudioClip> clip;
     if (audio::ParseJsonText(jsonText, json, &what)) {
         clip = audio::RenderDescription(json, ClipName(shownName), &what);
     }
-    if (!clip && error) *error = (shownName.empty() ? std::string() : std::string(shownName) + ": ") + what;
+    if (!clip && error)
+        *error = (shownName.empty() ? std::string() : std::string(shownName) + ": ") + what;
     return clip;
 }
 

@@ -27,7 +27,9 @@ struct DescriptionError {
     throw DescriptionError{std::move(pointer), std::move(what)};
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 std::string FormatNumber(double v) {
     std::ostringstream out;
@@ -42,7 +44,8 @@ public:
         : value_(value), pointer_(std::move(pointer)) {
         if (!value.is_object()) Fail(pointer_, "must be an object");
         for (const auto& item : value.items()) {
-            const bool known = std::find(allowed.begin(), allowed.end(), item.key()) != allowed.end();
+            const bool known =
+                std::find(allowed.begin(), allowed.end(), item.key()) != allowed.end();
             if (!known) Fail(Pointer(item.key()), "unknown field");
         }
     }
@@ -51,9 +54,12 @@ public:
     std::string Pointer(std::string_view key) const {
         std::string token;
         for (char c : key) {
-            if (c == '~') token += "~0";
-            else if (c == '/') token += "~1";
-            else token += c;
+            if (c == '~')
+                token += "~0";
+            else if (c == '/')
+                token += "~1";
+            else
+                token += c;
         }
         return pointer_ + "/" + token;
     }
@@ -64,15 +70,17 @@ public:
     bool Has(std::string_view key) const { return Get(key) != nullptr; }
 
     // A number in [lo, hi] (lo excluded when loOpen).
-    double Number(std::string_view key, double fallback, double lo, double hi, bool loOpen = false) const {
+    double Number(std::string_view key, double fallback, double lo, double hi,
+                  bool loOpen = false) const {
         const Json* n = Get(key);
         if (n == nullptr) return fallback;
         if (!n->is_number()) Fail(Pointer(key), "must be a number");
         const double v = n->get<double>();
         const bool aboveLo = loOpen ? v > lo : v >= lo;
         if (!std::isfinite(v) || !aboveLo || v > hi) {
-            Fail(Pointer(key), FormatNumber(v) + " is out of range (" + (loOpen ? "above " : "from ") +
-                                   FormatNumber(lo) + " to " + FormatNumber(hi) + ")");
+            Fail(Pointer(key), FormatNumber(v) + " is out of range (" +
+                                   (loOpen ? "above " : "from ") + FormatNumber(lo) + " to " +
+                                   FormatNumber(hi) + ")");
         }
         return v;
     }
@@ -134,7 +142,8 @@ Wave ParseWave(const Fields& f, bool required) {
     if (w == "saw") return Wave::Saw;
     if (w == "triangle") return Wave::Triangle;
     if (w == "noise") return Wave::Noise;
-    Fail(f.Pointer("wave"), "unknown wave " + Quoted(w) + " (sine, square, saw, triangle or noise)");
+    Fail(f.Pointer("wave"),
+         "unknown wave " + Quoted(w) + " (sine, square, saw, triangle or noise)");
 }
 
 Envelope ParseEnvelope(const Fields& parent) {
@@ -173,14 +182,29 @@ Tone ToneOf(const Voicing& v) {
 // Semitones above C of a note letter, or -1.
 int LetterSemitone(char c) {
     switch (c) {
-        case 'C': case 'c': return 0;
-        case 'D': case 'd': return 2;
-        case 'E': case 'e': return 4;
-        case 'F': case 'f': return 5;
-        case 'G': case 'g': return 7;
-        case 'A': case 'a': return 9;
-        case 'B': case 'b': return 11;
-        default: return -1;
+        case 'C':
+        case 'c':
+            return 0;
+        case 'D':
+        case 'd':
+            return 2;
+        case 'E':
+        case 'e':
+            return 4;
+        case 'F':
+        case 'f':
+            return 5;
+        case 'G':
+        case 'g':
+            return 7;
+        case 'A':
+        case 'a':
+            return 9;
+        case 'B':
+        case 'b':
+            return 11;
+        default:
+            return -1;
     }
 }
 
@@ -191,9 +215,12 @@ double PitchFrequency(std::string_view p) {
     if (semitone < 0) return -1.0;
     std::size_t i = 1;
     if (p.size() == 3) {
-        if (p[1] == '#') semitone += 1;
-        else if (p[1] == 'b') semitone -= 1;
-        else return -1.0;
+        if (p[1] == '#')
+            semitone += 1;
+        else if (p[1] == 'b')
+            semitone -= 1;
+        else
+            return -1.0;
         i = 2;
     }
     if (p[i] < '0' || p[i] > '8') return -1.0;
@@ -209,7 +236,8 @@ double ParseNotes(const Fields& f, const Voicing& voicing, double secondsPerBeat
                   double start, std::uint32_t seedBase, std::vector<Tone>& tones) {
     const Json* n = f.Get("notes");
     if (n == nullptr) Fail(f.pointer(), "needs \"notes\"");
-    if (!n->is_string()) Fail(f.Pointer("notes"), "must be a text of notes such as \"C4:1 E4 R:0.5\"");
+    if (!n->is_string())
+        Fail(f.Pointer("notes"), "must be a text of notes such as \"C4:1 E4 R:0.5\"");
     const std::string& text = n->get_ref<const std::string&>();
     std::istringstream words(text);
     std::string word;
@@ -217,9 +245,11 @@ double ParseNotes(const Fields& f, const Voicing& voicing, double secondsPerBeat
     std::size_t index = 0;
     while (words >> word) {
         ++index;
-        if (index > kMaxNotesPerTrack) Fail(f.Pointer("notes"), "more than " + std::to_string(kMaxNotesPerTrack) + " notes");
+        if (index > kMaxNotesPerTrack)
+            Fail(f.Pointer("notes"), "more than " + std::to_string(kMaxNotesPerTrack) + " notes");
         const auto bad = [&](const std::string& what) {
-            Fail(f.Pointer("notes"), "note " + std::to_string(index) + " " + Quoted(word) + ": " + what);
+            Fail(f.Pointer("notes"),
+                 "note " + std::to_string(index) + " " + Quoted(word) + ": " + what);
         };
         std::string pitches = word;
         double beats = 1.0;
@@ -228,8 +258,8 @@ double ParseNotes(const Fields& f, const Voicing& voicing, double secondsPerBeat
             const std::string length = word.substr(colon + 1);
             char* end = nullptr;
             beats = std::strtod(length.c_str(), &end);
-            if (length.empty() || end != length.c_str() + length.size() || !std::isfinite(beats) || beats <= 0.0 ||
-                beats > 1000.0) {
+            if (length.empty() || end != length.c_str() + length.size() || !std::isfinite(beats) ||
+                beats <= 0.0 || beats > 1000.0) {
                 bad("the length after ':' must be a number of beats above 0");
             }
         }
@@ -238,9 +268,12 @@ double ParseNotes(const Fields& f, const Voicing& voicing, double secondsPerBeat
             std::size_t from = 0;
             while (true) {
                 const std::size_t plus = pitches.find('+', from);
-                const std::string one = pitches.substr(from, plus == std::string::npos ? std::string::npos : plus - from);
+                const std::string one = pitches.substr(
+                    from, plus == std::string::npos ? std::string::npos : plus - from);
                 const double hz = PitchFrequency(one);
-                if (hz <= 0.0) bad("unknown pitch " + Quoted(one) + " (A to G, optional # or b, octave 0 to 8; R for a rest)");
+                if (hz <= 0.0)
+                    bad("unknown pitch " + Quoted(one) +
+                        " (A to G, optional # or b, octave 0 to 8; R for a rest)");
                 Tone t = ToneOf(voicing);
                 t.frequency = t.frequencyEnd = hz;
                 t.start = at;
@@ -252,7 +285,8 @@ double ParseNotes(const Fields& f, const Voicing& voicing, double secondsPerBeat
             }
         }
         at += length;
-        if (at > kMaxClipSeconds) bad("the track runs past " + FormatNumber(kMaxClipSeconds) + " seconds");
+        if (at > kMaxClipSeconds)
+            bad("the track runs past " + FormatNumber(kMaxClipSeconds) + " seconds");
     }
     if (index == 0) Fail(f.Pointer("notes"), "has no notes");
     return at;
@@ -267,11 +301,16 @@ double EnvelopeLevel(const Envelope& e, double t) {
 
 double WaveValue(Wave wave, double phase, double duty) {
     switch (wave) {
-        case Wave::Sine: return std::sin(2.0 * std::numbers::pi * phase);
-        case Wave::Square: return phase < duty ? 1.0 : -1.0;
-        case Wave::Saw: return 2.0 * phase - 1.0;
-        case Wave::Triangle: return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
-        case Wave::Noise: return 0.0;  // drawn by the caller
+        case Wave::Sine:
+            return std::sin(2.0 * std::numbers::pi * phase);
+        case Wave::Square:
+            return phase < duty ? 1.0 : -1.0;
+        case Wave::Saw:
+            return 2.0 * phase - 1.0;
+        case Wave::Triangle:
+            return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+        case Wave::Noise:
+            return 0.0;  // drawn by the caller
     }
     return 0.0;
 }
@@ -321,10 +360,11 @@ void RenderTone(const Tone& t, int channels, std::vector<float>& out, std::int64
             phase -= std::floor(phase);
             draw = true;
         }
-        double level = time < releaseAt ? EnvelopeLevel(t.envelope, time)
-                                        : (t.envelope.release > 0.0
-                                               ? releaseFrom * (1.0 - (time - releaseAt) / t.envelope.release)
-                                               : 0.0);
+        double level = time < releaseAt
+                           ? EnvelopeLevel(t.envelope, time)
+                           : (t.envelope.release > 0.0
+                                  ? releaseFrom * (1.0 - (time - releaseAt) / t.envelope.release)
+                                  : 0.0);
         level = std::max(0.0, level);
         const double s = value * level * t.volume;
         if (channels == 2) {
@@ -342,7 +382,8 @@ std::shared_ptr<AudioClip> Render(const Json& doc, std::string name) {
         Fail(top.Pointer("kind"), "must be \"clip\" for a sound");
     }
     const double channelsValue = top.Number("channels", 1.0, 1.0, 2.0);
-    if (channelsValue != 1.0 && channelsValue != 2.0) Fail(top.Pointer("channels"), "must be 1 or 2");
+    if (channelsValue != 1.0 && channelsValue != 2.0)
+        Fail(top.Pointer("channels"), "must be 1 or 2");
     const int channels = static_cast<int>(channelsValue);
     const double gain = top.Number("gain", 1.0, 0.0, 16.0);
     const bool hasDuration = top.Has("duration");
@@ -357,16 +398,19 @@ std::shared_ptr<AudioClip> Render(const Json& doc, std::string name) {
         describesSound = true;
         for (std::size_t i = 0; i < layers->size(); ++i) {
             Fields f((*layers)[i], top.Pointer("layers") + "/" + std::to_string(i),
-                     {"wave", "frequency", "frequencyEnd", "sweep", "duty", "volume", "start", "duration",
-                      "pan", "envelope"});
+                     {"wave", "frequency", "frequencyEnd", "sweep", "duty", "volume", "start",
+                      "duration", "pan", "envelope"});
             Tone t = ToneOf(ParseVoicing(f));
-            if (t.wave != Wave::Noise && !f.Has("frequency")) Fail(f.pointer(), "needs a \"frequency\"");
+            if (t.wave != Wave::Noise && !f.Has("frequency"))
+                Fail(f.pointer(), "needs a \"frequency\"");
             t.frequency = f.Number("frequency", 0.0, 0.0, kNyquist, true);
             t.frequencyEnd = f.Number("frequencyEnd", t.frequency, 0.0, kNyquist, true);
-            if (f.Has("frequencyEnd") && !f.Has("frequency")) Fail(f.pointer(), "a sweep needs a \"frequency\" to start from");
+            if (f.Has("frequencyEnd") && !f.Has("frequency"))
+                Fail(f.pointer(), "a sweep needs a \"frequency\" to start from");
             const std::string sweep = f.String("sweep", "exponential");
             if (sweep != "exponential" && sweep != "linear") {
-                Fail(f.Pointer("sweep"), "unknown sweep " + Quoted(sweep) + " (exponential or linear)");
+                Fail(f.Pointer("sweep"),
+                     "unknown sweep " + Quoted(sweep) + " (exponential or linear)");
             }
             t.exponentialSweep = sweep == "exponential";
             t.start = f.Number("start", 0.0, 0.0, kMaxClipSeconds);
@@ -403,32 +447,40 @@ std::shared_ptr<AudioClip> Render(const Json& doc, std::string name) {
         }
     }
 
-    if (!describesSound) Fail("", "describes no sound: give \"layers\", a \"sequence\" or a \"duration\"");
+    if (!describesSound)
+        Fail("", "describes no sound: give \"layers\", a \"sequence\" or a \"duration\"");
     const double duration = hasDuration ? clipDuration : end;
     if (!(duration > 0.0)) Fail("", "lasts no time");
-    if (duration > kMaxClipSeconds) Fail("", "lasts longer than " + FormatNumber(kMaxClipSeconds) + " seconds");
+    if (duration > kMaxClipSeconds)
+        Fail("", "lasts longer than " + FormatNumber(kMaxClipSeconds) + " seconds");
 
     double toneSeconds = 0.0;
-    for (const Tone& t : tones) toneSeconds += std::min(t.duration, std::max(0.0, duration - t.start));
+    for (const Tone& t : tones)
+        toneSeconds += std::min(t.duration, std::max(0.0, duration - t.start));
     if (toneSeconds > kMaxToneSeconds) {
         Fail("", "asks for " + FormatNumber(toneSeconds) + " seconds of tones in all (at most " +
                      FormatNumber(kMaxToneSeconds) + ")");
     }
 
-    const std::int64_t frames = std::max<std::int64_t>(1, std::llround(duration * kAudioSampleRate));
+    const std::int64_t frames =
+        std::max<std::int64_t>(1, std::llround(duration * kAudioSampleRate));
     std::vector<float> pcm(static_cast<std::size_t>(frames * channels), 0.0f);
     for (const Tone& t : tones) RenderTone(t, channels, pcm, frames);
     for (float& s : pcm) s = std::clamp(static_cast<float>(s * gain), -1.0f, 1.0f);
-    return AudioClip::Create(std::move(name), static_cast<int>(frames), channels, kAudioSampleRate, std::move(pcm));
+    return AudioClip::Create(std::move(name), static_cast<int>(frames), channels, kAudioSampleRate,
+                             std::move(pcm));
 }
 
 }  // namespace
 
-std::shared_ptr<AudioClip> RenderDescription(const Json& description, std::string name, std::string* error) {
+std::shared_ptr<AudioClip> RenderDescription(const Json& description, std::string name,
+                                             std::string* error) {
     try {
         return Render(description, std::move(name));
     } catch (const DescriptionError& e) {
-        if (error) *error = (e.pointer.empty() ? std::string("the description") : e.pointer) + ": " + e.what;
+        if (error)
+            *error =
+                (e.pointer.empty() ? std::string("the description") : e.pointer) + ": " + e.what;
     } catch (const Json::exception& e) {
         if (error) *error = e.what();
     }
@@ -453,19 +505,24 @@ bool ParseJsonText(std::string_view text, Json& out, std::string* error) {
         }
         std::string what = e.what();
         if (const std::size_t at = what.find("column "); at != std::string::npos) {
-            if (const std::size_t colon = what.find(": ", at); colon != std::string::npos) what = what.substr(colon + 2);
+            if (const std::size_t colon = what.find(": ", at); colon != std::string::npos)
+                what = what.substr(colon + 2);
         }
-        if (error) *error = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
+        if (error)
+            *error =
+                "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
     } catch (const Json::exception& e) {
         if (error) *error = e.what();
     }
     return false;
 }
 
-std::string ShownName(std::string_view resourcePath) { return std::string(resourcePath) + ".json"; }
+std::string ShownName(std::string_view resourcePath) {
+    return std::string(resourcePath) + ".json";
+}
 
-bool ReadContentFile(std::string_view resourcePath, std::string& text, std::string& fileKey, bool& missing,
-                     std::string* error) {
+bool ReadContentFile(std::string_view resourcePath, std::string& text, std::string& fileKey,
+                     bool& missing, std::string* error) {
     missing = false;
     if (!Resources::IsValidPath(resourcePath)) {
         if (error) *error = Quoted(resourcePath) + " is not a valid resource path";

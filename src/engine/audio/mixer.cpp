@@ -17,15 +17,18 @@ std::map<std::string, std::shared_ptr<AudioMixer>, std::less<>>& MixerCache() {
 
 std::string PathOf(const AudioMixerGroup* g) {
     std::string path = g->name();
-    for (const AudioMixerGroup* p = g->parent(); p != nullptr; p = p->parent()) path = p->name() + "/" + path;
+    for (const AudioMixerGroup* p = g->parent(); p != nullptr; p = p->parent())
+        path = p->name() + "/" + path;
     return path;
 }
 
 // Reads a mixer description; false with `error` = "<place>: <what is wrong>".
-bool ParseMixer(const audio::Json& doc, std::vector<AudioMixer::GroupDef>& groups, std::string& error) {
+bool ParseMixer(const audio::Json& doc, std::vector<AudioMixer::GroupDef>& groups,
+                std::string& error) {
     if (!doc.is_object()) return error = "the description: must be an object", false;
     for (const auto& item : doc.items()) {
-        if (item.key() != "kind" && item.key() != "groups") return error = "/" + item.key() + ": unknown field", false;
+        if (item.key() != "kind" && item.key() != "groups")
+            return error = "/" + item.key() + ": unknown field", false;
     }
     const auto kind = doc.find("kind");
     if (kind == doc.end() || !kind->is_string() || kind->get<std::string>() != "mixer") {
@@ -45,7 +48,9 @@ bool ParseMixer(const audio::Json& doc, std::vector<AudioMixer::GroupDef>& group
             const audio::Json& v = item.value();
             if (key == "name" || key == "parent" || key == "exposed") {
                 if (!v.is_string()) return error = at + "/" + key + ": must be a text", false;
-                (key == "name" ? def.name : key == "parent" ? def.parent : def.exposedVolume) = v.get<std::string>();
+                (key == "name"     ? def.name
+                 : key == "parent" ? def.parent
+                                   : def.exposedVolume) = v.get<std::string>();
             } else if (key == "volume") {
                 if (!v.is_number() || !std::isfinite(v.get<double>())) {
                     return error = at + "/volume: must be a number of decibels", false;
@@ -57,13 +62,19 @@ bool ParseMixer(const audio::Json& doc, std::vector<AudioMixer::GroupDef>& group
         }
         if (def.name.empty()) return error = at + ": needs a \"name\"", false;
         for (const AudioMixer::GroupDef& earlier : groups) {
-            if (earlier.name == def.name) return error = at + "/name: \"" + def.name + "\" is already a group", false;
+            if (earlier.name == def.name)
+                return error = at + "/name: \"" + def.name + "\" is already a group", false;
         }
-        if (i == 0 && !def.parent.empty()) return error = at + "/parent: the first group is the root and has none", false;
+        if (i == 0 && !def.parent.empty())
+            return error = at + "/parent: the first group is the root and has none", false;
         if (i > 0) {
             bool found = false;
-            for (const AudioMixer::GroupDef& earlier : groups) found = found || earlier.name == def.parent;
-            if (!found) return error = at + "/parent: \"" + def.parent + "\" is not a group listed before it", false;
+            for (const AudioMixer::GroupDef& earlier : groups)
+                found = found || earlier.name == def.parent;
+            if (!found)
+                return error =
+                           at + "/parent: \"" + def.parent + "\" is not a group listed before it",
+                       false;
         }
         groups.push_back(std::move(def));
     }
@@ -77,12 +88,14 @@ float AudioMixer::DecibelsToGain(float dB) {
     return static_cast<float>(std::pow(10.0, static_cast<double>(dB) / 20.0));
 }
 
-AudioMixer::AudioMixer(std::string name, const std::vector<GroupDef>& groups) : name_(std::move(name)) {
+AudioMixer::AudioMixer(std::string name, const std::vector<GroupDef>& groups)
+    : name_(std::move(name)) {
     for (const GroupDef& def : groups) {
         AudioMixerGroup* parent = def.parent.empty() ? nullptr : FindGroup(def.parent);
         if (FindGroup(def.name) != nullptr || (!def.parent.empty() && parent == nullptr) ||
             (def.parent.empty() && !groups_.empty())) {
-            Debug::LogError("AudioMixer \"" + name_ + "\": group \"" + def.name + "\" skipped (duplicate name, unknown parent or a second root)");
+            Debug::LogError("AudioMixer \"" + name_ + "\": group \"" + def.name +
+                            "\" skipped (duplicate name, unknown parent or a second root)");
             continue;
         }
         auto group = std::unique_ptr<AudioMixerGroup>(new AudioMixerGroup());
@@ -92,7 +105,8 @@ AudioMixer::AudioMixer(std::string name, const std::vector<GroupDef>& groups) : 
         group->fixedVolumeDb_ = def.volumeDb;
         if (!def.exposedVolume.empty()) {
             if (FindParam(def.exposedVolume) >= 0) {
-                Debug::LogError("AudioMixer \"" + name_ + "\": parameter \"" + def.exposedVolume + "\" is exposed twice");
+                Debug::LogError("AudioMixer \"" + name_ + "\": parameter \"" + def.exposedVolume +
+                                "\" is exposed twice");
             } else {
                 group->volumeParam_ = static_cast<int>(params_.size());
                 params_.push_back(Param{def.exposedVolume, def.volumeDb, def.volumeDb});
@@ -103,11 +117,12 @@ AudioMixer::AudioMixer(std::string name, const std::vector<GroupDef>& groups) : 
 }
 
 std::shared_ptr<AudioMixer> AudioMixer::CreateDefault(std::string name) {
-    return std::make_shared<AudioMixer>(std::move(name), std::vector<GroupDef>{
-                                                             {"Master", "", "MasterVolume", 0.0f},
-                                                             {"Music", "Master", "MusicVolume", 0.0f},
-                                                             {"Sound", "Master", "SoundVolume", 0.0f},
-                                                         });
+    return std::make_shared<AudioMixer>(std::move(name),
+                                        std::vector<GroupDef>{
+                                            {"Master", "", "MasterVolume", 0.0f},
+                                            {"Music", "Master", "MusicVolume", 0.0f},
+                                            {"Sound", "Master", "SoundVolume", 0.0f},
+                                        });
 }
 
 std::shared_ptr<AudioMixer> AudioMixer::Load(std::string_view resourcePath) {
@@ -122,12 +137,15 @@ std::shared_ptr<AudioMixer> AudioMixer::Load(std::string_view resourcePath) {
     audio::Json json;
     std::vector<GroupDef> groups;
     if (!audio::ParseJsonText(text, json, &error) || !ParseMixer(json, groups, error)) {
-        Debug::LogError("Audio: bad mixer description " + audio::ShownName(resourcePath) + ": " + error);
+        Debug::LogError("Audio: bad mixer description " + audio::ShownName(resourcePath) + ": " +
+                        error);
         return nullptr;
     }
     const std::size_t slash = resourcePath.rfind('/');
     auto mixer = std::make_shared<AudioMixer>(
-        std::string(slash == std::string_view::npos ? resourcePath : resourcePath.substr(slash + 1)), groups);
+        std::string(slash == std::string_view::npos ? resourcePath
+                                                    : resourcePath.substr(slash + 1)),
+        groups);
     mixer->resourcePath_ = std::string(resourcePath);
     cache.emplace(fileKey, mixer);
     return mixer;
@@ -143,11 +161,13 @@ int AudioMixer::FindParam(std::string_view name) const {
 bool AudioMixer::SetFloat(std::string_view name, float valueDb) {
     const int i = FindParam(name);
     if (i < 0) {
-        Debug::LogWarning("AudioMixer \"" + name_ + "\": no exposed parameter \"" + std::string(name) + "\"");
+        Debug::LogWarning("AudioMixer \"" + name_ + "\": no exposed parameter \"" +
+                          std::string(name) + "\"");
         return false;
     }
     if (std::isnan(valueDb)) {
-        Debug::LogWarning("AudioMixer \"" + name_ + "\": \"" + std::string(name) + "\" set to a value that is not a number; ignored");
+        Debug::LogWarning("AudioMixer \"" + name_ + "\": \"" + std::string(name) +
+                          "\" set to a value that is not a number; ignored");
         return false;
     }
     params_[static_cast<std::size_t>(i)].value = valueDb;
@@ -186,8 +206,9 @@ std::vector<AudioMixerGroup*> AudioMixer::FindMatchingGroups(std::string_view su
 float AudioMixerGroup::EffectiveGain() const {
     float gain = 1.0f;
     for (const AudioMixerGroup* g = this; g != nullptr; g = g->parent_) {
-        const float dB = g->volumeParam_ >= 0 ? g->mixer_->params_[static_cast<std::size_t>(g->volumeParam_)].value
-                                              : g->fixedVolumeDb_;
+        const float dB = g->volumeParam_ >= 0
+                             ? g->mixer_->params_[static_cast<std::size_t>(g->volumeParam_)].value
+                             : g->fixedVolumeDb_;
         gain *= AudioMixer::DecibelsToGain(dB);
     }
     return gain;
@@ -200,7 +221,8 @@ void AudioMixerRef::SetPath(std::string_view path) {
 
 AudioMixerGroupRef::AudioMixerGroupRef(std::shared_ptr<AudioMixer> mixer, AudioMixerGroup* group)
     : mixer_(std::move(mixer)), group_(mixer_ ? group : nullptr) {
-    if (group_ != nullptr && !mixer_->resourcePath().empty()) path_ = mixer_->resourcePath() + "/" + group_->name();
+    if (group_ != nullptr && !mixer_->resourcePath().empty())
+        path_ = mixer_->resourcePath() + "/" + group_->name();
 }
 
 void AudioMixerGroupRef::SetPath(std::string_view path) {
@@ -210,14 +232,16 @@ void AudioMixerGroupRef::SetPath(std::string_view path) {
     if (path_.empty()) return;
     const std::size_t slash = path_.rfind('/');
     if (slash == std::string::npos || slash == 0 || slash + 1 == path_.size()) {
-        Debug::LogError("Audio: mixer group \"" + path_ + "\" must be written \"<mixer path>/<group name>\"");
+        Debug::LogError("Audio: mixer group \"" + path_ +
+                        "\" must be written \"<mixer path>/<group name>\"");
         return;
     }
     mixer_ = AudioMixer::Load(std::string_view(path_).substr(0, slash));
     if (!mixer_) return;
     group_ = mixer_->FindGroup(std::string_view(path_).substr(slash + 1));
     if (group_ == nullptr) {
-        Debug::LogError("Audio: mixer \"" + path_.substr(0, slash) + "\" has no group \"" + path_.substr(slash + 1) + "\"");
+        Debug::LogError("Audio: mixer \"" + path_.substr(0, slash) + "\" has no group \"" +
+                        path_.substr(slash + 1) + "\"");
         mixer_ = nullptr;
     }
 }

@@ -27,7 +27,9 @@ AudioSource::AudioSource(const AudioSource& other)
       mute_(other.mute_),
       playOnAwake_(other.playOnAwake_) {}
 
-AudioSource::~AudioSource() { Detach(); }
+AudioSource::~AudioSource() {
+    Detach();
+}
 
 void AudioSource::SetClip(AudioClipPtr clip) {
     if (clip == clip_.ptr()) return;
@@ -86,11 +88,17 @@ void AudioSource::Stop() {
     oneShots_.clear();
 }
 
-void AudioSource::Pause() { paused_ = true; }
+void AudioSource::Pause() {
+    paused_ = true;
+}
 
-void AudioSource::UnPause() { paused_ = false; }
+void AudioSource::UnPause() {
+    paused_ = false;
+}
 
-bool AudioSource::isPlaying() const { return !paused_ && (state_ != State::Stopped || !oneShots_.empty()); }
+bool AudioSource::isPlaying() const {
+    return !paused_ && (state_ != State::Stopped || !oneShots_.empty());
+}
 
 float AudioSource::time() const {
     const AudioClip* clip = state_ == State::Stopped ? clip_.get() : main_.clip.get();
@@ -104,7 +112,9 @@ void AudioSource::SetTime(float seconds) {
     SetTimeSamples(static_cast<int>(std::floor(static_cast<double>(seconds) * clip->frequency())));
 }
 
-int AudioSource::timeSamples() const { return static_cast<int>(main_.position); }
+int AudioSource::timeSamples() const {
+    return static_cast<int>(main_.position);
+}
 
 void AudioSource::SetTimeSamples(int samples) {
     const AudioClip* clip = state_ == State::Stopped ? clip_.get() : main_.clip.get();

@@ -23,8 +23,8 @@ ListenerState& Listener() {
 
 // Adds `frames` frames of one voice into `out` from frame `from` on and advances it.
 // Returns false when a non-looping voice ran off its clip's end (or start, backwards).
-bool MixVoice(const AudioClip& clip, double& position, double step, bool loop, float gain, float* out, int from,
-              int frames) {
+bool MixVoice(const AudioClip& clip, double& position, double step, bool loop, float gain,
+              float* out, int from, int frames) {
     const int n = clip.samples();
     if (n <= 0) return false;
     const double length = n;
@@ -65,10 +65,18 @@ bool MixVoice(const AudioClip& clip, double& position, double step, bool loop, f
 }  // namespace
 
 namespace AudioListener {
-float volume() { return Listener().volume; }
-void SetVolume(float v) { Listener().volume = std::isnan(v) ? Listener().volume : std::clamp(v, 0.0f, 1.0f); }
-bool pause() { return Listener().paused; }
-void SetPause(bool paused) { Listener().paused = paused; }
+float volume() {
+    return Listener().volume;
+}
+void SetVolume(float v) {
+    Listener().volume = std::isnan(v) ? Listener().volume : std::clamp(v, 0.0f, 1.0f);
+}
+bool pause() {
+    return Listener().paused;
+}
+void SetPause(bool paused) {
+    Listener().paused = paused;
+}
 }  // namespace AudioListener
 
 AudioSystem::AudioSystem(Engine& engine, AudioSettings settings)
@@ -76,7 +84,8 @@ AudioSystem::AudioSystem(Engine& engine, AudioSettings settings)
     // Content names sources by class name; make sure the class is known even to a program
     // that never mentions it in code.
     RegisterComponent<AudioSource>();
-    if (settings_.backend == AudioBackendKind::Device) backend_ = audio::MakeDeviceBackend(settings_.deviceLatencySeconds);
+    if (settings_.backend == AudioBackendKind::Device)
+        backend_ = audio::MakeDeviceBackend(settings_.deviceLatencySeconds);
     if (!backend_) backend_ = audio::MakeNullBackend();
     g_current = this;
     hook_ = engine.AddPhaseHook(Phase::Audio, [this](Engine& e) { RunFrame(e); });
@@ -92,12 +101,17 @@ AudioSystem::~AudioSystem() {
     if (g_current == this) g_current = previous_;
 }
 
-AudioSystem* AudioSystem::Current() { return g_current; }
+AudioSystem* AudioSystem::Current() {
+    return g_current;
+}
 
-std::string_view AudioSystem::backendName() const { return backend_->name(); }
+std::string_view AudioSystem::backendName() const {
+    return backend_->name();
+}
 
 void AudioSystem::Attach(AudioSource* source) {
-    if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
+    if (std::find(sources_.begin(), sources_.end(), source) == sources_.end())
+        sources_.push_back(source);
     source->system_ = this;
 }
 
@@ -106,12 +120,14 @@ void AudioSystem::Detach(AudioSource* source) {
     source->system_ = nullptr;
 }
 
-void AudioSystem::Record(const AudioSource& source, const AudioClip& clip, float volume, bool oneShot) {
+void AudioSystem::Record(const AudioSource& source, const AudioClip& clip, float volume,
+                         bool oneShot) {
     AudioPlayRecord r;
     r.frame = Time::frameCount();
     r.clip = clip.name();
     r.source = source.gameObject() ? source.gameObject()->name() : std::string();
-    r.group = source.outputAudioMixerGroup() ? source.outputAudioMixerGroup()->name() : std::string();
+    r.group =
+        source.outputAudioMixerGroup() ? source.outputAudioMixerGroup()->name() : std::string();
     r.volume = volume;
     r.pitch = source.pitch();
     r.oneShot = oneShot;
@@ -129,7 +145,8 @@ void AudioSystem::Mix(std::span<float> out, int frames) {
 
     for (AudioSource* s : sources_) {
         if (s->paused_) continue;
-        const float group = s->outputAudioMixerGroup() ? s->outputAudioMixerGroup()->EffectiveGain() : 1.0f;
+        const float group =
+            s->outputAudioMixerGroup() ? s->outputAudioMixerGroup()->EffectiveGain() : 1.0f;
         const float level = s->mute_ ? 0.0f : std::clamp(s->volume_, 0.0f, 1.0f) * group * listener;
         const double pitch = std::clamp(static_cast<double>(s->pitch_), -3.0, 3.0);
 
@@ -145,8 +162,8 @@ void AudioSystem::Mix(std::span<float> out, int frames) {
         if (s->state_ == AudioSource::State::Playing) {
             const AudioClip* clip = s->main_.clip.get();
             const double step = pitch * (clip ? clip->frequency() : 0) / kAudioSampleRate;
-            if (clip == nullptr ||
-                !MixVoice(*clip, s->main_.position, step, s->loop_, level, buffer, std::min(from, frames), frames)) {
+            if (clip == nullptr || !MixVoice(*clip, s->main_.position, step, s->loop_, level,
+                                             buffer, std::min(from, frames), frames)) {
                 s->state_ = AudioSource::State::Stopped;
                 s->main_.position = 0.0;
             }

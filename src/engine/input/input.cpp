@@ -22,11 +22,17 @@ ApplicationState& App() {
     return state;
 }
 
-const InputSystem::State* Current() { return g_current ? &g_current->state() : nullptr; }
+const InputSystem::State* Current() {
+    return g_current ? &g_current->state() : nullptr;
+}
 
-bool ValidButton(int button) { return button >= 0 && button < kMouseButtons; }
+bool ValidButton(int button) {
+    return button >= 0 && button < kMouseButtons;
+}
 
-bool ValidKey(KeyCode key) { return key > KeyCode::None && key < KeyCode::Count; }
+bool ValidKey(KeyCode key) {
+    return key > KeyCode::None && key < KeyCode::Count;
+}
 
 }  // namespace
 
@@ -70,8 +76,10 @@ void InputSystem::State::ReleaseButton(int button) {
 
 void InputSystem::State::UpdateAcceleration() {
     const auto held = [this](KeyCode k) { return keyHeld[Index(k)] ? kKeyTilt : 0.0f; };
-    const float x = std::clamp(baseTilt.x + held(KeyCode::RightArrow) - held(KeyCode::LeftArrow), -1.0f, 1.0f);
-    const float y = std::clamp(baseTilt.y + held(KeyCode::UpArrow) - held(KeyCode::DownArrow), -1.0f, 1.0f);
+    const float x =
+        std::clamp(baseTilt.x + held(KeyCode::RightArrow) - held(KeyCode::LeftArrow), -1.0f, 1.0f);
+    const float y =
+        std::clamp(baseTilt.y + held(KeyCode::UpArrow) - held(KeyCode::DownArrow), -1.0f, 1.0f);
     const float z = -std::sqrt(std::max(0.0f, 1.0f - x * x - y * y));
     acceleration = Vector3(x, y, z);
 }
@@ -100,14 +108,23 @@ void RequestQuit() {
 }  // namespace input
 
 namespace Application {
-void Quit() { input::RequestQuit(); }
-bool isQuitRequested() { return App().quitRequested; }
-bool isFocused() { return App().focused; }
-bool isPaused() { return App().paused; }
+void Quit() {
+    input::RequestQuit();
+}
+bool isQuitRequested() {
+    return App().quitRequested;
+}
+bool isFocused() {
+    return App().focused;
+}
+bool isPaused() {
+    return App().paused;
+}
 
 void NotifyPause(bool paused) {
     if (g_current) {
-        g_current->Queue(InputEvent{.kind = paused ? InputEvent::Kind::Pause : InputEvent::Kind::Resume});
+        g_current->Queue(
+            InputEvent{.kind = paused ? InputEvent::Kind::Pause : InputEvent::Kind::Resume});
     } else {
         input::ApplyPause(Engine::Current(), paused);
     }
@@ -115,7 +132,8 @@ void NotifyPause(bool paused) {
 
 void NotifyFocus(bool focused) {
     if (g_current) {
-        g_current->Queue(InputEvent{.kind = focused ? InputEvent::Kind::Focus : InputEvent::Kind::Blur});
+        g_current->Queue(
+            InputEvent{.kind = focused ? InputEvent::Kind::Focus : InputEvent::Kind::Blur});
     } else {
         input::ApplyFocus(Engine::Current(), focused);
     }
@@ -152,17 +170,21 @@ Touch GetTouch(int index) {
     Touch t;
     const auto* s = Current();
     if (index != 0 || touchCount() == 0) {
-        Debug::LogError("Input::GetTouch(" + std::to_string(index) + "): there are " + std::to_string(touchCount()) +
-                        " touches");
+        Debug::LogError("Input::GetTouch(" + std::to_string(index) + "): there are " +
+                        std::to_string(touchCount()) + " touches");
         return t;
     }
     t.position = s->mouse;
     t.deltaPosition = s->mouse - s->previousMouse;
     t.deltaTime = s->deltaTime;
-    if (s->buttonDown[0]) t.phase = TouchPhase::Began;
-    else if (s->buttonUp[0]) t.phase = TouchPhase::Ended;
-    else if (t.deltaPosition.x != 0.0f || t.deltaPosition.y != 0.0f) t.phase = TouchPhase::Moved;
-    else t.phase = TouchPhase::Stationary;
+    if (s->buttonDown[0])
+        t.phase = TouchPhase::Began;
+    else if (s->buttonUp[0])
+        t.phase = TouchPhase::Ended;
+    else if (t.deltaPosition.x != 0.0f || t.deltaPosition.y != 0.0f)
+        t.phase = TouchPhase::Moved;
+    else
+        t.phase = TouchPhase::Stationary;
     return t;
 }
 
@@ -207,9 +229,13 @@ Vector3 acceleration() {
 // ---- the system
 
 InputSystem::InputSystem(Engine& engine, InputSettings settings)
-    : engine_(&engine), settings_(settings), state_(std::make_unique<State>()), previous_(g_current) {
+    : engine_(&engine),
+      settings_(settings),
+      state_(std::make_unique<State>()),
+      previous_(g_current) {
     g_current = this;
-    hook_ = engine.AddPhaseHook(Phase::Input, [this](Engine& e) { RunFrame(e); }, kHookOrder);
+    hook_ = engine.AddPhaseHook(
+        Phase::Input, [this](Engine& e) { RunFrame(e); }, kHookOrder);
 }
 
 InputSystem::~InputSystem() {
@@ -217,14 +243,18 @@ InputSystem::~InputSystem() {
     if (g_current == this) g_current = previous_;
 }
 
-InputSystem* InputSystem::Current() { return g_current; }
+InputSystem* InputSystem::Current() {
+    return g_current;
+}
 
 void InputSystem::SetScript(InputScript script) {
     script_ = std::move(script);
     nextScriptEvent_ = 0;
 }
 
-void InputSystem::Queue(InputEvent event) { queued_.push_back(std::move(event)); }
+void InputSystem::Queue(InputEvent event) {
+    queued_.push_back(std::move(event));
+}
 
 void InputSystem::RunFrame(Engine& engine) {
     State& s = *state_;
@@ -235,7 +265,8 @@ void InputSystem::RunFrame(Engine& engine) {
     // Script lines of this frame (and any the run has already passed), then what the window
     // and code queued, each in order.
     const int frame = Time::frameCount();
-    while (nextScriptEvent_ < script_.events.size() && script_.events[nextScriptEvent_].frame <= frame) {
+    while (nextScriptEvent_ < script_.events.size() &&
+           script_.events[nextScriptEvent_].frame <= frame) {
         Apply(engine, script_.events[nextScriptEvent_++]);
     }
     std::vector<InputEvent> queued;
@@ -252,24 +283,44 @@ void InputSystem::Apply(Engine& engine, const InputEvent& e) {
             s.mouse = e.position;
             s.PressButton(e.button);
             break;
-        case K::PointerMove: s.mouse = e.position; break;
+        case K::PointerMove:
+            s.mouse = e.position;
+            break;
         case K::PointerUp:
             if (e.hasPosition) s.mouse = e.position;
             s.ReleaseButton(e.button);
             break;
-        case K::KeyDown: s.PressKey(e.key); break;
-        case K::KeyUp: s.ReleaseKey(e.key); break;
+        case K::KeyDown:
+            s.PressKey(e.key);
+            break;
+        case K::KeyUp:
+            s.ReleaseKey(e.key);
+            break;
         case K::KeyPress:
             s.PressKey(e.key);
             s.releaseNextFrame.push_back(e.key);
             break;
-        case K::Text: s.text += e.text; break;
-        case K::Tilt: s.baseTilt = e.position; break;
-        case K::Pause: input::ApplyPause(&engine, true); break;
-        case K::Resume: input::ApplyPause(&engine, false); break;
-        case K::Focus: input::ApplyFocus(&engine, true); break;
-        case K::Blur: input::ApplyFocus(&engine, false); break;
-        case K::Quit: input::RequestQuit(); break;
+        case K::Text:
+            s.text += e.text;
+            break;
+        case K::Tilt:
+            s.baseTilt = e.position;
+            break;
+        case K::Pause:
+            input::ApplyPause(&engine, true);
+            break;
+        case K::Resume:
+            input::ApplyPause(&engine, false);
+            break;
+        case K::Focus:
+            input::ApplyFocus(&engine, true);
+            break;
+        case K::Blur:
+            input::ApplyFocus(&engine, false);
+            break;
+        case K::Quit:
+            input::RequestQuit();
+            break;
     }
 }
 

@@ -51,6 +51,7 @@ namespace engine {
 
 class Engine;
 
+// clang-format off
 enum class KeyCode : std::uint8_t {
     None,
     Backspace,
@@ -67,6 +68,7 @@ enum class KeyCode : std::uint8_t {
     LeftShift, RightShift, LeftControl, RightControl,
     Count
 };
+// clang-format on
 
 // The name scripts use ("escape", "a", "0", "up", "f1", "menu").
 std::string_view KeyName(KeyCode key);
@@ -77,9 +79,9 @@ enum class TouchPhase : std::uint8_t { Began, Moved, Stationary, Ended, Canceled
 
 struct Touch {
     int fingerId = 0;
-    Vector2 position;       // screen pixels, bottom-left origin
-    Vector2 deltaPosition;  // since the previous frame
-    float deltaTime = 0.0f; // unscaled seconds since the previous frame
+    Vector2 position;        // screen pixels, bottom-left origin
+    Vector2 deltaPosition;   // since the previous frame
+    float deltaTime = 0.0f;  // unscaled seconds since the previous frame
     int tapCount = 1;
     TouchPhase phase = TouchPhase::Canceled;
 };
@@ -167,7 +169,8 @@ struct InputScript {
 
 // Parses script text. False with `error` = "<name>:<line>: <what is wrong>" at the first bad
 // line; `out` is left empty then.
-bool ParseInputScript(std::string_view text, std::string_view name, InputScript& out, std::string* error);
+bool ParseInputScript(std::string_view text, std::string_view name, InputScript& out,
+                      std::string* error);
 // Reads and parses a script file; an unreadable file is an error naming it.
 bool LoadInputScript(const std::filesystem::path& file, InputScript& out, std::string* error);
 

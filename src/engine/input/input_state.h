@@ -46,7 +46,8 @@ void ApplyPause(Engine* engine, bool paused);
 void ApplyFocus(Engine* engine, bool focused);
 void RequestQuit();
 // The window's event queue, translated; other events go to `listener`.
-void PollWindowEvents(std::vector<InputEvent>& out, const std::function<void(const void*)>& listener);
+void PollWindowEvents(std::vector<InputEvent>& out,
+                      const std::function<void(const void*)>& listener);
 }  // namespace input
 
 }  // namespace engine

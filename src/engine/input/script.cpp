@@ -15,7 +15,9 @@ struct LineError {
     std::string what;
 };
 
-[[noreturn]] void Fail(std::string what) { throw LineError{std::move(what)}; }
+[[noreturn]] void Fail(std::string what) {
+    throw LineError{std::move(what)};
+}
 
 // Splits off the next word (runs of spaces or tabs separate words).
 std::string_view NextWord(std::string_view& rest) {
@@ -35,7 +37,8 @@ int ParseFrame(std::string_view word) {
     int frame = 0;
     const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), frame);
     if (ec != std::errc() || end != word.data() + word.size() || frame < 0) {
-        Fail("the line must start with a frame number (0 or more), not \"" + std::string(word) + "\"");
+        Fail("the line must start with a frame number (0 or more), not \"" + std::string(word) +
+             "\"");
     }
     return frame;
 }
@@ -73,7 +76,9 @@ InputEvent ParseLine(std::string_view line) {
     const std::string_view command = NextWord(rest);
     using K = InputEvent::Kind;
     if (command == "down" || command == "move" || command == "up") {
-        e.kind = command == "down" ? K::PointerDown : command == "move" ? K::PointerMove : K::PointerUp;
+        e.kind = command == "down"   ? K::PointerDown
+                 : command == "move" ? K::PointerMove
+                                     : K::PointerUp;
         const std::string_view x = NextWord(rest);
         if (x.empty() && e.kind == K::PointerUp) {
             e.hasPosition = false;
@@ -95,8 +100,8 @@ InputEvent ParseLine(std::string_view line) {
         e.position.x = ParseNumber(NextWord(rest), "tilt x");
         e.position.y = ParseNumber(NextWord(rest), "tilt y");
         ExpectEnd(rest, command);
-    } else if (command == "pause" || command == "resume" || command == "focus" || command == "blur" ||
-               command == "quit") {
+    } else if (command == "pause" || command == "resume" || command == "focus" ||
+               command == "blur" || command == "quit") {
         e.kind = command == "pause"    ? K::Pause
                  : command == "resume" ? K::Resume
                  : command == "focus"  ? K::Focus
@@ -107,14 +112,16 @@ InputEvent ParseLine(std::string_view line) {
         Fail("a command must follow the frame number");
     } else {
         Fail("unknown command \"" + std::string(command) +
-             "\" (down, move, up, key, keydown, keyup, text, tilt, pause, resume, focus, blur, quit)");
+             "\" (down, move, up, key, keydown, keyup, text, tilt, pause, resume, focus, blur, "
+             "quit)");
     }
     return e;
 }
 
 }  // namespace
 
-bool ParseInputScript(std::string_view text, std::string_view name, InputScript& out, std::string* error) {
+bool ParseInputScript(std::string_view text, std::string_view name, InputScript& out,
+                      std::string* error) {
     out = InputScript{std::string(name), {}};
     std::vector<InputEvent> events;
     int lineNumber = 0;
@@ -132,7 +139,8 @@ bool ParseInputScript(std::string_view text, std::string_view name, InputScript&
             e.line = lineNumber;
             events.push_back(std::move(e));
         } catch (const LineError& e) {
-            if (error) *error = std::string(name) + ":" + std::to_string(lineNumber) + ": " + e.what;
+            if (error)
+                *error = std::string(name) + ":" + std::to_string(lineNumber) + ": " + e.what;
             return false;
         }
     }

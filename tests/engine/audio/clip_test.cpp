@@ -25,7 +25,8 @@ int Crossings(const AudioClip& clip) {
     int n = 0;
     const auto& d = clip.data();
     const int step = clip.channels();
-    for (std::size_t i = static_cast<std::size_t>(step); i < d.size(); i += static_cast<std::size_t>(step)) {
+    for (std::size_t i = static_cast<std::size_t>(step); i < d.size();
+         i += static_cast<std::size_t>(step)) {
         if (d[i - static_cast<std::size_t>(step)] < 0.0f && d[i] >= 0.0f) ++n;
     }
     return n;
@@ -48,7 +49,8 @@ TEST(AudioClipTest, LayersRenderTheirWaveAtTheirPitchAndLength) {
     EXPECT_NEAR(Peak(*sine), 1.0f, 1e-3f);
 
     // The envelope shapes the level: a sustain of 0.25 after a short attack and decay.
-    auto shaped = Make(R"({"layers": [{"wave": "square", "frequency": 100, "duration": 1, "volume": 0.8,
+    auto shaped =
+        Make(R"({"layers": [{"wave": "square", "frequency": 100, "duration": 1, "volume": 0.8,
                            "envelope": {"attack": 0.01, "decay": 0.01, "sustain": 0.25, "release": 0.1}}]})");
     ASSERT_NE(shaped, nullptr);
     EXPECT_NEAR(std::fabs(shaped->data()[kAudioSampleRate / 2]), 0.2f, 1e-4f);
@@ -56,12 +58,14 @@ TEST(AudioClipTest, LayersRenderTheirWaveAtTheirPitchAndLength) {
     EXPECT_LT(std::fabs(shaped->data().back()), 1e-3f);  // released to nothing at the end
 
     // An exponential sweep from 200 to 800 Hz over 1 s crosses zero about 600/ln 4 times.
-    auto sweep = Make(R"({"layers": [{"wave": "saw", "frequency": 200, "frequencyEnd": 800, "duration": 1}]})");
+    auto sweep = Make(
+        R"({"layers": [{"wave": "saw", "frequency": 200, "frequencyEnd": 800, "duration": 1}]})");
     ASSERT_NE(sweep, nullptr);
     EXPECT_NEAR(Crossings(*sweep), 600.0 / std::log(4.0), 4.0);
 
     // Layers start where they are told; the clip lasts until the last one ends.
-    auto late = Make(R"({"layers": [{"wave": "sine", "frequency": 300, "start": 0.25, "duration": 0.25}]})");
+    auto late = Make(
+        R"({"layers": [{"wave": "sine", "frequency": 300, "start": 0.25, "duration": 0.25}]})");
     ASSERT_NE(late, nullptr);
     EXPECT_EQ(late->samples(), kAudioSampleRate / 2);
     const auto quarter = late->data().begin() + kAudioSampleRate / 4;
@@ -90,16 +94,21 @@ TEST(AudioClipTest, BadDescriptionsNameThePlace) {
         const char* place;
     };
     const Case cases[] = {
-        {"{\n  \"layers\": [\n    {\"wave\": \"sine\",, }\n  ]\n}", "Audio/Test.json: line 3, column"},
-        {R"({"layers": [{"wave": "sqare", "frequency": 100, "duration": 1}]})", "/layers/0/wave: unknown wave \"sqare\""},
+        {"{\n  \"layers\": [\n    {\"wave\": \"sine\",, }\n  ]\n}",
+         "Audio/Test.json: line 3, column"},
+        {R"({"layers": [{"wave": "sqare", "frequency": 100, "duration": 1}]})",
+         "/layers/0/wave: unknown wave \"sqare\""},
         {R"({"layers": [{"wave": "sine", "duration": 1}]})", "/layers/0: needs a \"frequency\""},
         {R"({"layers": [{"wave": "sine", "frequency": 100}]})", "/layers/0: needs a \"duration\""},
-        {R"({"layers": [{"wave": "sine", "frequency": 100, "duraton": 1}]})", "/layers/0/duraton: unknown field"},
-        {R"({"layers": [{"wave": "sine", "frequency": 30000, "duration": 1}]})", "/layers/0/frequency: 30000 is out of range"},
+        {R"({"layers": [{"wave": "sine", "frequency": 100, "duraton": 1}]})",
+         "/layers/0/duraton: unknown field"},
+        {R"({"layers": [{"wave": "sine", "frequency": 30000, "duration": 1}]})",
+         "/layers/0/frequency: 30000 is out of range"},
         {R"({"duration": 100000})", "/duration: 100000 is out of range"},
         {R"({"sequence": {"tracks": [{"wave": "sine", "notes": "C4 H4:1"}]}})",
          "/sequence/tracks/0/notes: note 2 \"H4:1\": unknown pitch \"H4\""},
-        {R"({"sequence": {"tracks": [{"wave": "sine", "notes": "C4:x"}]}})", "note 1 \"C4:x\": the length"},
+        {R"({"sequence": {"tracks": [{"wave": "sine", "notes": "C4:x"}]}})",
+         "note 1 \"C4:x\": the length"},
         {R"({"channels": 3, "duration": 1})", "/channels"},
         {R"({"sequence": {"tempo": 1, "tracks": [{"wave": "sine", "gate": 1,
              "notes": "C4+D4+E4+F4+G4+A4+B4:9"}]}})",
@@ -110,7 +119,8 @@ TEST(AudioClipTest, BadDescriptionsNameThePlace) {
     for (const Case& c : cases) {
         std::string error;
         EXPECT_EQ(AudioClips::Synthesise(c.json, "Audio/Test.json", &error), nullptr) << c.json;
-        EXPECT_NE(error.find(c.place), std::string::npos) << "error: " << error << "\nwanted: " << c.place;
+        EXPECT_NE(error.find(c.place), std::string::npos)
+            << "error: " << error << "\nwanted: " << c.place;
     }
 }
 
@@ -119,17 +129,21 @@ protected:
     void SetUp() override {
         Console::SetEcho(false);
         Console::ClearLines();
-        root_ = std::filesystem::temp_directory_path() / ("kelvarin_clips_" + std::to_string(::getpid()));
+        root_ = std::filesystem::temp_directory_path() /
+                ("kelvarin_clips_" + std::to_string(::getpid()));
         std::filesystem::create_directories(root_ / "Audio");
         Resources::SetContentRoot(root_);
     }
     void TearDown() override { std::filesystem::remove_all(root_); }
-    void Write(const std::string& name, const std::string& text) { std::ofstream(root_ / name) << text; }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(root_ / name) << text;
+    }
     std::filesystem::path root_;
 };
 
 TEST_F(AudioClipContentTest, BrokenFileIsReportedOnceAndPlaysSilence) {
-    Write("Audio/Broken.json", "{\n  \"layers\": [{\"wave\": \"sine\", \"frequency\": -5, \"duration\": 1}]\n}");
+    Write("Audio/Broken.json",
+          "{\n  \"layers\": [{\"wave\": \"sine\", \"frequency\": -5, \"duration\": 1}]\n}");
     AudioClipPtr clip = AudioClips::Load("Audio/Broken");
     ASSERT_NE(clip, nullptr);
     EXPECT_TRUE(clip->isPlaceholder());
@@ -152,10 +166,12 @@ TEST_F(AudioClipContentTest, MissingFileIsNoneAndNamed) {
 TEST(AudioClipShippedTest, EveryShippedClipRenders) {
     Console::SetEcho(false);
     int clips = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(Resources::ContentRoot() / "Audio")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(Resources::ContentRoot() / "Audio")) {
         if (entry.path().extension() != ".json") continue;
         std::ifstream in(entry.path());
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
         if (text.find("\"mixer\"") != std::string::npos) continue;
         const std::string path = "Audio/" + entry.path().stem().string();
         AudioClipPtr clip = AudioClips::Load(path);

@@ -20,8 +20,8 @@ TEST(AudioMixerTest, DecibelsToGain) {
         float gain;
     };
     const Case cases[] = {
-        {0.0f, 1.0f},      {-6.0206f, 0.5f}, {-20.0f, 0.1f},  {-40.0f, 0.01f},
-        {6.0206f, 2.0f},   {-79.0f, 1.122e-4f},
+        {0.0f, 1.0f},    {-6.0206f, 0.5f}, {-20.0f, 0.1f},
+        {-40.0f, 0.01f}, {6.0206f, 2.0f},  {-79.0f, 1.122e-4f},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(AudioMixer::DecibelsToGain(c.dB), c.gain, c.gain * 1e-3f) << c.dB << " dB";
@@ -88,7 +88,8 @@ TEST(AudioMixerTest, ShippedMixerAndGroupReferencesShareOneInstance) {
 
 TEST(AudioMixerTest, BadMixerDescriptionIsReportedWithFileAndPlace) {
     Console::SetEcho(false);
-    const auto root = std::filesystem::temp_directory_path() / ("kelvarin_mixer_" + std::to_string(::getpid()));
+    const auto root =
+        std::filesystem::temp_directory_path() / ("kelvarin_mixer_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "Audio");
     std::ofstream(root / "Audio/Bad.json")
         << R"({"kind": "mixer", "groups": [{"name": "Master"}, {"name": "Music", "parent": "Main"}]})";

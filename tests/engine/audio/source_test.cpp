@@ -19,8 +19,10 @@ namespace {
 constexpr int kFrameSamples = kAudioSampleRate / 60;
 
 // A clip whose every sample is `level`, so the mix's peak reads the gain applied to it.
-AudioClipPtr Constant(std::string name, int frames, float level = 1.0f, int frequency = kAudioSampleRate) {
-    return AudioClip::Create(std::move(name), frames, 1, frequency, std::vector<float>(static_cast<std::size_t>(frames), level));
+AudioClipPtr Constant(std::string name, int frames, float level = 1.0f,
+                      int frequency = kAudioSampleRate) {
+    return AudioClip::Create(std::move(name), frames, 1, frequency,
+                             std::vector<float>(static_cast<std::size_t>(frames), level));
 }
 
 class AudioSourceTest : public testing::EngineFixture {
@@ -138,7 +140,8 @@ TEST_F(AudioSourceTest, VolumeMuteAndMixerGroupsScaleWhatIsHeard) {
         s->SetClip(Constant("hum", kAudioSampleRate));
         s->SetVolume(c.volume);
         s->SetMute(c.mute);
-        if (c.throughMusic) s->SetOutputAudioMixerGroup(AudioMixerGroupRef(mixer, mixer->FindGroup("Music")));
+        if (c.throughMusic)
+            s->SetOutputAudioMixerGroup(AudioMixerGroupRef(mixer, mixer->FindGroup("Music")));
         mixer->SetFloat("MasterVolume", c.masterDb);
         mixer->SetFloat("MusicVolume", c.musicDb);
         s->Play();
@@ -233,13 +236,16 @@ TEST_F(AudioSourceTest, CopiesTakeTheSettingsButNotThePlayback) {
 }
 
 TEST_F(AudioSourceTest, TemplatesNameClipAndGroupByPath) {
-    const auto root = std::filesystem::temp_directory_path() / ("kelvarin_speaker_" + std::to_string(::getpid()));
+    const auto root =
+        std::filesystem::temp_directory_path() / ("kelvarin_speaker_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "Audio");
-    std::ofstream(root / "Audio/Beep.json") << R"({"layers": [{"wave": "square", "frequency": 441, "duration": 1,
+    std::ofstream(root / "Audio/Beep.json")
+        << R"({"layers": [{"wave": "square", "frequency": 441, "duration": 1,
         "envelope": {"attack": 0, "release": 0}}]})";
     std::ofstream(root / "Audio/Mix.json")
         << R"({"kind": "mixer", "groups": [{"name": "Master"}, {"name": "Sound", "parent": "Master", "exposed": "SoundVolume"}]})";
-    std::ofstream(root / "Speaker.json") << R"({"kind": "template", "name": "Speaker", "components": [
+    std::ofstream(root / "Speaker.json")
+        << R"({"kind": "template", "name": "Speaker", "components": [
         {"type": "AudioSource", "fields": {"clip": "Audio/Beep", "outputAudioMixerGroup": "Audio/Mix/Sound",
          "volume": 0.5, "loop": true, "playOnAwake": true}}]})";
     Resources::SetContentRoot(root);

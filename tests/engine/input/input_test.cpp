@@ -22,8 +22,8 @@ public:
         if (Input::touchCount() == 1) {
             const Touch t = Input::GetTouch(0);
             static const char* phases[] = {"began", "moved", "stationary", "ended", "canceled"};
-            out << " " << phases[static_cast<int>(t.phase)] << " " << t.position.x << "," << t.position.y << " d"
-                << t.deltaPosition.x << "," << t.deltaPosition.y;
+            out << " " << phases[static_cast<int>(t.phase)] << " " << t.position.x << ","
+                << t.position.y << " d" << t.deltaPosition.x << "," << t.deltaPosition.y;
         }
         frames.push_back(out.str());
     }
@@ -96,7 +96,8 @@ TEST_F(InputTest, KeysAndTextHoldForTheirFrames) {
         Step();
         seen.push_back({Input::GetKeyDown(KeyCode::Escape), Input::GetKey(KeyCode::Escape),
                         Input::GetKeyUp(KeyCode::Escape), Input::GetKey(KeyCode::LeftArrow),
-                        Input::GetKeyUp(KeyCode::LeftArrow), Input::GetKeyDown(KeyCode::F1), Input::inputString()});
+                        Input::GetKeyUp(KeyCode::LeftArrow), Input::GetKeyDown(KeyCode::F1),
+                        Input::inputString()});
     }
     EXPECT_EQ(seen[0].text, "hi there");  // frame 0 lines apply in the first frame
     EXPECT_EQ(seen[1].text, "");
@@ -143,7 +144,8 @@ TEST_F(InputTest, PauseAndFocusReachBehavioursOncePerChange) {
     auto* probe = MakeWith<AppProbe>("Probe");
     Script("3 pause\n3 pause\n4 resume\n5 blur\n6 focus\n6 focus\n");
     Step(6);
-    EXPECT_EQ(probe->events, (std::vector<std::string>{"3 paused", "4 resumed", "5 blurred", "6 focused"}));
+    EXPECT_EQ(probe->events,
+              (std::vector<std::string>{"3 paused", "4 resumed", "5 blurred", "6 focused"}));
 
     // From code: delivered in the next frame's input phase.
     Application::NotifyPause(true);
