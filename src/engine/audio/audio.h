@@ -250,10 +250,11 @@ class AudioSystem;
 // optional mixer group. Needs a current AudioSystem to be heard and to advance; without one
 // its calls still set its state, which then stands still.
 //
-// isPlaying() is true while the clip or a one-shot is playing (not while paused). Stop ends
-// both; Pause and UnPause hold and resume both. Disabling the source stops it; enabling it
-// with playOnAwake set plays its clip. Changing the clip stops the clip's playback (one-shots
-// go on).
+// isPlaying() is true while the clip or a one-shot is playing, and while a delayed clip waits
+// to start (not while paused). Stop ends both; Pause and UnPause hold and resume both.
+// Disabling the source stops it; enabling it with playOnAwake set plays its clip. Changing
+// the clip stops the clip's playback (one-shots go on). A source keeps at most 64 one-shots;
+// a further one drops the oldest.
 class AudioSource : public Behaviour {
     ENGINE_BEHAVIOUR(AudioSource, Behaviour)
 
