@@ -233,12 +233,12 @@ MusicDatabase* MusicDatabase::Instance() {
     return instance_.get();
 }
 
-std::string MusicDatabase::Draw(const std::vector<std::string>& group) {
+engine::AudioClipPtr MusicDatabase::Draw(const std::vector<Clip>& group) {
     if (group.empty()) {
         Debug::LogError("MusicDatabase: an empty clip group was drawn from");
-        return {};
+        return nullptr;
     }
-    return group[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(group.size())))];
+    return group[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(group.size())))].ptr();
 }
 
 void MusicDatabase::VisitFields(engine::FieldVisitor& v) {

@@ -13,6 +13,7 @@
 
 #include "data/services.h"
 #include "data/ship_catalogue.h"
+#include "engine/audio/audio.h"
 #include "engine/object/object.h"
 #include "engine/scene/scene.h"
 
@@ -253,27 +254,27 @@ class MusicDatabase : public engine::Behaviour {
     static MusicDatabase* Instance();
     static void SetInstance(MusicDatabase* instance) { instance_ = instance; }
 
-    // Clips are named by their audio resource path.
-    std::string BackgroundMusicBoss, BackgroundMusicMenu, Au_finalWin, Au_finalLose,
-        Au_endGameLose, Au_coinCollect, Au_shipBomb, Au_TimeOut, Au_RockKill, Boss_Shot,
-        Boss_explosion, Boss_run, Player_flyAway, Au_Item_ChangeShip, Au_Item_POW;
-    std::vector<std::string> BackgroundMusicsNormal, Au_NormalEnemies, Au_GoldEnemies,
-        Aus_BossApear, Aus_ShipStartGameReady, Aus_ShipEndGameVictory, Aus_couwndown;
+    using Clip = engine::AudioClipRef;
+    Clip BackgroundMusicBoss, BackgroundMusicMenu, Au_finalWin, Au_finalLose, Au_endGameLose,
+        Au_coinCollect, Au_shipBomb, Au_TimeOut, Au_RockKill, Boss_Shot, Boss_explosion,
+        Boss_run, Player_flyAway, Au_Item_ChangeShip, Au_Item_POW;
+    std::vector<Clip> BackgroundMusicsNormal, Au_NormalEnemies, Au_GoldEnemies, Aus_BossApear,
+        Aus_ShipStartGameReady, Aus_ShipEndGameVictory, Aus_couwndown;
 
-    std::string BackgroundMusicNormal() const { return Draw(BackgroundMusicsNormal); }
-    std::string Au_BossApear() const { return Draw(Aus_BossApear); }
-    std::string Au_ShipStartGameReady() const { return Draw(Aus_ShipStartGameReady); }
-    std::string Au_ShipEndGameVictory() const { return Draw(Aus_ShipEndGameVictory); }
-    std::string Au_NormalEnemy() const { return Draw(Au_NormalEnemies); }
-    std::string Au_GoldEnemy() const { return Draw(Au_GoldEnemies); }
-    std::string Au_coutdown() const { return Draw(Aus_couwndown); }
+    engine::AudioClipPtr BackgroundMusicNormal() const { return Draw(BackgroundMusicsNormal); }
+    engine::AudioClipPtr Au_BossApear() const { return Draw(Aus_BossApear); }
+    engine::AudioClipPtr Au_ShipStartGameReady() const { return Draw(Aus_ShipStartGameReady); }
+    engine::AudioClipPtr Au_ShipEndGameVictory() const { return Draw(Aus_ShipEndGameVictory); }
+    engine::AudioClipPtr Au_NormalEnemy() const { return Draw(Au_NormalEnemies); }
+    engine::AudioClipPtr Au_GoldEnemy() const { return Draw(Au_GoldEnemies); }
+    engine::AudioClipPtr Au_coutdown() const { return Draw(Aus_couwndown); }
 
     void Awake() override { instance_ = this; }
     void VisitFields(engine::FieldVisitor& v) override;
 
 private:
     // One clip drawn uniformly; none (logged) from an empty group.
-    static std::string Draw(const std::vector<std::string>& group);
+    static engine::AudioClipPtr Draw(const std::vector<Clip>& group);
     static inline engine::Ref<MusicDatabase> instance_;
 };
 

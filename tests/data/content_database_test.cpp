@@ -230,15 +230,47 @@ TEST_F(ContentDatabaseTest, ShopBadgeShowsWhenCoinsCanBuyOrUpgrade) {
     }
 }
 
-TEST_F(ContentDatabaseTest, ClipGroupsAreDrawnAtEveryRead) {
-    auto* music = MakeWith<MusicDatabase>("Music");
+TEST_F(ContentDatabaseTest, ShippedClipsLoadAndGroupsAreDrawnAtEveryRead) {
+    GameObject* prototype = Load<GameObject>("Pindle/Prefabs/Databases/MusicDatabase");
+    ASSERT_NE(prototype, nullptr);
+    auto* music = engine::Instantiate(prototype)->GetComponent<MusicDatabase>();
+    ASSERT_NE(music, nullptr);
     EXPECT_EQ(MusicDatabase::Instance(), music);
-    music->Au_NormalEnemies = {"Audio/A", "Audio/B"};
-    std::set<std::string> seen;
-    for (int i = 0; i < 40; ++i) seen.insert(music->Au_NormalEnemy());
-    EXPECT_EQ(seen, (std::set<std::string>{"Audio/A", "Audio/B"}));
-    EXPECT_EQ(music->Au_coutdown(), "");
-    EXPECT_EQ(Console::Count(engine::LogLevel::Error, "empty clip group"), 1u);
+    EXPECT_EQ(Problems(), 0u);
+
+    for (const MusicDatabase::Clip* single :
+         {&music->BackgroundMusicBoss, &music->BackgroundMusicMenu, &music->Au_finalWin,
+          &music->Au_finalLose, &music->Au_endGameLose, &music->Au_coinCollect, &music->Au_shipBomb,
+          &music->Au_TimeOut, &music->Au_RockKill, &music->Boss_Shot, &music->Boss_explosion,
+          &music->Boss_run, &music->Player_flyAway, &music->Au_Item_ChangeShip, &music->Au_Item_POW}) {
+        ASSERT_TRUE(*single);
+        EXPECT_FALSE((*single)->isPlaceholder()) << single->GetPath();
+        EXPECT_GT((*single)->samples(), 0) << single->GetPath();
+    }
+    using Getter = engine::AudioClipPtr (MusicDatabase::*)() const;
+    const std::pair<const std::vector<MusicDatabase::Clip>*, Getter> groups[] = {
+        {&music->BackgroundMusicsNormal, &MusicDatabase::BackgroundMusicNormal},
+        {&music->Au_NormalEnemies, &MusicDatabase::Au_NormalEnemy},
+        {&music->Au_GoldEnemies, &MusicDatabase::Au_GoldEnemy},
+        {&music->Aus_BossApear, &MusicDatabase::Au_BossApear},
+        {&music->Aus_ShipStartGameReady, &MusicDatabase::Au_ShipStartGameReady},
+        {&music->Aus_ShipEndGameVictory, &MusicDatabase::Au_ShipEndGameVictory},
+        {&music->Aus_couwndown, &MusicDatabase::Au_coutdown},
+    };
+    for (const auto& [group, draw] : groups) {
+        ASSERT_GE(group->size(), 2u);
+        std::set<const engine::AudioClip*> seen;
+        for (int i = 0; i < 60; ++i) seen.insert((music->*draw)().get());
+        EXPECT_EQ(seen.size(), group->size());
+        for (const MusicDatabase::Clip& clip : *group) {
+            EXPECT_EQ(seen.count(clip.get()), 1u) << clip.GetPath();
+            EXPECT_FALSE(clip->isPlaceholder()) << clip.GetPath();
+        }
+    }
+
+    music->Aus_couwndown.clear();
+    EXPECT_EQ(music->Au_coutdown(), nullptr);
+    EXPECT_EQ(engine::Console::Count(engine::LogLevel::Error, "empty clip group"), 1u);
 }
 
 }  // namespace

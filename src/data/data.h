@@ -1,0 +1,16 @@
+#pragma once
+// The data layer: typed preferences, the progress and account stores, land saves, the ship
+// catalogue and consumables, and the content database.
+#include "data/account_store.h"
+#include "data/content_database.h"
+#include "data/dovrelx.h"
+#include "data/progress_store.h"
+#include "data/save_game.h"
+#include "data/save_game_system.h"
+#include "data/services.h"
+#include "data/ship_catalogue.h"
+
+// Registers every component and data asset class of this layer by name, so content files
+// can name them even in a program whose code never mentions them (a static library keeps
+// only the object files a program refers to). Safe to call more than once.
+void RegisterDataClasses();
