@@ -84,6 +84,72 @@ bool Snap(const V& p, Fixed& out) {
     return true;
 }
 
+inline std::int64_t CeilDiv(std::int64_t num, std::int64_t den) {  // both positive
+    return (num + den - 1) / den;
+}
+
+inline int FloorToInt(float f) {
+    const int i = static_cast<int>(f);
+    return f < float(i) ? i - 1 : i;
+}
+
+int WrapSlow(int i, int size, TextureWrapMode wrap) {
+    switch (wrap) {
+        case TextureWrapMode::Repeat: {
+            const int m = i % size;
+            return m < 0 ? m + size : m;
+        }
+        case TextureWrapMode::Mirror: {
+            const int period = size * 2;
+            int m = i % period;
+            if (m < 0) m += period;
+            return m < size ? m : period - 1 - m;
+        }
+        case TextureWrapMode::Clamp:
+        default:
+            return i < 0 ? 0 : size - 1;
+    }
+}
+
+// Texture reads for the inner loop: the same results as Texture::Sample, without the
+// per-texel conversions and with in-range coordinates taking the short path.
+struct Sampler {
+    const Color32* data = nullptr;
+    int w = 1, h = 1;
+    float fw = 1, fh = 1;
+    TextureWrapMode wrap = TextureWrapMode::Clamp;
+    bool point = false;
+
+    int Wrap(int i, int n) const {
+        return static_cast<unsigned>(i) < static_cast<unsigned>(n) ? i : WrapSlow(i, n, wrap);
+    }
+    void Fetch(float u, float v, float out[4]) const {
+        constexpr float k = 1.0f / 255.0f;
+        if (!(std::fabs(u) < 1e6f) || !(std::fabs(v) < 1e6f)) {
+            out[0] = out[1] = out[2] = out[3] = 0.0f;
+            return;
+        }
+        if (point) {
+            const Color32 c = data[Wrap(FloorToInt(v * fh), h) * w + Wrap(FloorToInt(u * fw), w)];
+            out[0] = c.r * k, out[1] = c.g * k, out[2] = c.b * k, out[3] = c.a * k;
+            return;
+        }
+        const float sx = u * fw - 0.5f, sy = v * fh - 0.5f;
+        const int x0 = FloorToInt(sx), y0 = FloorToInt(sy);
+        const float tx = sx - float(x0), ty = sy - float(y0);
+        const int xa = Wrap(x0, w), xb = Wrap(x0 + 1, w);
+        const int ya = Wrap(y0, h) * w, yb = Wrap(y0 + 1, h) * w;
+        const Color32 c00 = data[ya + xa], c10 = data[ya + xb], c01 = data[yb + xa],
+                      c11 = data[yb + xb];
+        const float w00 = (1 - tx) * (1 - ty) * k, w10 = tx * (1 - ty) * k, w01 = (1 - tx) * ty * k,
+                    w11 = tx * ty * k;
+        out[0] = c00.r * w00 + c10.r * w10 + c01.r * w01 + c11.r * w11;
+        out[1] = c00.g * w00 + c10.g * w10 + c01.g * w01 + c11.g * w11;
+        out[2] = c00.b * w00 + c10.b * w10 + c01.b * w01 + c11.b * w11;
+        out[3] = c00.a * w00 + c10.a * w10 + c01.a * w01 + c11.a * w11;
+    }
+};
+
 // Twice the signed area of (a, b, p); positive when p is left of a->b (y up).
 inline std::int64_t Edge(const Fixed& a, const Fixed& b, std::int64_t px, std::int64_t py) {
     return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
@@ -148,8 +214,11 @@ Effect MakeEffect(const Material& material, const MaterialPropertyBlock* block) 
     return e;
 }
 
-int Draw(Color32* target, int width, int height, const View& view, const DrawGeometry& g,
-         const Effect& fx) {
+void Draw(Color32* target, int width, int height, int rowBegin, int rowEnd, const View& view,
+          const DrawGeometry& g, const Effect& fx) {
+    rowBegin = std::max(0, rowBegin);
+    rowEnd = std::min(height, rowEnd);
+    if (rowBegin >= rowEnd) return;
     const Texture* tex = g.texture;
     bool useMainTransform = false;
     if (tex == nullptr) {
@@ -159,8 +228,16 @@ int Draw(Color32* target, int width, int height, const View& view, const DrawGeo
     const TextureWrapMode wrap = fx.kind == ShaderEffect::Beam
                                      ? TextureWrapMode::Repeat
                                      : (tex ? tex->wrapMode() : TextureWrapMode::Clamp);
-    const bool pointFilter = tex && tex->filterMode() == FilterMode::Point;
-    int drawn = 0;
+    Sampler sampler;
+    if (tex) {
+        sampler.data = tex->data();
+        sampler.w = tex->width();
+        sampler.h = tex->height();
+        sampler.fw = float(sampler.w);
+        sampler.fh = float(sampler.h);
+        sampler.wrap = wrap;
+        sampler.point = tex->filterMode() == FilterMode::Point;
+    }
 
     struct P {
         float x, y;
@@ -207,41 +284,62 @@ int Draw(Color32* target, int width, int height, const View& view, const DrawGeo
         const std::int64_t minY = std::min({fa.y, fb.y, fc.y}), maxY = std::max({fa.y, fb.y, fc.y});
         const int x0 = static_cast<int>(std::max<std::int64_t>(0, minX >> kSubBits));
         const int x1 = static_cast<int>(std::min<std::int64_t>(width - 1, maxX >> kSubBits));
-        const int y0 = static_cast<int>(std::max<std::int64_t>(0, minY >> kSubBits));
-        const int y1 = static_cast<int>(std::min<std::int64_t>(height - 1, maxY >> kSubBits));
+        const int y0 = static_cast<int>(std::max<std::int64_t>(rowBegin, minY >> kSubBits));
+        const int y1 = static_cast<int>(std::min<std::int64_t>(rowEnd - 1, maxY >> kSubBits));
         if (x0 > x1 || y0 > y1) continue;
-        ++drawn;
         const float inv = 1.0f / float(area);
         // A pixel centre exactly on an edge belongs to the triangle only when the edge is a
         // top or left one, so neighbouring triangles never blend it twice or leave it out.
         auto topLeft = [](const Fixed& p, const Fixed& q) {
             return (p.y == q.y && q.x < p.x) || q.y < p.y;
         };
-        const std::int64_t bias0 = topLeft(fb, fc) ? 0 : -1;
-        const std::int64_t bias1 = topLeft(fc, fa) ? 0 : -1;
-        const std::int64_t bias2 = topLeft(fa, fb) ? 0 : -1;
+        const std::int64_t bias[3] = {topLeft(fb, fc) ? 0 : -1, topLeft(fc, fa) ? 0 : -1,
+                                      topLeft(fa, fb) ? 0 : -1};
         // Edge function steps per pixel in x.
-        const std::int64_t dw0 = (fb.y - fc.y) << kSubBits, dw1 = (fc.y - fa.y) << kSubBits,
-                           dw2 = (fa.y - fb.y) << kSubBits;
+        const std::int64_t dw[3] = {(fb.y - fc.y) << kSubBits, (fc.y - fa.y) << kSubBits,
+                                    (fa.y - fb.y) << kSubBits};
+        const bool flat = a.color == b.color && b.color == c.color;
+        const float dl[3] = {float(dw[0]) * inv, float(dw[1]) * inv, float(dw[2]) * inv};
         for (int y = y0; y <= y1; ++y) {
             const std::int64_t py = (std::int64_t(y) << kSubBits) + kHalf;
             const std::int64_t px0 = (std::int64_t(x0) << kSubBits) + kHalf;
-            std::int64_t w0 = Edge(fb, fc, px0, py);
-            std::int64_t w1 = Edge(fc, fa, px0, py);
-            std::int64_t w2 = Edge(fa, fb, px0, py);
+            const std::int64_t w[3] = {Edge(fb, fc, px0, py), Edge(fc, fa, px0, py),
+                                       Edge(fa, fb, px0, py)};
+            // The run of pixels inside all three edges on this row.
+            int from = x0, to = x1;
+            for (int e = 0; e < 3 && from <= to; ++e) {
+                const std::int64_t start = w[e] + bias[e];  // inside while start + k * dw >= 0
+                if (dw[e] == 0) {
+                    if (start < 0) from = to + 1;
+                } else if (dw[e] > 0) {
+                    if (start < 0) from = std::max<std::int64_t>(from, x0 + CeilDiv(-start, dw[e]));
+                } else {
+                    if (start < 0) {
+                        from = to + 1;
+                    } else {
+                        to = static_cast<int>(std::min<std::int64_t>(to, x0 + start / -dw[e]));
+                    }
+                }
+            }
+            if (from > to) continue;
+            const float k0 = float(from - x0);
+            float l0 = float(w[0]) * inv + dl[0] * k0;
+            float l1 = float(w[1]) * inv + dl[1] * k0;
+            float l2 = float(w[2]) * inv + dl[2] * k0;
             Color32* row = target + static_cast<std::size_t>(y) * width;
-            for (int x = x0; x <= x1; ++x, w0 += dw0, w1 += dw1, w2 += dw2) {
-                if ((w0 + bias0) < 0 || (w1 + bias1) < 0 || (w2 + bias2) < 0) continue;
-                const float l0 = float(w0) * inv, l1 = float(w1) * inv, l2 = float(w2) * inv;
-                Color src(l0 * a.color.r + l1 * b.color.r + l2 * c.color.r,
-                          l0 * a.color.g + l1 * b.color.g + l2 * c.color.g,
-                          l0 * a.color.b + l1 * b.color.b + l2 * c.color.b,
-                          l0 * a.color.a + l1 * b.color.a + l2 * c.color.a);
-                if (tex) {
+            for (int x = from; x <= to; ++x, l0 += dl[0], l1 += dl[1], l2 += dl[2]) {
+                Color src = flat ? a.color
+                                 : Color(l0 * a.color.r + l1 * b.color.r + l2 * c.color.r,
+                                         l0 * a.color.g + l1 * b.color.g + l2 * c.color.g,
+                                         l0 * a.color.b + l1 * b.color.b + l2 * c.color.b,
+                                         l0 * a.color.a + l1 * b.color.a + l2 * c.color.a);
+                if (sampler.data) {
                     const float u = l0 * a.uv.x + l1 * b.uv.x + l2 * c.uv.x;
                     const float v = l0 * a.uv.y + l1 * b.uv.y + l2 * c.uv.y;
-                    src *= tex->Sample(u, v, wrap,
-                                       pointFilter ? FilterMode::Point : FilterMode::Bilinear);
+                    float t[4];
+                    sampler.Fetch(u, v, t);
+                    if (t[3] <= 0.0f) continue;
+                    src.r *= t[0], src.g *= t[1], src.b *= t[2], src.a *= t[3];
                 }
                 if (src.a <= 0.0f) continue;
                 if (fx.useMatrix) {
@@ -254,7 +352,7 @@ int Draw(Color32* target, int width, int height, const View& view, const DrawGeo
                     const float lu = l0 * a.local.x + l1 * b.local.x + l2 * c.local.x;
                     const float lv = l0 * a.local.y + l1 * b.local.y + l2 * c.local.y;
                     // A diagonal band: position along u, leaning with v.
-                    const float d = std::fabs((lu + 0.5f * lv) / 1.5f - fx.shineLocation);
+                    const float d = std::fabs((lu + 0.5f * lv) * (1.0f / 1.5f) - fx.shineLocation);
                     const float band = 1.0f - d / fx.shineWidth;
                     if (band > 0.0f) {
                         const float k = band * fx.shineGlow * fx.shineColor.a;
@@ -268,20 +366,20 @@ int Draw(Color32* target, int width, int height, const View& view, const DrawGeo
                 if (sa <= 0.0f) continue;
                 const float sr = Clamp01(src.r), sg = Clamp01(src.g), sb = Clamp01(src.b);
                 Color32& dst = row[x];
-                const float dr = dst.r / 255.0f, dg = dst.g / 255.0f, db = dst.b / 255.0f,
-                            da = dst.a / 255.0f;
-                Color out;
+                constexpr float k255 = 1.0f / 255.0f;
+                const float dr = dst.r * k255, dg = dst.g * k255, db = dst.b * k255,
+                            da = dst.a * k255;
                 if (fx.additive) {
-                    out = Color(dr + sr * sa, dg + sg * sa, db + sb * sa, da + sa * (1.0f - da));
+                    dst = Color32(
+                        Color(dr + sr * sa, dg + sg * sa, db + sb * sa, da + sa * (1.0f - da)));
                 } else {
                     const float k = 1.0f - sa;
-                    out = Color(sr * sa + dr * k, sg * sa + dg * k, sb * sa + db * k, sa + da * k);
+                    dst = Color32(
+                        Color(sr * sa + dr * k, sg * sa + dg * k, sb * sa + db * k, sa + da * k));
                 }
-                dst = Color32(out);
             }
         }
     }
-    return drawn;
 }
 
 }  // namespace engine::raster

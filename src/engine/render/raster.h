@@ -34,10 +34,10 @@ struct View {
     float row1[4];
 };
 
-// Draws `geometry` into `target` (rows bottom first) with straight-alpha blending, or
-// adding for additive effects.
-// Returns the number of triangles drawn.
-int Draw(Color32* target, int width, int height, const View& view, const DrawGeometry& geometry,
-         const Effect& effect);
+// Draws `geometry` into rows [rowBegin, rowEnd) of `target` (width x height, rows bottom
+// first) with straight-alpha blending, or adding for additive effects. Separate row bands
+// may be drawn on separate threads at once.
+void Draw(Color32* target, int width, int height, int rowBegin, int rowEnd, const View& view,
+          const DrawGeometry& geometry, const Effect& effect);
 
 }  // namespace engine::raster

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <thread>
 
 #include "engine/base/log.h"
 #include "engine/render/raster.h"
+#include "engine/render/worker_pool.h"
 
 namespace engine {
 
@@ -65,7 +67,19 @@ bool WritePng(const Texture& texture, const std::filesystem::path& file) {
 
 }  // namespace
 
-RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend) : backend_(std::move(backend)) {
+struct RenderSystem::DrawItem {
+    DrawGeometry geometry;
+    raster::Effect effect;
+};
+
+RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend, RenderSettings settings)
+    : backend_(std::move(backend)) {
+    int threads = settings.drawThreads;
+    if (threads < 0) {
+        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        threads = std::clamp(cores - 1, 0, 7);
+    }
+    pool_ = std::make_unique<detail::WorkerPool>(threads);
     if (!backend_) backend_ = MakeNullBackend();
     frame_ = std::make_unique<RenderTexture>(backend_->width(), backend_->height());
     frame_->Fill(Color32(0, 0, 0, 255));
@@ -74,8 +88,9 @@ RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend) : backend_(st
     g_current = this;
 }
 
-RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend)
-    : RenderSystem(std::move(backend)) {
+RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend,
+                           RenderSettings settings)
+    : RenderSystem(std::move(backend), settings) {
     engine_ = &engine;
     hook_ = engine.AddPhaseHook(Phase::Render, [this](Engine&) { RenderFrame(); });
 }
@@ -139,17 +154,34 @@ void RenderSystem::DrawCamera(Camera& camera, const std::vector<Renderer*>& sort
     }
     const raster::View view = ViewOf(camera, target->width(), target->height());
     const Rect seen = camera.WorldViewRect();
-    DrawGeometry geometry;
+    std::size_t used = 0;
     for (Renderer* r : sorted) {
         if (!IsLive(r) || !InMask(camera.cullingMask(), r->gameObject())) continue;
         if (!Touches(r->bounds(), seen)) continue;
-        geometry.Clear();
-        if (!r->BuildGeometry(geometry)) continue;
-        const raster::Effect effect = raster::MakeEffect(*r->sharedMaterial(), &r->propertyBlock());
-        stats_.triangles += raster::Draw(target->MutablePixels(), target->width(), target->height(),
-                                         view, geometry, effect);
+        if (used == items_.size()) items_.emplace_back();
+        DrawItem& item = items_[used];
+        item.geometry.Clear();
+        if (!r->BuildGeometry(item.geometry)) continue;
+        item.effect = raster::MakeEffect(*r->sharedMaterial(), &r->propertyBlock());
+        stats_.triangles += static_cast<int>(item.geometry.indices.size() / 3);
         ++stats_.draws;
+        ++used;
     }
+    // Bands of rows drawn at once; within a band every item is drawn in order, so the
+    // picture is the same as drawing everything on one thread.
+    const int height = target->height();
+    const int bands = used == 0 ? 0 : std::min(pool_->threads() + 1, std::max(1, height / 16));
+    const int bandHeight = bands > 0 ? (height + bands - 1) / bands : 0;
+    Color32* pixels = target->MutablePixels();
+    const int width = target->width();
+    pool_->Run(bands, [&](int band) {
+        const int rowBegin = band * bandHeight;
+        const int rowEnd = std::min(height, rowBegin + bandHeight);
+        for (std::size_t i = 0; i < used; ++i) {
+            raster::Draw(pixels, width, height, rowBegin, rowEnd, view, items_[i].geometry,
+                         items_[i].effect);
+        }
+    });
     target->MarkDrawn();
 }
 

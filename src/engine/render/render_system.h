@@ -23,6 +23,10 @@
 
 namespace engine {
 
+namespace detail {
+class WorkerPool;
+}
+
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
@@ -49,6 +53,12 @@ struct WindowSettings {
 std::unique_ptr<RenderBackend> MakeWindowBackend(const WindowSettings& settings,
                                                  std::string* error = nullptr);
 
+struct RenderSettings {
+    // Threads that draw bands of the screen alongside the main thread (-1: one fewer than
+    // the machine's cores, at most 7). Drawing is the same whatever the number.
+    int drawThreads = -1;
+};
+
 // Counts of the latest frame.
 struct RenderStats {
     int liveRenderers = 0;
@@ -61,9 +71,10 @@ struct RenderStats {
 class RenderSystem {
 public:
     // Draws in `engine`'s Render phase from now on. Destroy the system before the engine.
-    RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend);
+    RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend,
+                 RenderSettings settings = {});
     // Not attached to a frame loop: call RenderFrame() yourself.
-    explicit RenderSystem(std::unique_ptr<RenderBackend> backend);
+    explicit RenderSystem(std::unique_ptr<RenderBackend> backend, RenderSettings settings = {});
     ~RenderSystem();
     RenderSystem(const RenderSystem&) = delete;
     RenderSystem& operator=(const RenderSystem&) = delete;
@@ -87,12 +98,16 @@ private:
     void UpdateVisibility(const std::vector<Renderer*>& live);
     void DrawCamera(Camera& camera, const std::vector<Renderer*>& sorted);
 
+    struct DrawItem;
+
     Engine* engine_ = nullptr;
     Engine::HookId hook_ = 0;
     std::unique_ptr<RenderBackend> backend_;
     std::unique_ptr<RenderTexture> frame_;
     RenderStats stats_;
     RenderSystem* previous_ = nullptr;
+    std::unique_ptr<detail::WorkerPool> pool_;
+    std::vector<DrawItem> items_;  // reused every camera, so geometry buffers keep their capacity
 };
 
 // Screenshots requested by game code: written after the next frame has been drawn.

@@ -1,5 +1,6 @@
 // Whole frames drawn offscreen: where sprites land, what covers what, material effects,
 // cameras drawing into render textures, and screenshots.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -199,6 +200,24 @@ TEST_F(RenderFrameTest, ScreenshotRequestedByGameCodeIsWrittenAfterTheNextFrame)
     Step();
     EXPECT_TRUE(std::filesystem::exists(file));
     std::filesystem::remove(file);
+}
+
+TEST_F(RenderFrameTest, BandsDrawnOnSeveralThreadsMatchOneThread) {
+    MakeMainCamera(Color(0.1f, 0.1f, 0.1f, 1));
+    RandomSource random(3);
+    for (int i = 0; i < 60; ++i) {
+        SpriteRenderer* r = MakeSprite(
+            "s", Color(random.value(), random.value(), random.value(), 0.6f),
+            {random.Range(-5.0f, 5.0f), random.Range(-5.0f, 5.0f), 0}, random.Range(0.3f, 3.0f));
+        r->transform()->SetRotation(Quaternion::Euler(0, 0, random.Range(0.0f, 360.0f)));
+        r->SetSortingOrder(random.Range(-3, 3));
+        if (i % 7 == 0) r->SetSharedMaterial(std::make_shared<Material>("Sprites/Additive"));
+    }
+    RenderSystem one(MakeOffscreenBackend(kSize, kSize), RenderSettings{.drawThreads = 0});
+    RenderSystem many(MakeOffscreenBackend(kSize, kSize), RenderSettings{.drawThreads = 5});
+    one.RenderFrame();
+    many.RenderFrame();
+    EXPECT_EQ(std::memcmp(one.frame().data(), many.frame().data(), kSize * kSize * 4), 0);
 }
 
 class RenderNullFrameTest : public RenderFixture {
