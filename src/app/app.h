@@ -1,18 +1,28 @@
 #pragma once
-// The game process: engine set-up, the player's data folder, and the frame loop drivers
-// (headless with fixed 1/60 s steps; the window build adds its own driver on top).
+// The game process: engine set-up, the player's data folder, and the two frame-loop drivers:
+// the window (wall-clock frames paced to the target frame rate) and headless (fixed 1/60 s
+// frames, offscreen drawing, no sound device, no network).
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelvarin {
 
+struct Screenshot {
+    int frame = 0;  // written after this frame (1 is the first) has been drawn
+    std::filesystem::path file;
+};
+
 struct RunOptions {
     bool headless = false;
-    int frames = 600;                  // headless only
-    std::string scene = "MainHome";    // start scene
-    std::string dataDir;               // empty: the platform's data folder
+    int frames = 600;                   // headless: frames to run (a quit ends sooner)
+    std::string scene = "MainHome";     // start scene
+    std::string dataDir;                // empty: the platform's data folder
     std::optional<std::uint32_t> seed;  // empty: seeded from the system
+    std::filesystem::path inputScript;  // empty: none
+    std::vector<Screenshot> screenshots;
 };
 
 struct RunSummary {
@@ -20,12 +30,15 @@ struct RunSummary {
     std::string scene;
     long long score = 0;
     std::string outcome = "none";
-    bool ok = true;        // false when the run could not start
-    std::string error;     // why, when !ok
+    bool ok = true;     // false when the run could not start or its input could not be read
+    std::string error;  // why, when !ok
 };
 
-// Runs the game headless and returns what a player would have seen at the end.
+// Parses "FRAME:FILE.png"; none for anything else.
+std::optional<Screenshot> ParseScreenshot(const std::string& text);
+
 RunSummary RunHeadless(const RunOptions& options);
+RunSummary RunWindow(const RunOptions& options);
 
 // The one-line summary printed at the end of a run.
 std::string FormatSummary(const RunSummary& summary);

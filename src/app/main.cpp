@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 
@@ -9,16 +10,29 @@ int main(int argc, char** argv) {
     CLI::App cli{"Kelvarin"};
     kelvarin::RunOptions options;
     std::uint32_t seed = 0;
+    std::vector<std::string> screenshots;
+    std::string inputScript;
     cli.add_flag("--headless", options.headless, "Run without a window, with fixed 1/60 s steps");
     cli.add_option("--frames", options.frames, "Frames to run headless")->check(CLI::NonNegativeNumber);
     cli.add_option("--scene", options.scene, "Scene to start in");
     cli.add_option("--data-dir", options.dataDir, "Folder of the player's data");
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the random source");
+    cli.add_option("--input", inputScript, "Scripted input file (one event per line)");
+    cli.add_option("--screenshot", screenshots, "FRAME:FILE.png, a PNG of the screen after that frame (repeatable)");
     CLI11_PARSE(cli, argc, argv);
     if (*seedOption) options.seed = seed;
+    options.inputScript = inputScript;
+    for (const std::string& text : screenshots) {
+        auto shot = kelvarin::ParseScreenshot(text);
+        if (!shot) {
+            std::fprintf(stderr, "--screenshot wants FRAME:FILE.png with FRAME >= 1, not \"%s\"\n", text.c_str());
+            return 2;
+        }
+        options.screenshots.push_back(*shot);
+    }
 
-    // The window driver comes with the renderer; until then every run is headless.
-    const kelvarin::RunSummary summary = kelvarin::RunHeadless(options);
+    const kelvarin::RunSummary summary =
+        options.headless ? kelvarin::RunHeadless(options) : kelvarin::RunWindow(options);
     std::printf("%s\n", kelvarin::FormatSummary(summary).c_str());
     return summary.ok ? 0 : 1;
 }

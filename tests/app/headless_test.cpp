@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "app/app.h"
@@ -40,4 +41,61 @@ TEST(HeadlessRun, UnknownSceneEndsTheRunWithAReason) {
     EXPECT_FALSE(summary.ok);
     EXPECT_EQ(summary.frames, 0);
     EXPECT_EQ(summary.error, "no scene named \"NoSuchScene\"");
+}
+
+TEST(HeadlessRun, ScriptedQuitEndsTheRunAndScreenshotsAreWritten) {
+    engine::Console::SetEcho(false);
+    const auto dir = FreshDataDir();
+    std::filesystem::create_directories(dir);
+    const auto script = dir / "input.txt";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        std::fputs("# quit after a few frames\n4 quit\n", f);
+        std::fclose(f);
+    }
+    kelvarin::RunOptions options;
+    options.frames = 100;
+    options.dataDir = dir.string();
+    options.inputScript = script;
+    options.screenshots = {{2, dir / "two.png"}, {50, dir / "never.png"}};
+    const kelvarin::RunSummary summary = kelvarin::RunHeadless(options);
+    EXPECT_TRUE(summary.ok) << summary.error;
+    EXPECT_EQ(summary.frames, 4);
+    EXPECT_TRUE(std::filesystem::exists(dir / "two.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "never.png"));
+}
+
+TEST(HeadlessRun, BadInputScriptStopsTheRunNamingFileAndLine) {
+    engine::Console::SetEcho(false);
+    const auto dir = FreshDataDir();
+    std::filesystem::create_directories(dir);
+    const auto script = dir / "bad.txt";
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        std::fputs("1 move 10 10\n2 jump\n", f);
+        std::fclose(f);
+    }
+    kelvarin::RunOptions options;
+    options.dataDir = dir.string();
+    options.inputScript = script;
+    const kelvarin::RunSummary summary = kelvarin::RunHeadless(options);
+    EXPECT_FALSE(summary.ok);
+    EXPECT_EQ(summary.frames, 0);
+    EXPECT_NE(summary.error.find("bad.txt:2"), std::string::npos) << summary.error;
+}
+
+TEST(ScreenshotOption, ParsesFrameAndFile) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int frame;
+    };
+    for (const Case& c : {Case{"5:a.png", true, 5}, Case{"12:/tmp/x:y.png", true, 12}, Case{"0:a.png", false, 0},
+                          Case{"a.png", false, 0}, Case{"3:", false, 0}, Case{"x:a.png", false, 0}}) {
+        const auto shot = kelvarin::ParseScreenshot(c.text);
+        EXPECT_EQ(shot.has_value(), c.ok) << c.text;
+        if (shot) {
+            EXPECT_EQ(shot->frame, c.frame) << c.text;
+        }
+    }
 }
