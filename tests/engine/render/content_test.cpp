@@ -1,0 +1,105 @@
+// Renderers and cameras described in content files, and renderer world bounds.
+#include <filesystem>
+#include <fstream>
+
+#include "engine/scene/scene.h"
+#include "render_fixture.h"
+
+namespace engine {
+namespace {
+
+using testing::RenderFixture;
+
+class RenderContentTest : public RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        root_ = std::filesystem::temp_directory_path() /
+                ("render_content_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(root_);
+    }
+    void TearDown() override {
+        RenderFixture::TearDown();
+        std::filesystem::remove_all(root_);
+    }
+    void Write(const std::string& file, const std::string& text) {
+        std::filesystem::create_directories((root_ / file).parent_path());
+        std::ofstream(root_ / file) << text;
+    }
+    std::filesystem::path root_;
+};
+
+TEST_F(RenderContentTest, TemplateWithASpriteRendererDrawsOnlyAsALiveCopy) {
+    Write(
+        "Art/Dot.json",
+        R"({"size": [100, 100], "shapes": [{"type": "rect", "rect": [0, 0, 100, 100], "fill": "#ffffff"}]})");
+    Write("Materials/Green.json",
+          R"({"shader": "Sprites/HueShift", "floats": {"_HueShift": 120}})");
+    Write("Templates/Bullet.json", R"({
+        "name": "Bullet",
+        "transform": {"position": [1, 0, 0], "scale": 2},
+        "components": [{"type": "SpriteRenderer", "fields": {
+            "sprite": "Art/Dot", "color": "#FF0000FF", "flipX": true,
+            "sortingLayerName": "GUI", "sortingOrder": 3, "material": "Materials/Green"}}]})");
+    Resources::SetContentRoot(root_);
+    Sprites::LoadArt(root_);
+    MakeMainCamera();
+
+    GameObject* prototype = Resources::Load<GameObject>("Templates/Bullet");
+    ASSERT_TRUE(prototype);
+    SpriteRenderer* proto = prototype->GetComponent<SpriteRenderer>();
+    ASSERT_TRUE(proto);
+    EXPECT_EQ(proto->sprite(), Sprites::Find("Art/Dot"));
+    EXPECT_EQ(proto->color(), Color::red());
+    EXPECT_TRUE(proto->flipX());
+    EXPECT_EQ(proto->sortingLayerName(), "GUI");
+    EXPECT_EQ(proto->sortingOrder(), 3);
+    EXPECT_EQ(proto->sharedMaterial(), Materials::Load("Materials/Green"));
+    Step();
+    EXPECT_FALSE(proto->isVisible());
+    EXPECT_EQ(Pixel(60, 50), Color32(0, 0, 0, 255));
+
+    GameObject* live = Instantiate(prototype);
+    Step();
+    EXPECT_TRUE(live->GetComponent<SpriteRenderer>()->isVisible());
+    EXPECT_EQ(Pixel(60, 50), Color32(0, 255, 0, 255));  // red turned by 120 degrees
+    EXPECT_EQ(Pixel(45, 50), Color32(0, 0, 0, 255));    // the 2-unit sprite spans x 0..2
+}
+
+TEST_F(RenderContentTest, WorldBoundsFollowPivotScaleRotationAndFlip) {
+    auto texture = std::make_shared<Texture2D>(200, 100);
+    SpriteRenderer* r = MakeWith<SpriteRenderer>("r");
+    // 2 x 1 units, pivot at the left edge's middle.
+    r->SetSprite(Sprite::Create(texture, Rect(0, 0, 200, 100), {0, 0.5f}));
+    r->transform()->SetPosition({1, 1, 0});
+    struct Case {
+        Vector3 scale;
+        float angle;
+        bool flipX;
+        Vector3 min, max;
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, 0, false, {1, 0.5f, 0}, {3, 1.5f, 0}},
+        {{2, 3, 1}, 0, false, {1, -0.5f, 0}, {5, 2.5f, 0}},
+        {{1, 1, 1}, 90, false, {0.5f, 1, 0}, {1.5f, 3, 0}},
+        {{1, 1, 1}, 0, true, {-1, 0.5f, 0}, {1, 1.5f, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        r->transform()->SetLocalScale(c.scale);
+        r->transform()->SetRotation(Quaternion::Euler(0, 0, c.angle));
+        r->SetFlipX(c.flipX);
+        const Bounds b = r->bounds();
+        EXPECT_NEAR(b.min().x, c.min.x, 1e-4f);
+        EXPECT_NEAR(b.min().y, c.min.y, 1e-4f);
+        EXPECT_NEAR(b.max().x, c.max.x, 1e-4f);
+        EXPECT_NEAR(b.max().y, c.max.y, 1e-4f);
+    }
+    r->SetSprite(nullptr);
+    EXPECT_EQ(r->bounds().size(), Vector3());
+    EXPECT_EQ(r->bounds().center, Vector3(1, 1, 0));
+}
+
+}  // namespace
+}  // namespace engine
