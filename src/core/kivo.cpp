@@ -1,0 +1,69 @@
+#include "core/kivo.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/base/datetime.h"
+#include "engine/time/time.h"
+
+namespace {
+std::unique_ptr<engine::SystemRandom>& ShuffleSource() {
+    static std::unique_ptr<engine::SystemRandom> source;
+    return source;
+}
+}  // namespace
+
+engine::SystemRandom& Kivo::rng() {
+    auto& source = ShuffleSource();
+    if (!source) {
+        // Seeded from the clock like a default-constructed generator (milliseconds, 32 bits).
+        const auto ms = engine::WallClock::UtcTicks() / 10000;
+        source = std::make_unique<engine::SystemRandom>(static_cast<int>(ms & 0x7fffffff));
+    }
+    return *source;
+}
+
+void Kivo::SeedShuffle(int seed) { ShuffleSource() = std::make_unique<engine::SystemRandom>(seed); }
+
+int Kivo::ManualCoutdown(float& value, float manualTime) {
+    if (value == StopValue) return -1;
+    const float left = value - (manualTime <= 0.0f ? engine::Time::deltaTime() : 0.1f);
+    if (left <= 0.0f) {
+        value = StopValue;
+        return 1;
+    }
+    value = left;
+    return 0;
+}
+
+int Kivo::ManualInvoke(float& value, float time) {
+    if (time < 0.0f) return 1;
+    if (value == StopValue) return -1;
+    const float sum = value + engine::Time::deltaTime();
+    if (sum >= time) {
+        value = StopValue;
+        return 1;
+    }
+    value = sum;
+    return 0;
+}
+
+int Kivo::PefectRandom(int min, int max, int me) {
+    int draw = engine::Random::Range(min, max);
+    while (draw == me) draw = engine::Random::Range(min, max);
+    return draw;
+}
+
+bool Kivo::isContain(const std::vector<int>& input, int target) {
+    return std::find(input.begin(), input.end(), target) != input.end();
+}
+
+float Kivo::ValueObject::GetValue() const {
+    return min == max ? min : engine::Random::Range(min, max);
+}
+
+int Kivo::ValueIntObject::GetValue() const {
+    return min == max ? min : engine::Random::Range(min, max);
+}
+
+float RandomValue::GetValue() const { return engine::Random::Range(min, max); }
