@@ -157,7 +157,7 @@ InfinityItemData* DBController::GetShipByID(int32_t ID) {
     for (InfinityItemData* ship : ships) {
         if (ship->ID == ID) {
             mainChar = ship;
-            Debug::Log("we get " + std::to_string(ship->ID) + "_" + ship->itemChangeSprite);
+            Debug::Log("we get " + std::to_string(ship->ID) + "_" + ship->itemChangeSprite.GetPath());
             break;
         }
     }
@@ -183,24 +183,24 @@ InfinityItemData* DBController::GetRandomShip() {
     return mainChar;
 }
 
-void DBController::GetShipSpriteByIndex(int32_t index, std::string& itemChange,
-                                        std::string& itemRing) {
+void DBController::GetShipSpriteByIndex(int32_t index, engine::SpritePtr& itemChange,
+                                        engine::SpritePtr& itemRing) {
     const std::vector<InfinityItemData*>& ships = ShipUnlocked();
-    itemChange.clear();
-    itemRing.clear();
+    itemChange = nullptr;
+    itemRing = nullptr;
     if (index < 0 || static_cast<size_t>(index) >= ships.size()) {
         Debug::LogError("GetShipSpriteByIndex: no flyable ship at " + std::to_string(index));
         return;
     }
     mainChar = ships[static_cast<size_t>(index)];
-    itemChange = mainChar->itemChangeSprite;
-    itemRing = mainChar->itemChangeSpriteRing;
+    itemChange = mainChar->itemChangeSprite.get();
+    itemRing = mainChar->itemChangeSpriteRing.get();
 }
 
-std::string DBController::GetShipSprite(int32_t id) {
+engine::SpritePtr DBController::GetShipSprite(int32_t id) {
     Debug::Log("get ship sprite " + std::to_string(id));
     InfinityItemData* ship = GetShipByID(id);
-    return ship ? ship->itemChangeSprite : std::string();
+    return ship ? ship->itemChangeSprite.get() : nullptr;
 }
 
 InfinityItemData* DBController::GetUnlockShip(int32_t level) {

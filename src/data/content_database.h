@@ -230,9 +230,9 @@ class DBController : public engine::Behaviour {
     // A flyable ship, drawn by id over the catalogue; when the drawn ship is not flyable, one
     // drawn among the flyable ships; none only when no ship is flyable.
     InfinityItemData* GetRandomShip();
-    // The change-ship sprites of the flyable ship at `index` (empty when out of range).
-    void GetShipSpriteByIndex(int32_t index, std::string& itemChange, std::string& itemRing);
-    std::string GetShipSprite(int32_t id);
+    // The change-ship sprites of the flyable ship at `index` (none when out of range).
+    void GetShipSpriteByIndex(int32_t index, engine::SpritePtr& itemChange, engine::SpritePtr& itemRing);
+    engine::SpritePtr GetShipSprite(int32_t id);
     // Marks and returns the first LEVEL ship, not owned, unlocked by clearing `level`.
     InfinityItemData* GetUnlockShip(int32_t level);
 

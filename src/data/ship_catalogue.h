@@ -10,7 +10,7 @@
 //   "BuyItemDatabase_LastBuy_key"                      int, default -1       (flushes)
 //   "BuyItemDatabase_LastBuyChangeShip_key"            bool as int 1/0       (flushes)
 //
-// Sprites are named by their art resource path (text); object templates by AssetRef.
+// Sprites and object templates are named by resource path in content.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +18,7 @@
 
 #include "engine/base/base.h"
 #include "engine/object/object.h"
+#include "engine/render/render.h"
 #include "engine/scene/scene.h"
 
 class UpgradeLevelData {
@@ -57,12 +58,12 @@ struct InfinityItemData {
     std::string itemDesc;
     std::string itemRank;
     int32_t itemStar = 0;
-    std::string itemSprite;
-    std::string miniSprite;
-    std::string itemChangeSprite;
-    std::string itemChangeSpriteRing;
-    std::string wingSprite;
-    std::string starSprite;
+    engine::SpriteRef itemSprite;
+    engine::SpriteRef miniSprite;
+    engine::SpriteRef itemChangeSprite;  // shown on the ship-change item
+    engine::SpriteRef itemChangeSpriteRing;
+    engine::SpriteRef wingSprite;
+    engine::SpriteRef starSprite;
     BuyType buyType = BuyType::COIN;
     int32_t levelUnlock = 0;  // LEVEL: number (index + 1) of the level whose first clear unlocks it
     int32_t valueCoin = 0;
@@ -146,7 +147,7 @@ class SelectItemType : public engine::DataAsset {
     bool watchAdsToUse = false;
     bool premiumUnlock = false;
     int32_t cost = 0;
-    std::string sprite;
+    engine::SpriteRef sprite;
     ItemType itemType = ItemType::None;
     std::string decription;
 
@@ -198,7 +199,7 @@ class BuyItemDatabase : public engine::DataAsset {
 struct ShopItemData {
     std::string itemName;
     std::string itemRank;
-    std::string itemSprite;
+    engine::SpriteRef itemSprite;
     int32_t valueMoney = 0;
     int32_t valueStar = 0;
 
@@ -220,7 +221,7 @@ class Skill : public engine::DataAsset {
     std::string id;
     std::string skill_name;
     std::string description;
-    std::string icon;
+    engine::SpriteRef icon;
     std::vector<int32_t> price;
     std::vector<int32_t> quickUpgrade;
     std::vector<float> timeUpgrade;

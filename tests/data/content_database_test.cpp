@@ -175,17 +175,20 @@ TEST_F(ContentDatabaseTest, ShipLookups) {
     InfinityItemData* ship = db->GetShipByID(3);
     ASSERT_NE(ship, nullptr);
     EXPECT_EQ(db->mainChar, ship);
-    EXPECT_TRUE(Console::Contains("we get 3_" + ship->itemChangeSprite));
+    EXPECT_TRUE(Console::Contains("we get 3_" + ship->itemChangeSprite.GetPath()));
     Console::ClearLines();
     EXPECT_EQ(db->GetShipByID(5), nullptr);  // not owned
     EXPECT_FALSE(Console::Contains("we get"));
 
-    std::string change, ring;
+    engine::SpritePtr change, ring;
     db->GetShipSpriteByIndex(1, change, ring);
-    EXPECT_EQ(change, ship->itemChangeSprite);
-    EXPECT_EQ(ring, ship->itemChangeSpriteRing);
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change, ship->itemChangeSprite.get());
+    EXPECT_EQ(ring, ship->itemChangeSpriteRing.get());
+    EXPECT_FALSE(change->isPlaceholder());
+    EXPECT_EQ(db->GetShipSprite(3), change);
     db->GetShipSpriteByIndex(9, change, ring);
-    EXPECT_TRUE(change.empty());
+    EXPECT_EQ(change, nullptr);
 
     // The captive ship always gets a flyable ship, whatever id is drawn.
     for (int i = 0; i < 50; ++i) {

@@ -40,6 +40,11 @@ TEST_F(ShipCatalogueTest, ShippedCataloguesResolveEveryPathTheyName) {
             ASSERT_TRUE(item.UpgradeData) << item.itemName;
             EXPECT_EQ(item.UpgradeData->upgradeDatas.size(), 10u) << item.itemName;
             EXPECT_TRUE(item.inGameplayPrefab) << item.itemName;
+            for (const engine::SpriteRef* sprite : {&item.itemSprite, &item.miniSprite, &item.itemChangeSprite,
+                                                     &item.itemChangeSpriteRing, &item.wingSprite, &item.starSprite}) {
+                ASSERT_NE(sprite->get(), nullptr) << item.itemName << " " << sprite->GetPath();
+                EXPECT_FALSE(sprite->get()->isPlaceholder()) << sprite->GetPath();
+            }
             if (shop == ships.get() && item.defaultUnlock) ++defaultOwned;
         }
     }
@@ -53,6 +58,7 @@ TEST_F(ShipCatalogueTest, ShippedCataloguesResolveEveryPathTheyName) {
     ItemType all = ItemType::None;
     for (const auto& ref : items->itemList) {
         ASSERT_TRUE(ref);
+        EXPECT_NE(ref->sprite.get(), nullptr) << ref->decription;
         all = SelectItemType::SetFlag(all, ref->itemType);
     }
     for (ItemType kind : {ItemType::Bomb, ItemType::Upgrade, ItemType::Life, ItemType::ShipSelect}) {
