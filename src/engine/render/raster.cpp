@@ -214,11 +214,13 @@ Effect MakeEffect(const Material& material, const MaterialPropertyBlock* block) 
     return e;
 }
 
-void Draw(Color32* target, int width, int height, int rowBegin, int rowEnd, const View& view,
+void Draw(Color32* target, int width, int height, Clip clip, const View& view,
           const DrawGeometry& g, const Effect& fx) {
-    rowBegin = std::max(0, rowBegin);
-    rowEnd = std::min(height, rowEnd);
-    if (rowBegin >= rowEnd) return;
+    clip.x0 = std::max(0, clip.x0);
+    clip.y0 = std::max(0, clip.y0);
+    clip.x1 = std::min(width, clip.x1);
+    clip.y1 = std::min(height, clip.y1);
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
     const Texture* tex = g.texture;
     bool useMainTransform = false;
     if (tex == nullptr) {
@@ -282,10 +284,10 @@ void Draw(Color32* target, int width, int height, int rowBegin, int rowEnd, cons
         }
         const std::int64_t minX = std::min({fa.x, fb.x, fc.x}), maxX = std::max({fa.x, fb.x, fc.x});
         const std::int64_t minY = std::min({fa.y, fb.y, fc.y}), maxY = std::max({fa.y, fb.y, fc.y});
-        const int x0 = static_cast<int>(std::max<std::int64_t>(0, minX >> kSubBits));
-        const int x1 = static_cast<int>(std::min<std::int64_t>(width - 1, maxX >> kSubBits));
-        const int y0 = static_cast<int>(std::max<std::int64_t>(rowBegin, minY >> kSubBits));
-        const int y1 = static_cast<int>(std::min<std::int64_t>(rowEnd - 1, maxY >> kSubBits));
+        const int x0 = static_cast<int>(std::max<std::int64_t>(clip.x0, minX >> kSubBits));
+        const int x1 = static_cast<int>(std::min<std::int64_t>(clip.x1 - 1, maxX >> kSubBits));
+        const int y0 = static_cast<int>(std::max<std::int64_t>(clip.y0, minY >> kSubBits));
+        const int y1 = static_cast<int>(std::min<std::int64_t>(clip.y1 - 1, maxY >> kSubBits));
         if (x0 > x1 || y0 > y1) continue;
         const float inv = 1.0f / float(area);
         // A pixel centre exactly on an edge belongs to the triangle only when the edge is a

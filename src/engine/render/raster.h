@@ -34,10 +34,15 @@ struct View {
     float row1[4];
 };
 
-// Draws `geometry` into rows [rowBegin, rowEnd) of `target` (width x height, rows bottom
-// first) with straight-alpha blending, or adding for additive effects. Separate row bands
+// A pixel rectangle, half-open: columns [x0, x1), rows [y0, y1).
+struct Clip {
+    int x0, y0, x1, y1;
+};
+
+// Draws `geometry` into the pixels of `target` (width x height, rows bottom first) inside
+// `clip`, with straight-alpha blending, or adding for additive effects. Separate row bands
 // may be drawn on separate threads at once.
-void Draw(Color32* target, int width, int height, int rowBegin, int rowEnd, const View& view,
+void Draw(Color32* target, int width, int height, Clip clip, const View& view,
           const DrawGeometry& geometry, const Effect& effect);
 
 }  // namespace engine::raster

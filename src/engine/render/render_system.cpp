@@ -1,6 +1,7 @@
 #include "engine/render/render_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <thread>
 
@@ -52,6 +53,23 @@ raster::View ViewOf(const Camera& camera, int width, int height) {
     return v;
 }
 
+// The pixels whose centres lie inside a world rectangle (half-open at the top and right).
+raster::Clip PixelClip(const raster::View& view, const Rect& world) {
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (float x : {world.xMin(), world.xMax()}) {
+        for (float y : {world.yMin(), world.yMax()}) {
+            const float px = view.row0[0] * x + view.row0[1] * y + view.row0[3];
+            const float py = view.row1[0] * x + view.row1[1] * y + view.row1[3];
+            lo[0] = std::min(lo[0], px), hi[0] = std::max(hi[0], px);
+            lo[1] = std::min(lo[1], py), hi[1] = std::max(hi[1], py);
+        }
+    }
+    auto edge = [](float v) {
+        return static_cast<int>(std::clamp(std::ceil(v - 0.5f), -1e9f, 1e9f));
+    };
+    return {edge(lo[0]), edge(lo[1]), edge(hi[0]), edge(hi[1])};
+}
+
 bool WritePng(const Texture& texture, const std::filesystem::path& file) {
     const std::vector<std::uint8_t> png = texture.EncodeToPNG();
     if (png.empty()) return false;
@@ -70,6 +88,7 @@ bool WritePng(const Texture& texture, const std::filesystem::path& file) {
 struct RenderSystem::DrawItem {
     DrawGeometry geometry;
     raster::Effect effect;
+    raster::Clip clip;
 };
 
 RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend, RenderSettings settings)
@@ -163,6 +182,8 @@ void RenderSystem::DrawCamera(Camera& camera, const std::vector<Renderer*>& sort
         item.geometry.Clear();
         if (!r->BuildGeometry(item.geometry)) continue;
         item.effect = raster::MakeEffect(*r->sharedMaterial(), &r->propertyBlock());
+        item.clip = {0, 0, target->width(), target->height()};
+        if (r->clipRect()) item.clip = PixelClip(view, *r->clipRect());
         stats_.triangles += static_cast<int>(item.geometry.indices.size() / 3);
         ++stats_.draws;
         ++used;
@@ -178,8 +199,10 @@ void RenderSystem::DrawCamera(Camera& camera, const std::vector<Renderer*>& sort
         const int rowBegin = band * bandHeight;
         const int rowEnd = std::min(height, rowBegin + bandHeight);
         for (std::size_t i = 0; i < used; ++i) {
-            raster::Draw(pixels, width, height, rowBegin, rowEnd, view, items_[i].geometry,
-                         items_[i].effect);
+            raster::Clip clip = items_[i].clip;
+            clip.y0 = std::max(clip.y0, rowBegin);
+            clip.y1 = std::min(clip.y1, rowEnd);
+            raster::Draw(pixels, width, height, clip, view, items_[i].geometry, items_[i].effect);
         }
     });
     target->MarkDrawn();

@@ -104,6 +104,7 @@ Renderer::Renderer(const Renderer& other)
       material_(other.material_),
       ownsMaterial_(false),
       block_(other.block_),
+      clipRect_(other.clipRect_),
       serial_(++g_rendererSerial) {
     // A copy of a renderer that had its own material gets its own again (a copy of it).
     if (other.ownsMaterial_ && other.material_.get()) {

@@ -99,6 +99,12 @@ public:
     // As of the latest frame's visibility pass.
     bool isVisible() const { return visible_; }
 
+    // Only the part inside this world-space rectangle is drawn (masks of scrolling lists).
+    // The rectangle is taken in the axes of each camera that draws the renderer.
+    void SetClipRect(Rect worldRect) { clipRect_ = worldRect; }
+    void ClearClipRect() { clipRect_.reset(); }
+    const std::optional<Rect>& clipRect() const { return clipRect_; }
+
     // World-space bounds of what the renderer draws (empty at its position when nothing).
     virtual Bounds bounds() const;
     // Appends this frame's triangles; false when there is nothing to draw.
@@ -119,6 +125,7 @@ private:
     bool ownsMaterial_ = false;  // material() made an instance
     MaterialPropertyBlock block_;
     bool visible_ = false;
+    std::optional<Rect> clipRect_;
     std::uint64_t serial_ = 0;
 };
 

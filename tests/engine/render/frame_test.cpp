@@ -202,6 +202,21 @@ TEST_F(RenderFrameTest, ScreenshotRequestedByGameCodeIsWrittenAfterTheNextFrame)
     std::filesystem::remove(file);
 }
 
+TEST_F(RenderFrameTest, ClipRectKeepsOnlyItsPart) {
+    MakeMainCamera();
+    SpriteRenderer* r = MakeSprite("list", Color(1, 0, 0, 1), {0, 0, 0}, 4.0f);  // pixels 30..69
+    r->SetClipRect(Rect(-1, -1, 3, 1));  // pixels 40..69 across, 40..49 up
+    Step();
+    EXPECT_EQ(Pixel(45, 45), Color32(255, 0, 0, 255));
+    EXPECT_EQ(Pixel(65, 41), Color32(255, 0, 0, 255));
+    EXPECT_EQ(Pixel(39, 45), Color32(0, 0, 0, 255));
+    EXPECT_EQ(Pixel(45, 50), Color32(0, 0, 0, 255));
+    EXPECT_EQ(Pixel(45, 39), Color32(0, 0, 0, 255));
+    r->ClearClipRect();
+    Step();
+    EXPECT_EQ(Pixel(35, 65), Color32(255, 0, 0, 255));
+}
+
 TEST_F(RenderFrameTest, BandsDrawnOnSeveralThreadsMatchOneThread) {
     MakeMainCamera(Color(0.1f, 0.1f, 0.1f, 1));
     RandomSource random(3);
@@ -212,6 +227,7 @@ TEST_F(RenderFrameTest, BandsDrawnOnSeveralThreadsMatchOneThread) {
         r->transform()->SetRotation(Quaternion::Euler(0, 0, random.Range(0.0f, 360.0f)));
         r->SetSortingOrder(random.Range(-3, 3));
         if (i % 7 == 0) r->SetSharedMaterial(std::make_shared<Material>("Sprites/Additive"));
+        if (i % 5 == 0) r->SetClipRect(Rect(-2, -3, 4, 5));
     }
     RenderSystem one(MakeOffscreenBackend(kSize, kSize), RenderSettings{.drawThreads = 0});
     RenderSystem many(MakeOffscreenBackend(kSize, kSize), RenderSettings{.drawThreads = 5});
