@@ -1,25 +1,36 @@
-// One frame of the engine with 10,000 behaviours moving their transforms and 1,000 routines
-// waiting on scaled time, against the same work done by a bare loop over flat arrays.
+// One frame of the engine with 10,000 behaviours moving their transforms, 2,000 running
+// tweens of transforms and 1,000 routines waiting on scaled time, against the same work done
+// by a bare loop over flat arrays.
 //
 // Counters: "ratio" is engine time per frame over bare-loop time per frame; "bare_us" is the
 // bare loop's time per frame. Run with --benchmark_repetitions=N for the median.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "engine/object/object.h"
 #include "engine/time/time.h"
+#include "engine/tween/tween.h"
 
 namespace {
 
 using namespace engine;
 
 constexpr int kMovers = 10000;
+constexpr int kTweens = 2000;
 constexpr int kRoutines = 1000;
 constexpr double kFrame = 1.0 / 60.0;
 constexpr float kWaitSeconds = 0.25f;
+constexpr float kTweenSeconds = 1.5f;
+const Vector3 kTweenOffset(2.0f, 1.0f, 0.0f);
+
+// Tweened objects start at (i, 0, 0) and move to (i, 0, 0) + kTweenOffset and back, forever.
+Vector3 TweenStart(int i) {
+    return Vector3(static_cast<float>(i), 0.0f, 0.0f);
+}
 
 class Mover : public Behaviour {
     ENGINE_BEHAVIOUR(Mover, Behaviour)
@@ -34,20 +45,36 @@ Routine Waiter(int* resumes) {
     }
 }
 
-// The same work without the engine: positions moved along rotated velocities, and wait
-// deadlines checked and renewed.
+// The same work without the engine: positions moved along rotated velocities, endless yoyo
+// tweens eased and written back, and wait deadlines checked and renewed.
 struct BareWorld {
     std::vector<Vector3> positions;
     std::vector<Quaternion> rotations;
     std::vector<Vector3> velocities;
+    std::vector<Vector3> tweenStarts;
+    std::vector<Vector3> tweenEnds;
+    std::vector<Vector3> tweened;
+    std::vector<float> tweenElapsed;
     std::vector<double> deadlines;
     double time = 0.0;
     int resumes = 0;
 
-    BareWorld() : positions(kMovers), rotations(kMovers), velocities(kMovers), deadlines(kRoutines, kWaitSeconds) {
+    BareWorld()
+        : positions(kMovers),
+          rotations(kMovers),
+          velocities(kMovers),
+          tweenStarts(kTweens),
+          tweenEnds(kTweens),
+          tweened(kTweens),
+          tweenElapsed(kTweens, 0.0f),
+          deadlines(kRoutines, kWaitSeconds) {
         for (int i = 0; i < kMovers; ++i) {
             velocities[static_cast<std::size_t>(i)] = Vector3(static_cast<float>(i % 7), 1.0f, 0.0f);
             rotations[static_cast<std::size_t>(i)] = Quaternion::Euler(0.0f, 0.0f, static_cast<float>(i % 360));
+        }
+        for (int i = 0; i < kTweens; ++i) {
+            tweenStarts[static_cast<std::size_t>(i)] = TweenStart(i);
+            tweenEnds[static_cast<std::size_t>(i)] = TweenStart(i) + kTweenOffset;
         }
     }
     void Frame() {
@@ -55,6 +82,14 @@ struct BareWorld {
         const float dt = static_cast<float>(kFrame);
         for (std::size_t i = 0; i < positions.size(); ++i) {
             positions[i] = positions[i] + rotations[i] * (velocities[i] * dt);
+        }
+        for (std::size_t i = 0; i < tweened.size(); ++i) {
+            // One yoyo cycle is there and back: 2 * kTweenSeconds.
+            const float phase = std::fmod(tweenElapsed[i] + dt, 2.0f * kTweenSeconds);
+            tweenElapsed[i] = phase;
+            const float t = phase < kTweenSeconds ? phase / kTweenSeconds : 2.0f - phase / kTweenSeconds;
+            const float eased = tween::Evaluate(tween::Ease::InOutSine, t);
+            tweened[i] = Vector3::LerpUnclamped(tweenStarts[i], tweenEnds[i], eased);
         }
         for (double& d : deadlines) {
             if (time >= d) {
@@ -79,6 +114,13 @@ void BM_EngineFrame(benchmark::State& state) {
         movers.push_back(m);
     }
     for (int i = 0; i < kRoutines; ++i) movers[static_cast<std::size_t>(i)]->StartRoutine(Waiter(&resumes));
+    for (int i = 0; i < kTweens; ++i) {
+        GameObject* go = GameObject::Create("Tweened");
+        go->transform()->SetPosition(TweenStart(i));
+        tween::Move(go->transform(), TweenStart(i) + kTweenOffset, kTweenSeconds)
+            .SetLoops(-1, tween::LoopType::Yoyo)
+            .SetEase(tween::Ease::InOutSine);
+    }
     engine.Step(kFrame);  // Starts
 
     using Clock = std::chrono::steady_clock;
@@ -93,6 +135,7 @@ void BM_EngineFrame(benchmark::State& state) {
     for (std::int64_t i = 0; i < bareFrames; ++i) {
         bare.Frame();
         benchmark::DoNotOptimize(bare.positions.data());
+        benchmark::DoNotOptimize(bare.tweened.data());
     }
     const double barePerFrame =
         std::chrono::duration<double>(Clock::now() - bareStart).count() / static_cast<double>(bareFrames);
@@ -100,6 +143,8 @@ void BM_EngineFrame(benchmark::State& state) {
     state.counters["ratio"] = enginePerFrame / barePerFrame;
     state.counters["bare_us"] = barePerFrame * 1e6;
     state.counters["routine_resumes"] = resumes;
+    state.counters["tweens_playing"] = tween::PlayingCount();
+    tween::KillAll();
 }
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -108,6 +153,7 @@ void BM_BareLoop(benchmark::State& state) {
     for (auto _ : state) {
         bare.Frame();
         benchmark::DoNotOptimize(bare.positions.data());
+        benchmark::DoNotOptimize(bare.tweened.data());
     }
 }
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
