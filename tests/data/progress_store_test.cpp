@@ -180,6 +180,17 @@ TEST_F(ProgressStoreTest, ValuesReadBackThroughTheirStoredForms) {
     EXPECT_EQ(B::GetBestScore(4, 1), 200);
 }
 
+TEST_F(ProgressStoreTest, DefaultsFollowAnInstalledGameClock) {
+    const DateTime game(2030, 1, 1, 0, 0, 0, engine::DateTimeKind::Local);
+    B::SetGameClock([game] { return game; });
+    EXPECT_EQ(B::DailySaleLastUpdate(), game.AddDays(-1));
+    EXPECT_EQ(B::LastLogin(), game.AddDays(-2));
+    // The mission expiry is measured on the device clock, not the game clock.
+    EXPECT_EQ(B::MissionExpire(), DateTime::Now().AddHours(8));
+    B::SetGameClock(nullptr);
+    EXPECT_EQ(B::GetLastRewardGift(), DateTime::Now().AddHours(-23.5));
+}
+
 TEST_F(ProgressStoreTest, UndecodableDateReadsAsDefaultAndIsKept) {
     Prefs::SetString("LAST_LOGIN", "yesterday");
     Prefs::SetInt("COIN", 77);
