@@ -11,9 +11,11 @@
 
 namespace engine {
 
-namespace {
+namespace detail {
+extern const Texture* g_screenFrame;
+}
 
-RenderSystem* g_current = nullptr;
+namespace {
 
 std::vector<std::string>& PendingCaptures() {
     static std::vector<std::string> pending;
@@ -103,8 +105,7 @@ RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend, RenderSetting
     frame_ = std::make_unique<RenderTexture>(backend_->width(), backend_->height());
     frame_->Fill(Color32(0, 0, 0, 255));
     Screen::detail::SetSize(backend_->width(), backend_->height());
-    previous_ = g_current;
-    g_current = this;
+    detail::g_screenFrame = frame_.get();
 }
 
 RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend,
@@ -116,11 +117,7 @@ RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backen
 
 RenderSystem::~RenderSystem() {
     if (engine_ != nullptr) engine_->RemovePhaseHook(hook_);
-    if (g_current == this) g_current = previous_;
-}
-
-RenderSystem* RenderSystem::Current() {
-    return g_current;
+    if (detail::g_screenFrame == frame_.get()) detail::g_screenFrame = nullptr;
 }
 
 void RenderSystem::UpdateVisibility(const std::vector<Renderer*>& live) {
@@ -211,7 +208,9 @@ void RenderSystem::DrawCamera(Camera& camera, const std::vector<Renderer*>& sort
 void RenderSystem::RenderFrame() {
     stats_ = RenderStats{};
     if (frame_->width() != backend_->width() || frame_->height() != backend_->height()) {
+        const bool shown = detail::g_screenFrame == frame_.get();
         frame_ = std::make_unique<RenderTexture>(backend_->width(), backend_->height());
+        if (shown) detail::g_screenFrame = frame_.get();
     }
     Screen::detail::SetSize(backend_->width(), backend_->height());
 

@@ -91,9 +91,6 @@ public:
     RenderBackend& backend() { return *backend_; }
     const RenderStats& stats() const { return stats_; }
 
-    // The system drawing now (the latest constructed that is still alive), or null.
-    static RenderSystem* Current();
-
 private:
     void UpdateVisibility(const std::vector<Renderer*>& live);
     void DrawCamera(Camera& camera, const std::vector<Renderer*>& sorted);
@@ -105,7 +102,6 @@ private:
     std::unique_ptr<RenderBackend> backend_;
     std::unique_ptr<RenderTexture> frame_;
     RenderStats stats_;
-    RenderSystem* previous_ = nullptr;
     std::unique_ptr<detail::WorkerPool> pool_;
     std::vector<DrawItem> items_;  // reused every camera, so geometry buffers keep their capacity
 };

@@ -288,4 +288,72 @@ void RenderTexture::Fill(Color32 color) {
     std::fill(pixels_.begin(), pixels_.end(), color);
 }
 
+namespace {
+std::shared_ptr<RenderTexture>& ActiveRenderTexture() {
+    static std::shared_ptr<RenderTexture> active;
+    return active;
+}
+}  // namespace
+
+const std::shared_ptr<RenderTexture>& RenderTexture::active() {
+    return ActiveRenderTexture();
+}
+void RenderTexture::SetActive(std::shared_ptr<RenderTexture> texture) {
+    ActiveRenderTexture() = std::move(texture);
+}
+
+namespace detail {
+// Set by the render system to its latest screen frame (null when there is none).
+const Texture* g_screenFrame = nullptr;
+}  // namespace detail
+
+void Texture2D::ReadPixels(Rect source, int destX, int destY) {
+    const Texture* from = RenderTexture::active().get();
+    if (from == nullptr) from = detail::g_screenFrame;
+    if (from == nullptr) {
+        Debug::LogWarning(
+            "Texture2D.ReadPixels: no render texture is active and nothing is on screen");
+        return;
+    }
+    ReadPixels(*from, static_cast<int>(source.x), static_cast<int>(source.y),
+               static_cast<int>(source.width), static_cast<int>(source.height), destX, destY);
+}
+
+// ---- Cubemap
+
+Cubemap::Cubemap(int faceWidth, int faceHeight)
+    : Texture(faceWidth, std::max(1, faceHeight) * 6), faceHeight_(std::max(1, faceHeight)) {
+    SetWrapMode(TextureWrapMode::Clamp);
+}
+
+Color Cubemap::GetPixel(CubemapFace face, int x, int y) const {
+    x = std::clamp(x, 0, width() - 1);
+    y = std::clamp(y, 0, faceHeight_ - 1);
+    return pixels_[static_cast<std::size_t>(int(face) * faceHeight_ + y) * width() + x];
+}
+
+void Cubemap::SetPixel(CubemapFace face, int x, int y, Color color) {
+    if (x < 0 || y < 0 || x >= width() || y >= faceHeight_ || int(face) > 5) return;
+    pixels_[static_cast<std::size_t>(int(face) * faceHeight_ + y) * width() + x] = Color32(color);
+}
+
+std::vector<Color> Cubemap::GetPixels(CubemapFace face) const {
+    std::vector<Color> out;
+    out.reserve(static_cast<std::size_t>(width()) * faceHeight_);
+    for (int y = 0; y < faceHeight_; ++y)
+        for (int x = 0; x < width(); ++x) out.push_back(GetPixel(face, x, y));
+    return out;
+}
+
+bool Cubemap::SetPixels(const std::vector<Color>& colors, CubemapFace face) {
+    if (colors.size() != static_cast<std::size_t>(width()) * faceHeight_ || int(face) > 5) {
+        Debug::LogError("Cubemap.SetPixels: the number of colours does not match the face");
+        return false;
+    }
+    for (int y = 0; y < faceHeight_; ++y)
+        for (int x = 0; x < width(); ++x)
+            SetPixel(face, x, y, colors[static_cast<std::size_t>(y) * width() + x]);
+    return true;
+}
+
 }  // namespace engine

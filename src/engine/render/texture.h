@@ -111,6 +111,9 @@ public:
     // one at (destX, destY). The parts outside either texture are skipped.
     void ReadPixels(const Texture& source, int sourceX, int sourceY, int blockWidth,
                     int blockHeight, int destX, int destY);
+    // The same from the active render texture, or from the latest screen frame when none is
+    // active (nothing is read, with a warning, when neither exists).
+    void ReadPixels(Rect source, int destX, int destY);
 };
 
 // A texture a camera draws into. Game code reads it (ReadPixels, ToTexture2D) but does not
@@ -127,6 +130,40 @@ public:
     Color32* MutablePixels() { return pixels_.data(); }
     void MarkDrawn() { Touch(); }
     void Fill(Color32 color);
+
+    // The render texture Texture2D::ReadPixels reads from (null: the screen).
+    static const std::shared_ptr<RenderTexture>& active();
+    static void SetActive(std::shared_ptr<RenderTexture> texture);
+};
+
+// Six square-or-not faces of equal size, numbered +X 0, -X 1, +Y 2, -Y 3, +Z 4, -Z 5, each
+// with pixel (0, 0) at its bottom-left. Stored one face above the other.
+enum class CubemapFace : std::uint8_t {
+    PositiveX,
+    NegativeX,
+    PositiveY,
+    NegativeY,
+    PositiveZ,
+    NegativeZ
+};
+
+class Cubemap : public Texture {
+public:
+    // Faces of `faceWidth` x `faceHeight` (sizes below 1 become 1), transparent black.
+    Cubemap(int faceWidth, int faceHeight);
+    explicit Cubemap(int size) : Cubemap(size, size) {}
+
+    int faceWidth() const { return width(); }
+    int faceHeight() const { return faceHeight_; }
+    // Outside the face: clamped to its edge.
+    Color GetPixel(CubemapFace face, int x, int y) const;
+    void SetPixel(CubemapFace face, int x, int y, Color color);  // outside: ignored
+    std::vector<Color> GetPixels(CubemapFace face) const;
+    bool SetPixels(const std::vector<Color>& colors, CubemapFace face);  // false: wrong count
+    void Apply() { Touch(); }
+
+private:
+    int faceHeight_;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

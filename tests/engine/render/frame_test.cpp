@@ -250,5 +250,15 @@ TEST_F(RenderNullFrameTest, NoScreenIsDrawnAndScreenshotsFail) {
     EXPECT_EQ(ErrorCount("draws no screen"), 1u);
 }
 
+TEST_F(RenderNullFrameTest, CamerasDrawingIntoRenderTexturesStillDraw) {
+    Camera* camera = MakeMainCamera(Color(0, 0, 1, 1));
+    auto target = std::make_shared<RenderTexture>(10, 10);
+    camera->SetTargetTexture(target);
+    MakeSprite("red", Color(1, 0, 0, 1), {0, 0, 0}, 4.0f);  // texels 3..6
+    Step();
+    EXPECT_EQ(target->GetPixel(5, 5), Color::red());
+    EXPECT_EQ(target->GetPixel(0, 0), Color::blue());
+}
+
 }  // namespace
 }  // namespace engine

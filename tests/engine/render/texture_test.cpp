@@ -114,5 +114,32 @@ TEST_F(RenderTextureTest, BlockWritesMustFitTheTexture) {
     EXPECT_EQ(t.GetPixels(2, 2, 2, 2).size(), 4u);
 }
 
+TEST_F(RenderTextureTest, ReadPixelsTakesTheActiveRenderTexture) {
+    auto source = std::make_shared<RenderTexture>(4, 4);
+    source->Fill(Color32(10, 20, 30, 255));
+    Texture2D copy(4, 4);
+    copy.ReadPixels(Rect(0, 0, 4, 4), 0, 0);  // nothing active, no screen: unchanged, warned
+    EXPECT_EQ(Color32(copy.GetPixel(1, 1)), Color32(0, 0, 0, 0));
+    RenderTexture::SetActive(source);
+    copy.ReadPixels(Rect(2, 2, 4, 4), 0, 0);  // the block is cut at the source's edge
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(Color32(copy.GetPixel(1, 1)), Color32(10, 20, 30, 255));
+    EXPECT_EQ(Color32(copy.GetPixel(2, 2)), Color32(0, 0, 0, 0));
+}
+
+TEST_F(RenderTextureTest, CubemapFacesAreSeparate) {
+    Cubemap cube(3, 2);
+    EXPECT_EQ(cube.faceWidth(), 3);
+    EXPECT_EQ(cube.faceHeight(), 2);
+    cube.SetPixel(CubemapFace::NegativeY, 2, 1, Color::red());
+    EXPECT_EQ(cube.GetPixel(CubemapFace::NegativeY, 2, 1), Color::red());
+    EXPECT_EQ(cube.GetPixel(CubemapFace::PositiveY, 2, 1), Color::clear());
+    EXPECT_EQ(cube.GetPixel(CubemapFace::NegativeY, 7, 9), Color::red());  // clamped
+    EXPECT_TRUE(cube.SetPixels(std::vector<Color>(6, Color::green()), CubemapFace::NegativeZ));
+    EXPECT_FALSE(cube.SetPixels(std::vector<Color>(5, Color::green()), CubemapFace::NegativeZ));
+    EXPECT_EQ(cube.GetPixels(CubemapFace::NegativeZ), std::vector<Color>(6, Color::green()));
+    EXPECT_EQ(cube.GetPixel(CubemapFace::PositiveZ, 0, 1), Color::clear());
+}
+
 }  // namespace
 }  // namespace engine
