@@ -1,0 +1,66 @@
+#include "core/context.h"
+
+#include "core/loading_scene.h"
+#include "core/waiting_box.h"
+#include "engine/base/log.h"
+#include "engine/base/text.h"
+#include "engine/platform/platform.h"
+#include "engine/prefs/prefs.h"
+#include "engine/scene/scene.h"
+#include "engine/time/time.h"
+#include "store/analytics.h"
+
+void Context::Init() {
+    if (IsInit) return;
+    engine::Time::SetTargetFrameRate(60);
+    engine::GameServices::SignIn([](bool ok) {
+        engine::Debug::Log(std::string("Social.localUser.Authenticate: ") + (ok ? "True" : "False"));
+    });
+    runInBackground = true;
+    Analytics::LogAppOpen();
+    IsInit = true;
+}
+
+void Context::LoadLevelAsyn(std::string_view scene, bool showLoading, bool useLoadingScene) {
+    engine::Debug::Log("LoadLevelAsyn " + std::string(scene));
+    const std::string target = useLoadingScene ? engine::Trim(scene) : std::string(scene);
+    if (!engine::SceneManager::SceneExists(target)) {
+        engine::Debug::LogError("LoadLevelAsyn: there is no scene named '" + target +
+                                "'; staying in the current scene");
+        return;
+    }
+    if (showLoading) {
+        if (WaitingBox* box = WaitingBox::Setup()) box->ShowWaiting();
+    }
+    if (useLoadingScene) {
+        LoadingSceneManager::LoadScene(target);
+    } else {
+        // Loads are not throttled in this engine, so the high background priority needs no
+        // setting here.
+        engine::SceneManager::LoadScene(target);
+    }
+}
+
+WaitingBox* Context::Waiting() { return WaitingBox::Setup(); }
+
+void Context::ShowLeaderBoard() {
+    if (engine::GameServices::IsSignedIn()) {
+        engine::GameServices::ShowLeaderboard();
+        return;
+    }
+    engine::GameServices::SignIn([](bool ok) {
+        if (ok) engine::GameServices::ShowLeaderboard();
+    });
+}
+
+InputType Context::inputType() {
+    return engine::Prefs::GetInt("INPUT_TYPE_KEY", 0) == 1 ? InputType::Point : InputType::Follow;
+}
+
+void Context::SetInputType(InputType type) {
+    if (type == InputType::Point) {
+        engine::Prefs::SetInt("INPUT_TYPE_KEY", 1);
+    } else if (type == InputType::Follow) {
+        engine::Prefs::SetInt("INPUT_TYPE_KEY", 0);
+    }
+}

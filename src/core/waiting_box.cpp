@@ -1,0 +1,68 @@
+#include "core/waiting_box.h"
+
+#include "core/function_extension.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene.h"
+#include "engine/tween/shortcuts.h"
+
+namespace {
+void SetAlphaOf(const engine::Ref<engine::Component>& target, float alpha) {
+    if (auto* colour = dynamic_cast<engine::tween::ColorTarget*>(target.get())) {
+        FunctionExtension::SetAlpha(colour, alpha);
+    }
+}
+}  // namespace
+
+WaitingBox* WaitingBox::Setup() {
+    if (!instance) {
+        engine::GameObject* prefab = engine::Resources::Load<engine::GameObject>(kTemplatePath);
+        if (prefab == nullptr) return nullptr;
+        instance = engine::Instantiate(prefab);
+        if (!instance) return nullptr;
+    }
+    instance->SetActive(true);
+    return instance->GetComponent<WaitingBox>();
+}
+
+void WaitingBox::ShowWaiting() {
+    gameObject()->SetActive(true);
+    SetAlphaOf(icon, 1.0f);
+    SetAlphaOf(background, 0.5f);
+}
+
+void WaitingBox::ShowWaitingWithoutIcon() {
+    ShowWaiting();
+    SetAlphaOf(icon, 0.0f);
+    SetAlphaOf(background, 0.0f);
+}
+
+void WaitingBox::ShowWaiting(float time, Action onTimeOut) {
+    ShowWaiting();
+    action = std::move(onTimeOut);
+    engine::Debug::Log("stop all waitingbox");
+    StopRoutine(timeout_);
+    timeout_ = StartRoutine(TimeOut(time));
+}
+
+void WaitingBox::ShowWaiting(float time) {
+    action = nullptr;
+    ShowWaiting();
+    StartRoutine(TimeOut(time));
+}
+
+void WaitingBox::HideWaiting() {
+    gameObject()->SetActive(false);  // also stops every time-out routine of the overlay
+    engine::Debug::Log("stop all Waitingbix");
+    StopRoutine(timeout_);
+}
+
+engine::Routine WaitingBox::TimeOut(float time) {
+    co_await engine::WaitForSecondsRealtime(time);
+    engine::Debug::Log("TimeOut");
+    Action onTimeOut = action;
+    gameObject()->SetActive(false);
+    if (onTimeOut) {
+        Table table;
+        onTimeOut(table);
+    }
+}
