@@ -49,7 +49,10 @@ Vector2 Rigidbody2D::velocity() const {
 void Rigidbody2D::SetVelocity(Vector2 v) {
     if (!Finite(v)) return;
     settings_.velocity = v;
-    if (rec_ != nullptr) rec_->body->SetLinearVelocity(ToB2(v));
+    if (rec_ != nullptr) {
+        rec_->body->SetLinearVelocity(ToB2(v));
+        World::Get().UpdateStill(*rec_);
+    }
 }
 
 float Rigidbody2D::angularVelocity() const {
@@ -59,7 +62,10 @@ float Rigidbody2D::angularVelocity() const {
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
     if (!std::isfinite(degreesPerSecond)) return;
     settings_.angularVelocity = degreesPerSecond;
-    if (rec_ != nullptr) rec_->body->SetAngularVelocity(degreesPerSecond * kDegToRad);
+    if (rec_ != nullptr) {
+        rec_->body->SetAngularVelocity(degreesPerSecond * kDegToRad);
+        World::Get().UpdateStill(*rec_);
+    }
 }
 
 void Rigidbody2D::SetDrag(float drag) {
@@ -131,6 +137,7 @@ void Rigidbody2D::MovePosition(Vector2 p) {
     }
     rec_->movePending = true;
     rec_->moveTarget = ToB2(p);
+    rec_->still = false;
 }
 
 void Rigidbody2D::MoveRotation(float degrees) {
@@ -141,6 +148,7 @@ void Rigidbody2D::MoveRotation(float degrees) {
     }
     rec_->rotatePending = true;
     rec_->rotateTarget = degrees * kDegToRad;
+    rec_->still = false;
 }
 
 void Rigidbody2D::AddForce(Vector2 force, ForceMode2D mode) {

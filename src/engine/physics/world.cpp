@@ -71,7 +71,10 @@ void World::EnsureHooked() {
 BodyRec* World::NewBody(Rigidbody2D* rb, Transform* follow, b2BodyType type) {
     auto* rec = new BodyRec();
     rec->rigidbody = rb;
+    rec->object = rb != nullptr ? rb->gameObject() : nullptr;
     rec->transform = follow;
+    rec->transformAlive = follow;
+    rec->type = type;
     const Vector3 p = follow->position();
     rec->syncedRotation = follow->rotation();
     rec->syncedPosition.Set(p.x, p.y);
@@ -93,6 +96,7 @@ BodyRec* World::NewBody(Rigidbody2D* rb, Transform* follow, b2BodyType type) {
         def.enabled = s.simulated;
     }
     rec->body = world_->CreateBody(&def);
+    UpdateStill(*rec);
     rec->index = bodies_.size();
     bodies_.push_back(rec);
     return rec;
@@ -162,8 +166,15 @@ void World::BodyMassChanged(BodyRec& b) { ApplyMass(b); }
 
 void World::BodyTypeChanged(BodyRec& b) {
     static constexpr b2BodyType kTypes[] = {b2_dynamicBody, b2_kinematicBody, b2_staticBody};
-    b.body->SetType(kTypes[static_cast<int>(b.rigidbody->settings_.bodyType)]);
+    b.type = kTypes[static_cast<int>(b.rigidbody->settings_.bodyType)];
+    b.body->SetType(b.type);
     ApplyMass(b);
+    UpdateStill(b);
+}
+
+void World::UpdateStill(BodyRec& b) {
+    b.still = b.type == b2_kinematicBody && !b.movePending && !b.rotatePending &&
+              b.body->GetLinearVelocity() == b2Vec2_zero && b.body->GetAngularVelocity() == 0.0f;
 }
 
 // ---- colliders
@@ -171,8 +182,18 @@ void World::BodyTypeChanged(BodyRec& b) {
 void World::AddCollider(Collider2D* c) {
     if (c->rec_ != nullptr || c->gameObject() == nullptr) return;
     EnsureHooked();
-    auto* rec = new ColliderRec();
+    ColliderRec* rec = nullptr;
+    if (freeRecs_.empty()) {
+        rec = new ColliderRec();
+    } else {
+        rec = freeRecs_.back();
+        freeRecs_.pop_back();
+    }
     rec->collider = c;
+    rec->object = c->gameObject();
+    rec->transform = c->transform();
+    rec->transformAlive = rec->transform;
+    rec->trigger = c->isTrigger_;
     rec->serial = nextSerial_++;
     rec->layer = c->gameObject()->layer();
     rec->index = colliders_.size();
@@ -185,14 +206,23 @@ void World::RemoveCollider(Collider2D* c) {
     ColliderRec* rec = c->rec_;
     if (rec == nullptr) return;
     const std::uint32_t serial = rec->serial;
+    const bool paired = rec->pairCount > 0;
     Detach(*rec);
     ColliderRec* last = colliders_.back();
     colliders_[rec->index] = last;
     last->index = rec->index;
     colliders_.pop_back();
     c->rec_ = nullptr;
-    delete rec;
-    DropPairsOf(c, serial);
+    rec->serial = 0;
+    rec->collider = nullptr;
+    rec->object = nullptr;
+    rec->transform = nullptr;
+    rec->transformAlive = nullptr;
+    rec->ancestors.clear();
+    rec->shapeDirty = true;
+    rec->pairCount = 0;
+    freeRecs_.push_back(rec);
+    if (paired) DropPairsOf(c, serial);
 }
 
 BodyRec* World::NearestBody(Collider2D* c) const {
@@ -208,14 +238,14 @@ BodyRec* World::NearestBody(Collider2D* c) const {
 
 void World::RecordAncestors(ColliderRec& rec) {
     rec.ancestors.clear();
-    for (Transform* t = rec.collider->transform()->parent(); t != nullptr; t = t->parent()) {
+    for (Transform* t = rec.transform->parent(); t != nullptr; t = t->parent()) {
         rec.ancestors.push_back(t);
     }
 }
 
 bool World::AncestorsChanged(const ColliderRec& rec) const {
     std::size_t i = 0;
-    for (Transform* t = rec.collider->transform()->parent(); t != nullptr; t = t->parent(), ++i) {
+    for (Transform* t = rec.transform->parent(); t != nullptr; t = t->parent(), ++i) {
         if (i >= rec.ancestors.size() || rec.ancestors[i] != t) return true;
     }
     return i != rec.ancestors.size();
@@ -223,7 +253,7 @@ bool World::AncestorsChanged(const ColliderRec& rec) const {
 
 void World::Attach(ColliderRec& rec) {
     BodyRec* body = NearestBody(rec.collider);
-    if (body == nullptr) body = NewBody(nullptr, rec.collider->transform(), b2_staticBody);
+    if (body == nullptr) body = NewBody(nullptr, rec.transform, b2_staticBody);
     rec.body = body;
     body->colliders.push_back(&rec);
     RecordAncestors(rec);
@@ -259,7 +289,7 @@ void World::Reattach(ColliderRec& rec) {
 
 Placement World::PlacementOf(const ColliderRec& rec) const {
     Placement place;
-    Transform* ct = rec.collider->transform();
+    Transform* ct = rec.transform;
     const Vector3 scale = ct->lossyScale();
     place.sx = scale.x;
     place.sy = scale.y;
@@ -349,6 +379,7 @@ void World::ColliderMaterialChanged(Collider2D* c) {
     if (rec == nullptr) return;
     for (b2Fixture* f : rec->fixtures) {
         f->SetSensor(c->isTrigger_);
+        rec->trigger = c->isTrigger_;
         f->SetFriction(c->friction_);
         f->SetRestitution(c->bounciness_);
         f->SetDensity(c->density_);
@@ -359,6 +390,11 @@ void World::ColliderMaterialChanged(Collider2D* c) {
 // ---- stepping
 
 void World::SyncBody(BodyRec& b) {
+    if (!b.transformAlive) {
+        // Replaced by a Transform subclass: follow the object's new one.
+        b.transform = b.rigidbody != nullptr ? b.rigidbody->transform() : b.colliders.front()->object->transform();
+        b.transformAlive = b.transform;
+    }
     const Vector3 p = b.transform->position();
     const Quaternion q = b.transform->rotation();
     if (p.x == b.syncedPosition.x && p.y == b.syncedPosition.y && q.x == b.syncedRotation.x &&
@@ -371,26 +407,46 @@ void World::SyncBody(BodyRec& b) {
     b.body->SetTransform(b.syncedPosition, b.syncedAngle);
 }
 
-void World::SyncBodies() {
-    for (BodyRec* b : bodies_) SyncBody(*b);
-}
-
-void World::SyncColliders() {
-    for (std::size_t i = 0; i < colliders_.size(); ++i) {
-        ColliderRec& rec = *colliders_[i];
-        GameObject* go = rec.collider->gameObject();
-        if (go->layer() != rec.layer) {
-            rec.layer = go->layer();
-            Refilter(rec);
-        }
-        if (AncestorsChanged(rec)) Reattach(rec);
-        if (rec.shapeDirty || KeyOf(PlacementOf(rec)) != rec.key) BuildFixtures(rec);
+void World::CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach) {
+    if (!rec.transformAlive) {
+        // The object's Transform was replaced by a subclass (a RectTransform).
+        rec.transform = rec.object->transform();
+        rec.transformAlive = rec.transform;
+        reattach.push_back(&rec);
+        return;
     }
+    const int layer = rec.object->layer();
+    if (layer != rec.layer) {
+        rec.layer = layer;
+        Refilter(rec);
+    }
+    if (AncestorsChanged(rec)) {
+        reattach.push_back(&rec);
+        return;
+    }
+    if (!rec.shapeDirty) {
+        if (rec.transform == rec.body->transform && rec.ancestors.empty()) {
+            // On its body's own root object only the scale can have changed.
+            const Vector3 scale = rec.transform->localScale();
+            if (scale.x == rec.key.sx && scale.y == rec.key.sy) return;
+        } else if (KeyOf(PlacementOf(rec)) == rec.key) {
+            return;
+        }
+    }
+    BuildFixtures(rec);
 }
 
 void World::SyncTransforms() {
-    SyncBodies();
-    SyncColliders();
+    // Body by body, each with its colliders, while the body's Transform is in cache.
+    std::vector<ColliderRec*> reattach;
+    for (BodyRec* b : bodies_) {
+        SyncBody(*b);
+        for (ColliderRec* rec : b->colliders) CheckCollider(*rec, reattach);
+    }
+    for (ColliderRec* rec : reattach) {
+        Reattach(*rec);
+        if (rec->shapeDirty) BuildFixtures(*rec);
+    }
 }
 
 void World::Step(float dt) {
@@ -420,7 +476,8 @@ void World::Step(float dt) {
 
 void World::PostStep() {
     for (BodyRec* b : bodies_) {
-        if (b->movePending || b->rotatePending) {
+        const bool wasMoved = b->movePending || b->rotatePending;
+        if (wasMoved) {
             // Box2D caps a step's travel (2 m, a quarter turn); a kinematic body is put exactly
             // on its target whatever the distance.
             if (b->body->GetType() == b2_kinematicBody) {
@@ -430,9 +487,11 @@ void World::PostStep() {
             if (b->movePending) b->body->SetLinearVelocity(b->savedVelocity);
             if (b->rotatePending) b->body->SetAngularVelocity(b->savedAngularVelocity);
             b->movePending = b->rotatePending = false;
+            UpdateStill(*b);
         }
+        if (b->type == b2_staticBody || (b->still && !wasMoved)) continue;
         b2Body* body = b->body;
-        if (body->GetType() == b2_staticBody || !body->IsAwake() || !body->IsEnabled()) continue;
+        if (!body->IsAwake() || !body->IsEnabled()) continue;
         const b2Vec2 p = body->GetPosition();
         const float a = body->GetAngle();
         const bool moved = p.x != b->syncedPosition.x || p.y != b->syncedPosition.y;
@@ -494,58 +553,58 @@ void World::UpdatePairs() {
             continue;
         }
         if (p.trigger) {
-            if (p.enteredA) exits.push_back({EventKind::TriggerExit, it->first, p.a, p.b, p.serialA, p.serialB, true});
-            if (p.enteredB) exits.push_back({EventKind::TriggerExit, it->first, p.b, p.a, p.serialB, p.serialA, false});
+            if (p.enteredA) exits.push_back(Event::Of(EventKind::TriggerExit, it->first, p, true));
+            if (p.enteredB) exits.push_back(Event::Of(EventKind::TriggerExit, it->first, p, false));
         }
+        ForgetPair(p);
         it = pairs_.erase(it);
     }
     if (!exits.empty()) events_.insert(events_.begin(), exits.begin(), exits.end());
 }
 
-namespace {
-// Broad-phase query for the static-overlap pass: candidate fixtures near one trigger fixture.
-struct OverlapQuery {
+// Box2D makes no contacts between two bodies that are not dynamic, so overlaps of triggers
+// on kinematic and static bodies (bullets, enemies and ships moved by code) are found here,
+// from Box2D's own broad phase and shape tests. The cheap rejections come first and touch
+// only the proxy and the fixture.
+struct World::OverlapPass {
+    World* world;
     const b2BroadPhase* broadPhase;
-    std::vector<b2FixtureProxy*>* found;
+    ColliderRec* rec;
+    b2Fixture* fixture;
+    b2Body* body;
+    b2AABB box;
     bool QueryCallback(int32 proxyId) {
-        found->push_back(static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId)));
+        auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+        b2Fixture* g = proxy->fixture;
+        // Two such triggers find each other; only one of them reports the pair.
+        if (g->IsSensor() && g <= fixture) return true;
+        if (!b2TestOverlap(box, proxy->aabb)) return true;
+        b2Body* other = g->GetBody();
+        if (other == body || other->GetType() == b2_dynamicBody) return true;
+        ColliderRec* o = RecOf(g);
+        if (o == nullptr || !world->CollidesWith(*rec, *o)) return true;
+        if (!b2TestOverlap(fixture->GetShape(), 0, g->GetShape(), proxy->childIndex, body->GetTransform(),
+                           other->GetTransform())) {
+            return true;
+        }
+        world->Touch(*rec, *o, true, nullptr);
         return true;
     }
 };
-}  // namespace
 
-// Box2D makes no contacts between two bodies that are not dynamic, so overlaps of triggers
-// on kinematic and static bodies (bullets, enemies and ships moved by code) are found here,
-// from Box2D's own broad phase and shape tests.
 void World::FindStaticOverlaps() {
-    const b2BroadPhase& broadPhase = world_->GetContactManager().m_broadPhase;
-    std::vector<b2FixtureProxy*> found;
+    OverlapPass pass{this, &world_->GetContactManager().m_broadPhase, nullptr, nullptr, nullptr, {}};
     for (std::size_t i = 0; i < colliders_.size(); ++i) {
         ColliderRec& rec = *colliders_[i];
-        if (!rec.collider->isTrigger_ || rec.fixtures.empty()) continue;
+        if (!rec.trigger || rec.fixtures.empty() || rec.body->type == b2_dynamicBody) continue;
         b2Body* body = rec.body->body;
-        if (body->GetType() == b2_dynamicBody || !body->IsEnabled()) continue;
-        const b2Transform& xf = body->GetTransform();
+        if (!body->IsEnabled()) continue;
+        pass.rec = &rec;
+        pass.body = body;
         for (b2Fixture* f : rec.fixtures) {
-            const b2AABB& box = f->GetAABB(0);
-            found.clear();
-            OverlapQuery query{&broadPhase, &found};
-            broadPhase.Query(&query, box);
-            for (b2FixtureProxy* proxy : found) {
-                b2Fixture* g = proxy->fixture;
-                b2Body* other = g->GetBody();
-                if (other == body || other->GetType() == b2_dynamicBody) continue;
-                ColliderRec* o = RecOf(g);
-                if (o == nullptr) continue;
-                // Two such triggers find each other; the one switched on first reports.
-                if (o->collider->isTrigger_ && o->serial < rec.serial) continue;
-                if (!CollidesWith(rec, *o) || !b2TestOverlap(box, proxy->aabb)) continue;
-                if (!b2TestOverlap(f->GetShape(), 0, g->GetShape(), proxy->childIndex, xf,
-                                   other->GetTransform())) {
-                    continue;
-                }
-                Touch(rec, *o, true, nullptr);
-            }
+            pass.fixture = f;
+            pass.box = f->GetAABB(0);
+            pass.broadPhase->Query(&pass, pass.box);
         }
     }
 }
@@ -562,6 +621,10 @@ void World::Touch(ColliderRec& ra, ColliderRec& rb, bool trigger, b2Contact* con
         ColliderRec& hi = aFirst ? rb : ra;
         p.a = lo.collider;
         p.b = hi.collider;
+        p.recA = &lo;
+        p.recB = &hi;
+        ++lo.pairCount;
+        ++hi.pairCount;
         p.serialA = lo.serial;
         p.serialB = hi.serial;
         p.trigger = trigger;
@@ -570,8 +633,8 @@ void World::Touch(ColliderRec& ra, ColliderRec& rb, bool trigger, b2Contact* con
     }
     if (trigger) {
         const EventKind kind = inserted ? EventKind::TriggerEnter : EventKind::TriggerStay;
-        events_.push_back({kind, key, p.a, p.b, p.serialA, p.serialB, true});
-        events_.push_back({kind, key, p.b, p.a, p.serialB, p.serialA, false});
+        events_.push_back(Event::Of(kind, key, p, true));
+        events_.push_back(Event::Of(kind, key, p, false));
         return;
     }
     if (!inserted) return;
@@ -616,12 +679,17 @@ void World::Touch(ColliderRec& ra, ColliderRec& rb, bool trigger, b2Contact* con
         collisions_.push_back(std::move(c));
         return static_cast<int>(collisions_.size() - 1);
     };
-    Event ea{EventKind::CollisionEnter, key, p.a, p.b, p.serialA, p.serialB, true};
+    Event ea = Event::Of(EventKind::CollisionEnter, key, p, true);
     ea.collision = record(p.a, p.b, true);
-    Event eb{EventKind::CollisionEnter, key, p.b, p.a, p.serialB, p.serialA, false};
+    Event eb = Event::Of(EventKind::CollisionEnter, key, p, false);
     eb.collision = record(p.b, p.a, false);
     events_.push_back(ea);
     events_.push_back(eb);
+}
+
+void World::ForgetPair(const Pair& p) {
+    if (p.recA->serial == p.serialA) --p.recA->pairCount;
+    if (p.recB->serial == p.serialB) --p.recB->pairCount;
 }
 
 void World::DropPairsOf(Collider2D* c, std::uint32_t serial) {
@@ -634,12 +702,10 @@ void World::DropPairsOf(Collider2D* c, std::uint32_t serial) {
         }
         const bool cIsA = p.serialA == serial;
         if (p.trigger && (cIsA ? p.enteredB : p.enteredA)) {
-            if (cIsA) {
-                exits.push_back({EventKind::TriggerExit, it->first, p.b, c, p.serialB, serial, false});
-            } else {
-                exits.push_back({EventKind::TriggerExit, it->first, p.a, c, p.serialA, serial, true});
-            }
+            // To the other side, about c (its record is already back in the pool).
+            exits.push_back(Event::Of(EventKind::TriggerExit, it->first, p, !cIsA));
         }
+        ForgetPair(p);
         it = pairs_.erase(it);
     }
     for (const Event& e : exits) Deliver(e);
@@ -654,9 +720,6 @@ bool World::HasListener(GameObject* go, std::uint32_t step) const {
     return false;
 }
 
-static bool Registered(const Collider2D* c, std::uint32_t serial, const ColliderRec* rec) {
-    return rec != nullptr && rec->serial == serial && !c->IsDestroyed();
-}
 
 void World::Dispatch() {
     if (!stepPending_) return;
@@ -681,9 +744,8 @@ static bool Doomed(Collider2D* c) {
 void World::Deliver(const Event& e) {
     // Checked before each receiver: an earlier callback may have switched either side off.
     auto valid = [&]() {
-        if (!Registered(e.self, e.selfSerial, e.self->rec_)) return false;
-        if (e.kind == EventKind::TriggerExit) return true;
-        return Registered(e.other, e.otherSerial, e.other->rec_);
+        if (e.selfRec->serial != e.selfSerial) return false;
+        return e.kind == EventKind::TriggerExit || e.otherRec->serial == e.otherSerial;
     };
     if (!valid()) return;
     if (e.kind == EventKind::TriggerEnter) {
@@ -698,10 +760,8 @@ void World::Deliver(const Event& e) {
     static constexpr std::string_view kNames[] = {"OnTriggerEnter2D", "OnTriggerStay2D", "OnTriggerExit2D",
                                                   "OnCollisionEnter2D"};
     const auto kind = static_cast<std::size_t>(e.kind);
-    GameObject* owners[2] = {e.self->gameObject(), nullptr};
-    if (Rigidbody2D* rb = e.self->rec_->body->rigidbody; rb != nullptr && rb->gameObject() != owners[0]) {
-        owners[1] = rb->gameObject();
-    }
+    GameObject* owners[2] = {e.selfRec->object, e.selfRec->body->object};
+    if (owners[1] == owners[0]) owners[1] = nullptr;
     Collider2D* other = e.other;
     for (GameObject* go : owners) {
         if (go == nullptr) continue;
@@ -731,8 +791,8 @@ void World::Deliver(const Event& e) {
 
 bool World::Accepts(const ColliderRec& rec, int layerMask) const {
     if (rec.fixtures.empty() || !rec.body->body->IsEnabled()) return false;
-    if (rec.collider->isTrigger_ && !queriesHitTriggers) return false;
-    const int layer = rec.collider->gameObject()->layer();
+    if (rec.trigger && !queriesHitTriggers) return false;
+    const int layer = rec.object->layer();
     return (static_cast<unsigned>(layerMask) >> (static_cast<unsigned>(layer) & 31u)) & 1u;
 }
 

@@ -22,6 +22,12 @@ struct BodyRec {
     b2Body* body = nullptr;
     Rigidbody2D* rigidbody = nullptr;  // null for an implicit static body
     Transform* transform = nullptr;    // the pose the body follows
+    Ref<Transform> transformAlive;     // none once that Transform was replaced (RectTransform)
+    GameObject* object = nullptr;      // the Rigidbody2D's object (null for an implicit body)
+    b2BodyType type = b2_staticBody;   // mirrors the Box2D body's
+    // A kinematic body with no velocity and no pending move: only code moves it, so the step
+    // has nothing to write back.
+    bool still = false;
     std::vector<ColliderRec*> colliders;
     // Pose last taken from or given to the Transform (the rotation as the Transform reads it,
     // so an unchanged Transform is noticed without converting angles).
@@ -45,7 +51,14 @@ struct ShapeKey {
 
 struct ColliderRec {
     Collider2D* collider = nullptr;
+    // The collider's object and transform, fixed for the component's life (kept here so the
+    // per-step checks do not go through the component).
+    GameObject* object = nullptr;
+    Transform* transform = nullptr;
+    Ref<Transform> transformAlive;  // none once that Transform was replaced
     BodyRec* body = nullptr;
+    bool trigger = false;  // mirrors the component's isTrigger
+    int pairCount = 0;     // pairs it is in, so switching off skips the pair scan when 0
     std::vector<b2Fixture*> fixtures;  // empty while the shape has no area
     std::vector<Transform*> ancestors;  // parent chain at attachment, to notice re-parenting
     ShapeKey key;
@@ -59,6 +72,8 @@ struct ColliderRec {
 struct Pair {
     Collider2D* a = nullptr;
     Collider2D* b = nullptr;
+    ColliderRec* recA = nullptr;  // records are pooled, so these stay readable
+    ColliderRec* recB = nullptr;
     std::uint32_t serialA = 0, serialB = 0;
     std::uint64_t stamp = 0;  // the step that last saw it touching
     bool trigger = false;
@@ -73,9 +88,16 @@ struct Event {
     std::uint64_t key;  // pair key
     Collider2D* self;   // receiving side's collider
     Collider2D* other;
+    ColliderRec* selfRec;  // pooled: a serial that no longer matches means switched off
+    ColliderRec* otherRec;
     std::uint32_t selfSerial, otherSerial;
     bool selfIsA;
     int collision = -1;  // index into collisions_ (CollisionEnter)
+
+    static Event Of(EventKind kind, std::uint64_t key, const Pair& p, bool selfIsA) {
+        return selfIsA ? Event{kind, key, p.a, p.b, p.recA, p.recB, p.serialA, p.serialB, true}
+                       : Event{kind, key, p.b, p.a, p.recB, p.recA, p.serialB, p.serialA, false};
+    }
 };
 
 inline std::uint64_t PairKey(std::uint32_t s1, std::uint32_t s2) {
@@ -113,6 +135,7 @@ public:
     // ---- stepping
     void SyncTransforms();
     void SyncBody(BodyRec& body);  // one body to its Transform
+    void UpdateStill(BodyRec& body);
     // Sync, Box2D step, write-back and pair update; the callbacks wait for Dispatch.
     void Step(float dt);
     void Dispatch();
@@ -147,19 +170,22 @@ private:
     void BuildFixtures(ColliderRec& rec);
     void DestroyFixtures(ColliderRec& rec);
     void ApplyMass(BodyRec& body);
-    void SyncBodies();
-    void SyncColliders();
+    // Notices what code changed since the last step: layer, parent chain, scale or placement.
+    void CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach);
     void PostStep();
     void UpdatePairs();
+    struct OverlapPass;
     void FindStaticOverlaps();
     void Touch(ColliderRec& a, ColliderRec& b, bool trigger, b2Contact* contact);
     void DropPairsOf(Collider2D* c, std::uint32_t serial);
+    void ForgetPair(const Pair& p);
     void Deliver(const Event& e);
     bool HasListener(GameObject* go, std::uint32_t step) const;
 
     std::unique_ptr<b2World> world_;
     std::vector<BodyRec*> bodies_;
     std::vector<ColliderRec*> colliders_;
+    std::vector<ColliderRec*> freeRecs_;  // records are reused, never freed (events point at them)
     std::unordered_map<std::uint64_t, Pair> pairs_;
     std::vector<Event> events_;
     std::vector<Collision2D> collisions_;
