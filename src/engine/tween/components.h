@@ -19,9 +19,6 @@ class TweenPath : public Behaviour {
     ENGINE_BEHAVIOUR(TweenPath, Behaviour)
 
 public:
-    // No methods by name; declared because the behaviour macro expects the member.
-    static void DeclareMethods(MethodRegistrar<TweenPath>&) {}
-
     // The name FindPath looks for; empty: the object's name.
     std::string id;
     std::vector<Vector3> points;

@@ -17,6 +17,7 @@ TEST(Console, CapturesLinesWithLevelAndKeepsMarkup) {
 
 TEST(Console, SilentDropsLines) {
     Console::SetEcho(false);
+    Console::ClearLines();
     Console::SetSilent(true);
     Debug::LogError("not seen");
     Console::SetSilent(false);

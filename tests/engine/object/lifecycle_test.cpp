@@ -214,6 +214,43 @@ TEST_F(ObjectLifecycleTest, SwitchingOffAndOnAndDestroying) {
     EXPECT_EQ(log.events(), (std::vector<std::string>{"P:OnDisable", "P:OnDestroy"}));
 }
 
+// Removes one behaviour of its own object from its Update.
+class Remover : public Behaviour {
+    ENGINE_BEHAVIOUR(Remover, Behaviour)
+    void Update() override {
+        if (target == nullptr) return;
+        gameObject()->RemoveComponent(target);
+        target = nullptr;
+        g_log->Add("removed");
+    }
+    Component* target = nullptr;
+};
+
+TEST_F(ObjectLifecycleTest, RemovingOneComponentAtRunTimeKeepsTheObjectAndTheOthers) {
+    GameObject* ship = MakeObject("Ship");
+    Remover* remover = ship->AddComponent<Remover>();
+    Probe* probe = ship->AddComponent<Probe>();
+    Ref<Probe> probeRef = probe;
+    Step();
+    remover->target = probe;
+    log.Clear();
+
+    Step();
+    // Later in the same pass the removed behaviour gets no step; its own steps end it.
+    EXPECT_EQ(log.events(), (std::vector<std::string>{"removed", "Ship:OnDisable", "Ship:OnDestroy"}));
+    EXPECT_FALSE(probeRef);
+    EXPECT_EQ(ship->GetComponent<Probe>(), nullptr);
+    EXPECT_EQ(ship->GetComponent<Remover>(), remover);
+    EXPECT_EQ(ship->componentCount(), 2u);  // the transform and the remover
+    EXPECT_FALSE(ship->IsDestroyed());
+
+    ship->RemoveComponent(ship->transform());
+    Step();
+    EXPECT_EQ(ship->transform(), ship->GetComponent<Transform>());
+    EXPECT_NE(ship->transform(), nullptr);
+    EXPECT_EQ(ErrorCount("Transform"), 1u);
+}
+
 TEST_F(ObjectLifecycleTest, DisabledBehaviourOnActiveObjectGetsAwakeOnly) {
     GameObject* go = MakeObject("X");
     go->SetActive(false);

@@ -42,6 +42,11 @@ class LoudReceiver : public Receiver {
     static void DeclareMethods(MethodRegistrar<LoudReceiver>& m) { m("Shout", &LoudReceiver::Shout); }
 };
 
+// Declares no methods of its own: it answers to Receiver's.
+class QuietReceiver : public Receiver {
+    ENGINE_BEHAVIOUR(QuietReceiver, Receiver)
+};
+
 class ObjectMessagesTest : public EngineFixture {
 protected:
     void SetUp() override {
@@ -57,6 +62,8 @@ TEST_F(ObjectMessagesTest, SendMessageReachesEveryBehaviourThatHasTheMethod) {
     go->AddComponent<LoudReceiver>()->SetEnabled(false);
     GameObject* child = MakeObject("Kid", go);
     child->AddComponent<Receiver>();
+    GameObject* quiet = MakeObject("Quiet");
+    auto* quietReceiver = quiet->AddComponent<QuietReceiver>();
 
     go->SendMessage("Ping");
     go->SendMessage("Shout");
@@ -74,6 +81,12 @@ TEST_F(ObjectMessagesTest, SendMessageReachesEveryBehaviourThatHasTheMethod) {
     child->SendMessage("Ping");
     EXPECT_EQ(log.Count("Kid:Ping"), 1u) << "inactive objects get no messages";
     EXPECT_EQ(log.Count("Go:Ping"), 4u);
+
+    log.Clear();
+    quiet->SendMessage("Ping");
+    EXPECT_TRUE(quietReceiver->HasMethod("Damage"));
+    EXPECT_FALSE(quietReceiver->HasMethod("Shout"));
+    EXPECT_EQ(log.events(), std::vector<std::string>{"Quiet:Ping"});
     EXPECT_EQ(ErrorCount(), 0u);
 }
 

@@ -23,7 +23,7 @@ class Loader : public Behaviour {
         Journal().push_back("held");
         co_await WaitForSeconds(0.5f);
         op->SetAllowSceneActivation(true);
-        co_await *op;
+        co_await op;
         Journal().push_back("resumed after its own scene was replaced");
     }
 };
@@ -140,8 +140,8 @@ TEST_F(SceneManagerTest, SceneLoadedCallbacksRunAfterAwakeBeforeStartAndCanBeRem
         seen.push_back(s.name() +
                        (At("Awake:B3") != -1 && At("Start:B1") == -1 ? " ready" : " early"));
     });
-    SceneManager::AddSceneLoaded([&](Scene&) { throw std::runtime_error("boom"); });
-    SceneManager::AddSceneLoaded([&](Scene& s) { seen.push_back("third " + s.name()); });
+    const auto second = SceneManager::AddSceneLoaded([&](Scene&) { throw std::runtime_error("boom"); });
+    const auto third = SceneManager::AddSceneLoaded([&](Scene& s) { seen.push_back("third " + s.name()); });
 
     LoadDuringNextFrame("OrderB");
     EXPECT_EQ(seen, (std::vector<std::string>{"OrderB ready", "third OrderB"}));
@@ -151,6 +151,9 @@ TEST_F(SceneManagerTest, SceneLoadedCallbacksRunAfterAwakeBeforeStartAndCanBeRem
     seen.clear();
     LoadDuringNextFrame("OrderA");
     EXPECT_EQ(seen, std::vector<std::string>{"third OrderA"});
+    // The callbacks are process-wide; the ones left would outlive `seen`.
+    SceneManager::RemoveSceneLoaded(second);
+    SceneManager::RemoveSceneLoaded(third);
 }
 
 TEST_F(SceneManagerTest, UnknownOrBrokenSceneLogsAnErrorAndNothingChanges) {

@@ -107,7 +107,10 @@ TEST_F(TemplateTest, DataAssetIsOneInstancePerPathSharedByEveryTemplate) {
 
 TEST_F(TemplateTest, MalformedFileIsReportedWithPlaceWhileOthersStillLoad) {
     EXPECT_EQ(Resources::Load<GameObject>("Test/Templates/Broken"), nullptr);
-    ASSERT_EQ(Console::Count(LogLevel::Error, "Test/Templates/Broken.json: line 4, column 1"), 1u);
+    // Path, place and what is wrong, on one line.
+    ASSERT_EQ(Console::Count(LogLevel::Error,
+                             "Test/Templates/Broken.json: line 4, column 1: syntax error"),
+              1u);
     EXPECT_NE(Resources::Load<GameObject>("Test/Templates/Enemy"), nullptr);
 }
 

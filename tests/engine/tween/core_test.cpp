@@ -17,6 +17,8 @@ protected:
         Console::SetEcho(false);
         Console::ClearLines();
     }
+    // Tweens live in the module's table, beyond the test that made them and its captures.
+    void TearDown() override { KillAll(); }
 
     // A linear tween of `x` to `to` over `seconds`.
     Tween MoveX(float& x, float to, float seconds) {

@@ -17,6 +17,8 @@ protected:
         Console::SetEcho(false);
         Console::ClearLines();
     }
+    // Tweens live in the module's table, beyond the test that made them and its captures.
+    void TearDown() override { KillAll(); }
 
     Tween Follow(std::vector<Vector3> points, float duration, PathOptions options = {}) {
         return Path([this] { return pos; }, [this](Vector3 v) { pos = v; }, std::move(points),

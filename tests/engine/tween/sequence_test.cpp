@@ -16,6 +16,8 @@ protected:
         Console::SetEcho(false);
         Console::ClearLines();
     }
+    // Tweens live in the module's table, beyond the test that made them and its captures.
+    void TearDown() override { KillAll(); }
 
     static Tween MoveTo(float& v, float to, float seconds) {
         return To([&v] { return v; }, [&v](float f) { v = f; }, to, seconds).SetEase(Ease::Linear);
