@@ -1,6 +1,7 @@
 #include "engine/render/material.h"
 
 #include <array>
+#include <deque>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -38,8 +39,45 @@ auto Lookup(const Map& map, std::string_view key, typename Map::mapped_type fall
 
 }  // namespace
 
+class ShaderRegistry {
+public:
+    static std::deque<Shader>& Registered() {
+        static std::deque<Shader> shaders;  // stable addresses
+        return shaders;
+    }
+    static void SetProgram(Shader& s, FragmentProgram program, bool additive) {
+        s.program_ = std::move(program);
+        s.additive_ = additive;
+    }
+};
+
+const Shader* Shader::Register(std::string_view name, FragmentProgram program, bool additive) {
+    for (const Shader& s : BuiltIns()) {
+        if (s.name() == name) {
+            Debug::LogError("Shader \"" + std::string(name) +
+                            "\" is built in and cannot be replaced");
+            return nullptr;
+        }
+    }
+    if (!program) {
+        Debug::LogError("Shader \"" + std::string(name) + "\" registered without a program");
+        return nullptr;
+    }
+    for (Shader& s : ShaderRegistry::Registered()) {
+        if (s.name() == name) {
+            ShaderRegistry::SetProgram(s, std::move(program), additive);
+            return &s;
+        }
+    }
+    return &ShaderRegistry::Registered().emplace_back(std::string(name), ShaderEffect::Program,
+                                                      std::move(program), additive);
+}
+
 const Shader* Shader::Find(std::string_view name) {
     for (const Shader& s : BuiltIns()) {
+        if (s.name() == name) return &s;
+    }
+    for (const Shader& s : ShaderRegistry::Registered()) {
         if (s.name() == name) return &s;
     }
     static std::set<std::string, std::less<>> reported;
@@ -114,6 +152,46 @@ void Material::SetTextureScale(std::string_view name, Vector2 scale) {
 
 Color Material::color() const {
     return Lookup(props_.colors, "_Color", Color::white());
+}
+
+float FragmentInput::GetFloat(std::string_view name, float fallback) const {
+    if (block) {
+        if (auto it = block->properties().floats.find(name); it != block->properties().floats.end())
+            return it->second;
+    }
+    if (material) {
+        if (auto it = material->properties().floats.find(name);
+            it != material->properties().floats.end())
+            return it->second;
+    }
+    return fallback;
+}
+
+Color FragmentInput::GetColor(std::string_view name, Color fallback) const {
+    if (block) {
+        if (auto it = block->properties().colors.find(name); it != block->properties().colors.end())
+            return it->second;
+    }
+    if (material) {
+        if (auto it = material->properties().colors.find(name);
+            it != material->properties().colors.end())
+            return it->second;
+    }
+    return fallback;
+}
+
+const Texture* FragmentInput::GetTexture(std::string_view name) const {
+    if (block) {
+        if (auto it = block->properties().textures.find(name);
+            it != block->properties().textures.end())
+            return it->second.get();
+    }
+    if (material) {
+        if (auto it = material->properties().textures.find(name);
+            it != material->properties().textures.end())
+            return it->second.get();
+    }
+    return nullptr;
 }
 
 float MaterialPropertyBlock::GetFloat(std::string_view name) const {

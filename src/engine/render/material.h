@@ -22,6 +22,7 @@
 // Every shader applies "_Color" and the main texture's offset and tiling ("_MainTex").
 // A name that is not one of these still makes a material, which draws like
 // "Sprites/Default"; one warning per unknown name is logged.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +34,28 @@
 
 namespace engine {
 
+class Material;
+class MaterialPropertyBlock;
+
+// What a shader program written in C++ sees for one pixel.
+struct FragmentInput {
+    Color texel = Color::white();  // the main texture at uv (white when there is none)
+    Color color;                   // vertex colour times "_Color"
+    Vector2 uv;                    // texture coordinates after offset and tiling
+    Vector2 local;                 // 0..1 over the drawn shape
+    const Material* material = nullptr;
+    const MaterialPropertyBlock* block = nullptr;  // the renderer's, or null
+
+    // The renderer's property block first, then the material.
+    float GetFloat(std::string_view name, float fallback = 0.0f) const;
+    Color GetColor(std::string_view name, Color fallback = Color::clear()) const;
+    const Texture* GetTexture(std::string_view name) const;
+};
+
+// Returns the straight-alpha colour of the pixel. Called from several drawing threads at
+// once: it must only read shared state.
+using FragmentProgram = std::function<Color(const FragmentInput&)>;
+
 enum class ShaderEffect : std::uint8_t {
     Default,
     Grey,
@@ -42,25 +65,38 @@ enum class ShaderEffect : std::uint8_t {
     Dim,
     Additive,
     Beam,
+    Program,  // registered with Shader::Register
 };
 
 class Shader {
 public:
-    // The built-in shader of that name, or null (one warning per unknown name).
+    // The built-in or registered shader of that name, or null (one warning per unknown name).
     static const Shader* Find(std::string_view name);
     static const Shader* Default();
+    // Adds a shader whose pixels `program` computes (blended normally, or added onto what is
+    // behind). A built-in name is refused (null, error logged); registering a name again
+    // replaces its program. The shader lives for the rest of the process.
+    static const Shader* Register(std::string_view name, FragmentProgram program,
+                                  bool additive = false);
 
     const std::string& name() const { return name_; }
     ShaderEffect effect() const { return effect_; }
-    bool additive() const {
-        return effect_ == ShaderEffect::Additive || effect_ == ShaderEffect::Beam;
-    }
+    bool additive() const { return additive_; }
+    const FragmentProgram* program() const { return program_ ? &program_ : nullptr; }
 
-    Shader(std::string name, ShaderEffect effect) : name_(std::move(name)), effect_(effect) {}
+    Shader(std::string name, ShaderEffect effect, FragmentProgram program = {},
+           bool additive = false)
+        : name_(std::move(name)),
+          effect_(effect),
+          program_(std::move(program)),
+          additive_(additive || effect == ShaderEffect::Additive || effect == ShaderEffect::Beam) {}
 
 private:
+    friend class ShaderRegistry;
     std::string name_;
     ShaderEffect effect_;
+    FragmentProgram program_;
+    bool additive_;
 };
 
 // Property values shared by materials and property blocks.

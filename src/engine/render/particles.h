@@ -45,8 +45,7 @@ class Engine;
 enum class ParticleSystemCurveMode : std::uint8_t { Constant, Curve, TwoCurves, TwoConstants };
 template <>
 struct EnumNames<ParticleSystemCurveMode> {
-    static constexpr std::string_view names[] = {"Constant", "Curve", "TwoCurves",
-                                                 "TwoConstants"};
+    static constexpr std::string_view names[] = {"Constant", "Curve", "TwoCurves", "TwoConstants"};
 };
 
 struct MinMaxCurve {
@@ -135,8 +134,8 @@ struct ParticleMainModule {
     MinMaxCurve startDelay = 0.0f;  // seconds before the first emission after Play
     // Curves of the start values are read at the playback time over the duration.
     MinMaxCurve startLifetime = 5.0f;
-    MinMaxCurve startSpeed = 5.0f;  // units per second along the shape's direction
-    MinMaxCurve startSize = 1.0f;   // world units
+    MinMaxCurve startSpeed = 5.0f;     // units per second along the shape's direction
+    MinMaxCurve startSize = 1.0f;      // world units
     MinMaxCurve startRotation = 0.0f;  // degrees
     MinMaxGradient startColor;
     MinMaxCurve gravityModifier = 0.0f;  // times 9.81 units/s^2 downwards (world -y)
@@ -181,8 +180,8 @@ struct ParticleShapeModule {
     float radiusThickness = 1.0f;  // 0: on the edge only, 1: anywhere inside
     float arc = 360.0f;
     Vector3 scale = Vector3::one();
-    Vector3 position;  // offset of the shape in the system's space
-    Vector3 rotation;  // Euler degrees
+    Vector3 position;                    // offset of the shape in the system's space
+    Vector3 rotation;                    // Euler degrees
     float randomDirectionAmount = 0.0f;  // 0..1 blend towards a random direction
 
     void VisitFields(FieldVisitor& v);
@@ -358,10 +357,10 @@ private:
     // Run-time state (not copied).
     std::vector<Particle> particles_;
     State state_ = State::Stopped;
-    float time_ = 0.0f;        // playback time in the current cycle
-    float delayLeft_ = 0.0f;   // start delay still to wait
-    float emitCarry_ = 0.0f;   // fraction of a particle owed by the rate
-    bool cycleDone_ = false;   // a non-looping system has emitted for its duration
+    float time_ = 0.0f;            // playback time in the current cycle
+    float delayLeft_ = 0.0f;       // start delay still to wait
+    float emitCarry_ = 0.0f;       // fraction of a particle owed by the rate
+    bool cycleDone_ = false;       // a non-looping system has emitted for its duration
     std::vector<int> burstFired_;  // repeats fired per burst in this cycle
 };
 

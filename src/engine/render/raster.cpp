@@ -161,6 +161,12 @@ Effect MakeEffect(const Material& material, const MaterialPropertyBlock* block) 
     const MaterialPropertyBlock* b = block && !block->isEmpty() ? block : nullptr;
     Effect e;
     e.kind = material.effect();
+    e.material = &material;
+    e.block = b;
+    if (const Shader* shader = material.shader()) {
+        e.program = shader->program();
+        e.additive = shader->additive();
+    }
     e.tint = C(material, b, "_Color", Color::white());
     e.mainTexture =
         Prop(material, b, &MaterialProperties::textures, "_MainTex", TexturePtr()).get();
@@ -203,6 +209,8 @@ Effect MakeEffect(const Material& material, const MaterialPropertyBlock* block) 
         }
         case ShaderEffect::Additive:
             e.additive = true;
+            break;
+        case ShaderEffect::Program:
             break;
         case ShaderEffect::Beam:
             e.additive = true;
@@ -335,22 +343,39 @@ void Draw(Color32* target, int width, int height, Clip clip, const View& view,
                                          l0 * a.color.g + l1 * b.color.g + l2 * c.color.g,
                                          l0 * a.color.b + l1 * b.color.b + l2 * c.color.b,
                                          l0 * a.color.a + l1 * b.color.a + l2 * c.color.a);
+                Color texel = Color::white();
                 if (sampler.data) {
                     const float u = l0 * a.uv.x + l1 * b.uv.x + l2 * c.uv.x;
                     const float v = l0 * a.uv.y + l1 * b.uv.y + l2 * c.uv.y;
                     float t[4];
                     sampler.Fetch(u, v, t);
-                    if (t[3] <= 0.0f) continue;
-                    src.r *= t[0], src.g *= t[1], src.b *= t[2], src.a *= t[3];
+                    if (t[3] <= 0.0f && !fx.replace && !fx.program) continue;
+                    texel = Color(t[0], t[1], t[2], t[3]);
                 }
-                if (src.a <= 0.0f) continue;
-                if (fx.useMatrix) {
+                if (fx.program) {
+                    FragmentInput in;
+                    in.texel = texel;
+                    in.color = src;
+                    in.uv = {l0 * a.uv.x + l1 * b.uv.x + l2 * c.uv.x,
+                             l0 * a.uv.y + l1 * b.uv.y + l2 * c.uv.y};
+                    in.local = {l0 * a.local.x + l1 * b.local.x + l2 * c.local.x,
+                                l0 * a.local.y + l1 * b.local.y + l2 * c.local.y};
+                    in.material = fx.material;
+                    in.block = fx.block;
+                    src = (*fx.program)(in);
+                } else {
+                    src *= texel;
+                }
+                if (src.a <= 0.0f && !fx.replace) continue;
+                if (fx.program) {
+                    // A program's colour goes straight to blending.
+                } else if (fx.useMatrix) {
                     const float r = src.r, gg = src.g, bb = src.b;
                     src.r = fx.m[0][0] * r + fx.m[0][1] * gg + fx.m[0][2] * bb + fx.m[0][3];
                     src.g = fx.m[1][0] * r + fx.m[1][1] * gg + fx.m[1][2] * bb + fx.m[1][3];
                     src.b = fx.m[2][0] * r + fx.m[2][1] * gg + fx.m[2][2] * bb + fx.m[2][3];
                 }
-                if (fx.kind == ShaderEffect::Shine) {
+                if (fx.kind == ShaderEffect::Shine && !fx.program) {
                     const float lu = l0 * a.local.x + l1 * b.local.x + l2 * c.local.x;
                     const float lv = l0 * a.local.y + l1 * b.local.y + l2 * c.local.y;
                     // A diagonal band: position along u, leaning with v.
@@ -365,9 +390,13 @@ void Draw(Color32* target, int width, int height, Clip clip, const View& view,
                 }
                 if (fx.kind == ShaderEffect::Beam) src.a *= fx.alpha;
                 const float sa = Clamp01(src.a);
+                Color32& dst = row[x];
+                if (fx.replace) {
+                    dst = Color32(src);
+                    continue;
+                }
                 if (sa <= 0.0f) continue;
                 const float sr = Clamp01(src.r), sg = Clamp01(src.g), sb = Clamp01(src.b);
-                Color32& dst = row[x];
                 constexpr float k255 = 1.0f / 255.0f;
                 const float dr = dst.r * k255, dg = dst.g * k255, db = dst.b * k255,
                             da = dst.a * k255;

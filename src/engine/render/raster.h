@@ -21,6 +21,12 @@ struct Effect {
     float shineLocation = 0.5f, shineWidth = 0.15f, shineGlow = 1.0f;
     // Beam.
     float xTiling = 1.0f, xPos = 0.0f, alpha = 1.0f;
+    // A shader program written in C++ (Shader::Register) replaces the built-in steps.
+    const FragmentProgram* program = nullptr;
+    const Material* material = nullptr;
+    const MaterialPropertyBlock* block = nullptr;
+    // Write the colour as it is instead of blending (copies into render textures).
+    bool replace = false;
     // Main texture transform (applied when the geometry has no texture of its own).
     const Texture* mainTexture = nullptr;
     Vector2 mainScale{1, 1}, mainOffset{0, 0};

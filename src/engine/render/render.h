@@ -4,6 +4,7 @@
 // sorting layers and visibility, and the render system with its backends.
 #include "engine/render/camera.h"         // Camera, Screen, CameraClearFlags
 #include "engine/render/material.h"       // Material, Shader, MaterialPropertyBlock, Materials
+#include "engine/render/particles.h"      // ParticleSystem, its modules, Particle, EmitParams
 #include "engine/render/render_system.h"  // RenderSystem, backends, ScreenCapture
 #include "engine/render/renderer.h"       // Renderer, SpriteRenderer, SortingLayer, DrawGeometry
 #include "engine/render/sprite.h"         // Sprite, Sprites (art by resource path), SpriteRef

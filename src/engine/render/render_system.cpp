@@ -271,6 +271,34 @@ bool RenderSystem::SaveScreenshot(const std::filesystem::path& file) const {
     return WritePng(*frame_, file);
 }
 
+namespace Graphics {
+void Blit(const Texture* source, RenderTexture& dest, const Material* material) {
+    // Reading and writing the same pixels: read from a copy.
+    std::shared_ptr<Texture2D> copy;
+    if (source == &dest) {
+        copy = std::make_shared<Texture2D>(dest.width(), dest.height());
+        copy->ReadPixels(dest, 0, 0, dest.width(), dest.height(), 0, 0);
+        copy->SetWrapMode(dest.wrapMode());
+        copy->SetFilterMode(dest.filterMode());
+        source = copy.get();
+    }
+    const Material& m = material ? *material : *Materials::Default();
+    raster::Effect effect = raster::MakeEffect(m, nullptr);
+    effect.replace = true;
+    DrawGeometry quad;
+    quad.texture = source;
+    const float w = float(dest.width()), h = float(dest.height());
+    auto v = [](float x, float y, float u, float t) {
+        return DrawVertex{{x, y, 0}, {u, t}, Color::white(), {u, t}};
+    };
+    quad.AddQuad(v(0, 0, 0, 0), v(w, 0, 1, 0), v(w, h, 1, 1), v(0, h, 0, 1));
+    const raster::View identity{{1, 0, 0, 0}, {0, 1, 0, 0}};
+    raster::Draw(dest.MutablePixels(), dest.width(), dest.height(),
+                 {0, 0, dest.width(), dest.height()}, identity, quad, effect);
+    dest.MarkDrawn();
+}
+}  // namespace Graphics
+
 namespace ScreenCapture {
 void CaptureScreenshot(std::string filename) {
     PendingCaptures().push_back(std::move(filename));

@@ -106,6 +106,12 @@ private:
     std::vector<DrawItem> items_;  // reused every camera, so geometry buffers keep their capacity
 };
 
+namespace Graphics {
+// Draws `source` (null: the material's main texture) over the whole of `dest` through
+// `material` (null: a plain copy), replacing dest's pixels. `source` may be `dest` itself.
+void Blit(const Texture* source, RenderTexture& dest, const Material* material = nullptr);
+}  // namespace Graphics
+
 // Screenshots requested by game code: written after the next frame has been drawn.
 namespace ScreenCapture {
 void CaptureScreenshot(std::string filename);

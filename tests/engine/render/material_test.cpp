@@ -149,6 +149,38 @@ TEST_F(RenderMaterialTest, BeamMaterialTilesScrollsAndFades) {
     EXPECT_NEAR(Pixel(5, 50).b, 128, 2);  // added at half strength onto black
 }
 
+TEST_F(RenderMaterialTest, RegisteredProgramsShadePixelsAndBlitWritesThem) {
+    // Swaps red and blue and scales by a float property.
+    const Shader* swap = Shader::Register("Test/Swap", [](const FragmentInput& in) {
+        const float k = in.GetFloat("_Gain", 1.0f);
+        const Color c = in.texel * in.color;
+        return Color(c.b * k, c.g * k, c.r * k, c.a);
+    });
+    ASSERT_TRUE(swap);
+    EXPECT_EQ(Shader::Find("Test/Swap"), swap);
+    EXPECT_EQ(Shader::Register("Sprites/Default", [](const FragmentInput& in) { return in.color; }),
+              nullptr);
+
+    MakeMainCamera();
+    SpriteRenderer* r = MakeSprite("red", Color(1, 0, 0, 1), {}, 2.0f);
+    auto material = std::make_shared<Material>("Test/Swap");
+    r->SetSharedMaterial(material);
+    MaterialPropertyBlock block;
+    block.SetFloat("_Gain", 0.5f);
+    r->SetPropertyBlock(block);
+    Step();
+    EXPECT_EQ(Pixel(50, 50), Color32(0, 0, 128, 255));
+
+    // Blit replaces pixels, transparent ones included, and may read its own target.
+    auto target = std::make_shared<RenderTexture>(4, 4);
+    target->Fill(Color32(255, 0, 0, 255));
+    Graphics::Blit(target.get(), *target, material.get());
+    EXPECT_EQ(target->GetPixel(1, 1), Color::blue());
+    auto clear = std::make_shared<Texture2D>(4, 4);
+    Graphics::Blit(clear.get(), *target);
+    EXPECT_EQ(target->GetPixel(1, 1), Color::clear());
+}
+
 TEST_F(RenderMaterialTest, MaterialsDescribedInContent) {
     const auto root =
         std::filesystem::temp_directory_path() / ("render_materials_" + std::to_string(::getpid()));
