@@ -80,7 +80,9 @@ std::unique_ptr<::SaveGame> SaveGameSystem::LoadGame(std::string_view name) {
         Debug::LogWarning("cannot read save " + file + ": " + error);
         return nullptr;
     }
-    return SaveGameStream::Read(*bytes);
+    std::unique_ptr<::SaveGame> save = SaveGameStream::Read(*bytes);
+    if (!save) Debug::LogWarning("save " + file + " does not hold a land save stream");
+    return save;
 }
 
 bool SaveGameSystem::DoesSaveGameExist(std::string_view name) {

@@ -31,7 +31,8 @@ public:
     // Writes `saveGame` as `name` + ".sav". False, with the failure's text logged, when the
     // payload has no stream form or the file cannot be written (the old file is kept).
     static bool SaveGame(const ::SaveGame& saveGame, std::string_view name);
-    // None when the file is absent, cannot be read, or does not hold a level save stream.
+    // None when the file is absent, cannot be read, or does not hold a level save stream
+    // (the last two logged as warnings).
     static std::unique_ptr<::SaveGame> LoadGame(std::string_view name);
     static bool DoesSaveGameExist(std::string_view name);
     // False when the file exists and could not be removed.

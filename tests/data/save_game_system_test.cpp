@@ -62,6 +62,7 @@ TEST_F(SaveGameSystemTest, UnreadableSaveIsKeptAsideBeforeAFreshOne) {
     const std::vector<uint8_t> garbage = {0, 1, 2, 3, 4};
     ASSERT_TRUE(DataFolder::WriteBytes("Land2.sav", garbage));
     EXPECT_EQ(SaveGameSystem::LoadGame("Land2"), nullptr);
+    EXPECT_EQ(Console::Count(LogLevel::Warning, "Land2.sav does not hold a land save"), 1u);
 
     const std::optional<std::string> kept = SaveGameSystem::MoveAsideSaveGame("Land2");
     ASSERT_TRUE(kept);
