@@ -1,0 +1,375 @@
+// Text layout and rasterisation with SDL2_ttf in the DejaVu Sans faces.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <list>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include "engine/base/log.h"
+#include "engine/ui/ui_internal.h"
+
+namespace engine::ui::detail {
+
+namespace {
+
+constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
+
+struct Run {
+    std::string text;
+    Color color;
+    bool bold = false;
+    bool italic = false;
+    int size = 0;  // pixels
+};
+
+struct FontKey {
+    int size;
+    bool bold, italic;
+    bool operator<(const FontKey& o) const {
+        return std::tie(size, bold, italic) < std::tie(o.size, o.bold, o.italic);
+    }
+};
+
+class Fonts {
+public:
+    ~Fonts() {
+        for (auto& [key, font] : fonts_) {
+            if (font) TTF_CloseFont(font);
+        }
+        if (initialised_) TTF_Quit();
+    }
+    TTF_Font* Get(int size, bool bold, bool italic) {
+        size = std::clamp(size, 1, 512);
+        const FontKey key{size, bold, italic};
+        auto it = fonts_.find(key);
+        if (it != fonts_.end()) return it->second;
+        if (!initialised_) {
+            if (TTF_Init() != 0) {
+                if (!warned_) Debug::LogError(std::string("Text: cannot start SDL_ttf: ") + TTF_GetError());
+                warned_ = true;
+                return nullptr;
+            }
+            initialised_ = true;
+        }
+        const char* file = bold && italic ? "DejaVuSans-BoldOblique.ttf"
+                           : bold         ? "DejaVuSans-Bold.ttf"
+                           : italic       ? "DejaVuSans-Oblique.ttf"
+                                          : "DejaVuSans.ttf";
+        TTF_Font* font = TTF_OpenFont((std::string(kFontFolder) + file).c_str(), size);
+        if (font == nullptr && !warned_) {
+            Debug::LogError(std::string("Text: cannot open the font ") + kFontFolder + file + ": " +
+                            TTF_GetError());
+            warned_ = true;
+        }
+        fonts_[key] = font;
+        return font;
+    }
+
+private:
+    std::map<FontKey, TTF_Font*> fonts_;
+    bool initialised_ = false;
+    bool warned_ = false;
+};
+
+Fonts& fonts() {
+    static Fonts f;
+    return f;
+}
+
+bool ParseHex(std::string_view s, Color& out) {
+    if (s.empty() || s[0] != '#') return false;
+    s.remove_prefix(1);
+    if (s.size() != 6 && s.size() != 8) return false;
+    unsigned v[4] = {0, 0, 0, 255};
+    for (std::size_t i = 0; i < s.size() / 2; ++i) {
+        unsigned x = 0;
+        for (int k = 0; k < 2; ++k) {
+            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i * 2 + k])));
+            x <<= 4;
+            if (c >= '0' && c <= '9') x |= unsigned(c - '0');
+            else if (c >= 'a' && c <= 'f') x |= unsigned(c - 'a' + 10);
+            else return false;
+        }
+        v[i] = x;
+    }
+    out = Color(v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f);
+    return true;
+}
+
+bool ColorByName(std::string_view name, Color& out) {
+    static const std::unordered_map<std::string_view, const char*> names = {
+        {"aqua", "#00ffff"},   {"black", "#000000"},     {"blue", "#0000ff"},
+        {"brown", "#a52a2a"},  {"cyan", "#00ffff"},      {"darkblue", "#0000a0"},
+        {"fuchsia", "#ff00ff"}, {"green", "#008000"},    {"grey", "#808080"},
+        {"gray", "#808080"},   {"lightblue", "#add8e6"}, {"lime", "#00ff00"},
+        {"magenta", "#ff00ff"}, {"maroon", "#800000"},   {"navy", "#000080"},
+        {"olive", "#808000"},  {"orange", "#ffa500"},    {"purple", "#800080"},
+        {"red", "#ff0000"},    {"silver", "#c0c0c0"},    {"teal", "#008080"},
+        {"white", "#ffffff"},  {"yellow", "#ffff00"},
+    };
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto it = names.find(lower);
+    if (it != names.end()) return ParseHex(it->second, out);
+    return ParseHex(name, out);
+}
+
+// Splits rich text into runs. Tags that are not understood, or close nothing, stay text.
+std::vector<Run> ParseRuns(std::string_view text, bool rich, Color base, int size) {
+    std::vector<Run> runs;
+    std::vector<Color> colors{base};
+    std::vector<int> sizes{size};
+    int bold = 0, italic = 0;
+    std::string pending;
+    auto flush = [&] {
+        if (pending.empty()) return;
+        runs.push_back({pending, colors.back(), bold > 0, italic > 0, sizes.back()});
+        pending.clear();
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (rich && text[i] == '<') {
+            const std::size_t close = text.find('>', i);
+            if (close != std::string_view::npos) {
+                const std::string_view tag = text.substr(i + 1, close - i - 1);
+                bool known = true;
+                Color c;
+                if (tag == "b") { flush(); ++bold; }
+                else if (tag == "/b" && bold > 0) { flush(); --bold; }
+                else if (tag == "i") { flush(); ++italic; }
+                else if (tag == "/i" && italic > 0) { flush(); --italic; }
+                else if (tag.substr(0, 6) == "color=" && ColorByName(tag.substr(6), c)) {
+                    flush();
+                    colors.push_back(c);
+                } else if (tag == "/color" && colors.size() > 1) { flush(); colors.pop_back(); }
+                else if (tag.substr(0, 5) == "size=") {
+                    int s = 0;
+                    bool ok = tag.size() > 5;
+                    for (char d : tag.substr(5)) {
+                        if (d < '0' || d > '9') { ok = false; break; }
+                        s = std::min(s * 10 + (d - '0'), 100000);
+                    }
+                    if (ok) { flush(); sizes.push_back(s); } else known = false;
+                } else if (tag == "/size" && sizes.size() > 1) { flush(); sizes.pop_back(); }
+                else known = false;
+                if (known) {
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        pending.push_back(text[i]);
+        ++i;
+    }
+    flush();
+    return runs;
+}
+
+// A piece of a line: one run's text in one font.
+struct Piece {
+    std::string text;
+    TTF_Font* font;
+    Color color;
+    int width = 0;
+};
+struct Line {
+    std::vector<Piece> pieces;
+    int width = 0;
+    int height = 0;
+    int ascent = 0;
+};
+
+int Width(TTF_Font* font, const std::string& s) {
+    if (font == nullptr || s.empty()) return 0;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+// Lays runs out in lines, breaking at '\n' and, with wrapping, before a word that would
+// pass `maxWidth` pixels (a word longer than a line stays whole).
+std::vector<Line> LayOut(const std::vector<Run>& runs, float scale, bool wrap, int maxWidth, float& lineSpacingOut) {
+    std::vector<Line> lines(1);
+    auto addPiece = [&](const std::string& text, TTF_Font* font, Color color) {
+        if (text.empty() || font == nullptr) return;
+        Line& line = lines.back();
+        const int w = Width(font, text);
+        if (!line.pieces.empty() && line.pieces.back().font == font &&
+            line.pieces.back().color == color) {
+            line.pieces.back().text += text;
+            line.pieces.back().width = Width(font, line.pieces.back().text);
+        } else {
+            line.pieces.push_back({text, font, color, w});
+        }
+        line.width = 0;
+        for (const Piece& p : line.pieces) line.width += p.width;
+    };
+    auto lineHeightOf = [](Line& line, TTF_Font* font) {
+        if (font == nullptr) return;
+        line.height = std::max(line.height, TTF_FontLineSkip(font));
+        line.ascent = std::max(line.ascent, TTF_FontAscent(font));
+    };
+    for (const Run& run : runs) {
+        TTF_Font* font = fonts().Get(int(std::lround(float(run.size) * scale)), run.bold, run.italic);
+        if (font == nullptr) continue;
+        lineHeightOf(lines.back(), font);
+        std::size_t i = 0;
+        while (i < run.text.size()) {
+            if (run.text[i] == '\n') {
+                lines.emplace_back();
+                lineHeightOf(lines.back(), font);
+                ++i;
+                continue;
+            }
+            // A word with the spaces before it.
+            std::size_t j = i;
+            while (j < run.text.size() && run.text[j] == ' ') ++j;
+            while (j < run.text.size() && run.text[j] != ' ' && run.text[j] != '\n') ++j;
+            std::string word = run.text.substr(i, j - i);
+            if (wrap && maxWidth > 0 && lines.back().width > 0 &&
+                lines.back().width + Width(font, word) > maxWidth) {
+                lines.emplace_back();
+                lineHeightOf(lines.back(), font);
+                const std::size_t k = word.find_first_not_of(' ');
+                word = k == std::string::npos ? std::string() : word.substr(k);
+            }
+            addPiece(word, font, run.color);
+            i = j;
+        }
+    }
+    lineSpacingOut = 1.0f;
+    return lines;
+}
+
+struct CacheEntry {
+    TextPicture picture;
+    std::list<std::string>::iterator age;
+};
+
+std::string KeyOf(const TextRequest& r) {
+    std::string k = r.text;
+    k += '\x1f';
+    k += std::to_string(r.fontSize) + ',' + std::to_string(int(r.style)) + ',' +
+         std::to_string(int(r.alignment)) + ',' + (r.wrap ? "w" : "n") + ',' + (r.richText ? "r" : "p") +
+         ',' + std::to_string(std::lround(r.wrapWidth * 100)) + ',' +
+         std::to_string(std::lround(r.pixelScale * 1000)) + ',' + std::to_string(std::lround(r.lineSpacing * 1000)) +
+         ',' + std::to_string(Color32(r.color).r) + ',' + std::to_string(Color32(r.color).g) + ',' +
+         std::to_string(Color32(r.color).b);
+    return k;
+}
+
+struct Laid {
+    std::vector<Line> lines;
+    int width = 0;
+    int height = 0;
+    float scale = 1.0f;
+};
+
+Laid LayOutRequest(const TextRequest& r) {
+    Laid out;
+    out.scale = r.pixelScale > 0.0f && std::isfinite(r.pixelScale) ? r.pixelScale : 1.0f;
+    Color base = r.color;
+    base.a = 1.0f;
+    const bool bold = r.style == FontStyle::Bold || r.style == FontStyle::BoldAndItalic;
+    const bool italic = r.style == FontStyle::Italic || r.style == FontStyle::BoldAndItalic;
+    std::vector<Run> runs = ParseRuns(r.text, r.richText, base, r.fontSize);
+    for (Run& run : runs) {
+        run.bold = run.bold || bold;
+        run.italic = run.italic || italic;
+    }
+    float ignored = 1.0f;
+    out.lines = LayOut(runs, out.scale, r.wrap, int(std::floor(r.wrapWidth * out.scale)), ignored);
+    const float spacing = r.lineSpacing > 0 ? r.lineSpacing : 1.0f;
+    for (std::size_t i = 0; i < out.lines.size(); ++i) {
+        const Line& l = out.lines[i];
+        out.width = std::max(out.width, l.width);
+        out.height += i + 1 < out.lines.size() ? int(std::lround(float(l.height) * spacing)) : l.height;
+    }
+    return out;
+}
+
+}  // namespace
+
+Vector2 MeasureText(const TextRequest& request) {
+    if (request.text.empty()) return {};
+    const Laid laid = LayOutRequest(request);
+    return {float(laid.width) / laid.scale, float(laid.height) / laid.scale};
+}
+
+TextPicture RenderText(const TextRequest& request) {
+    if (request.text.empty()) return {};
+    static std::unordered_map<std::string, CacheEntry> cache;
+    static std::list<std::string> ages;  // most recent first
+    const std::string key = KeyOf(request);
+    if (auto it = cache.find(key); it != cache.end()) {
+        ages.splice(ages.begin(), ages, it->second.age);
+        return it->second.picture;
+    }
+    const Laid laid = LayOutRequest(request);
+    TextPicture pic;
+    const int w = std::clamp(laid.width, 0, 4096), h = std::clamp(laid.height, 0, 4096);
+    if (w > 0 && h > 0) {
+        auto texture = std::make_shared<Texture2D>(w, h);
+        texture->SetWrapMode(TextureWrapMode::Clamp);
+        Color32* px = texture->data();
+        const float spacing = request.lineSpacing > 0 ? request.lineSpacing : 1.0f;
+        int top = 0;  // rows from the top of the picture
+        for (const Line& line : laid.lines) {
+            const int a = static_cast<int>(request.alignment) % 3;
+            int x = a == 0 ? 0 : (a == 1 ? (laid.width - line.width) / 2 : laid.width - line.width);
+            for (const Piece& piece : line.pieces) {
+                SDL_Surface* s = TTF_RenderUTF8_Blended(piece.font, piece.text.c_str(),
+                                                        SDL_Color{255, 255, 255, 255});
+                if (s == nullptr) continue;
+                SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+                SDL_FreeSurface(s);
+                if (rgba == nullptr) continue;
+                const int baseline = top + line.ascent - TTF_FontAscent(piece.font);
+                const Color32 tint(piece.color);
+                for (int sy = 0; sy < rgba->h; ++sy) {
+                    const int ty = baseline + sy;
+                    if (ty < 0 || ty >= h) continue;
+                    const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + sy * rgba->pitch;
+                    Color32* dst = px + (h - 1 - ty) * w;
+                    for (int sx = 0; sx < rgba->w; ++sx) {
+                        const int tx = x + sx;
+                        if (tx < 0 || tx >= w) continue;
+                        const std::uint8_t alpha = row[sx * 4 + 3];
+                        if (alpha == 0) continue;
+                        const int cov = alpha * tint.a / 255;
+                        Color32& d = dst[tx];
+                        if (cov >= d.a) d = Color32(tint.r, tint.g, tint.b, std::uint8_t(cov));
+                    }
+                }
+                x += rgba->w;
+                SDL_FreeSurface(rgba);
+            }
+            top += int(std::lround(float(line.height) * spacing));
+        }
+        texture->Apply();
+        pic.texture = std::move(texture);
+        pic.width = float(w) / laid.scale;
+        pic.height = float(h) / laid.scale;
+    }
+    ages.push_front(key);
+    cache[key] = {pic, ages.begin()};
+    // Text that changes every frame (counters) must not pile up.
+    while (cache.size() > 512) {
+        cache.erase(ages.back());
+        ages.pop_back();
+    }
+    return pic;
+}
+
+std::string StripMarkup(std::string_view text) {
+    std::string out;
+    for (const Run& r : ParseRuns(text, true, Color::white(), 1)) out += r.text;
+    return out;
+}
+
+}  // namespace engine::ui::detail

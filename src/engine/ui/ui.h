@@ -1,0 +1,13 @@
+#pragma once
+// Public header of the UI module: rect transforms, canvases and canvas groups, graphics
+// (image, raw image, text, polyline), controls (button, toggle, slider, input field), scroll
+// views, layout groups, recycling and looping lists, and the event system.
+#include "engine/ui/canvas.h"          // Canvas, CanvasGroup, masks, ui::Install
+#include "engine/ui/events.h"          // EventSystem, PointerEventData, handler interfaces
+#include "engine/ui/graphics.h"        // Graphic, Image, RawImage, Text, UIPolyline
+#include "engine/ui/layout.h"          // layout groups, LayoutElement, ContentSizeFitter
+#include "engine/ui/lists.h"           // RecyclingList, LoopingList
+#include "engine/ui/rect_transform.h"  // RectTransform, RectTransformUtility
+#include "engine/ui/scroll_rect.h"     // ScrollRect
+#include "engine/ui/selectables.h"     // Selectable, Button, Toggle, ToggleGroup, Slider, InputField
+#include "engine/ui/ui_event.h"        // UIEvent, PersistentCall

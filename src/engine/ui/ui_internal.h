@@ -1,0 +1,58 @@
+#pragma once
+// Private to the UI module: the walk over a canvas's graphics shared by drawing and hit
+// testing, and the text layout behind Text.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphics.h"
+
+namespace engine::ui::detail {
+
+// One graphic of a canvas, in drawing order, with what the tree above it says.
+struct GraphicEntry {
+    Graphic* graphic = nullptr;
+    float alpha = 1.0f;        // canvas groups multiplied
+    bool blocksRaycasts = true;
+    bool hasClip = false;
+    Rect clip;                 // in the root canvas's local space
+};
+
+// The live graphics under `root` in drawing order (parents first, siblings in order).
+void CollectGraphics(Canvas* root, std::vector<GraphicEntry>& out);
+
+// Graphic-local to canvas-local.
+AffineMatrix GraphicToCanvas(const Canvas* root, const Graphic* graphic);
+
+// Screen pixels per canvas unit for meshes of `root` (text is rasterised at this scale).
+float PixelScale(const Canvas* root);
+
+// ---- text
+struct TextRequest {
+    std::string text;
+    bool richText = true;
+    int fontSize = 14;  // canvas units
+    FontStyle style = FontStyle::Normal;
+    Color color = Color::white();  // alpha is applied by the vertices, not baked
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool wrap = true;
+    float wrapWidth = 0.0f;  // canvas units
+    float lineSpacing = 1.0f;
+    float pixelScale = 1.0f;
+};
+
+struct TextPicture {
+    std::shared_ptr<Texture2D> texture;  // null for empty text
+    float width = 0.0f;   // canvas units
+    float height = 0.0f;
+};
+
+// Lays out and rasterises the text (cached by request).
+TextPicture RenderText(const TextRequest& request);
+// Size of the laid-out text in canvas units, without drawing it.
+Vector2 MeasureText(const TextRequest& request);
+// The text with mark-up removed.
+std::string StripMarkup(std::string_view text);
+
+}  // namespace engine::ui::detail
