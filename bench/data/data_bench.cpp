@@ -63,7 +63,10 @@ void BM_LandSaveWriteFile200(benchmark::State& state) {
     const LevelSaveGame save = LandOf200();
     for (auto _ : state) benchmark::DoNotOptimize(SaveGameSystem::SaveGame(save, "Land1"));
 }
-BENCHMARK(BM_LandSaveWriteFile200)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LandSaveWriteFile200)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_LandSaveReadFile200(benchmark::State& state) {
     engine::Console::SetSilent(true);
@@ -72,14 +75,18 @@ void BM_LandSaveReadFile200(benchmark::State& state) {
     SaveGameSystem::SaveGame(LandOf200(), "Land1");
     for (auto _ : state) benchmark::DoNotOptimize(SaveGameSystem::LoadGame("Land1"));
 }
-BENCHMARK(BM_LandSaveReadFile200)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LandSaveReadFile200)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 // 10,000 progress accesses on the SQLite store: 5,000 reads and 5,000 writes of
 // non-flushing keys (the endless snapshot, counters, best scores read back), then one save.
 void BM_Progress10kReadsWritesSqlite(benchmark::State& state) {
     engine::Console::SetSilent(true);
     TempFolder folder;
-    engine::Prefs::Install(std::make_unique<engine::SqlitePrefStore>((folder.path() / "prefs.db").string()));
+    engine::Prefs::Install(
+        std::make_unique<engine::SqlitePrefStore>((folder.path() / "prefs.db").string()));
     for (auto _ : state) {
         int64_t sum = 0;
         for (int i = 0; i < 5000; ++i) {
@@ -87,8 +94,10 @@ void BM_Progress10kReadsWritesSqlite(benchmark::State& state) {
             BrackleDataManager::SetTemp_playTime(i);
             sum += BrackleDataManager::Coin();
             sum += BrackleDataManager::GetBestScore(i % 18, i % 2);
-            if (i % 2 == 0) BrackleDataManager::SetFriendClaimed(std::to_string(i % 50), true);
-            else sum += BrackleDataManager::GetLevelUnlocked(1);
+            if (i % 2 == 0)
+                BrackleDataManager::SetFriendClaimed(std::to_string(i % 50), true);
+            else
+                sum += BrackleDataManager::GetLevelUnlocked(1);
         }
         benchmark::DoNotOptimize(sum);
         engine::Prefs::Save();
@@ -96,18 +105,25 @@ void BM_Progress10kReadsWritesSqlite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
     engine::Prefs::Install(nullptr);
 }
-BENCHMARK(BM_Progress10kReadsWritesSqlite)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Progress10kReadsWritesSqlite)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 // One flushing setter: the value and a save to disk.
 void BM_ProgressFlushingSetterSqlite(benchmark::State& state) {
     engine::Console::SetSilent(true);
     TempFolder folder;
-    engine::Prefs::Install(std::make_unique<engine::SqlitePrefStore>((folder.path() / "prefs.db").string()));
+    engine::Prefs::Install(
+        std::make_unique<engine::SqlitePrefStore>((folder.path() / "prefs.db").string()));
     int32_t coins = 0;
     for (auto _ : state) benchmark::DoNotOptimize(BrackleDataManager::SetCoin(++coins));
     engine::Prefs::Install(nullptr);
 }
-BENCHMARK(BM_ProgressFlushingSetterSqlite)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProgressFlushingSetterSqlite)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -20,7 +20,9 @@ namespace {
 // Levels of a zone on the older zone map.
 constexpr int32_t kOldMapLevelsPerZone = 5;
 
-bool Flush() { return Prefs::Save(); }
+bool Flush() {
+    return Prefs::Save();
+}
 
 bool SetIntFlushed(std::string_view key, int32_t value) {
     Prefs::SetInt(key, value);
@@ -80,7 +82,8 @@ std::optional<int32_t> IntOf(const nlohmann::json& app, const char* key) {
     } else if (it->is_string()) {
         v = ParseDecimal(it->get<std::string>());
     }
-    if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max()) {
+    if (!v || *v < std::numeric_limits<int32_t>::min() ||
+        *v > std::numeric_limits<int32_t>::max()) {
         return std::nullopt;
     }
     return static_cast<int32_t>(*v);
@@ -90,10 +93,16 @@ std::optional<int32_t> IntOf(const nlohmann::json& app, const char* key) {
 
 // ---- DataManager
 
-bool DataManager::User_isPremium() { return Prefs::GetInt(USER_ISPREMIUM_KEY, 0) != 0; }
-bool DataManager::SetUser_isPremium(bool value) { return SetIntFlushed(USER_ISPREMIUM_KEY, value ? 1 : 0); }
+bool DataManager::User_isPremium() {
+    return Prefs::GetInt(USER_ISPREMIUM_KEY, 0) != 0;
+}
+bool DataManager::SetUser_isPremium(bool value) {
+    return SetIntFlushed(USER_ISPREMIUM_KEY, value ? 1 : 0);
+}
 
-bool DataManager::ISRemoveAds() { return Prefs::GetInt("CURRENT_VERSION", 0) == 1; }
+bool DataManager::ISRemoveAds() {
+    return Prefs::GetInt("CURRENT_VERSION", 0) == 1;
+}
 
 void DataManager::SetRemoveAds(bool value) {
     Prefs::SetInt("CURRENT_VERSION", value ? 1 : 0);
@@ -107,8 +116,12 @@ void DataManager::SetRemoveAds(bool value) {
     }
 }
 
-int32_t DataManager::Cache_BuyTab() { return Prefs::GetInt(CACHE_BUYTAB, 0); }
-bool DataManager::SetCache_BuyTab(int32_t value) { return SetIntFlushed(CACHE_BUYTAB, value); }
+int32_t DataManager::Cache_BuyTab() {
+    return Prefs::GetInt(CACHE_BUYTAB, 0);
+}
+bool DataManager::SetCache_BuyTab(int32_t value) {
+    return SetIntFlushed(CACHE_BUYTAB, value);
+}
 
 bool DataManager::SetCachedAds(std::string_view json) {
     Prefs::SetString(CACHED_ADS, json);
@@ -187,11 +200,14 @@ bool DataManager::SetAppState(std::string_view PackageName, AppInstallSate state
 }
 
 int32_t DataManager::GetLevelStar(int32_t zone, int32_t levelIndex) {
-    return Prefs::GetInt(Cat(KEY_LEVELSTAR, "zone=" + std::to_string(zone) + "level=" + std::to_string(levelIndex)), 0);
+    return Prefs::GetInt(
+        Cat(KEY_LEVELSTAR, "zone=" + std::to_string(zone) + "level=" + std::to_string(levelIndex)),
+        0);
 }
 bool DataManager::SetLevelStar(int32_t zone, int32_t levelIndex, int32_t star) {
     return SetIntFlushed(
-        Cat(KEY_LEVELSTAR, "zone=" + std::to_string(zone) + "level=" + std::to_string(levelIndex)), star);
+        Cat(KEY_LEVELSTAR, "zone=" + std::to_string(zone) + "level=" + std::to_string(levelIndex)),
+        star);
 }
 bool DataManager::SaveShopBought(std::string_view shopName, const std::vector<bool>& isBuy) {
     return DovrelX::SetBoolArray(Cat(CACHE_BUYTAB, shopName), isBuy);
@@ -200,28 +216,58 @@ std::vector<bool> DataManager::GetShopBought(std::string_view shopName, int defa
     return DovrelX::GetBoolArray(Cat(CACHE_BUYTAB, shopName), false, defaultSize);
 }
 
-bool DataManager::SetMusic(bool isOn) { return SetIntFlushed(MUSIC_KEY, isOn ? 1 : 0); }
-bool DataManager::GetMusic() { return Prefs::GetInt(MUSIC_KEY, 1) == 1; }
-int32_t DataManager::InviteCount() { return Prefs::GetInt(INVITE_COUNT, 0); }
-bool DataManager::SetInviteCount(int32_t value) { return SetIntFlushed(INVITE_COUNT, value); }
-int32_t DataManager::SharedCount() { return Prefs::GetInt(SHARE_COUNT, 0); }
-bool DataManager::SetSharedCount(int32_t value) { return SetIntFlushed(SHARE_COUNT, value); }
-DateTime DataManager::LastInvite() { return ReadFileTime(LAST_INVITE, DateTime::Now()); }
-bool DataManager::SetLastInvite(DateTime value) { return WriteFileTime(LAST_INVITE, value); }
-DateTime DataManager::LastShare() { return ReadFileTime(LAST_SHARE, DateTime::Now()); }
-bool DataManager::SetLastShare(DateTime value) { return WriteFileTime(LAST_SHARE, value); }
-DateTime DataManager::lastBonus() { return ReadFileTime(LAST_DAILY_BONUS, DateTime::Now().AddDays(-1)); }
-bool DataManager::SetLastBonus(DateTime value) { return WriteFileTime(LAST_DAILY_BONUS, value); }
+bool DataManager::SetMusic(bool isOn) {
+    return SetIntFlushed(MUSIC_KEY, isOn ? 1 : 0);
+}
+bool DataManager::GetMusic() {
+    return Prefs::GetInt(MUSIC_KEY, 1) == 1;
+}
+int32_t DataManager::InviteCount() {
+    return Prefs::GetInt(INVITE_COUNT, 0);
+}
+bool DataManager::SetInviteCount(int32_t value) {
+    return SetIntFlushed(INVITE_COUNT, value);
+}
+int32_t DataManager::SharedCount() {
+    return Prefs::GetInt(SHARE_COUNT, 0);
+}
+bool DataManager::SetSharedCount(int32_t value) {
+    return SetIntFlushed(SHARE_COUNT, value);
+}
+DateTime DataManager::LastInvite() {
+    return ReadFileTime(LAST_INVITE, DateTime::Now());
+}
+bool DataManager::SetLastInvite(DateTime value) {
+    return WriteFileTime(LAST_INVITE, value);
+}
+DateTime DataManager::LastShare() {
+    return ReadFileTime(LAST_SHARE, DateTime::Now());
+}
+bool DataManager::SetLastShare(DateTime value) {
+    return WriteFileTime(LAST_SHARE, value);
+}
+DateTime DataManager::lastBonus() {
+    return ReadFileTime(LAST_DAILY_BONUS, DateTime::Now().AddDays(-1));
+}
+bool DataManager::SetLastBonus(DateTime value) {
+    return WriteFileTime(LAST_DAILY_BONUS, value);
+}
 
-bool DataManager::AchievementCount(std::string_view id, int32_t num) { return SetIntFlushed(id, num); }
-int32_t DataManager::AchievementCount(std::string_view id) { return Prefs::GetInt(id, 0); }
+bool DataManager::AchievementCount(std::string_view id, int32_t num) {
+    return SetIntFlushed(id, num);
+}
+int32_t DataManager::AchievementCount(std::string_view id) {
+    return Prefs::GetInt(id, 0);
+}
 bool DataManager::AchievementCountPlus(std::string_view id, int32_t num) {
     return SetIntFlushed(id, AchievementCount(id) + num);
 }
 bool DataManager::AchievementProgess(std::string_view id, int32_t num) {
     return SetIntFlushed(Cat(id, "_PROGRESS"), num);
 }
-int32_t DataManager::AchievementProgess(std::string_view id) { return Prefs::GetInt(Cat(id, "_PROGRESS"), 0); }
+int32_t DataManager::AchievementProgess(std::string_view id) {
+    return Prefs::GetInt(Cat(id, "_PROGRESS"), 0);
+}
 
 int32_t DataManager::GetLevelRealIndex(int32_t zone, int32_t level) {
     return level + (zone - 1) * kOldMapLevelsPerZone;
@@ -231,14 +277,16 @@ void DataManager::AddGolds(int32_t gold, const std::function<void()>& callback) 
     // Coins are granted and saved before the caller's next step runs, so a reward that was
     // announced is never lost. The balance saturates instead of wrapping.
     const int64_t total = int64_t{BrackleDataManager::Coin()} + gold;
-    BrackleDataManager::SetCoin(static_cast<int32_t>(
-        std::clamp<int64_t>(total, 0, std::numeric_limits<int32_t>::max())));
+    BrackleDataManager::SetCoin(
+        static_cast<int32_t>(std::clamp<int64_t>(total, 0, std::numeric_limits<int32_t>::max())));
     if (callback) callback();
 }
 
 // ---- LWDataManager
 
-int32_t LWDataManager::GetLastDayRewardIndex() { return Prefs::GetInt("LAST_DAY_REWARD2_INDEX", -1); }
+int32_t LWDataManager::GetLastDayRewardIndex() {
+    return Prefs::GetInt("LAST_DAY_REWARD2_INDEX", -1);
+}
 bool LWDataManager::SetLastDayRewardIndex(int32_t dayIndex) {
     return SetIntFlushed("LAST_DAY_REWARD2_INDEX", dayIndex);
 }
@@ -261,4 +309,6 @@ bool LWDataManager::IsOwnedCharacter(std::string_view character) {
 bool LWDataManager::SetOwnedCharacter(std::string_view character, bool isOwned) {
     return SetIntFlushed(Cat("OWNED_CHARACTER_", character), isOwned ? 1 : 0);
 }
-int32_t LWDataManager::LastVersionCode() { return Prefs::GetInt("LAST_VERSION_CODE", 0); }
+int32_t LWDataManager::LastVersionCode() {
+    return Prefs::GetInt("LAST_VERSION_CODE", 0);
+}

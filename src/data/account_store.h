@@ -100,7 +100,7 @@ public:
     static bool AchievementCount(std::string_view id, int32_t num);  // flushes
     static int32_t AchievementCount(std::string_view id);
     static bool AchievementCountPlus(std::string_view id, int32_t num);  // flushes
-    static bool AchievementProgess(std::string_view id, int32_t num);  // flushes
+    static bool AchievementProgess(std::string_view id, int32_t num);    // flushes
     static int32_t AchievementProgess(std::string_view id);
 
     // level + (zone - 1) * the levels of a zone of the older zone map (5).
@@ -113,7 +113,7 @@ public:
 // The keys of the daily login gift.
 class LWDataManager : public DataManager {
 public:
-    static int32_t GetLastDayRewardIndex();  // default -1
+    static int32_t GetLastDayRewardIndex();               // default -1
     static bool SetLastDayRewardIndex(int32_t dayIndex);  // flushes
     static bool IsGetRewarded(int32_t dayIndex);
     static bool SetGetRewarded(int32_t dayIndex, bool isGet);  // flushes

@@ -84,7 +84,9 @@ int32_t DBController::EndlessStepOf(int32_t L) {
     return 7;
 }
 
-int32_t DBController::getHardLevelByLevelIndex(int32_t levelIndex) { return EndlessStepOf(levelIndex); }
+int32_t DBController::getHardLevelByLevelIndex(int32_t levelIndex) {
+    return EndlessStepOf(levelIndex);
+}
 
 GameObject* DBController::GetLevelEndless(int32_t currentLevelIndex, Level& levelData) {
     const int32_t L = currentLevelIndex - 1;
@@ -157,7 +159,8 @@ InfinityItemData* DBController::GetShipByID(int32_t ID) {
     for (InfinityItemData* ship : ships) {
         if (ship->ID == ID) {
             mainChar = ship;
-            Debug::Log("we get " + std::to_string(ship->ID) + "_" + ship->itemChangeSprite.GetPath());
+            Debug::Log("we get " + std::to_string(ship->ID) + "_" +
+                       ship->itemChangeSprite.GetPath());
             break;
         }
     }
@@ -238,7 +241,8 @@ engine::AudioClipPtr MusicDatabase::Draw(const std::vector<Clip>& group) {
         Debug::LogError("MusicDatabase: an empty clip group was drawn from");
         return nullptr;
     }
-    return group[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(group.size())))].ptr();
+    return group[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(group.size())))]
+        .ptr();
 }
 
 void MusicDatabase::VisitFields(engine::FieldVisitor& v) {

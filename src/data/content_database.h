@@ -22,7 +22,7 @@
 struct Level {
     int32_t zoneIndex = 1;
     std::string LevelUIName;
-    std::string LevelName;  // suffix of the template path
+    std::string LevelName;      // suffix of the template path
     int32_t goldFisrtTime = 0;  // coins for the first clear
     int32_t goldAgainTime = 0;  // coins for a replay
     int32_t backgroundID = 0;
@@ -76,7 +76,8 @@ class LevelData : public engine::DataAsset {
     float bosshealth = -1.0f;
 
     LevelData() = default;
-    LevelData(const LevelData& other) : engine::DataAsset(other), boss(other.boss), bosshealth(other.bosshealth) {}
+    LevelData(const LevelData& other)
+        : engine::DataAsset(other), boss(other.boss), bosshealth(other.bosshealth) {}
     void VisitFields(engine::FieldVisitor& v) override {
         v("boss", boss);
         v("bosshealth", bosshealth);
@@ -198,7 +199,7 @@ class DBController : public engine::Behaviour {
     engine::AssetRef<LevelDatabase> LevelDB;
     engine::AssetRef<ShopData> ShipDB;
     engine::AssetRef<EndlessDatabase> EndlessDB;
-    engine::Ref<ITryShipBuy> tryShipBuy;  // may be absent
+    engine::Ref<ITryShipBuy> tryShipBuy;        // may be absent
     engine::Ref<engine::GameObject> notifShop;  // badge: some ship can be bought or upgraded
     engine::Ref<engine::GameObject> levelTemp;
 
@@ -231,7 +232,8 @@ class DBController : public engine::Behaviour {
     // drawn among the flyable ships; none only when no ship is flyable.
     InfinityItemData* GetRandomShip();
     // The change-ship sprites of the flyable ship at `index` (none when out of range).
-    void GetShipSpriteByIndex(int32_t index, engine::SpritePtr& itemChange, engine::SpritePtr& itemRing);
+    void GetShipSpriteByIndex(int32_t index, engine::SpritePtr& itemChange,
+                              engine::SpritePtr& itemRing);
     engine::SpritePtr GetShipSprite(int32_t id);
     // Marks and returns the first LEVEL ship, not owned, unlocked by clearing `level`.
     InfinityItemData* GetUnlockShip(int32_t level);
@@ -256,8 +258,8 @@ class MusicDatabase : public engine::Behaviour {
 
     using Clip = engine::AudioClipRef;
     Clip BackgroundMusicBoss, BackgroundMusicMenu, Au_finalWin, Au_finalLose, Au_endGameLose,
-        Au_coinCollect, Au_shipBomb, Au_TimeOut, Au_RockKill, Boss_Shot, Boss_explosion,
-        Boss_run, Player_flyAway, Au_Item_ChangeShip, Au_Item_POW;
+        Au_coinCollect, Au_shipBomb, Au_TimeOut, Au_RockKill, Boss_Shot, Boss_explosion, Boss_run,
+        Player_flyAway, Au_Item_ChangeShip, Au_Item_POW;
     std::vector<Clip> BackgroundMusicsNormal, Au_NormalEnemies, Au_GoldEnemies, Aus_BossApear,
         Aus_ShipStartGameReady, Aus_ShipEndGameVictory, Aus_couwndown;
 

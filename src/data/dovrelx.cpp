@@ -18,7 +18,9 @@ using ArrayType = DovrelX::ArrayType;
 void PutUint32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-void PutFloat(std::vector<uint8_t>& out, float f) { PutUint32(out, std::bit_cast<uint32_t>(f)); }
+void PutFloat(std::vector<uint8_t>& out, float f) {
+    PutUint32(out, std::bit_cast<uint32_t>(f));
+}
 
 uint32_t ReadUint32(const std::vector<uint8_t>& in, size_t at) {
     uint32_t v = 0;
@@ -184,14 +186,22 @@ std::optional<int64_t> ParseInt64(std::string_view text) {
 
 std::string_view DovrelX::ArrayTypeName(ArrayType type) {
     switch (type) {
-        case ArrayType::Float: return "Float";
-        case ArrayType::Int32: return "Int32";
-        case ArrayType::Bool: return "Bool";
-        case ArrayType::String: return "String";
-        case ArrayType::Vector2: return "Vector2";
-        case ArrayType::Vector3: return "Vector3";
-        case ArrayType::Quaternion: return "Quaternion";
-        case ArrayType::Color: return "Color";
+        case ArrayType::Float:
+            return "Float";
+        case ArrayType::Int32:
+            return "Int32";
+        case ArrayType::Bool:
+            return "Bool";
+        case ArrayType::String:
+            return "String";
+        case ArrayType::Vector2:
+            return "Vector2";
+        case ArrayType::Vector3:
+            return "Vector3";
+        case ArrayType::Quaternion:
+            return "Quaternion";
+        case ArrayType::Color:
+            return "Color";
     }
     return {};
 }
@@ -203,7 +213,9 @@ bool DovrelX::SetBool(std::string_view name, bool value) {
     return true;
 }
 
-bool DovrelX::GetBool(std::string_view name) { return Prefs::GetInt(name) == 1; }
+bool DovrelX::GetBool(std::string_view name) {
+    return Prefs::GetInt(name) == 1;
+}
 
 bool DovrelX::GetBool(std::string_view name, bool defaultValue) {
     return Prefs::GetInt(name, defaultValue ? 1 : 0) == 1;
@@ -222,20 +234,25 @@ void DovrelX::SetLong(std::string_view key, int64_t value) {
     Prefs::SetInt(Key(key, "_highBits"), high);
 }
 
-int64_t DovrelX::GetLong(std::string_view key) { return GetLong(key, 0); }
+int64_t DovrelX::GetLong(std::string_view key) {
+    return GetLong(key, 0);
+}
 
 int64_t DovrelX::GetLong(std::string_view key, int64_t defaultValue) {
     int32_t lowDefault, highDefault;
     SplitLong(defaultValue, lowDefault, highDefault);
     const int32_t low = Prefs::GetInt(Key(key, "_lowBits"), lowDefault);
     const int32_t high = Prefs::GetInt(Key(key, "_highBits"), highDefault);
-    const uint64_t bits = (uint64_t{static_cast<uint32_t>(high)} << 32) | static_cast<uint32_t>(low);
+    const uint64_t bits =
+        (uint64_t{static_cast<uint32_t>(high)} << 32) | static_cast<uint32_t>(low);
     return static_cast<int64_t>(bits);
 }
 
 // ---- dates
 
-std::string DovrelX::DateText(engine::DateTime time) { return std::to_string(time.ToBinary()); }
+std::string DovrelX::DateText(engine::DateTime time) {
+    return std::to_string(time.ToBinary());
+}
 
 engine::DateTime DovrelX::DecodeDate(std::string_view key, std::string_view text,
                                      engine::DateTime defaultValue) {
@@ -305,8 +322,7 @@ std::vector<bool> DovrelX::GetBoolArray(std::string_view key) {
     return out;
 }
 
-std::vector<bool> DovrelX::GetBoolArray(std::string_view key, bool defaultValue,
-                                        int defaultSize) {
+std::vector<bool> DovrelX::GetBoolArray(std::string_view key, bool defaultValue, int defaultSize) {
     if (Prefs::HasKey(key)) return GetBoolArray(key);
     return std::vector<bool>(static_cast<size_t>(std::max(defaultSize, 0)), defaultValue);
 }
@@ -321,8 +337,7 @@ bool DovrelX::SetStringArray(std::string_view key, std::span<const std::string> 
     for (const std::string& element : array) {
         const size_t units = engine::Utf8::Utf16Length(element);
         if (units >= 256) {
-            Debug::LogError(
-                Key("Strings cannot be longer than 255 characters when setting ", key));
+            Debug::LogError(Key("Strings cannot be longer than 255 characters when setting ", key));
             return false;
         }
         header.push_back(static_cast<uint8_t>(units));
@@ -370,8 +385,7 @@ std::vector<std::string> DovrelX::GetStringArray(std::string_view key) {
 }
 
 std::vector<std::string> DovrelX::GetStringArray(std::string_view key,
-                                                 const std::string& defaultValue,
-                                                 int defaultSize) {
+                                                 const std::string& defaultValue, int defaultSize) {
     return GetValueOrFill<std::string>(key, defaultValue, defaultSize, &DovrelX::GetStringArray);
 }
 
@@ -389,16 +403,19 @@ bool DovrelX::SetVector2Array(std::string_view key, std::span<const engine::Vect
 bool DovrelX::SetVector3Array(std::string_view key, std::span<const engine::Vector3> array) {
     return SetValue(key, array);
 }
-bool DovrelX::SetQuaternionArray(std::string_view key,
-                                 std::span<const engine::Quaternion> array) {
+bool DovrelX::SetQuaternionArray(std::string_view key, std::span<const engine::Quaternion> array) {
     return SetValue(key, array);
 }
 bool DovrelX::SetColorArray(std::string_view key, std::span<const engine::Color> array) {
     return SetValue(key, array);
 }
 
-std::vector<int32_t> DovrelX::GetIntArray(std::string_view key) { return GetValue<int32_t>(key); }
-std::vector<float> DovrelX::GetFloatArray(std::string_view key) { return GetValue<float>(key); }
+std::vector<int32_t> DovrelX::GetIntArray(std::string_view key) {
+    return GetValue<int32_t>(key);
+}
+std::vector<float> DovrelX::GetFloatArray(std::string_view key) {
+    return GetValue<float>(key);
+}
 std::vector<engine::Vector2> DovrelX::GetVector2Array(std::string_view key) {
     return GetValue<engine::Vector2>(key);
 }
@@ -438,8 +455,8 @@ std::vector<engine::Quaternion> DovrelX::GetQuaternionArray(std::string_view key
     return GetValueOrFill<engine::Quaternion>(key, defaultValue, defaultSize,
                                               &DovrelX::GetQuaternionArray);
 }
-std::vector<engine::Color> DovrelX::GetColorArray(std::string_view key,
-                                                  engine::Color defaultValue, int defaultSize) {
+std::vector<engine::Color> DovrelX::GetColorArray(std::string_view key, engine::Color defaultValue,
+                                                  int defaultSize) {
     return GetValueOrFill<engine::Color>(key, defaultValue, defaultSize, &DovrelX::GetColorArray);
 }
 
@@ -486,8 +503,7 @@ engine::Vector2 DovrelX::GetVector2(std::string_view key, engine::Vector2 defaul
 engine::Vector3 DovrelX::GetVector3(std::string_view key, engine::Vector3 defaultValue) {
     return Prefs::HasKey(key) ? GetVector3(key) : defaultValue;
 }
-engine::Quaternion DovrelX::GetQuaternion(std::string_view key,
-                                          engine::Quaternion defaultValue) {
+engine::Quaternion DovrelX::GetQuaternion(std::string_view key, engine::Quaternion defaultValue) {
     return Prefs::HasKey(key) ? GetQuaternion(key) : defaultValue;
 }
 engine::Color DovrelX::GetColor(std::string_view key, engine::Color defaultValue) {

@@ -77,8 +77,7 @@ public:
     static bool SetStringArray(std::string_view key, std::span<const std::string> array);
     static bool SetVector2Array(std::string_view key, std::span<const engine::Vector2> array);
     static bool SetVector3Array(std::string_view key, std::span<const engine::Vector3> array);
-    static bool SetQuaternionArray(std::string_view key,
-                                   std::span<const engine::Quaternion> array);
+    static bool SetQuaternionArray(std::string_view key, std::span<const engine::Quaternion> array);
     static bool SetColorArray(std::string_view key, std::span<const engine::Color> array);
 
     // An absent or undecodable key gives an empty array.
@@ -93,8 +92,7 @@ public:
 
     // An absent key gives `defaultSize` copies of `defaultValue`; a present one reads as the
     // one-argument form.
-    static std::vector<bool> GetBoolArray(std::string_view key, bool defaultValue,
-                                          int defaultSize);
+    static std::vector<bool> GetBoolArray(std::string_view key, bool defaultValue, int defaultSize);
     static std::vector<int32_t> GetIntArray(std::string_view key, int32_t defaultValue,
                                             int defaultSize);
     static std::vector<float> GetFloatArray(std::string_view key, float defaultValue,
@@ -127,8 +125,7 @@ public:
     // The default when the key is absent, else the one-argument form.
     static engine::Vector2 GetVector2(std::string_view key, engine::Vector2 defaultValue);
     static engine::Vector3 GetVector3(std::string_view key, engine::Vector3 defaultValue);
-    static engine::Quaternion GetQuaternion(std::string_view key,
-                                            engine::Quaternion defaultValue);
+    static engine::Quaternion GetQuaternion(std::string_view key, engine::Quaternion defaultValue);
     static engine::Color GetColor(std::string_view key, engine::Color defaultValue);
 
     // Logs key + " is a " + type name + " array" for a stored array of at least one byte.

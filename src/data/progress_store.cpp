@@ -16,7 +16,9 @@ namespace {
 // The settings version code of this build; part of the first-run key.
 constexpr int32_t kSettingVersionCode = 2019061701;
 
-bool Flush() { return Prefs::Save(); }
+bool Flush() {
+    return Prefs::Save();
+}
 
 bool SetIntFlushed(std::string_view key, int32_t value) {
     Prefs::SetInt(key, value);
@@ -48,42 +50,84 @@ std::string PlayTimeKey(int32_t level, int32_t hardMode) {
     return "LEVEL_PLAYTIMElevel=" + std::to_string(level) + "_hard=" + std::to_string(hardMode);
 }
 
-std::string FirstTimeKey() { return "FIRST_TIME" + std::to_string(kSettingVersionCode); }
+std::string FirstTimeKey() {
+    return "FIRST_TIME" + std::to_string(kSettingVersionCode);
+}
 
 }  // namespace
 
-DateTime BrackleDataManager::GameClockNow() { return gameClock_ ? gameClock_() : DateTime::Now(); }
+DateTime BrackleDataManager::GameClockNow() {
+    return gameClock_ ? gameClock_() : DateTime::Now();
+}
 
 // ---- plain keys
 
-int32_t BrackleDataManager::Coin() { return Prefs::GetInt("COIN", 0); }
-bool BrackleDataManager::SetCoin(int32_t value) { return SetIntFlushed("COIN", value); }
-int32_t BrackleDataManager::CapsuleWarp() { return Prefs::GetInt("CAPSULE_WARP", 2); }
-bool BrackleDataManager::SetCapsuleWarp(int32_t value) { return SetIntFlushed("CAPSULE_WARP", value); }
-int32_t BrackleDataManager::HardValue() { return Prefs::GetInt(HARD_VALUE_KEY, 0); }
-bool BrackleDataManager::SetHardValue(int32_t value) { return SetIntFlushed(HARD_VALUE_KEY, value); }
-int32_t BrackleDataManager::CurrentShip() { return Prefs::GetInt("CURRENT_SHIP", 0); }
-bool BrackleDataManager::SetCurrentShip(int32_t value) { return SetIntFlushed("CURRENT_SHIP", value); }
-int32_t BrackleDataManager::Medal() { return Prefs::GetInt("MEDAL", 0); }
-bool BrackleDataManager::SetMedal(int32_t value) { return SetIntFlushed("MEDAL", value); }
-std::string BrackleDataManager::AvatarLink() { return Prefs::GetString("AVATAR_LINK", ""); }
-void BrackleDataManager::SetAvatarLink(std::string_view value) { Prefs::SetString("AVATAR_LINK", value); }
-int32_t BrackleDataManager::App_CurrentGiftVersion() { return Prefs::GetInt("APP_CURRENT_VERSION", 0); }
+int32_t BrackleDataManager::Coin() {
+    return Prefs::GetInt("COIN", 0);
+}
+bool BrackleDataManager::SetCoin(int32_t value) {
+    return SetIntFlushed("COIN", value);
+}
+int32_t BrackleDataManager::CapsuleWarp() {
+    return Prefs::GetInt("CAPSULE_WARP", 2);
+}
+bool BrackleDataManager::SetCapsuleWarp(int32_t value) {
+    return SetIntFlushed("CAPSULE_WARP", value);
+}
+int32_t BrackleDataManager::HardValue() {
+    return Prefs::GetInt(HARD_VALUE_KEY, 0);
+}
+bool BrackleDataManager::SetHardValue(int32_t value) {
+    return SetIntFlushed(HARD_VALUE_KEY, value);
+}
+int32_t BrackleDataManager::CurrentShip() {
+    return Prefs::GetInt("CURRENT_SHIP", 0);
+}
+bool BrackleDataManager::SetCurrentShip(int32_t value) {
+    return SetIntFlushed("CURRENT_SHIP", value);
+}
+int32_t BrackleDataManager::Medal() {
+    return Prefs::GetInt("MEDAL", 0);
+}
+bool BrackleDataManager::SetMedal(int32_t value) {
+    return SetIntFlushed("MEDAL", value);
+}
+std::string BrackleDataManager::AvatarLink() {
+    return Prefs::GetString("AVATAR_LINK", "");
+}
+void BrackleDataManager::SetAvatarLink(std::string_view value) {
+    Prefs::SetString("AVATAR_LINK", value);
+}
+int32_t BrackleDataManager::App_CurrentGiftVersion() {
+    return Prefs::GetInt("APP_CURRENT_VERSION", 0);
+}
 bool BrackleDataManager::SetApp_CurrentGiftVersion(int32_t value) {
     return SetIntFlushed("APP_CURRENT_VERSION", value);
 }
-int32_t BrackleDataManager::InstallVersion() { return Prefs::GetInt("INSTALL_VERSION", -1); }
-void BrackleDataManager::SetInstallVersion(int32_t value) { Prefs::SetInt("INSTALL_VERSION", value); }
+int32_t BrackleDataManager::InstallVersion() {
+    return Prefs::GetInt("INSTALL_VERSION", -1);
+}
+void BrackleDataManager::SetInstallVersion(int32_t value) {
+    Prefs::SetInt("INSTALL_VERSION", value);
+}
 
-bool BrackleDataManager::FirstTime() { return Prefs::GetInt(FirstTimeKey(), 0) == 0; }
-void BrackleDataManager::SetFirstTime(bool) { Prefs::SetInt(FirstTimeKey(), 1); }
+bool BrackleDataManager::FirstTime() {
+    return Prefs::GetInt(FirstTimeKey(), 0) == 0;
+}
+void BrackleDataManager::SetFirstTime(bool) {
+    Prefs::SetInt(FirstTimeKey(), 1);
+}
 
-bool BrackleDataManager::CanShowRate() { return DovrelX::GetBool("CAN_SHOW_RATE ", true); }
+bool BrackleDataManager::CanShowRate() {
+    return DovrelX::GetBool("CAN_SHOW_RATE ", true);
+}
 bool BrackleDataManager::SetCanShowRate(bool value) {
     DovrelX::SetBool("CAN_SHOW_RATE ", value);
     return Flush();
 }
-int32_t BrackleDataManager::CountTillShowRate() { return Prefs::GetInt("COUNT_TILL_SHOW_RATE", 0); }
+int32_t BrackleDataManager::CountTillShowRate() {
+    return Prefs::GetInt("COUNT_TILL_SHOW_RATE", 0);
+}
 bool BrackleDataManager::SetCountTillShowRate(int32_t value) {
     return SetIntFlushed("COUNT_TILL_SHOW_RATE", value);
 }
@@ -94,9 +138,15 @@ bool BrackleDataManager::SetIsHardModeWarning(bool value) {
     DovrelX::SetBool("LEVEL_HARDMODE_SHOWWARNING ", value);
     return Flush();
 }
-int32_t BrackleDataManager::temp_playTime() { return Prefs::GetInt("TEMP_PLAYTIME", 0); }
-void BrackleDataManager::SetTemp_playTime(int32_t value) { Prefs::SetInt("TEMP_PLAYTIME", value); }
-int32_t BrackleDataManager::temp_ShowHomeTime() { return Prefs::GetInt("TEMP_SHOWHOMETIME", 0); }
+int32_t BrackleDataManager::temp_playTime() {
+    return Prefs::GetInt("TEMP_PLAYTIME", 0);
+}
+void BrackleDataManager::SetTemp_playTime(int32_t value) {
+    Prefs::SetInt("TEMP_PLAYTIME", value);
+}
+int32_t BrackleDataManager::temp_ShowHomeTime() {
+    return Prefs::GetInt("TEMP_SHOWHOMETIME", 0);
+}
 void BrackleDataManager::SetTemp_ShowHomeTime(int32_t value) {
     Prefs::SetInt("TEMP_SHOWHOMETIME", value);
 }
@@ -107,7 +157,9 @@ int32_t BrackleDataManager::DailySaleCurrentSaleIndex() {
 bool BrackleDataManager::SetDailySaleCurrentSaleIndex(int32_t value) {
     return SetIntFlushed("INAPP_DAILY_SALE_TODAY", value);
 }
-bool BrackleDataManager::DailySaleIsBuy() { return DovrelX::GetBool("INAPP_DAILY_SALE_ISBUY", false); }
+bool BrackleDataManager::DailySaleIsBuy() {
+    return DovrelX::GetBool("INAPP_DAILY_SALE_ISBUY", false);
+}
 bool BrackleDataManager::SetDailySaleIsBuy(bool value) {
     DovrelX::SetBool("INAPP_DAILY_SALE_ISBUY", value);
     return Flush();
@@ -120,14 +172,24 @@ bool BrackleDataManager::SetDailySaleLastUpdate(DateTime value) {
     const bool first = DovrelX::SetDateTime("INAPP_DAILY_SALE_LASTUPDATE", value);
     return Flush() || first;
 }
-int32_t BrackleDataManager::DailySaleShowTime() { return Prefs::GetInt("INAPP_DAILY_SHOWTIME", 0); }
+int32_t BrackleDataManager::DailySaleShowTime() {
+    return Prefs::GetInt("INAPP_DAILY_SHOWTIME", 0);
+}
 bool BrackleDataManager::SetDailySaleShowTime(int32_t value) {
     return SetIntFlushed("INAPP_DAILY_SHOWTIME", value);
 }
-int32_t BrackleDataManager::IAP_Time() { return Prefs::GetInt(INAPP_COUNT, 0); }
-bool BrackleDataManager::SetIAP_Time(int32_t value) { return SetIntFlushed(INAPP_COUNT, value); }
-int32_t BrackleDataManager::IAP_TimeCoin() { return Prefs::GetInt("INAPP_COUNT_COIN", 0); }
-bool BrackleDataManager::SetIAP_TimeCoin(int32_t value) { return SetIntFlushed("INAPP_COUNT_COIN", value); }
+int32_t BrackleDataManager::IAP_Time() {
+    return Prefs::GetInt(INAPP_COUNT, 0);
+}
+bool BrackleDataManager::SetIAP_Time(int32_t value) {
+    return SetIntFlushed(INAPP_COUNT, value);
+}
+int32_t BrackleDataManager::IAP_TimeCoin() {
+    return Prefs::GetInt("INAPP_COUNT_COIN", 0);
+}
+bool BrackleDataManager::SetIAP_TimeCoin(int32_t value) {
+    return SetIntFlushed("INAPP_COUNT_COIN", value);
+}
 
 DateTime BrackleDataManager::GetLastRewardGift() {
     return ReadDate("LAST_REWARD_GIFT", GameClockNow().AddHours(-REWARD_TIME));
@@ -135,20 +197,30 @@ DateTime BrackleDataManager::GetLastRewardGift() {
 bool BrackleDataManager::SetLastRewardGift(DateTime value) {
     return WriteDateFlushed("LAST_REWARD_GIFT", value);
 }
-bool BrackleDataManager::IsFirstReward() { return !Prefs::HasKey("LAST_REWARD_GIFT"); }
+bool BrackleDataManager::IsFirstReward() {
+    return !Prefs::HasKey("LAST_REWARD_GIFT");
+}
 DateTime BrackleDataManager::GetLastInappRewardGift() {
     return ReadDate("LAST_INAPP_REWARD_GIFT", GameClockNow().AddHours(-REWARD_TIME));
 }
 bool BrackleDataManager::SetLastInappRewardGift(DateTime value) {
     return WriteDateFlushed("LAST_INAPP_REWARD_GIFT", value);
 }
-bool BrackleDataManager::GetRewardGift() { return Prefs::GetInt("GET_REWARD_GIFT", 1) == 1; }
+bool BrackleDataManager::GetRewardGift() {
+    return Prefs::GetInt("GET_REWARD_GIFT", 1) == 1;
+}
 bool BrackleDataManager::SetGetRewardGift(bool value) {
     return SetIntFlushed("GET_REWARD_GIFT", value ? 1 : 0);
 }
-int32_t BrackleDataManager::SpinCount() { return Prefs::GetInt("REWARD_SPIN_COUNT", 1); }
-bool BrackleDataManager::SetSpinCount(int32_t value) { return SetIntFlushed("REWARD_SPIN_COUNT", value); }
-int32_t BrackleDataManager::WatchVideoSpinCount() { return Prefs::GetInt("WATCH_VIDEO_SPIN_COUNT", 1); }
+int32_t BrackleDataManager::SpinCount() {
+    return Prefs::GetInt("REWARD_SPIN_COUNT", 1);
+}
+bool BrackleDataManager::SetSpinCount(int32_t value) {
+    return SetIntFlushed("REWARD_SPIN_COUNT", value);
+}
+int32_t BrackleDataManager::WatchVideoSpinCount() {
+    return Prefs::GetInt("WATCH_VIDEO_SPIN_COUNT", 1);
+}
 bool BrackleDataManager::SetWatchVideoSpinCount(int32_t value) {
     return SetIntFlushed("WATCH_VIDEO_SPIN_COUNT", value);
 }
@@ -161,22 +233,33 @@ DateTime BrackleDataManager::LastLogin() {
     }
     return ReadDate("LAST_LOGIN", GameClockNow().AddDays(-2));
 }
-bool BrackleDataManager::SetLastLogin(DateTime value) { return WriteDateFlushed("LAST_LOGIN", value); }
-int32_t BrackleDataManager::LastLogDay() { return Prefs::GetInt("LAST_LOGIN_DAY", -1); }
-void BrackleDataManager::SetLastLogDay(int32_t value) { Prefs::SetInt("LAST_LOGIN_DAY", value); }
+bool BrackleDataManager::SetLastLogin(DateTime value) {
+    return WriteDateFlushed("LAST_LOGIN", value);
+}
+int32_t BrackleDataManager::LastLogDay() {
+    return Prefs::GetInt("LAST_LOGIN_DAY", -1);
+}
+void BrackleDataManager::SetLastLogDay(int32_t value) {
+    Prefs::SetInt("LAST_LOGIN_DAY", value);
+}
 
-std::string BrackleDataManager::MissionID() { return Prefs::GetString("MISSION_ID", "1"); }
+std::string BrackleDataManager::MissionID() {
+    return Prefs::GetString("MISSION_ID", "1");
+}
 bool BrackleDataManager::SetMissionID(std::string_view value) {
     Prefs::SetString("MISSION_ID", value);
     return Flush();
 }
-std::string BrackleDataManager::TargetID() { return Prefs::GetString("TARGET_ID", "1"); }
+std::string BrackleDataManager::TargetID() {
+    return Prefs::GetString("TARGET_ID", "1");
+}
 bool BrackleDataManager::SetTargetID(std::string_view value) {
     Prefs::SetString("TARGET_ID", value);
     return Flush();
 }
 int32_t BrackleDataManager::MissionProgress() {
-    if (!Prefs::HasKey("MISSION_PROGRESS")) SetIntFlushed("MISSION_PROGRESS", kFreshMissionProgress);
+    if (!Prefs::HasKey("MISSION_PROGRESS"))
+        SetIntFlushed("MISSION_PROGRESS", kFreshMissionProgress);
     return Prefs::GetInt("MISSION_PROGRESS", kFreshMissionProgress);
 }
 bool BrackleDataManager::SetMissionProgress(int32_t value) {
@@ -202,22 +285,54 @@ void BrackleDataManager::SetIsDailyMissionRewarded(bool value) {
 
 // ---- endless snapshot
 
-int32_t BrackleDataManager::endless_lastPlay_wave() { return Prefs::GetInt("ENDLESS_LASTPLAY_WAVE", 0); }
-void BrackleDataManager::SetEndless_lastPlay_wave(int32_t v) { Prefs::SetInt("ENDLESS_LASTPLAY_WAVE", v); }
-int32_t BrackleDataManager::endless_lastPlay_level() { return Prefs::GetInt("ENDLESS_LASTPLAY_LEVEL", 0); }
-void BrackleDataManager::SetEndless_lastPlay_level(int32_t v) { Prefs::SetInt("ENDLESS_LASTPLAY_LEVEL", v); }
-int32_t BrackleDataManager::endless_lastPower() { return Prefs::GetInt("ENDLESS_LASTPOWER", 0); }
-void BrackleDataManager::SetEndless_lastPower(int32_t v) { Prefs::SetInt("ENDLESS_LASTPOWER", v); }
-int32_t BrackleDataManager::endless_lastScore() { return Prefs::GetInt("ENDLESS_LASTSCORE", 0); }
-void BrackleDataManager::SetEndless_lastScore(int32_t v) { Prefs::SetInt("ENDLESS_LASTSCORE", v); }
-int32_t BrackleDataManager::endless_lastCoin() { return Prefs::GetInt("ENDLESS_LASTCOIN", 0); }
-void BrackleDataManager::SetEndless_lastCoin(int32_t v) { Prefs::SetInt("ENDLESS_LASTCOIN", v); }
-int32_t BrackleDataManager::endless_deadTime() { return Prefs::GetInt("ENDLESS_LASTPLAY_DEATHTIME", 0); }
-void BrackleDataManager::SetEndless_deadTime(int32_t v) { Prefs::SetInt("ENDLESS_LASTPLAY_DEATHTIME", v); }
-int32_t BrackleDataManager::endless_lastBuy() { return Prefs::GetInt("ENDLESS_LASTBUY", -1); }
-void BrackleDataManager::SetEndless_lastBuy(int32_t v) { Prefs::SetInt("ENDLESS_LASTBUY", v); }
-int32_t BrackleDataManager::endless_buyTime() { return Prefs::GetInt("ENDLESS_BUYTIME", 0); }
-void BrackleDataManager::SetEndless_buyTime(int32_t v) { Prefs::SetInt("ENDLESS_BUYTIME", v); }
+int32_t BrackleDataManager::endless_lastPlay_wave() {
+    return Prefs::GetInt("ENDLESS_LASTPLAY_WAVE", 0);
+}
+void BrackleDataManager::SetEndless_lastPlay_wave(int32_t v) {
+    Prefs::SetInt("ENDLESS_LASTPLAY_WAVE", v);
+}
+int32_t BrackleDataManager::endless_lastPlay_level() {
+    return Prefs::GetInt("ENDLESS_LASTPLAY_LEVEL", 0);
+}
+void BrackleDataManager::SetEndless_lastPlay_level(int32_t v) {
+    Prefs::SetInt("ENDLESS_LASTPLAY_LEVEL", v);
+}
+int32_t BrackleDataManager::endless_lastPower() {
+    return Prefs::GetInt("ENDLESS_LASTPOWER", 0);
+}
+void BrackleDataManager::SetEndless_lastPower(int32_t v) {
+    Prefs::SetInt("ENDLESS_LASTPOWER", v);
+}
+int32_t BrackleDataManager::endless_lastScore() {
+    return Prefs::GetInt("ENDLESS_LASTSCORE", 0);
+}
+void BrackleDataManager::SetEndless_lastScore(int32_t v) {
+    Prefs::SetInt("ENDLESS_LASTSCORE", v);
+}
+int32_t BrackleDataManager::endless_lastCoin() {
+    return Prefs::GetInt("ENDLESS_LASTCOIN", 0);
+}
+void BrackleDataManager::SetEndless_lastCoin(int32_t v) {
+    Prefs::SetInt("ENDLESS_LASTCOIN", v);
+}
+int32_t BrackleDataManager::endless_deadTime() {
+    return Prefs::GetInt("ENDLESS_LASTPLAY_DEATHTIME", 0);
+}
+void BrackleDataManager::SetEndless_deadTime(int32_t v) {
+    Prefs::SetInt("ENDLESS_LASTPLAY_DEATHTIME", v);
+}
+int32_t BrackleDataManager::endless_lastBuy() {
+    return Prefs::GetInt("ENDLESS_LASTBUY", -1);
+}
+void BrackleDataManager::SetEndless_lastBuy(int32_t v) {
+    Prefs::SetInt("ENDLESS_LASTBUY", v);
+}
+int32_t BrackleDataManager::endless_buyTime() {
+    return Prefs::GetInt("ENDLESS_BUYTIME", 0);
+}
+void BrackleDataManager::SetEndless_buyTime(int32_t v) {
+    Prefs::SetInt("ENDLESS_BUYTIME", v);
+}
 
 // ---- levels
 

@@ -83,7 +83,7 @@ public:
     static constexpr std::string_view LEVEL_PLAYTIME = "LEVEL_PLAYTIME";
     static constexpr std::string_view INAPP_DAILY_SALE_HISTORY = "INAPP_DAILY_SALE_HISTORY";
     static constexpr std::string_view INAPP_COUNT = "INAPP_COUNT_TIME";
-    static constexpr double REWARD_TIME = 23.5;             // hours between free wheel spins
+    static constexpr double REWARD_TIME = 23.5;  // hours between free wheel spins
     static constexpr double LUCKY_WHEEL_REWARD_TIME = 23.5;
     static constexpr int32_t SPIN_COUNT_CONST = 1;
     static constexpr int32_t WATCH_VIDEO_SPIN_COUNT_CONST = 5;
@@ -98,8 +98,8 @@ public:
 
     // ---- the key catalogue (getter, setter)
     static int32_t Coin();
-    static bool SetCoin(int32_t value);  // flushes
-    static int32_t CapsuleWarp();        // default 2
+    static bool SetCoin(int32_t value);         // flushes
+    static int32_t CapsuleWarp();               // default 2
     static bool SetCapsuleWarp(int32_t value);  // flushes
     static int32_t HardValue();
     static bool SetHardValue(int32_t value);  // flushes
@@ -111,13 +111,13 @@ public:
     static void SetAvatarLink(std::string_view value);
     static int32_t App_CurrentGiftVersion();
     static bool SetApp_CurrentGiftVersion(int32_t value);  // flushes
-    static int32_t InstallVersion();  // default -1
+    static int32_t InstallVersion();                       // default -1
     static void SetInstallVersion(int32_t value);
     // True while "FIRST_TIME" + the settings version code holds 0 or nothing; any write
     // stores 1.
     static bool FirstTime();
     static void SetFirstTime(bool value);
-    static bool CanShowRate();  // default true
+    static bool CanShowRate();               // default true
     static bool SetCanShowRate(bool value);  // flushes
     static int32_t CountTillShowRate();
     static bool SetCountTillShowRate(int32_t value);  // flushes
@@ -127,10 +127,10 @@ public:
     static void SetTemp_playTime(int32_t value);
     static int32_t temp_ShowHomeTime();
     static void SetTemp_ShowHomeTime(int32_t value);
-    static int32_t DailySaleCurrentSaleIndex();  // default -1
+    static int32_t DailySaleCurrentSaleIndex();               // default -1
     static bool SetDailySaleCurrentSaleIndex(int32_t value);  // flushes
     static bool DailySaleIsBuy();
-    static bool SetDailySaleIsBuy(bool value);  // flushes
+    static bool SetDailySaleIsBuy(bool value);      // flushes
     static engine::DateTime DailySaleLastUpdate();  // default: game clock now minus 1 day
     static bool SetDailySaleLastUpdate(engine::DateTime value);  // flushes
     static int32_t DailySaleShowTime();
@@ -138,27 +138,27 @@ public:
     static int32_t IAP_Time();
     static bool SetIAP_Time(int32_t value);  // flushes
     static int32_t IAP_TimeCoin();
-    static bool SetIAP_TimeCoin(int32_t value);  // flushes
+    static bool SetIAP_TimeCoin(int32_t value);   // flushes
     static engine::DateTime GetLastRewardGift();  // default: game clock now minus 23.5 hours
     static bool SetLastRewardGift(engine::DateTime value);  // flushes
-    static bool IsFirstReward();  // true while "LAST_REWARD_GIFT" is absent
+    static bool IsFirstReward();                       // true while "LAST_REWARD_GIFT" is absent
     static engine::DateTime GetLastInappRewardGift();  // default: game clock now minus 23.5 hours
     static bool SetLastInappRewardGift(engine::DateTime value);  // flushes
-    static bool GetRewardGift();  // default true
-    static bool SetGetRewardGift(bool value);  // flushes
-    static int32_t SpinCount();  // default 1
-    static bool SetSpinCount(int32_t value);  // flushes
-    static int32_t WatchVideoSpinCount();  // default 1
-    static bool SetWatchVideoSpinCount(int32_t value);  // flushes
+    static bool GetRewardGift();                                 // default true
+    static bool SetGetRewardGift(bool value);                    // flushes
+    static int32_t SpinCount();                                  // default 1
+    static bool SetSpinCount(int32_t value);                     // flushes
+    static int32_t WatchVideoSpinCount();                        // default 1
+    static bool SetWatchVideoSpinCount(int32_t value);           // flushes
     // When absent, the first read stores game clock now minus 2 days (flushed).
     static engine::DateTime LastLogin();
     static bool SetLastLogin(engine::DateTime value);  // flushes
-    static int32_t LastLogDay();  // default -1
+    static int32_t LastLogDay();                       // default -1
     static void SetLastLogDay(int32_t value);
-    static std::string MissionID();  // default "1"
+    static std::string MissionID();                    // default "1"
     static bool SetMissionID(std::string_view value);  // flushes
-    static std::string TargetID();  // default "1"
-    static bool SetTargetID(std::string_view value);  // flushes
+    static std::string TargetID();                     // default "1"
+    static bool SetTargetID(std::string_view value);   // flushes
     // When absent, the first read stores 20 (flushed).
     static int32_t MissionProgress();
     static bool SetMissionProgress(int32_t value);  // flushes
@@ -241,7 +241,9 @@ public:
     // The game clock the daily rewards and sales are measured on: the device's local time
     // unless a source is installed (the framework's game clock, which may run at an offset).
     static engine::DateTime GameClockNow();
-    static void SetGameClock(std::function<engine::DateTime()> source) { gameClock_ = std::move(source); }
+    static void SetGameClock(std::function<engine::DateTime()> source) {
+        gameClock_ = std::move(source);
+    }
 
 private:
     template <class Record>
@@ -249,7 +251,8 @@ private:
         Record record{};
         std::string error;
         if (!engine::FromJson(text, record, &error)) {
-            engine::Debug::LogError("stored " + std::string(what) + " record does not parse: " + error);
+            engine::Debug::LogError("stored " + std::string(what) +
+                                    " record does not parse: " + error);
             return Record{};
         }
         return record;
@@ -285,6 +288,7 @@ void BrackleDataManager::CreateNewMission(const MissionDatabase& missionDatabase
         return;
     }
     SetMissionProgress(0);
-    const auto& mission = list[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(list.size())))];
+    const auto& mission =
+        list[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(list.size())))];
     StartMission(mission.ID, mission.targetID, mission.expireTime);
 }

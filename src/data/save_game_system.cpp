@@ -26,7 +26,8 @@ std::optional<std::string> ProbedFolder(size_t index) {
 
 std::string ParentOf(std::string_view relativePath) {
     const size_t slash = relativePath.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(relativePath.substr(0, slash));
+    return slash == std::string_view::npos ? std::string()
+                                           : std::string(relativePath.substr(0, slash));
 }
 
 bool WriteInto(std::string_view relativePath, std::span<const uint8_t> data) {
@@ -34,13 +35,15 @@ bool WriteInto(std::string_view relativePath, std::span<const uint8_t> data) {
     if (!parent.empty() && !DataFolder::DirectoryExists(parent)) {
         Debug::Log("creating directory: " + DataFolder::Root().string() + "/" + parent);
         if (engine::FileStatus made = DataFolder::CreateDirectory(parent); !made) {
-            Debug::LogWarning("couldn't save data to: " + std::string(relativePath) + " " + made.error);
+            Debug::LogWarning("couldn't save data to: " + std::string(relativePath) + " " +
+                              made.error);
             return false;
         }
     }
     // The write is atomic, so a failure leaves no partial file to clean up.
     if (engine::FileStatus wrote = DataFolder::WriteBytes(relativePath, data); !wrote) {
-        Debug::LogWarning("couldn't save data to: " + std::string(relativePath) + " " + wrote.error);
+        Debug::LogWarning("couldn't save data to: " + std::string(relativePath) + " " +
+                          wrote.error);
         return false;
     }
     return true;
@@ -133,7 +136,9 @@ std::optional<fs::path> SaveGameSystem::persistentDataPathInternal() {
     return root;
 }
 
-std::optional<fs::path> SaveGameSystem::persistentDataPathExternal() { return std::nullopt; }
+std::optional<fs::path> SaveGameSystem::persistentDataPathExternal() {
+    return std::nullopt;
+}
 
 const std::vector<fs::path>& SaveGameSystem::persistentDataPaths() {
     static const std::vector<fs::path> paths = [] {
@@ -172,7 +177,9 @@ bool SaveGameSystem::SaveData(std::string_view relativePath, std::span<const uin
     for (size_t i = static_cast<size_t>(std::max(pathIndex, 0));; ++i) {
         const std::optional<std::string> folder = ProbedFolder(i);
         if (!folder) break;
-        if (WriteInto(folder->empty() ? std::string(relativePath) : *folder + "/" + std::string(relativePath), data)) {
+        if (WriteInto(folder->empty() ? std::string(relativePath)
+                                      : *folder + "/" + std::string(relativePath),
+                      data)) {
             return true;
         }
     }

@@ -13,7 +13,9 @@ namespace Debug = engine::Debug;
 
 // ---- InfinityItemData
 
-std::string InfinityItemData::BuyKey() const { return itemName + _shopName + std::string(KEY_BUY); }
+std::string InfinityItemData::BuyKey() const {
+    return itemName + _shopName + std::string(KEY_BUY);
+}
 std::string InfinityItemData::PowerKey() const {
     return itemName + _shopName + std::string(KEY_POWER);
 }
@@ -138,7 +140,9 @@ void ShopData::ClearShopUpgrade() {
 
 // ---- SelectItemType
 
-std::string SelectItemType::AmountKey() const { return "CONSUME_ITEM_" + std::to_string(id); }
+std::string SelectItemType::AmountKey() const {
+    return "CONSUME_ITEM_" + std::to_string(id);
+}
 
 int32_t SelectItemType::Amount() const {
     if (premiumUnlock && DataManager::User_isPremium()) return kPremiumAmount;
@@ -175,7 +179,9 @@ void SelectItemType::VisitFields(engine::FieldVisitor& v) {
 
 // ---- BuyItemDatabase
 
-int32_t BuyItemDatabase::LastBuy() { return Prefs::GetInt(BuyItemDatabase_LastBuy_key, -1); }
+int32_t BuyItemDatabase::LastBuy() {
+    return Prefs::GetInt(BuyItemDatabase_LastBuy_key, -1);
+}
 void BuyItemDatabase::SetLastBuy(int32_t value) {
     Prefs::SetInt(BuyItemDatabase_LastBuy_key, value);
     Prefs::Save();
@@ -190,5 +196,9 @@ void BuyItemDatabase::SetIsBuyChangeShip(bool value) {
 
 // ---- ShopItemData
 
-bool ShopItemData::IsBuy() const { return Prefs::GetInt(itemName, 0) == 1; }
-void ShopItemData::SetIsBuy(bool value) { Prefs::SetInt(itemName, value ? 1 : 0); }
+bool ShopItemData::IsBuy() const {
+    return Prefs::GetInt(itemName, 0) == 1;
+}
+void ShopItemData::SetIsBuy(bool value) {
+    Prefs::SetInt(itemName, value ? 1 : 0);
+}

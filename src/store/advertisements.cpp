@@ -10,7 +10,8 @@ void Advertisements::Awake() {
 }
 
 void Advertisements::OnDestroy() {
-    if (DataServices::adsFront.get() == static_cast<IAdsFront*>(this)) DataServices::adsFront = nullptr;
+    if (DataServices::adsFront.get() == static_cast<IAdsFront*>(this))
+        DataServices::adsFront = nullptr;
 }
 
 void Advertisements::RemoveAds() {
@@ -18,6 +19,8 @@ void Advertisements::RemoveAds() {
     engine::Prefs::Save();
 }
 
-bool Advertisements::AdsRemoved() const { return engine::Prefs::GetInt("RemoveAds", 0) == 1; }
+bool Advertisements::AdsRemoved() const {
+    return engine::Prefs::GetInt("RemoveAds", 0) == 1;
+}
 
 }  // namespace MyAPI

@@ -13,6 +13,10 @@ void GoogleService::OnDestroy() {
     }
 }
 
-bool GoogleService::IsLoggedIn() const { return engine::Prefs::GetInt("IsLoginLb", 0) == 1; }
+bool GoogleService::IsLoggedIn() const {
+    return engine::Prefs::GetInt("IsLoginLb", 0) == 1;
+}
 
-void GoogleService::SubmitScore(int, int64_t) { (void)IsLoggedIn(); }
+void GoogleService::SubmitScore(int, int64_t) {
+    (void)IsLoggedIn();
+}

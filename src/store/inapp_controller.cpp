@@ -57,12 +57,14 @@ std::string InappController::GetFakePrice(std::string_view id, int salePercent) 
     float result;
     if (a > 1000.0f) {
         const float whole = static_cast<float>(engine::Math::Round(static_cast<double>(a)));
-        result = static_cast<float>(engine::Math::Round(static_cast<double>(whole / 1000.0f))) * 1000.0f;
+        result =
+            static_cast<float>(engine::Math::Round(static_cast<double>(whole / 1000.0f))) * 1000.0f;
     } else if (a < 100.0f) {
         result = static_cast<float>(engine::Math::Round(static_cast<double>(a), 2));
     } else {
         const float whole = static_cast<float>(engine::Math::Round(static_cast<double>(a)));
-        result = static_cast<float>(engine::Math::Round(static_cast<double>(whole / 100.0f))) * 100.0f;
+        result =
+            static_cast<float>(engine::Math::Round(static_cast<double>(whole / 100.0f))) * 100.0f;
     }
     return engine::ToString(result) + " " + CurrencyText(p->localizedPriceString);
 }

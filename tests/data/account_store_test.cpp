@@ -75,7 +75,8 @@ TEST_F(AccountStoreTest, CachedPromotedAppsAreReadDefensively) {
     EXPECT_EQ(apps[1].PackageName, "com.x.nine");
     EXPECT_EQ(Console::Count(engine::LogLevel::Error, "com.x.eight"), 1u);
 
-    for (const char* bad : {"not json", "[1,2]", R"({"_embedded":5})", R"({"_embedded":{"apps":{}}})"}) {
+    for (const char* bad :
+         {"not json", "[1,2]", R"({"_embedded":5})", R"({"_embedded":{"apps":{}}})"}) {
         Console::ClearLines();
         DataManager::SetCachedAds(bad);
         EXPECT_TRUE(DataManager::GetCachedAds().empty()) << bad;
@@ -173,9 +174,9 @@ TEST_F(AccountStoreTest, StorePriceTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {"ship1", 50, "1.98 $"},                      // below 100: two decimals
-        {"ship3", 50, "300  kr"},                     // 298 to the nearest hundred
-        {"ship2", 40, "20000  \xE2\x82\xAB"},         // above 1000: the nearest thousand
+        {"ship1", 50, "1.98 $"},               // below 100: two decimals
+        {"ship3", 50, "300  kr"},              // 298 to the nearest hundred
+        {"ship2", 40, "20000  \xE2\x82\xAB"},  // above 1000: the nearest thousand
         {"ship9", 50, "?"},
     };
     for (const Case& c : cases) EXPECT_EQ(store->GetFakePrice(c.id, c.percent), c.text) << c.id;

@@ -77,22 +77,27 @@ TEST_F(ContentDatabaseTest, LevelIndexIsClampedWithAnErrorLine) {
         int32_t expected;
         bool logged;
     };
-    const Case cases[] = {{-3, 0, true}, {0, 0, false}, {count - 1, count - 1, false},
-                          {count, count - 1, true}, {1000, count - 1, true}};
+    const Case cases[] = {{-3, 0, true},
+                          {0, 0, false},
+                          {count - 1, count - 1, false},
+                          {count, count - 1, true},
+                          {1000, count - 1, true}};
     for (const Case& c : cases) {
         Console::ClearLines();
         Level level;
         GameObject* t = db->GetLevelByIndex(c.index, level);
         ASSERT_NE(t, nullptr);
-        EXPECT_EQ(level.LevelName, db->LevelDB->listLevel[static_cast<size_t>(c.expected)].LevelName);
+        EXPECT_EQ(level.LevelName,
+                  db->LevelDB->listLevel[static_cast<size_t>(c.expected)].LevelName);
         EXPECT_EQ(t->name(), "Level_" + level.LevelName);
-        EXPECT_EQ(Console::Count(engine::LogLevel::Error, "index null"), c.logged ? 1u : 0u) << c.index;
+        EXPECT_EQ(Console::Count(engine::LogLevel::Error, "index null"), c.logged ? 1u : 0u)
+            << c.index;
     }
 }
 
 TEST_F(ContentDatabaseTest, EndlessStepsByLevelCount) {
-    const std::pair<int32_t, int32_t> table[] = {{-5, 0}, {0, 0}, {1, 0}, {2, 1},  {3, 2},  {4, 2},
-                                                 {5, 3},  {6, 3}, {7, 4}, {8, 5},  {9, 5},  {10, 6},
+    const std::pair<int32_t, int32_t> table[] = {{-5, 0}, {0, 0},  {1, 0},  {2, 1}, {3, 2}, {4, 2},
+                                                 {5, 3},  {6, 3},  {7, 4},  {8, 5}, {9, 5}, {10, 6},
                                                  {13, 6}, {14, 7}, {15, 7}, {99, 7}};
     for (auto [L, step] : table) EXPECT_EQ(DBController::EndlessStepOf(L), step) << L;
 
@@ -126,12 +131,14 @@ TEST_F(ContentDatabaseTest, EndlessRunPlaysTheEasyLevelFirstThenDrawsFromItsStep
     }
     const std::vector<Level>& levels = db->LevelDB->listLevel;
     for (int32_t run : {3, 15}) {
-        const EndlessStep& step = db->EndlessDB->levelSteps[static_cast<size_t>(DBController::EndlessStepOf(run - 1))];
+        const EndlessStep& step =
+            db->EndlessDB->levelSteps[static_cast<size_t>(DBController::EndlessStepOf(run - 1))];
         for (int draw = 0; draw < 20; ++draw) {
             Level level;
             ASSERT_NE(db->GetLevelEndless(run, level), nullptr);
             bool fromStep = false;
-            for (int32_t index : step.steps) fromStep |= levels[static_cast<size_t>(index)].LevelName == level.LevelName;
+            for (int32_t index : step.steps)
+                fromStep |= levels[static_cast<size_t>(index)].LevelName == level.LevelName;
             EXPECT_TRUE(fromStep) << run << " " << level.LevelName;
         }
     }
@@ -245,7 +252,8 @@ TEST_F(ContentDatabaseTest, ShippedClipsLoadAndGroupsAreDrawnAtEveryRead) {
          {&music->BackgroundMusicBoss, &music->BackgroundMusicMenu, &music->Au_finalWin,
           &music->Au_finalLose, &music->Au_endGameLose, &music->Au_coinCollect, &music->Au_shipBomb,
           &music->Au_TimeOut, &music->Au_RockKill, &music->Boss_Shot, &music->Boss_explosion,
-          &music->Boss_run, &music->Player_flyAway, &music->Au_Item_ChangeShip, &music->Au_Item_POW}) {
+          &music->Boss_run, &music->Player_flyAway, &music->Au_Item_ChangeShip,
+          &music->Au_Item_POW}) {
         ASSERT_TRUE(*single);
         EXPECT_FALSE((*single)->isPlaceholder()) << single->GetPath();
         EXPECT_GT((*single)->samples(), 0) << single->GetPath();

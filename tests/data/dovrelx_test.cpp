@@ -35,7 +35,10 @@ TEST_F(DovrelXTest, ArrayWritersStoreTheFixedTexts) {
     };
     const std::vector<Case> cases = {
         {"empty bool array", [] { return DovrelX::SetBoolArray("k", {}); }, "AgAAAAA="},
-        {"true false true", [] { return DovrelX::SetBoolArray("k", {true, false, true}); },
+        {"true false true",
+         [] {
+             return DovrelX::SetBoolArray("k", {true, false, true});
+         },
          "AgMAAAAF"},
         {"ten bools, last true",
          [] {
@@ -63,7 +66,10 @@ TEST_F(DovrelXTest, ArrayWritersStoreTheFixedTexts) {
          },
          "AwIAAw==|abc|d"},
         {"one 2D vector is a float array",
-         [] { return DovrelX::SetVector2("k", {1.0f, -2.0f}); }, "AAAAgD8AAADA"},
+         [] {
+             return DovrelX::SetVector2("k", {1.0f, -2.0f});
+         },
+         "AAAAgD8AAADA"},
         {"colour array",
          [] {
              const engine::Color v[] = {{1.0f, 0.0f, 0.0f, 1.0f}};
@@ -87,7 +93,8 @@ TEST_F(DovrelXTest, ArraysReadBackWhatWasWritten) {
     EXPECT_EQ(DovrelX::GetBoolArray("b"), bits);
 
     // Lengths count UTF-16 units: a two-byte letter is one unit, a symbol past U+FFFF two.
-    const std::vector<std::string> texts = {"ab", "", "c|d", "\xC3\xA9t\xC3\xA9", "\xF0\x9F\x9A\x80!"};
+    const std::vector<std::string> texts = {"ab", "", "c|d", "\xC3\xA9t\xC3\xA9",
+                                            "\xF0\x9F\x9A\x80!"};
     DovrelX::SetStringArray("s", texts);
     EXPECT_EQ(DovrelX::GetStringArray("s"), texts);
 
@@ -141,8 +148,7 @@ TEST_F(DovrelXTest, DamagedArrayTextsReadEmptyWithTheirLogLine) {
         {"", [] { return DovrelX::GetFloatArray("k").size(); }, "Corrupt preference file for k"},
         {"not base64!", [] { return DovrelX::GetFloatArray("k").size(); },
          "Corrupt preference file for k"},
-        {"AgMA", [] { return DovrelX::GetBoolArray("k").size(); },
-         "Corrupt preference file for k"},
+        {"AgMA", [] { return DovrelX::GetBoolArray("k").size(); }, "Corrupt preference file for k"},
         {"AQEAAA==|ab", [] { return DovrelX::GetStringArray("k").size(); },
          "k is not a string array"},
         {"AwI=|x", [] { return DovrelX::GetStringArray("k").size(); },
@@ -194,8 +200,9 @@ TEST_F(DovrelXTest, BoolReadsOnlyOneAsTrue) {
         bool expected;
     };
     const Case cases[] = {
-        {std::nullopt, true, true}, {std::nullopt, false, false}, {0, true, false},
-        {1, false, true},           {2, true, false},             {-1, true, false},
+        {std::nullopt, true, true}, {std::nullopt, false, false},
+        {0, true, false},           {1, false, true},
+        {2, true, false},           {-1, true, false},
     };
     for (const Case& c : cases) {
         Prefs::DeleteAll();

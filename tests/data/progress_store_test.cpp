@@ -340,7 +340,8 @@ TEST_F(ProgressStoreTest, AllProgressCopiesOutAndBack) {
 // A child process flushes progress through the SQLite store and is killed at once; the
 // next process reads what the flushing setter saved.
 TEST_F(ProgressStoreTest, FlushedProgressSurvivesAKilledProcess) {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "kelvarin-kill";
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / "kelvarin-kill";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "prefs.db").string();

@@ -109,7 +109,8 @@ TEST_F(SaveGameSystemTest, SaveDataCreatesFoldersAndReportsFailure) {
     DataFolder::SetWriteFailureForTests(true);
     Console::ClearLines();
     EXPECT_FALSE(SaveGameSystem::SaveData("cache/a.bin", std::vector<uint8_t>{1}));
-    EXPECT_EQ(Console::Count(LogLevel::Warning, "couldn't save data to any persistent data path"), 1u);
+    EXPECT_EQ(Console::Count(LogLevel::Warning, "couldn't save data to any persistent data path"),
+              1u);
     DataFolder::SetWriteFailureForTests(false);
     EXPECT_EQ(*DataFolder::ReadBytes("cache/a.bin"), bytes);
 }

@@ -40,8 +40,9 @@ TEST_F(ShipCatalogueTest, ShippedCataloguesResolveEveryPathTheyName) {
             ASSERT_TRUE(item.UpgradeData) << item.itemName;
             EXPECT_EQ(item.UpgradeData->upgradeDatas.size(), 10u) << item.itemName;
             EXPECT_TRUE(item.inGameplayPrefab) << item.itemName;
-            for (const engine::SpriteRef* sprite : {&item.itemSprite, &item.miniSprite, &item.itemChangeSprite,
-                                                     &item.itemChangeSpriteRing, &item.wingSprite, &item.starSprite}) {
+            for (const engine::SpriteRef* sprite :
+                 {&item.itemSprite, &item.miniSprite, &item.itemChangeSprite,
+                  &item.itemChangeSpriteRing, &item.wingSprite, &item.starSprite}) {
                 ASSERT_NE(sprite->get(), nullptr) << item.itemName << " " << sprite->GetPath();
                 EXPECT_FALSE(sprite->get()->isPlaceholder()) << sprite->GetPath();
             }
@@ -52,7 +53,9 @@ TEST_F(ShipCatalogueTest, ShippedCataloguesResolveEveryPathTheyName) {
     std::vector<std::string> supporterNames;
     for (const InfinityItemData& s : supporters->itemDatas) supporterNames.push_back(s.itemName);
     for (const char* name : {"Bazooka", "DragonHead", "Bomber", "Missile"}) {
-        EXPECT_NE(std::find(supporterNames.begin(), supporterNames.end(), name), supporterNames.end()) << name;
+        EXPECT_NE(std::find(supporterNames.begin(), supporterNames.end(), name),
+                  supporterNames.end())
+            << name;
     }
 
     ItemType all = ItemType::None;
@@ -61,7 +64,8 @@ TEST_F(ShipCatalogueTest, ShippedCataloguesResolveEveryPathTheyName) {
         EXPECT_NE(ref->sprite.get(), nullptr) << ref->decription;
         all = SelectItemType::SetFlag(all, ref->itemType);
     }
-    for (ItemType kind : {ItemType::Bomb, ItemType::Upgrade, ItemType::Life, ItemType::ShipSelect}) {
+    for (ItemType kind :
+         {ItemType::Bomb, ItemType::Upgrade, ItemType::Life, ItemType::ShipSelect}) {
         EXPECT_TRUE(SelectItemType::HasFlag(all, kind)) << engine::EnumToString(kind);
     }
 }
@@ -117,11 +121,14 @@ TEST_F(ShipCatalogueTest, PowerIsClampedOnReadWithoutRewriting) {
 TEST_F(ShipCatalogueTest, CoinsAloneCanMoveAnEntryForward) {
     // Upgrade tables of ten and nine steps (step k costs 100 * (k + 1)) in a content folder
     // of the test's own.
-    const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "kelvarin-upgrades";
+    const std::filesystem::path root =
+        std::filesystem::path(::testing::TempDir()) / "kelvarin-upgrades";
     std::filesystem::create_directories(root / "Up");
     for (int steps : {9, 10}) {
         std::string list;
-        for (int k = 0; k < steps; ++k) list += (k ? "," : "") + std::string("{\"coin\":") + std::to_string(100 * (k + 1)) + "}";
+        for (int k = 0; k < steps; ++k)
+            list +=
+                (k ? "," : "") + std::string("{\"coin\":") + std::to_string(100 * (k + 1)) + "}";
         std::ofstream(root / "Up" / (std::to_string(steps) + ".json"))
             << R"({"kind":"data","type":"UpgradeData","fields":{"upgradeDatas":[)" << list << "]}}";
     }
@@ -188,7 +195,8 @@ TEST_F(ShipCatalogueTest, MoneyEntriesTakeTheirPricesFromTheStoreFront) {
     EXPECT_EQ(item.valueMoney, "?");
     EXPECT_EQ(item.valueMoneySale, "?");
 
-    store->OnInitialized({{"com.tamsel.kelvarin.ship8", *engine::Decimal::FromDouble(0.99), "$0.99"}});
+    store->OnInitialized(
+        {{"com.tamsel.kelvarin.ship8", *engine::Decimal::FromDouble(0.99), "$0.99"}});
     item.LoadData("Ships");
     EXPECT_EQ(item.valueMoney, "0.99 $");
     EXPECT_EQ(item.valueMoneySale, "1.98 $");
@@ -226,7 +234,8 @@ TEST_F(ShipCatalogueTest, ItemFlagsAndLastBuy) {
     const ItemType both = SelectItemType::SetFlag(ItemType::Bomb, ItemType::Life);
     EXPECT_EQ(static_cast<int>(both), 12);
     EXPECT_TRUE(SelectItemType::HasFlag(both, ItemType::Bomb));
-    EXPECT_FALSE(SelectItemType::HasFlag(both, SelectItemType::SetFlag(ItemType::Bomb, ItemType::Max)));
+    EXPECT_FALSE(
+        SelectItemType::HasFlag(both, SelectItemType::SetFlag(ItemType::Bomb, ItemType::Max)));
     EXPECT_TRUE(SelectItemType::HasFlag(both, ItemType::None));
     EXPECT_EQ(SelectItemType::UnsetFlag(both, ItemType::Bomb), ItemType::Life);
     EXPECT_EQ(SelectItemType::ToogleFlag(both, ItemType::Life), ItemType::Bomb);
