@@ -378,7 +378,8 @@ void ParticleSystem::SetTime(float seconds) {
         const ParticleBurst& b = emission_.bursts[i];
         const float interval = std::max(1e-3f, b.repeatInterval);
         int fired = 0;
-        while ((b.cycleCount <= 0 || fired < b.cycleCount) && b.time + float(fired) * interval < time_)
+        while ((b.cycleCount <= 0 || fired < b.cycleCount) &&
+               b.time + float(fired) * interval < time_)
             ++fired;
         burstFired_[i] = fired;
     }
@@ -472,8 +473,8 @@ void ParticleSystem::EmitOne(const EmitParams* params, float age) {
             case ParticleSystemShapeType::Circle: {
                 const float theta = Random::value() * shape_.arc * Mathf::Deg2Rad;
                 const float inner = 1.0f - thickness;
-                const float r =
-                    shape_.radius * std::sqrt(inner * inner + (1.0f - inner * inner) * Random::value());
+                const float r = shape_.radius *
+                                std::sqrt(inner * inner + (1.0f - inner * inner) * Random::value());
                 dir = Vector3(std::cos(theta), std::sin(theta), 0);
                 pos = dir * r;
                 break;
@@ -486,8 +487,8 @@ void ParticleSystem::EmitOne(const EmitParams* params, float age) {
         }
         if (shape_.randomDirectionAmount > 0.0f) {
             const Vector2 r = Random::insideUnitCircle().normalized();
-            const Vector3 mixed = Vector3::Lerp(dir, Vector3(r.x, r.y, 0),
-                                                std::clamp(shape_.randomDirectionAmount, 0.0f, 1.0f));
+            const Vector3 mixed = Vector3::Lerp(
+                dir, Vector3(r.x, r.y, 0), std::clamp(shape_.randomDirectionAmount, 0.0f, 1.0f));
             if (mixed.sqrMagnitude() > 1e-12f) dir = mixed.normalized();
         }
         const Quaternion q = Quaternion::Euler(shape_.rotation);
@@ -508,8 +509,8 @@ void ParticleSystem::EmitOne(const EmitParams* params, float age) {
 
     if (params) {
         if (params->position) {
-            p.position = params->applyShapeToPosition ? p.position + *params->position
-                                                      : *params->position;
+            p.position =
+                params->applyShapeToPosition ? p.position + *params->position : *params->position;
         }
         if (params->velocity) p.velocity = *params->velocity;
         if (params->startSize) p.startSize = *params->startSize;
@@ -570,7 +571,8 @@ void ParticleSystem::EmitFromModules(float from, float to, float endGap) {
             if (b.probability < 1.0f && Random::value() > b.probability) continue;
             time_ = at;
             const float n = Draw(b.count, NormalizedOf(at, duration));
-            const auto count = static_cast<long long>(std::min<double>(kMaxOwed, std::max(0.0f, n)));
+            const auto count =
+                static_cast<long long>(std::min<double>(kMaxOwed, std::max(0.0f, n)));
             for (long long k = 0; k < count; ++k) {
                 if (static_cast<int>(particles_.size()) >= main_.maxParticles) break;
                 EmitOne(nullptr, std::max(0.0f, to - at) + endGap);
@@ -601,7 +603,8 @@ void ParticleSystem::StepSelf(float dt) {
             p.remainingLifetime -= dt;
             if (!(p.remainingLifetime > 0.0f)) continue;
             if (gravity) {
-                const float k = main_.gravityModifier.Evaluate(t, SeedLerp(p.randomSeed, kSaltGravity));
+                const float k =
+                    main_.gravityModifier.Evaluate(t, SeedLerp(p.randomSeed, kSaltGravity));
                 p.velocity = p.velocity + down * (k * dt);
             }
             Vector3 v = p.velocity;
@@ -733,7 +736,9 @@ bool ParticleSystem::BuildGeometry(DrawGeometry& out) const {
         const float cs = std::cos(a), sn = std::sin(a);
         auto corner = [&](float x, float y, float u, float v, float lu, float lv) {
             return DrawVertex{Vector3(c.x + x * cs - y * sn, c.y + x * sn + y * cs, c.z),
-                              {u, v}, color, {lu, lv}};
+                              {u, v},
+                              color,
+                              {lu, lv}};
         };
         out.AddQuad(corner(-hw, -hh, pic.uvLo.x, pic.uvLo.y, 0, 0),
                     corner(hw, -hh, pic.uvHi.x, pic.uvLo.y, 1, 0),
