@@ -244,3 +244,32 @@ TEST(SaveGameStream, EverySaveTheWriterMakesReadsBackEqual) {
         EXPECT_EQ(*level, save) << round;
     }
 }
+
+TEST(SaveGameStream, ReadsNullRunsAndADefaultComparer) {
+    // A root with one member more than this build knows, an object array of null runs (both
+    // run records) and a string; the maps use the default comparer, written as null.
+    Bytes x;
+    x.u8(0).i32(1).i32(-1).i32(1).i32(0);
+    x.u8(12).i32(2).str("Assembly-Quorvel, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
+    x.u8(5).i32(1).str("LevelSaveGame").i32(5)
+        .str("CurrentLevel").str("StarDictionary").str("ScoreDictionary").str("UnlockNextLevel").str("Extra")
+        .u8(0).u8(3).u8(3).u8(0).u8(5).u8(8).str(D).str(D).u8(1).i32(2);
+    x.i32(2).u8(9).i32(3).u8(9).i32(4).u8(0).u8(9).i32(5);
+    MapLayout(x, 3, false).i32(0).u8(10).i32(0);
+    x.u8(1).i32(4).i32(3).i32(0).u8(10).i32(0);
+    x.u8(16).i32(5).i32(7);
+    x.u8(13).u8(3).u8(6).i32(6).str("x").u8(14).i32(2).u8(10);
+    x.u8(11);
+
+    auto back = SaveGameStream::Read(x.b);
+    auto* level = dynamic_cast<LevelSaveGame*>(back.get());
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->CurrentLevel, 2);
+    EXPECT_EQ(level->StarDictionary.Count(), 0);
+
+    // A run longer than the array it is in breaks the stream.
+    Bytes y = x;
+    ASSERT_EQ(y.b[y.b.size() - 15], 3);
+    y.b[y.b.size() - 15] = 6;  // the first run now covers 6 of the 7 slots, too many for the rest
+    EXPECT_EQ(SaveGameStream::Read(y.b), nullptr);
+}
