@@ -1,6 +1,6 @@
 // Drawing a crowded battle frame offscreen: 5,000 sprite renderers of the game's own art
 // (bullets, enemies, glows) on a 540 x 960 screen, a few per-renderer materials among them.
-// Reported per frame; run with --benchmark_repetitions for the median.
+// Reported per frame, with the median over repetitions.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,11 +17,12 @@ struct Scene {
     std::unique_ptr<Engine> engine;
     std::unique_ptr<RenderSystem> render;
 
-    explicit Scene(int count, bool draw) {
+    Scene(int count, bool draw, int drawThreads = -1) {
         Console::SetEcho(false);
         engine = std::make_unique<Engine>();
-        render = std::make_unique<RenderSystem>(draw ? MakeOffscreenBackend(540, 960)
-                                                     : MakeNullBackend(540, 960));
+        render = std::make_unique<RenderSystem>(
+            draw ? MakeOffscreenBackend(540, 960) : MakeNullBackend(540, 960),
+            RenderSettings{.drawThreads = drawThreads});
         Sprites::LoadArt(KELVARIN_CONTENT_DIR);
         GameObject* cam = GameObject::Create("Main Camera");
         cam->SetTag("MainCamera");
@@ -54,14 +55,30 @@ void BM_Draw5000SpritesOffscreen(benchmark::State& state) {
     state.counters["triangles"] = scene.render->stats().triangles;
     state.counters["visible"] = scene.render->stats().visibleRenderers;
 }
-BENCHMARK(BM_Draw5000SpritesOffscreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Draw5000SpritesOffscreen)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+// The same frame drawn by the main thread alone.
+void BM_Draw5000SpritesOffscreenOneThread(benchmark::State& state) {
+    Scene scene(5000, true, 0);
+    for (auto _ : state) scene.render->RenderFrame();
+}
+BENCHMARK(BM_Draw5000SpritesOffscreenOneThread)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // The same scene on the null backend: sorting and visibility alone.
 void BM_Visibility5000SpritesNull(benchmark::State& state) {
     Scene scene(5000, false);
     for (auto _ : state) scene.render->RenderFrame();
 }
-BENCHMARK(BM_Visibility5000SpritesNull)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Visibility5000SpritesNull)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace engine

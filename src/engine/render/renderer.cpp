@@ -94,6 +94,7 @@ const std::vector<Renderer*>& detail::AllRenderers() {
 }
 
 Renderer::Renderer() : serial_(++g_rendererSerial) {
+    registryIndex_ = RendererList().size();
     RendererList().push_back(this);
 }
 
@@ -111,12 +112,17 @@ Renderer::Renderer(const Renderer& other)
         material_.Set(std::make_shared<Material>(*other.material_.get()));
         ownsMaterial_ = true;
     }
+    registryIndex_ = RendererList().size();
     RendererList().push_back(this);
 }
 
 Renderer::~Renderer() {
+    // Swap with the last entry: destroying many renderers stays linear.
     auto& list = RendererList();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    Renderer* last = list.back();
+    list[registryIndex_] = last;
+    last->registryIndex_ = registryIndex_;
+    list.pop_back();
 }
 
 void Renderer::SetSortingLayerName(std::string_view name) {

@@ -127,6 +127,7 @@ private:
     bool visible_ = false;
     std::optional<Rect> clipRect_;
     std::uint64_t serial_ = 0;
+    std::size_t registryIndex_ = 0;  // place in detail::AllRenderers()
 };
 
 class SpriteRenderer : public Renderer {
@@ -158,7 +159,7 @@ private:
 };
 
 namespace detail {
-// Every renderer that exists (live or not), in creation order. For the render system.
+// Every renderer that exists (live or not), in no particular order. For the render system.
 const std::vector<Renderer*>& AllRenderers();
 }  // namespace detail
 

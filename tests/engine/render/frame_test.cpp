@@ -140,6 +140,20 @@ TEST_F(RenderFrameTest, CullingMaskAndSwitchedOffRenderersAreNotDrawn) {
     EXPECT_TRUE(Near(Pixel(70, 50), {0, 255, 0, 255}));
 }
 
+TEST_F(RenderFrameTest, DestroyedRenderersLeaveTheOthersDrawn) {
+    MakeMainCamera();
+    std::vector<SpriteRenderer*> row;
+    for (int i = 0; i < 10; ++i)
+        row.push_back(MakeSprite("s", Color(1, 0, 0, 1), {-4.5f + i, 0, 0}));
+    for (int i : {0, 3, 4, 9, 6}) Destroy(row[i]->gameObject());
+    Step(2);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        const bool gone = i == 0 || i == 3 || i == 4 || i == 9 || i == 6;
+        EXPECT_EQ(Pixel(5 + 10 * i, 50), gone ? Color32(0, 0, 0, 255) : Color32(255, 0, 0, 255));
+    }
+}
+
 TEST_F(RenderFrameTest, CameraDrawsIntoItsRenderTexture) {
     MakeMainCamera(Color(0, 0, 0, 1));
     GameObject* go = MakeObject("Preview Camera");
