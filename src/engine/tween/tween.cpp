@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/object/object.h"
@@ -28,7 +29,8 @@ constexpr float kTimeEpsilon = 1e-5f;
 struct Table {
     std::deque<Record> slots;  // a deque: records never move while callbacks hold them
     std::vector<std::uint32_t> freeSlots;  // slot numbers (index + 1)
-    std::vector<std::uint32_t> active;     // slot numbers of top-level records
+    std::vector<std::uint32_t> active;     // slot numbers of top-level records, in creation order
+    bool sweepNeeded = false;              // a record in `active` was killed or nested
     bool updating = false;
 };
 
@@ -349,6 +351,7 @@ void JumpTo(Record& r, float full, bool backward) {
 void KillRecord(Record& r, bool fireKill) {
     if (r.killed) return;
     r.killed = true;
+    table().sweepNeeded = true;
     ++r.generation;
     for (const SequenceItem& item : r.items) {
         if (Record* child = Slot(item.child)) KillRecord(*child, false);
@@ -368,19 +371,18 @@ void FreeRecord(std::uint32_t number) {
     for (const SequenceItem& item : items) FreeRecord(item.child);
 }
 
+// Drops killed and nested records from the top-level list, keeping creation order (tweens
+// of one value apply in that order, the newest last).
 void Sweep() {
     Table& t = table();
+    if (!t.sweepNeeded) return;
+    t.sweepNeeded = false;
     std::vector<std::uint32_t> dead;
-    for (std::size_t i = 0; i < t.active.size();) {
-        Record* r = Slot(t.active[i]);
-        if (r->killed || r->nested) {
-            if (r->killed) dead.push_back(t.active[i]);
-            t.active[i] = t.active.back();
-            t.active.pop_back();
-        } else {
-            ++i;
-        }
-    }
+    std::erase_if(t.active, [&](std::uint32_t number) {
+        const Record* r = Slot(number);
+        if (r->killed) dead.push_back(number);
+        return r->killed || r->nested;
+    });
     for (std::uint32_t number : dead) FreeRecord(number);
 }
 
@@ -732,6 +734,7 @@ void SequenceInsert(Id sequence, float at, Id child, bool join) {
     }
     const float start = join ? seq->lastStart : std::max(at, 0.0f);
     c->nested = true;
+    table().sweepNeeded = true;
     c->playing = true;
     InsertItem(*seq, SequenceItem{start, number, {}});
     seq->lastStart = start;

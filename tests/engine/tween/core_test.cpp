@@ -233,6 +233,19 @@ TEST_F(TweenCore, KilledHandlesAreInert) {
     EXPECT_FALSE(none.IsActive());
 }
 
+TEST_F(TweenCore, TweensOfOneValueApplyInCreationOrderAlsoAfterKills) {
+    float x = 0.0f;
+    Tween first = MoveX(x, 10.0f, 1.0f);
+    MoveX(x, 20.0f, 1.0f);
+    MoveX(x, 30.0f, 1.0f);
+    Step(0.25f);
+    first.Kill();
+    Step(0.25f);
+    // Each started from what the one before it had written (0, 2.5, 6.875); the newest
+    // writes last, so x is its value halfway: 6.875 + (30 - 6.875) / 2.
+    EXPECT_FLOAT_EQ(x, 18.4375f);
+}
+
 TEST_F(TweenCore, KeptTweenStaysCompleteAndRestarts) {
     float x = 0.0f;
     Tween t = MoveX(x, 1.0f, 1.0f).SetAutoKill(false);
@@ -299,9 +312,14 @@ TEST_F(TweenCore, KillByTargetLeavesNestedTweensAlone) {
     Sequence s = NewSequence();
     s.Append(MoveX(x, 1.0f, 1.0f).SetTarget(enemy));
     Tween loose = MoveX(y, 1.0f, 1.0f).SetTarget(enemy);
+    EXPECT_EQ(Pause(enemy), 1);
+    Step(0.25f);
+    EXPECT_FLOAT_EQ(x, 0.25f) << "pausing by target left the nested tween playing";
+    EXPECT_FLOAT_EQ(y, 0.0f);
+    EXPECT_EQ(Play(enemy), 1);
     EXPECT_EQ(Kill(enemy), 1);
     EXPECT_FALSE(loose.IsActive());
-    Step(0.5f);
+    Step(0.25f);
     EXPECT_FLOAT_EQ(x, 0.5f);
     EXPECT_TRUE(s.IsPlaying());
 }
