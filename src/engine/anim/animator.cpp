@@ -16,10 +16,16 @@ namespace {
 // skipped so a huge step cannot stall the frame.
 constexpr long kMaxLoopsPerUpdate = 64;
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
-int Group(AnimatedProperty p) { return static_cast<int>(p) / 3; }  // 0 pos, 1 rot, 2 scale, 3+ colour
-int Axis(AnimatedProperty p) { return static_cast<int>(p) % 3; }
+int Group(AnimatedProperty p) {
+    return static_cast<int>(p) / 3;
+}  // 0 pos, 1 rot, 2 scale, 3+ colour
+int Axis(AnimatedProperty p) {
+    return static_cast<int>(p) % 3;
+}
 bool IsColor(AnimatedProperty p) {
     return p >= AnimatedProperty::ColorR && p <= AnimatedProperty::ColorA;
 }
@@ -27,7 +33,9 @@ int Channel(AnimatedProperty p) {
     return static_cast<int>(p) - static_cast<int>(AnimatedProperty::ColorR);
 }
 
-float ColorChannel(Color c, int i) { return i == 0 ? c.r : i == 1 ? c.g : i == 2 ? c.b : c.a; }
+float ColorChannel(Color c, int i) {
+    return i == 0 ? c.r : i == 1 ? c.g : i == 2 ? c.b : c.a;
+}
 void SetColorChannel(Color& c, int i, float v) {
     (i == 0 ? c.r : i == 1 ? c.g : i == 2 ? c.b : c.a) = v;
 }
@@ -61,10 +69,17 @@ bool ReadProperty(GameObject* go, AnimatedProperty p, float& out) {
         return true;
     }
     switch (Group(p)) {
-        case 0: out = t->localPosition()[static_cast<std::size_t>(Axis(p))]; return true;
-        case 1: out = t->localEulerAngles()[static_cast<std::size_t>(Axis(p))]; return true;
-        case 2: out = t->localScale()[static_cast<std::size_t>(Axis(p))]; return true;
-        default: return false;
+        case 0:
+            out = t->localPosition()[static_cast<std::size_t>(Axis(p))];
+            return true;
+        case 1:
+            out = t->localEulerAngles()[static_cast<std::size_t>(Axis(p))];
+            return true;
+        case 2:
+            out = t->localScale()[static_cast<std::size_t>(Axis(p))];
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -82,8 +97,9 @@ double SampleTime(const AnimatorState& s, double time) {
 bool AnimatorStateInfo::IsName(std::string_view n) const {
     if (name.empty()) return false;
     if (n == name) return true;
-    return n.size() == layerName.size() + 1 + name.size() && n.substr(0, layerName.size()) == layerName &&
-           n[layerName.size()] == '.' && n.substr(layerName.size() + 1) == name;
+    return n.size() == layerName.size() + 1 + name.size() &&
+           n.substr(0, layerName.size()) == layerName && n[layerName.size()] == '.' &&
+           n.substr(layerName.size() + 1) == name;
 }
 
 Animator::Animator(const Animator& other)
@@ -93,7 +109,9 @@ Animator::Animator(const Animator& other)
       controller_(other.controller_),
       speed_(other.speed_) {}
 
-Animator::~Animator() { anim::detail::Unregister(this); }
+Animator::~Animator() {
+    anim::detail::Unregister(this);
+}
 
 void Animator::VisitFields(FieldVisitor& v) {
     Behaviour::VisitFields(v);
@@ -127,7 +145,8 @@ void Animator::SetRuntimeAnimatorController(AnimatorControllerPtr controller) {
 }
 
 void Animator::SetRuntimeAnimatorController(std::string_view resourcePath) {
-    SetRuntimeAnimatorController(resourcePath.empty() ? nullptr : AnimatorControllers::Load(resourcePath));
+    SetRuntimeAnimatorController(resourcePath.empty() ? nullptr
+                                                      : AnimatorControllers::Load(resourcePath));
 }
 
 void Animator::ShowPlaceholder() {
@@ -137,7 +156,9 @@ void Animator::ShowPlaceholder() {
     }
 }
 
-void Animator::Rebind() { Restart(); }
+void Animator::Rebind() {
+    Restart();
+}
 
 void Animator::Sync() const {
     if (synced_ != controller()) Restart();
@@ -175,21 +196,25 @@ int Animator::Param(std::string_view n, AnimatorControllerParameterType type, bo
     Sync();
     const AnimatorController* c = controller();
     if (c == nullptr) {
-        WarnOnce("", "Animator on " + name() + " has no controller; parameter " + Quoted(n) + " ignored");
+        WarnOnce("", "Animator on " + name() + " has no controller; parameter " + Quoted(n) +
+                         " ignored");
         return -1;
     }
     if (c->isPlaceholder()) return -1;  // its load error was reported
     const int index = c->FindParameter(n);
     if (index < 0) {
-        WarnOnce(std::string(n), "Animator on " + name() + ": parameter " + Quoted(n) + " does not exist");
+        WarnOnce(std::string(n),
+                 "Animator on " + name() + ": parameter " + Quoted(n) + " does not exist");
         return -1;
     }
     const auto actual = c->parameters[static_cast<std::size_t>(index)].type;
     const bool boolLike = actual == AnimatorControllerParameterType::Bool ||
                           actual == AnimatorControllerParameterType::Trigger;
-    const bool fits = actual == type || (reading && type == AnimatorControllerParameterType::Bool && boolLike);
+    const bool fits =
+        actual == type || (reading && type == AnimatorControllerParameterType::Bool && boolLike);
     if (!fits) {
-        WarnOnce(std::string(n), "Animator on " + name() + ": parameter " + Quoted(n) + " is of another type");
+        WarnOnce(std::string(n),
+                 "Animator on " + name() + ": parameter " + Quoted(n) + " is of another type");
         return -1;
     }
     return index;
@@ -197,29 +222,36 @@ int Animator::Param(std::string_view n, AnimatorControllerParameterType type, bo
 
 int Animator::Param(int id, AnimatorControllerParameterType type, bool reading) const {
     const AnimatorController* c = controller();
-    if (c == nullptr || c->isPlaceholder()) return Param(std::string_view("#" + std::to_string(id)), type, reading);
+    if (c == nullptr || c->isPlaceholder())
+        return Param(std::string_view("#" + std::to_string(id)), type, reading);
     const int index = c->FindParameter(id);
     if (index < 0) {
-        WarnOnce("#" + std::to_string(id), "Animator on " + name() + ": no parameter with hash " + std::to_string(id));
+        WarnOnce("#" + std::to_string(id),
+                 "Animator on " + name() + ": no parameter with hash " + std::to_string(id));
         return -1;
     }
     return Param(c->parameters[static_cast<std::size_t>(index)].name, type, reading);
 }
 
 void Animator::SetFloat(std::string_view n, float value) {
-    if (int i = Param(n, AnimatorControllerParameterType::Float, false); i >= 0) values_[static_cast<std::size_t>(i)].f = value;
+    if (int i = Param(n, AnimatorControllerParameterType::Float, false); i >= 0)
+        values_[static_cast<std::size_t>(i)].f = value;
 }
 void Animator::SetInteger(std::string_view n, int value) {
-    if (int i = Param(n, AnimatorControllerParameterType::Int, false); i >= 0) values_[static_cast<std::size_t>(i)].i = value;
+    if (int i = Param(n, AnimatorControllerParameterType::Int, false); i >= 0)
+        values_[static_cast<std::size_t>(i)].i = value;
 }
 void Animator::SetBool(std::string_view n, bool value) {
-    if (int i = Param(n, AnimatorControllerParameterType::Bool, false); i >= 0) values_[static_cast<std::size_t>(i)].b = value;
+    if (int i = Param(n, AnimatorControllerParameterType::Bool, false); i >= 0)
+        values_[static_cast<std::size_t>(i)].b = value;
 }
 void Animator::SetTrigger(std::string_view n) {
-    if (int i = Param(n, AnimatorControllerParameterType::Trigger, false); i >= 0) values_[static_cast<std::size_t>(i)].b = true;
+    if (int i = Param(n, AnimatorControllerParameterType::Trigger, false); i >= 0)
+        values_[static_cast<std::size_t>(i)].b = true;
 }
 void Animator::ResetTrigger(std::string_view n) {
-    if (int i = Param(n, AnimatorControllerParameterType::Trigger, false); i >= 0) values_[static_cast<std::size_t>(i)].b = false;
+    if (int i = Param(n, AnimatorControllerParameterType::Trigger, false); i >= 0)
+        values_[static_cast<std::size_t>(i)].b = false;
 }
 float Animator::GetFloat(std::string_view n) const {
     const int i = Param(n, AnimatorControllerParameterType::Float, true);
@@ -234,19 +266,24 @@ bool Animator::GetBool(std::string_view n) const {
     return i >= 0 && values_[static_cast<std::size_t>(i)].b;
 }
 void Animator::SetFloat(int id, float value) {
-    if (int i = Param(id, AnimatorControllerParameterType::Float, false); i >= 0) values_[static_cast<std::size_t>(i)].f = value;
+    if (int i = Param(id, AnimatorControllerParameterType::Float, false); i >= 0)
+        values_[static_cast<std::size_t>(i)].f = value;
 }
 void Animator::SetInteger(int id, int value) {
-    if (int i = Param(id, AnimatorControllerParameterType::Int, false); i >= 0) values_[static_cast<std::size_t>(i)].i = value;
+    if (int i = Param(id, AnimatorControllerParameterType::Int, false); i >= 0)
+        values_[static_cast<std::size_t>(i)].i = value;
 }
 void Animator::SetBool(int id, bool value) {
-    if (int i = Param(id, AnimatorControllerParameterType::Bool, false); i >= 0) values_[static_cast<std::size_t>(i)].b = value;
+    if (int i = Param(id, AnimatorControllerParameterType::Bool, false); i >= 0)
+        values_[static_cast<std::size_t>(i)].b = value;
 }
 void Animator::SetTrigger(int id) {
-    if (int i = Param(id, AnimatorControllerParameterType::Trigger, false); i >= 0) values_[static_cast<std::size_t>(i)].b = true;
+    if (int i = Param(id, AnimatorControllerParameterType::Trigger, false); i >= 0)
+        values_[static_cast<std::size_t>(i)].b = true;
 }
 void Animator::ResetTrigger(int id) {
-    if (int i = Param(id, AnimatorControllerParameterType::Trigger, false); i >= 0) values_[static_cast<std::size_t>(i)].b = false;
+    if (int i = Param(id, AnimatorControllerParameterType::Trigger, false); i >= 0)
+        values_[static_cast<std::size_t>(i)].b = false;
 }
 float Animator::GetFloat(int id) const {
     const int i = Param(id, AnimatorControllerParameterType::Float, true);
@@ -267,7 +304,9 @@ int Animator::parameterCount() const {
 // ---- states
 
 const AnimatorState& Animator::StateOf(int layer, const Playing& p) const {
-    return controller()->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(p.state)];
+    return controller()
+        ->layers[static_cast<std::size_t>(layer)]
+        .states[static_cast<std::size_t>(p.state)];
 }
 
 float Animator::StateSpeed(const AnimatorState& state) const {
@@ -287,7 +326,8 @@ int Animator::FindState(int layer, std::string_view n) const {
 int Animator::FindState(int layer, int hash) const {
     const auto& states = controller()->layers[static_cast<std::size_t>(layer)].states;
     for (std::size_t i = 0; i < states.size(); ++i) {
-        if (states[i].nameHash == hash || states[i].fullPathHash == hash) return static_cast<int>(i);
+        if (states[i].nameHash == hash || states[i].fullPathHash == hash)
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -300,8 +340,11 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
     if (!hasController()) return;
     for (int l = layer < 0 ? 0 : layer; l < layerCount() && (layer < 0 || l == layer); ++l) {
         if (const int s = FindState(l, stateName); s >= 0) {
-            Play(controller()->layers[static_cast<std::size_t>(l)].states[static_cast<std::size_t>(s)].fullPathHash, l,
-                 normalizedTime);
+            Play(controller()
+                     ->layers[static_cast<std::size_t>(l)]
+                     .states[static_cast<std::size_t>(s)]
+                     .fullPathHash,
+                 l, normalizedTime);
             return;
         }
     }
@@ -316,16 +359,19 @@ void Animator::Play(int stateNameHash, int layer, float normalizedTime) {
         LayerRun& run = layers_[static_cast<std::size_t>(l)];
         run.next.state = -1;
         if (s == run.current.state && normalizedTime < 0) return;
-        const AnimatorState& state = controller()->layers[static_cast<std::size_t>(l)].states[static_cast<std::size_t>(s)];
+        const AnimatorState& state =
+            controller()->layers[static_cast<std::size_t>(l)].states[static_cast<std::size_t>(s)];
         run.current.state = s;
         run.current.time = run.current.previous = std::max(0.0f, normalizedTime) * state.length();
         run.current.fireStart = true;
         return;
     }
-    Debug::LogWarning("Animator on " + name() + ": no state with hash " + std::to_string(stateNameHash) + " to play");
+    Debug::LogWarning("Animator on " + name() + ": no state with hash " +
+                      std::to_string(stateNameHash) + " to play");
 }
 
-void Animator::CrossFade(std::string_view stateName, float durationSeconds, int layer, float normalizedTime) {
+void Animator::CrossFade(std::string_view stateName, float durationSeconds, int layer,
+                         float normalizedTime) {
     if (!hasController()) return;
     if (!(durationSeconds > 0)) {
         Play(stateName, layer, normalizedTime < 0 ? 0.0f : normalizedTime);
@@ -333,16 +379,20 @@ void Animator::CrossFade(std::string_view stateName, float durationSeconds, int 
     }
     for (int l = layer < 0 ? 0 : layer; l < layerCount() && (layer < 0 || l == layer); ++l) {
         if (const int s = FindState(l, stateName); s >= 0) {
-            Enter(layers_[static_cast<std::size_t>(l)], l, s, std::max(0.0f, normalizedTime), durationSeconds);
+            Enter(layers_[static_cast<std::size_t>(l)], l, s, std::max(0.0f, normalizedTime),
+                  durationSeconds);
             layers_[static_cast<std::size_t>(l)].next.fireStart = true;
             return;
         }
     }
-    Debug::LogWarning("Animator on " + name() + ": no state " + Quoted(stateName) + " to cross-fade to");
+    Debug::LogWarning("Animator on " + name() + ": no state " + Quoted(stateName) +
+                      " to cross-fade to");
 }
 
 void Animator::Enter(LayerRun& run, int layerIndex, int state, float normalizedStart, float blend) {
-    const AnimatorState& s = controller()->layers[static_cast<std::size_t>(layerIndex)].states[static_cast<std::size_t>(state)];
+    const AnimatorState& s = controller()
+                                 ->layers[static_cast<std::size_t>(layerIndex)]
+                                 .states[static_cast<std::size_t>(state)];
     Playing p;
     p.state = state;
     p.time = p.previous = static_cast<double>(normalizedStart) * s.length();
@@ -382,7 +432,8 @@ AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
 }
 
 bool Animator::IsInTransition(int layer) const {
-    return layer >= 0 && layer < layerCount() && layers_[static_cast<std::size_t>(layer)].next.state >= 0;
+    return layer >= 0 && layer < layerCount() &&
+           layers_[static_cast<std::size_t>(layer)].next.state >= 0;
 }
 
 std::string Animator::GetLayerName(int layer) const {
@@ -397,7 +448,8 @@ float Animator::GetLayerWeight(int layer) const {
 
 void Animator::SetLayerWeight(int layer, float weight) {
     if (layer <= 0 || layer >= layerCount()) return;  // the first layer always counts fully
-    layers_[static_cast<std::size_t>(layer)].weight = std::isfinite(weight) ? std::clamp(weight, 0.0f, 1.0f) : 0.0f;
+    layers_[static_cast<std::size_t>(layer)].weight =
+        std::isfinite(weight) ? std::clamp(weight, 0.0f, 1.0f) : 0.0f;
 }
 
 // ---- the update
@@ -406,22 +458,36 @@ bool Animator::ConditionsHold(const AnimatorStateTransition& t) const {
     for (const AnimatorCondition& c : t.conditions) {
         const Value& v = values_[static_cast<std::size_t>(c.parameter)];
         const auto type = controller()->parameters[static_cast<std::size_t>(c.parameter)].type;
-        const float number = type == AnimatorControllerParameterType::Int ? static_cast<float>(v.i) : v.f;
+        const float number =
+            type == AnimatorControllerParameterType::Int ? static_cast<float>(v.i) : v.f;
         bool holds = false;
         switch (c.mode) {
-            case AnimatorConditionMode::If: holds = v.b; break;
-            case AnimatorConditionMode::IfNot: holds = !v.b; break;
-            case AnimatorConditionMode::Greater: holds = number > c.threshold; break;
-            case AnimatorConditionMode::Less: holds = number < c.threshold; break;
-            case AnimatorConditionMode::Equals: holds = v.i == static_cast<int>(std::lround(c.threshold)); break;
-            case AnimatorConditionMode::NotEqual: holds = v.i != static_cast<int>(std::lround(c.threshold)); break;
+            case AnimatorConditionMode::If:
+                holds = v.b;
+                break;
+            case AnimatorConditionMode::IfNot:
+                holds = !v.b;
+                break;
+            case AnimatorConditionMode::Greater:
+                holds = number > c.threshold;
+                break;
+            case AnimatorConditionMode::Less:
+                holds = number < c.threshold;
+                break;
+            case AnimatorConditionMode::Equals:
+                holds = v.i == static_cast<int>(std::lround(c.threshold));
+                break;
+            case AnimatorConditionMode::NotEqual:
+                holds = v.i != static_cast<int>(std::lround(c.threshold));
+                break;
         }
         if (!holds) return false;
     }
     return true;
 }
 
-bool Animator::ExitTimeReached(const AnimatorStateTransition& t, const AnimatorState& source, const Playing& p) const {
+bool Animator::ExitTimeReached(const AnimatorStateTransition& t, const AnimatorState& source,
+                               const Playing& p) const {
     const double len = source.length();
     const double n0 = p.previous / len, n1 = p.time / len;
     if (source.loop && t.exitTime < 1.0f) {
@@ -455,9 +521,10 @@ void Animator::CollectEvents(const AnimatorState& state, double from, double to,
 void Animator::Advance(float deltaTime) {
     const AnimatorControllerPtr hold = controller_.get();  // events may swap the controller
     if (!hold || hold->isPlaceholder() || layerCount() == 0) return;
-    const double step = std::isfinite(deltaTime) && std::isfinite(speed_)
-                            ? static_cast<double>(std::max(0.0f, deltaTime)) * std::max(0.0f, speed_)
-                            : 0.0;
+    const double step =
+        std::isfinite(deltaTime) && std::isfinite(speed_)
+            ? static_cast<double>(std::max(0.0f, deltaTime)) * std::max(0.0f, speed_)
+            : 0.0;
     std::vector<const AnimationEvent*> events;
     for (int l = 0; l < layerCount(); ++l) {
         LayerRun& run = layers_[static_cast<std::size_t>(l)];
@@ -482,11 +549,13 @@ void Animator::Advance(float deltaTime) {
         const AnimatorState& current = StateOf(l, run.current);
         auto tryTransitions = [&](const std::vector<AnimatorStateTransition>& list, bool fromAny) {
             for (const AnimatorStateTransition& t : list) {
-                if (fromAny && t.destination == run.current.state && !t.canTransitionToSelf) continue;
+                if (fromAny && t.destination == run.current.state && !t.canTransitionToSelf)
+                    continue;
                 if (!ConditionsHold(t)) continue;
                 if (t.hasExitTime && !ExitTimeReached(t, current, run.current)) continue;
                 for (const AnimatorCondition& c : t.conditions) {
-                    if (hold->parameters[static_cast<std::size_t>(c.parameter)].type == AnimatorControllerParameterType::Trigger) {
+                    if (hold->parameters[static_cast<std::size_t>(c.parameter)].type ==
+                        AnimatorControllerParameterType::Trigger) {
                         values_[static_cast<std::size_t>(c.parameter)].b = false;
                     }
                 }
@@ -497,7 +566,8 @@ void Animator::Advance(float deltaTime) {
             }
             return false;
         };
-        if (!tryTransitions(layer.anyStateTransitions, true)) tryTransitions(current.transitions, false);
+        if (!tryTransitions(layer.anyStateTransitions, true))
+            tryTransitions(current.transitions, false);
     }
     ApplyPose();
     for (const AnimationEvent* e : events) {
@@ -505,11 +575,12 @@ void Animator::Advance(float deltaTime) {
         if (go == nullptr || IsDestroyed() || !go->activeInHierarchy()) break;
         bool received = false;
         for (std::size_t i = 0; i < go->componentCount() && !received; ++i) {
-            if (auto* b = dynamic_cast<Behaviour*>(go->componentAt(i))) received = b->HasMethod(e->functionName);
+            if (auto* b = dynamic_cast<Behaviour*>(go->componentAt(i)))
+                received = b->HasMethod(e->functionName);
         }
         if (!received) {
-            WarnOnce("event " + e->functionName, "Animator on " + name() + ": event " + Quoted(e->functionName) +
-                                                     " has no receiver");
+            WarnOnce("event " + e->functionName, "Animator on " + name() + ": event " +
+                                                     Quoted(e->functionName) + " has no receiver");
             continue;
         }
         go->SendMessage(e->functionName, e->argument);
@@ -564,7 +635,9 @@ void Animator::ApplyPose() {
             }
         };
         if (run.next.state >= 0) {
-            const float b = run.blendDuration > 0 ? std::clamp(run.blendElapsed / run.blendDuration, 0.0f, 1.0f) : 1.0f;
+            const float b = run.blendDuration > 0
+                                ? std::clamp(run.blendElapsed / run.blendDuration, 0.0f, 1.0f)
+                                : 1.0f;
             add(run.current, 1.0f - b);
             add(run.next, b);
         } else {
@@ -574,7 +647,8 @@ void Animator::ApplyPose() {
             float base = 0.0f;
             if (auto it = floats.find(key); it != floats.end()) {
                 base = it->second;
-            } else if (GameObject* go = Target(key.first); go == nullptr || !ReadProperty(go, key.second, base)) {
+            } else if (GameObject* go = Target(key.first);
+                       go == nullptr || !ReadProperty(go, key.second, base)) {
                 continue;  // nothing there to animate
             }
             const float layered = sum.value + (1.0f - std::min(1.0f, sum.weight)) * base;
@@ -614,9 +688,12 @@ void Animator::ApplyPose() {
             }
             return now;
         };
-        if (pose.set[0][0] || pose.set[0][1] || pose.set[0][2]) t->SetLocalPosition(merge(0, t->localPosition()));
-        if (pose.set[1][0] || pose.set[1][1] || pose.set[1][2]) t->SetLocalEulerAngles(merge(1, t->localEulerAngles()));
-        if (pose.set[2][0] || pose.set[2][1] || pose.set[2][2]) t->SetLocalScale(merge(2, t->localScale()));
+        if (pose.set[0][0] || pose.set[0][1] || pose.set[0][2])
+            t->SetLocalPosition(merge(0, t->localPosition()));
+        if (pose.set[1][0] || pose.set[1][1] || pose.set[1][2])
+            t->SetLocalEulerAngles(merge(1, t->localEulerAngles()));
+        if (pose.set[2][0] || pose.set[2][1] || pose.set[2][2])
+            t->SetLocalScale(merge(2, t->localScale()));
         if (pose.colorSet[0] || pose.colorSet[1] || pose.colorSet[2] || pose.colorSet[3]) {
             Color now;
             if (ReadColor(go, now)) {
@@ -631,7 +708,8 @@ void Animator::ApplyPose() {
         GameObject* go = Target(key.first);
         if (go == nullptr) continue;
         if (key.second == AnimatedProperty::Sprite) {
-            if (auto* r = go->GetComponent<SpriteRenderer>(); r && r->sprite() != k->sprite) r->SetSprite(k->sprite);
+            if (auto* r = go->GetComponent<SpriteRenderer>(); r && r->sprite() != k->sprite)
+                r->SetSprite(k->sprite);
         } else if (key.second == AnimatedProperty::Active && go->activeSelf() != k->active) {
             go->SetActive(k->active);
         }

@@ -39,9 +39,9 @@
 namespace engine {
 
 struct AnimatorStateInfo {
-    std::string name;       // of the state ("" when there is none)
-    int shortNameHash = 0;  // of the name
-    int fullPathHash = 0;   // of "<layer>.<name>"
+    std::string name;             // of the state ("" when there is none)
+    int shortNameHash = 0;        // of the name
+    int fullPathHash = 0;         // of "<layer>.<name>"
     float normalizedTime = 0.0f;  // loops counted in the whole part
     float length = 0.0f;          // seconds of one pass at speed 1
     float speed = 1.0f;
@@ -146,9 +146,9 @@ public:
 private:
     struct Playing {
         int state = -1;
-        double time = 0.0;      // seconds into the state, unwrapped
-        double previous = 0.0;  // time before this update
-        bool fireStart = false; // events at `time` are still due (entered outside an update)
+        double time = 0.0;       // seconds into the state, unwrapped
+        double previous = 0.0;   // time before this update
+        bool fireStart = false;  // events at `time` are still due (entered outside an update)
     };
     struct LayerRun {
         Playing current;

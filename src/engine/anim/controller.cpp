@@ -59,14 +59,19 @@ struct DescriptionError {
     throw DescriptionError{std::move(pointer), std::move(what)};
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 std::string Child(const std::string& pointer, std::string_view key) {
     std::string token;
     for (char c : key) {
-        if (c == '~') token += "~0";
-        else if (c == '/') token += "~1";
-        else token += c;
+        if (c == '~')
+            token += "~0";
+        else if (c == '/')
+            token += "~1";
+        else
+            token += c;
     }
     return pointer + "/" + token;
 }
@@ -171,15 +176,15 @@ struct PropertyName {
 };
 
 constexpr PropertyName kProperties[] = {
-    {"position", AnimatedProperty::PositionX, 3}, {"position.x", AnimatedProperty::PositionX, 1},
+    {"position", AnimatedProperty::PositionX, 3},   {"position.x", AnimatedProperty::PositionX, 1},
     {"position.y", AnimatedProperty::PositionY, 1}, {"position.z", AnimatedProperty::PositionZ, 1},
-    {"rotation", AnimatedProperty::RotationX, 3}, {"rotation.x", AnimatedProperty::RotationX, 1},
+    {"rotation", AnimatedProperty::RotationX, 3},   {"rotation.x", AnimatedProperty::RotationX, 1},
     {"rotation.y", AnimatedProperty::RotationY, 1}, {"rotation.z", AnimatedProperty::RotationZ, 1},
-    {"scale", AnimatedProperty::ScaleX, 3},       {"scale.x", AnimatedProperty::ScaleX, 1},
-    {"scale.y", AnimatedProperty::ScaleY, 1},     {"scale.z", AnimatedProperty::ScaleZ, 1},
-    {"color", AnimatedProperty::ColorR, 4},       {"color.r", AnimatedProperty::ColorR, 1},
-    {"color.g", AnimatedProperty::ColorG, 1},     {"color.b", AnimatedProperty::ColorB, 1},
-    {"color.a", AnimatedProperty::ColorA, 1},     {"sprite", AnimatedProperty::Sprite, 0},
+    {"scale", AnimatedProperty::ScaleX, 3},         {"scale.x", AnimatedProperty::ScaleX, 1},
+    {"scale.y", AnimatedProperty::ScaleY, 1},       {"scale.z", AnimatedProperty::ScaleZ, 1},
+    {"color", AnimatedProperty::ColorR, 4},         {"color.r", AnimatedProperty::ColorR, 1},
+    {"color.g", AnimatedProperty::ColorG, 1},       {"color.b", AnimatedProperty::ColorB, 1},
+    {"color.a", AnimatedProperty::ColorA, 1},       {"sprite", AnimatedProperty::Sprite, 0},
     {"active", AnimatedProperty::Active, 0},
 };
 
@@ -221,7 +226,8 @@ AnimationCurve BuildCurve(const std::vector<std::pair<float, float>>& points, In
     return curve;
 }
 
-void ParseCurve(const Json& value, const std::string& pointer, AnimationClip& clip, float& lastTime) {
+void ParseCurve(const Json& value, const std::string& pointer, AnimationClip& clip,
+                float& lastTime) {
     Node n(value, pointer, {"path", "property", "keys", "interpolation"});
     const std::string path = n.Text("path", "");
     const std::string propertyName = n.Text("property", "", true);
@@ -256,7 +262,9 @@ void ParseCurve(const Json& value, const std::string& pointer, AnimationClip& cl
         raw.push_back(key);
     }
     lastTime = std::max(lastTime, raw.back().first);
-    auto valueAt = [&](std::size_t i) { return Child(Child(keysAt, i), keys[i].is_array() ? "1" : "value"); };
+    auto valueAt = [&](std::size_t i) {
+        return Child(Child(keysAt, i), keys[i].is_array() ? "1" : "value");
+    };
 
     if (property->components == 0) {
         DiscreteCurve curve;
@@ -298,9 +306,11 @@ void ParseCurve(const Json& value, const std::string& pointer, AnimationClip& cl
             const float ch[4] = {c.r, c.g, c.b, c.a};
             for (int k = 0; k < 4; ++k) points[static_cast<std::size_t>(k)].emplace_back(t, ch[k]);
         } else {
-            if (!v.is_array() || v.size() < 2 || v.size() > 3) Fail(valueAt(i), "must be [x, y] or [x, y, z]");
+            if (!v.is_array() || v.size() < 2 || v.size() > 3)
+                Fail(valueAt(i), "must be [x, y] or [x, y, z]");
             if (i == 0) present[2] = v.size() == 3;
-            if ((v.size() == 3) != present[2]) Fail(valueAt(i), "every key needs the same number of axes");
+            if ((v.size() == 3) != present[2])
+                Fail(valueAt(i), "every key needs the same number of axes");
             for (std::size_t k = 0; k < v.size(); ++k) {
                 points[k].emplace_back(t, Node::NumberOf(v[k], Child(valueAt(i), k)));
             }
@@ -353,17 +363,20 @@ std::shared_ptr<const AnimationClip> ParseClip(const std::string& name, const Js
             if (event.time < 0) Fail(e.At("time"), "must not be negative");
             event.functionName = e.Text("function", "", true);
             if (event.functionName.empty()) Fail(e.At("function"), "must name a method");
-            if (const Json* arg = e.Get("argument")) event.argument = ArgumentOf(*arg, e.At("argument"));
+            if (const Json* arg = e.Get("argument"))
+                event.argument = ArgumentOf(*arg, e.At("argument"));
             lastTime = std::max(lastTime, event.time);
             clip->events.push_back(std::move(event));
         }
-        std::stable_sort(clip->events.begin(), clip->events.end(),
-                         [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+        std::stable_sort(
+            clip->events.begin(), clip->events.end(),
+            [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     }
     clip->length = n.Number("length", lastTime);
     if (n.Get("length") != nullptr && clip->length <= 0) Fail(n.At("length"), "must be above 0");
     if (clip->length < lastTime) {
-        Fail(n.At("length"), "is shorter than its latest key or event (" + std::to_string(lastTime) + " s)");
+        Fail(n.At("length"),
+             "is shorter than its latest key or event (" + std::to_string(lastTime) + " s)");
     }
     // A pose held by keys at time 0 only still needs a length to play through.
     if (clip->length <= 0) clip->length = 1.0f / 60.0f;
@@ -387,27 +400,37 @@ AnimatorConditionMode ModeOf(const std::string& s, const std::string& pointer) {
     if (s == "Less") return AnimatorConditionMode::Less;
     if (s == "Equals") return AnimatorConditionMode::Equals;
     if (s == "NotEqual") return AnimatorConditionMode::NotEqual;
-    Fail(pointer, "unknown condition " + Quoted(s) + " (If, IfNot, Greater, Less, Equals, NotEqual)");
+    Fail(pointer,
+         "unknown condition " + Quoted(s) + " (If, IfNot, Greater, Less, Equals, NotEqual)");
 }
 
 bool ModeFits(AnimatorConditionMode mode, AnimatorControllerParameterType type) {
     using M = AnimatorConditionMode;
     using T = AnimatorControllerParameterType;
     switch (type) {
-        case T::Int: return mode == M::Greater || mode == M::Less || mode == M::Equals || mode == M::NotEqual;
-        case T::Float: return mode == M::Greater || mode == M::Less;
-        case T::Bool: return mode == M::If || mode == M::IfNot;
-        case T::Trigger: return mode == M::If;
+        case T::Int:
+            return mode == M::Greater || mode == M::Less || mode == M::Equals ||
+                   mode == M::NotEqual;
+        case T::Float:
+            return mode == M::Greater || mode == M::Less;
+        case T::Bool:
+            return mode == M::If || mode == M::IfNot;
+        case T::Trigger:
+            return mode == M::If;
     }
     return false;
 }
 
 std::string_view TypeText(AnimatorControllerParameterType type) {
     switch (type) {
-        case AnimatorControllerParameterType::Float: return "Float";
-        case AnimatorControllerParameterType::Int: return "Int";
-        case AnimatorControllerParameterType::Bool: return "Bool";
-        case AnimatorControllerParameterType::Trigger: return "Trigger";
+        case AnimatorControllerParameterType::Float:
+            return "Float";
+        case AnimatorControllerParameterType::Int:
+            return "Int";
+        case AnimatorControllerParameterType::Bool:
+            return "Bool";
+        case AnimatorControllerParameterType::Trigger:
+            return "Trigger";
     }
     return "?";
 }
@@ -415,21 +438,26 @@ std::string_view TypeText(AnimatorControllerParameterType type) {
 class Parser {
 public:
     AnimatorControllerPtr Run(const Json& root) {
-        Node top(root, "", {"kind", "name", "parameters", "clips", "layers", "defaultState", "states",
-                            "transitions"});
-        if (top.Text("kind", "animator") != "animator") Fail(top.At("kind"), "must be \"animator\"");
+        Node top(root, "",
+                 {"kind", "name", "parameters", "clips", "layers", "defaultState", "states",
+                  "transitions"});
+        if (top.Text("kind", "animator") != "animator")
+            Fail(top.At("kind"), "must be \"animator\"");
         controller_ = std::make_shared<AnimatorController>();
         controller_->name = top.Text("name", "");
         ParseParameters(top);
         ParseClips(top);
         if (const Json* layers = top.Get("layers")) {
             if (top.Get("states") || top.Get("transitions") || top.Get("defaultState")) {
-                Fail(top.At("layers"), "give either \"layers\" or one layer's \"states\" at the top, not both");
+                Fail(top.At("layers"),
+                     "give either \"layers\" or one layer's \"states\" at the top, not both");
             }
-            if (!layers->is_array() || layers->empty()) Fail(top.At("layers"), "must be a non-empty list of layers");
+            if (!layers->is_array() || layers->empty())
+                Fail(top.At("layers"), "must be a non-empty list of layers");
             for (std::size_t i = 0; i < layers->size(); ++i) {
                 const std::string at = Child(top.At("layers"), i);
-                Node layer((*layers)[i], at, {"name", "weight", "defaultState", "states", "transitions"});
+                Node layer((*layers)[i], at,
+                           {"name", "weight", "defaultState", "states", "transitions"});
                 ParseLayer(layer, i == 0 ? "Base Layer" : "Layer " + std::to_string(i));
             }
         } else {
@@ -448,7 +476,8 @@ private:
             AnimatorControllerParameter param;
             param.name = p.Text("name", "", true);
             if (param.name.empty()) Fail(p.At("name"), "must not be empty");
-            if (controller_->FindParameter(param.name) >= 0) Fail(p.At("name"), "names a parameter twice");
+            if (controller_->FindParameter(param.name) >= 0)
+                Fail(p.At("name"), "names a parameter twice");
             param.nameHash = AnimatorNameHash(param.name);
             param.type = ParameterTypeOf(p.Text("type", "", true), p.At("type"));
             if (const Json* d = p.Get("default")) {
@@ -457,9 +486,11 @@ private:
                         param.defaultFloat = Node::NumberOf(*d, p.At("default"));
                         break;
                     case AnimatorControllerParameterType::Int:
-                        if (!d->is_number_integer()) Fail(p.At("default"), "must be a whole number");
+                        if (!d->is_number_integer())
+                            Fail(p.At("default"), "must be a whole number");
                         param.defaultInt = static_cast<int>(std::clamp<std::int64_t>(
-                            d->get<std::int64_t>(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+                            d->get<std::int64_t>(), std::numeric_limits<int>::min(),
+                            std::numeric_limits<int>::max()));
                         break;
                     case AnimatorControllerParameterType::Bool:
                     case AnimatorControllerParameterType::Trigger:
@@ -487,14 +518,17 @@ private:
         layer.name = n.Text("name", std::move(fallbackName));
         layer.defaultWeight = std::clamp(n.Number("weight", 1.0f), 0.0f, 1.0f);
         const Json& states = n.Require("states");
-        if (!states.is_array() || states.empty()) Fail(n.At("states"), "must be a non-empty list of states");
+        if (!states.is_array() || states.empty())
+            Fail(n.At("states"), "must be a non-empty list of states");
         for (std::size_t i = 0; i < states.size(); ++i) {
-            Node s(states[i], Child(n.At("states"), i), {"name", "clip", "speed", "speedParameter", "loop"});
+            Node s(states[i], Child(n.At("states"), i),
+                   {"name", "clip", "speed", "speedParameter", "loop"});
             AnimatorState state;
             state.name = s.Text("name", "", true);
             if (state.name.empty()) Fail(s.At("name"), "must not be empty");
             for (const AnimatorState& other : layer.states) {
-                if (other.name == state.name) Fail(s.At("name"), "names a state twice in this layer");
+                if (other.name == state.name)
+                    Fail(s.At("name"), "names a state twice in this layer");
             }
             state.nameHash = AnimatorNameHash(state.name);
             state.fullPathHash = AnimatorNameHash(layer.name + "." + state.name);
@@ -527,7 +561,8 @@ private:
             layer.defaultState = stateIndex(n.Text("defaultState", ""), n.At("defaultState"));
         }
         if (const Json* transitions = n.Get("transitions")) {
-            if (!transitions->is_array()) Fail(n.At("transitions"), "must be a list of transitions");
+            if (!transitions->is_array())
+                Fail(n.At("transitions"), "must be a list of transitions");
             for (std::size_t i = 0; i < transitions->size(); ++i) {
                 Node t((*transitions)[i], Child(n.At("transitions"), i),
                        {"from", "to", "conditions", "hasExitTime", "exitTime", "duration", "offset",
@@ -539,7 +574,8 @@ private:
                     layer.anyStateTransitions.push_back(std::move(transition));
                 } else {
                     const int source = stateIndex(from, t.At("from"));
-                    layer.states[static_cast<std::size_t>(source)].transitions.push_back(std::move(transition));
+                    layer.states[static_cast<std::size_t>(source)].transitions.push_back(
+                        std::move(transition));
                 }
             }
         }
@@ -559,15 +595,19 @@ private:
         if (const Json* conditions = t.Get("conditions")) {
             if (!conditions->is_array()) Fail(t.At("conditions"), "must be a list of conditions");
             for (std::size_t i = 0; i < conditions->size(); ++i) {
-                Node c((*conditions)[i], Child(t.At("conditions"), i), {"parameter", "mode", "threshold"});
+                Node c((*conditions)[i], Child(t.At("conditions"), i),
+                       {"parameter", "mode", "threshold"});
                 AnimatorCondition condition;
                 const std::string name = c.Text("parameter", "", true);
                 condition.parameter = controller_->FindParameter(name);
-                if (condition.parameter < 0) Fail(c.At("parameter"), "no parameter named " + Quoted(name));
-                const auto type = controller_->parameters[static_cast<std::size_t>(condition.parameter)].type;
+                if (condition.parameter < 0)
+                    Fail(c.At("parameter"), "no parameter named " + Quoted(name));
+                const auto type =
+                    controller_->parameters[static_cast<std::size_t>(condition.parameter)].type;
                 condition.mode = ModeOf(c.Text("mode", "If"), c.At("mode"));
                 if (!ModeFits(condition.mode, type)) {
-                    Fail(c.At("mode"), "does not apply to the " + std::string(TypeText(type)) + " parameter " + Quoted(name));
+                    Fail(c.At("mode"), "does not apply to the " + std::string(TypeText(type)) +
+                                           " parameter " + Quoted(name));
                 }
                 condition.threshold = c.Number("threshold", 0.0f);
                 tr.conditions.push_back(condition);
@@ -627,7 +667,8 @@ AnimatorControllerPtr MakePlaceholder(std::string_view resourcePath, std::string
 
 namespace AnimatorControllers {
 
-AnimatorControllerPtr Parse(std::string_view jsonText, std::string_view shownName, std::string* error) {
+AnimatorControllerPtr Parse(std::string_view jsonText, std::string_view shownName,
+                            std::string* error) {
     std::string what;
     AnimatorControllerPtr result;
     Json root;
@@ -640,7 +681,8 @@ AnimatorControllerPtr Parse(std::string_view jsonText, std::string_view shownNam
             what = e.what();
         }
     }
-    if (!result && error) *error = (shownName.empty() ? std::string() : std::string(shownName) + ": ") + what;
+    if (!result && error)
+        *error = (shownName.empty() ? std::string() : std::string(shownName) + ": ") + what;
     return result;
 }
 
@@ -652,10 +694,12 @@ AnimatorControllerPtr Load(std::string_view resourcePath) {
     const std::string shown = key + ".json";
     std::string error;
     AnimatorControllerPtr controller;
-    const std::filesystem::path file = Resources::IsValidPath(resourcePath)
-                                           ? Resources::FilePath(resourcePath, ".json")
-                                           : std::filesystem::path();
-    if (file.empty()) {
+    const bool valid = Resources::IsValidPath(resourcePath);
+    const std::filesystem::path file =
+        valid ? Resources::FilePath(resourcePath, ".json") : std::filesystem::path();
+    if (!valid) {
+        error = Quoted(resourcePath) + " is not a valid resource path";
+    } else if (file.empty()) {
         error = shown + " does not exist";
     } else {
         std::ifstream in(file, std::ios::binary);
@@ -680,7 +724,9 @@ AnimatorControllerPtr Load(std::string_view resourcePath) {
     return controller;
 }
 
-void Clear() { Cache().clear(); }
+void Clear() {
+    Cache().clear();
+}
 
 }  // namespace AnimatorControllers
 

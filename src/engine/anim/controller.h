@@ -17,7 +17,8 @@
 //             {"path": "", "property": "color.a", "keys": [[0, 1], [0.2, 0.2], [0.4, 1]]},
 //             {"path": "Body", "property": "position", "keys": [[0, [0, 0]], [0.2, [0, 0.1]]],
 //              "interpolation": "Linear" | "Constant" | "Smooth"},
-//             {"path": "", "property": "sprite", "keys": [[0, "Art/Fx/Coin1"], [0.2, "Art/Fx/Coin2"]]},
+//             {"path": "", "property": "sprite", "keys": [[0, "Art/Fx/Coin1"], [0.2,
+//             "Art/Fx/Coin2"]]},
 //             {"path": "Glow", "property": "active", "keys": [[0, true], [0.3, false]]}
 //           ],
 //           "events": [ {"time": 0.2, "function": "OnFlick", "argument": 3} ]
@@ -29,9 +30,9 @@
 //         "states": [ {"name": "Idle", "clip": "Flick", "speed": 1, "speedParameter": "speedUp",
 //                      "loop": false} ],        loop defaults to the clip's
 //         "transitions": [ {"from": "Idle" | "Any", "to": "Fly",
-//                           "conditions": [ {"parameter": "state", "mode": "Equals", "threshold": 1} ],
-//                           "hasExitTime": false, "exitTime": 0.9, "duration": 0.1,
-//                           "offset": 0, "canTransitionToSelf": false} ]
+//                           "conditions": [ {"parameter": "state", "mode": "Equals", "threshold":
+//                           1} ], "hasExitTime": false, "exitTime": 0.9, "duration": 0.1, "offset":
+//                           0, "canTransitionToSelf": false} ]
 //       } ]
 //     }
 // Paths name objects below the animator's object ("" is the object itself, "Body/Wing" a
@@ -65,10 +66,19 @@ int AnimatorNameHash(std::string_view name);
 // ---- clips
 
 enum class AnimatedProperty : std::uint8_t {
-    PositionX, PositionY, PositionZ,
-    RotationX, RotationY, RotationZ,
-    ScaleX, ScaleY, ScaleZ,
-    ColorR, ColorG, ColorB, ColorA,
+    PositionX,
+    PositionY,
+    PositionZ,
+    RotationX,
+    RotationY,
+    RotationZ,
+    ScaleX,
+    ScaleY,
+    ScaleZ,
+    ColorR,
+    ColorG,
+    ColorB,
+    ColorA,
     Sprite,  // discrete
     Active,  // discrete
 };
@@ -137,9 +147,9 @@ struct AnimatorStateTransition {
     int destination = 0;  // state index in the layer
     std::vector<AnimatorCondition> conditions;
     bool hasExitTime = false;
-    float exitTime = 1.0f;  // normalised time of the source state
-    float duration = 0.0f;  // seconds of blending
-    float offset = 0.0f;    // normalised start time in the destination
+    float exitTime = 1.0f;             // normalised time of the source state
+    float duration = 0.0f;             // seconds of blending
+    float offset = 0.0f;               // normalised start time in the destination
     bool canTransitionToSelf = false;  // for transitions from Any State
 };
 
@@ -147,7 +157,8 @@ struct AnimatorState {
     std::string name;
     int nameHash = 0;      // of the name
     int fullPathHash = 0;  // of "<layer>.<name>"
-    std::shared_ptr<const AnimationClip> clip;  // may be null: a one-second state that animates nothing
+    std::shared_ptr<const AnimationClip>
+        clip;  // may be null: a one-second state that animates nothing
     float speed = 1.0f;
     int speedParameter = -1;  // a Float parameter multiplying the speed, or -1
     bool loop = true;

@@ -13,7 +13,9 @@ namespace {
 
 constexpr float kTwoPi = 6.28318530717958647692f;
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 // A plain white texture for bodies whose skin has no sprite; the skeleton's colour tints it.
 const Texture2DPtr& WhiteTexture() {
@@ -44,7 +46,8 @@ void CheckNames(const std::vector<Entry>& list, const std::string& field) {
         const std::string at = "/fields/" + field + "/" + std::to_string(i) + "/name";
         if (list[i].name.empty()) throw BuildError{at, "must not be empty"};
         for (std::size_t j = 0; j < i; ++j) {
-            if (list[j].name == list[i].name) throw BuildError{at, "repeats the name " + Quoted(list[i].name)};
+            if (list[j].name == list[i].name)
+                throw BuildError{at, "repeats the name " + Quoted(list[i].name)};
         }
     }
 }
@@ -108,7 +111,8 @@ std::shared_ptr<SkeletonData> SkeletonDataAsset::GetSkeletonData(bool quiet) {
             data->slots.push_back(std::make_shared<SlotData>(SlotData{s.name, s.color}));
         }
         // A skeleton always has a slot to tint its body.
-        if (data->slots.empty()) data->slots.push_back(std::make_shared<SlotData>(SlotData{"body", Color::white()}));
+        if (data->slots.empty())
+            data->slots.push_back(std::make_shared<SlotData>(SlotData{"body", Color::white()}));
 
         if (skins.empty()) throw BuildError{"/fields/skins", "needs at least one skin"};
         CheckNames(skins, "skins");
@@ -120,14 +124,16 @@ std::shared_ptr<SkeletonData> SkeletonDataAsset::GetSkeletonData(bool quiet) {
             if (!skins[i].slot.empty()) {
                 auto it = std::find_if(data->slots.begin(), data->slots.end(),
                                        [&](const auto& s) { return s->name == skins[i].slot; });
-                if (it == data->slots.end()) throw BuildError{at + "/slot", "no slot " + Quoted(skins[i].slot)};
+                if (it == data->slots.end())
+                    throw BuildError{at + "/slot", "no slot " + Quoted(skins[i].slot)};
                 skin.slot = static_cast<int>(it - data->slots.begin());
             }
             data->skins.push_back(std::move(skin));
         }
         if (!defaultSkin.empty()) {
             const SkeletonSkin* s = data->FindSkin(defaultSkin);
-            if (s == nullptr) throw BuildError{"/fields/defaultSkin", "no skin " + Quoted(defaultSkin)};
+            if (s == nullptr)
+                throw BuildError{"/fields/defaultSkin", "no skin " + Quoted(defaultSkin)};
             data->defaultSkin = static_cast<int>(s - data->skins.data());
         }
 
@@ -135,7 +141,8 @@ std::shared_ptr<SkeletonData> SkeletonDataAsset::GetSkeletonData(bool quiet) {
         for (std::size_t i = 0; i < animations.size(); ++i) {
             const std::string at = "/fields/animations/" + std::to_string(i);
             const SkeletonAnimationEntry& e = animations[i];
-            if (!(e.duration > 0 && std::isfinite(e.duration))) throw BuildError{at + "/duration", "must be above 0"};
+            if (!(e.duration > 0 && std::isfinite(e.duration)))
+                throw BuildError{at + "/duration", "must be above 0"};
             SkeletonAnimationData a;
             a.name = e.name;
             a.duration = e.duration;
@@ -143,7 +150,8 @@ std::shared_ptr<SkeletonData> SkeletonDataAsset::GetSkeletonData(bool quiet) {
             a.pulse = std::isfinite(e.pulse) ? e.pulse : 0.0f;
             for (std::size_t f = 0; f < e.frames.size(); ++f) {
                 SpritePtr sprite = SpriteOf(e.frames[f], at + "/frames/" + std::to_string(f));
-                if (!sprite) throw BuildError{at + "/frames/" + std::to_string(f), "must name a sprite"};
+                if (!sprite)
+                    throw BuildError{at + "/frames/" + std::to_string(f), "must name a sprite"};
                 a.frames.push_back(std::move(sprite));
             }
             data->animations.push_back(std::move(a));
@@ -152,7 +160,8 @@ std::shared_ptr<SkeletonData> SkeletonDataAsset::GetSkeletonData(bool quiet) {
     } catch (const BuildError& e) {
         failed_ = true;
         if (!quiet) {
-            const std::string file = resourcePath().empty() ? std::string("(made in code)") : resourcePath() + ".json";
+            const std::string file =
+                resourcePath().empty() ? std::string("(made in code)") : resourcePath() + ".json";
             Debug::LogError("Skeleton data " + file + ": " + e.pointer + ": " + e.what +
                             "; drawing a placeholder");
         }
@@ -199,14 +208,15 @@ float TrackEntry::animationTime() const {
 std::shared_ptr<TrackEntry> AnimationState::SetAnimation(int track, std::string_view n, bool loop) {
     const SkeletonAnimationData* a = data_ ? data_->FindAnimation(n) : nullptr;
     if (a == nullptr || track < 0) {
-        Debug::LogError("Skeleton " + (data_ ? data_->name : std::string("(none)")) + ": no animation " + Quoted(n) +
-                        (track < 0 ? " on a negative track" : ""));
+        Debug::LogError("Skeleton " + (data_ ? data_->name : std::string("(none)")) +
+                        ": no animation " + Quoted(n) + (track < 0 ? " on a negative track" : ""));
         return nullptr;
     }
     auto entry = std::make_shared<TrackEntry>();
     entry->animation_ = *a;
     entry->loop = loop;
-    if (tracks_.size() <= static_cast<std::size_t>(track)) tracks_.resize(static_cast<std::size_t>(track) + 1);
+    if (tracks_.size() <= static_cast<std::size_t>(track))
+        tracks_.resize(static_cast<std::size_t>(track) + 1);
     tracks_[static_cast<std::size_t>(track)] = entry;
     return entry;
 }
@@ -217,10 +227,13 @@ std::shared_ptr<TrackEntry> AnimationState::GetCurrent(int track) const {
 }
 
 void AnimationState::ClearTrack(int track) {
-    if (track >= 0 && static_cast<std::size_t>(track) < tracks_.size()) tracks_[static_cast<std::size_t>(track)].reset();
+    if (track >= 0 && static_cast<std::size_t>(track) < tracks_.size())
+        tracks_[static_cast<std::size_t>(track)].reset();
 }
 
-void AnimationState::ClearTracks() { tracks_.clear(); }
+void AnimationState::ClearTracks() {
+    tracks_.clear();
+}
 
 void AnimationState::Update(float deltaTime) {
     const float scaled = deltaTime * timeScale;
@@ -229,8 +242,10 @@ void AnimationState::Update(float deltaTime) {
     for (const auto& entry : entries) {
         if (!entry) continue;
         entry->time_ += scaled * std::max(0.0f, entry->timeScale);
-        const int passes = entry->loop ? static_cast<int>(std::min(entry->time_ / entry->animation_.duration, 1e6f))
-                                       : (entry->isComplete() ? 1 : 0);
+        const int passes =
+            entry->loop
+                ? static_cast<int>(std::min(entry->time_ / entry->animation_.duration, 1e6f))
+                : (entry->isComplete() ? 1 : 0);
         // Several loops in one step report one completion: the callback sees the latest.
         if (passes > entry->completions_) {
             entry->completions_ = passes;
@@ -249,7 +264,9 @@ SkeletonAnimation::SkeletonAnimation(const SkeletonAnimation& other)
       dataAsset_(other.dataAsset_),
       startingAnimation_(other.startingAnimation_) {}
 
-SkeletonAnimation::~SkeletonAnimation() { anim::detail::Unregister(this); }
+SkeletonAnimation::~SkeletonAnimation() {
+    anim::detail::Unregister(this);
+}
 
 void SkeletonAnimation::VisitFields(FieldVisitor& v) {
     Renderer::VisitFields(v);
@@ -315,14 +332,18 @@ void SkeletonAnimation::SetAnimationName(std::string_view n) {
     state_->SetAnimation(0, n, loop);
 }
 
-void SkeletonAnimation::Awake() { Initialize(false); }
+void SkeletonAnimation::Awake() {
+    Initialize(false);
+}
 
 void SkeletonAnimation::OnEnable() {
     anim::EnsureInstalled();
     anim::detail::Register(this);
 }
 
-void SkeletonAnimation::OnDisable() { anim::detail::Unregister(this); }
+void SkeletonAnimation::OnDisable() {
+    anim::detail::Unregister(this);
+}
 
 void SkeletonAnimation::Advance(float deltaTime) {
     if (state_ && std::isfinite(timeScale)) state_->Update(deltaTime * timeScale);
@@ -338,7 +359,8 @@ bool SkeletonAnimation::CurrentQuad(Quad& q) const {
         q.lo = {-r.width / 2 / ppu, -r.height / 2 / ppu};
         q.hi = {r.width / 2 / ppu, r.height / 2 / ppu};
         q.uvLo = {r.x / float(q.texture->width()), r.y / float(q.texture->height())};
-        q.uvHi = {(r.x + r.width) / float(q.texture->width()), (r.y + r.height) / float(q.texture->height())};
+        q.uvHi = {(r.x + r.width) / float(q.texture->width()),
+                  (r.y + r.height) / float(q.texture->height())};
         return static_cast<bool>(q.texture);
     }
     const SkeletonData& data = *skeleton_->data();
@@ -359,13 +381,16 @@ bool SkeletonAnimation::CurrentQuad(Quad& q) const {
         const float phase = entry->animationTime() / a.duration;
         if (!a.frames.empty()) {
             const auto n = static_cast<int>(a.frames.size());
-            sprite = a.frames[static_cast<std::size_t>(std::clamp(static_cast<int>(phase * n), 0, n - 1))];
+            sprite = a.frames[static_cast<std::size_t>(
+                std::clamp(static_cast<int>(phase * n), 0, n - 1))];
         }
         offsetY = a.bob * std::sin(kTwoPi * phase);
         scale = 1.0f + a.pulse * std::sin(kTwoPi * phase);
     }
     const std::size_t slot = skin ? static_cast<std::size_t>(skin->slot) : 0;
-    q.color = skeleton_->color() * (slot < skeleton_->slots().size() ? skeleton_->slots()[slot]->color() : Color::white());
+    q.color =
+        skeleton_->color() *
+        (slot < skeleton_->slots().size() ? skeleton_->slots()[slot]->color() : Color::white());
     q.sprite = sprite;
     if (sprite && sprite->texture()) {
         const Rect r = sprite->rect();
@@ -374,7 +399,8 @@ bool SkeletonAnimation::CurrentQuad(Quad& q) const {
         q.lo = {-sprite->pivot().x / ppu, -sprite->pivot().y / ppu};
         q.hi = {(r.width - sprite->pivot().x) / ppu, (r.height - sprite->pivot().y) / ppu};
         q.uvLo = {r.x / float(q.texture->width()), r.y / float(q.texture->height())};
-        q.uvHi = {(r.x + r.width) / float(q.texture->width()), (r.y + r.height) / float(q.texture->height())};
+        q.uvHi = {(r.x + r.width) / float(q.texture->width()),
+                  (r.y + r.height) / float(q.texture->height())};
     } else {
         q.texture = WhiteTexture();
         q.lo = {-data.size.x / 2, -data.size.y / 2};

@@ -5,11 +5,10 @@
 //
 // A data asset "<content>/<path>.json":
 //     { "kind": "data", "type": "SkeletonDataAsset", "fields": {
-//         "size": [1.2, 0.8],            world units of the tinted stand-in when a skin has no sprite
-//         "defaultSkin": "default",      default: the first skin
-//         "skins": [ {"name": "default", "sprite": "Art/Enemies/Bird1", "slot": "body"} ],
-//         "slots": [ {"name": "body", "color": "#ffffff"} ],
-//         "animations": [ {"name": "fly", "duration": 0.6,
+//         "size": [1.2, 0.8],            world units of the tinted stand-in when a skin has no
+//         sprite "defaultSkin": "default",      default: the first skin "skins": [ {"name":
+//         "default", "sprite": "Art/Enemies/Bird1", "slot": "body"} ], "slots": [ {"name": "body",
+//         "color": "#ffffff"} ], "animations": [ {"name": "fly", "duration": 0.6,
 //                          "frames": ["Art/Enemies/Bird1", "Art/Enemies/Bird2"],
 //                          "bob": 0.05, "pulse": 0.02} ] } }
 // An animation shows its frames in turn over its duration (or the skin's sprite when it has

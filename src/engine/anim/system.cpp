@@ -12,7 +12,8 @@ namespace {
 
 struct Installation {
     Engine* engine = nullptr;
-    std::weak_ptr<int> token;  // expires with the hook, so a new engine at the same address installs again
+    std::weak_ptr<int>
+        token;  // expires with the hook, so a new engine at the same address installs again
 };
 
 Installation& installation() {
@@ -82,10 +83,18 @@ void RegisterComponents() {
 }
 
 namespace detail {
-void Register(Animator* animator) { Add(Animators(), animator); }
-void Unregister(Animator* animator) { Remove(Animators(), animator); }
-void Register(SkeletonAnimation* skeleton) { Add(Skeletons(), skeleton); }
-void Unregister(SkeletonAnimation* skeleton) { Remove(Skeletons(), skeleton); }
+void Register(Animator* animator) {
+    Add(Animators(), animator);
+}
+void Unregister(Animator* animator) {
+    Remove(Animators(), animator);
+}
+void Register(SkeletonAnimation* skeleton) {
+    Add(Skeletons(), skeleton);
+}
+void Unregister(SkeletonAnimation* skeleton) {
+    Remove(Skeletons(), skeleton);
+}
 }  // namespace detail
 
 }  // namespace engine::anim

@@ -109,6 +109,25 @@ TEST_F(AnimClipsTest, ATransitionWithADurationBlendsTheTwoStates) {
     EXPECT_FLOAT_EQ(go->transform()->localPosition().x, 10.0f);
 }
 
+TEST_F(AnimClipsTest, ALayerBlendsOverTheOneBelowByItsWeight) {
+    GameObject* go = MakeObject("ship");
+    Animator* a = MakeAnimator(R"({"clips": {
+            "Low": {"curves": [{"property": "position.x", "keys": [[0, 2], [1, 2]]},
+                               {"property": "position.y", "keys": [[0, 1], [1, 1]]}]},
+            "High": {"curves": [{"property": "position.x", "keys": [[0, 6], [1, 6]]}]}},
+        "layers": [{"states": [{"name": "Base", "clip": "Low"}]},
+                   {"name": "Overlay", "weight": 0.25, "states": [{"name": "Top", "clip": "High"}]}]})",
+                               go);
+    Step();
+    EXPECT_FLOAT_EQ(go->transform()->localPosition().x, 3.0f);
+    EXPECT_FLOAT_EQ(go->transform()->localPosition().y, 1.0f);  // only the base animates it
+    EXPECT_EQ(a->GetLayerName(1), "Overlay");
+    a->SetLayerWeight(1, 1.0f);
+    Step();
+    EXPECT_FLOAT_EQ(go->transform()->localPosition().x, 6.0f);
+    EXPECT_EQ(a->GetCurrentAnimatorStateInfo(1).name, "Top");
+}
+
 TEST_F(AnimClipsTest, ATemplateSwapsSpritesOnItsOwnRenderer) {
     GameObject* coin = Instantiate(Resources::Load<GameObject>("Templates/SwapCoin"));
     ASSERT_NE(coin, nullptr);

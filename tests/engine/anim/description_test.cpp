@@ -11,7 +11,8 @@ using testing::AnimFixture;
 
 class AnimDescriptionTest : public AnimFixture {};
 
-constexpr const char* kValidHead = R"("parameters": [{"name": "n", "type": "Int"}, {"name": "b", "type": "Bool"}])";
+constexpr const char* kValidHead =
+    R"("parameters": [{"name": "n", "type": "Int"}, {"name": "b", "type": "Bool"}])";
 
 TEST_F(AnimDescriptionTest, BadDescriptionsAreReportedWithTheirPlace) {
     struct Case {
@@ -22,9 +23,12 @@ TEST_F(AnimDescriptionTest, BadDescriptionsAreReportedWithTheirPlace) {
     const Case cases[] = {
         {"{\"states\": [{\"name\": \"Idle\"},\n {\"name\": }]}", "test.json: line 2, column 11"},
         {head + R"("states": []})", "/states: must be a non-empty list"},
-        {head + R"("states": [{"name": "Idle", "clip": "Walk"}]})", "/states/0/clip: no clip named \"Walk\""},
-        {head + R"("states": [{"name": "Idle"}, {"name": "Idle"}]})", "/states/1/name: names a state twice"},
-        {head + R"("states": [{"name": "Idle"}], "transitions": [{"from": "Idle", "to": "Run", "exitTime": 1}]})",
+        {head + R"("states": [{"name": "Idle", "clip": "Walk"}]})",
+         "/states/0/clip: no clip named \"Walk\""},
+        {head + R"("states": [{"name": "Idle"}, {"name": "Idle"}]})",
+         "/states/1/name: names a state twice"},
+        {head +
+             R"("states": [{"name": "Idle"}], "transitions": [{"from": "Idle", "to": "Run", "exitTime": 1}]})",
          "/transitions/0/to: no state named \"Run\""},
         {head + R"("states": [{"name": "Idle"}], "transitions": [{"from": "Idle", "to": "Idle"}]})",
          "/transitions/0: needs a condition or an exit time"},
@@ -37,7 +41,8 @@ TEST_F(AnimDescriptionTest, BadDescriptionsAreReportedWithTheirPlace) {
         {head + R"("states": [{"name": "Idle"}], "transitions": [{"from": "Any", "to": "Idle",
             "conditions": [{"parameter": "n", "mode": "Above"}]}]})",
          "/transitions/0/conditions/0/mode: unknown condition \"Above\""},
-        {head + R"("clips": {"Walk": {"curves": [{"property": "position.x", "keys": [[0, 1], [0.5, 2], [0.2, 3]]}]}},
+        {head +
+             R"("clips": {"Walk": {"curves": [{"property": "position.x", "keys": [[0, 1], [0.5, 2], [0.2, 3]]}]}},
             "states": [{"name": "Idle", "clip": "Walk"}]})",
          "/clips/Walk/curves/0/keys/2: key times must increase"},
         {head + R"("clips": {"Walk": {"curves": [{"property": "colour", "keys": [[0, 1]]}]}},
@@ -61,7 +66,8 @@ TEST_F(AnimDescriptionTest, BadDescriptionsAreReportedWithTheirPlace) {
 TEST_F(AnimDescriptionTest, ABrokenControllerShowsTheMagentaPlaceholder) {
     GameObject* coin = Instantiate(Resources::Load<GameObject>("Templates/BrokenCoin"));
     ASSERT_NE(coin, nullptr);
-    const auto errors = Lines(LogLevel::Error, "Animators/Broken.json: /states/1/clip: no clip named \"Flik\"");
+    const auto errors =
+        Lines(LogLevel::Error, "Animators/Broken.json: /states/1/clip: no clip named \"Flik\"");
     EXPECT_EQ(errors.size(), 1u);
 
     auto* renderer = coin->GetComponent<SpriteRenderer>();
@@ -96,7 +102,8 @@ TEST_F(AnimDescriptionTest, ShippedControllersLoad) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (entry.path().extension() != ".json") continue;
         const std::string path =
-            "Animators/" + entry.path().lexically_relative(folder).replace_extension().generic_string();
+            "Animators/" +
+            entry.path().lexically_relative(folder).replace_extension().generic_string();
         SCOPED_TRACE(path);
         AnimatorControllerPtr c = AnimatorControllers::Load(path);
         ASSERT_TRUE(c);

@@ -21,7 +21,8 @@ protected:
         EXPECT_TRUE(s->BuildGeometry(g));
         if (g.vertices.empty() || g.texture == nullptr) return Color(0, 0, 0, 0);
         const Vector2 uv = (g.vertices[0].uv + g.vertices[2].uv) * 0.5f;
-        return g.texture->Sample(uv.x, uv.y, TextureWrapMode::Clamp, FilterMode::Point) * g.vertices[0].color;
+        return g.texture->Sample(uv.x, uv.y, TextureWrapMode::Clamp, FilterMode::Point) *
+               g.vertices[0].color;
     }
 };
 
@@ -32,7 +33,7 @@ TEST_F(AnimSkeletonTest, AnimationNamePlaysFramesOnScaledTime) {
     // fly: Red then Blue over 0.5 s, tinted by the yellow "body" slot.
     Step(6);  // 0.1 s
     EXPECT_EQ(DrawnColor(s), Color(1, 0, 0, 1));
-    Step(10);  // 0.267 s
+    Step(10);                                     // 0.267 s
     EXPECT_EQ(DrawnColor(s), Color(0, 0, 0, 1));  // blue times yellow
 
     s->timeScale = 2.0f;
@@ -115,7 +116,9 @@ TEST_F(AnimSkeletonTest, BodiesWithoutArtStillShow) {
     // Data naming a sprite that does not exist: reported with its place, drawn magenta.
     SkeletonAnimation* bad = MakeSkeleton("Skeletons/BadSprite");
     EXPECT_FALSE(bad->valid());
-    EXPECT_EQ(Lines(LogLevel::Error, "Skeletons/BadSprite.json: /fields/skins/0/sprite: no sprite").size(), 1u);
+    EXPECT_EQ(Lines(LogLevel::Error, "Skeletons/BadSprite.json: /fields/skins/0/sprite: no sprite")
+                  .size(),
+              1u);
     EXPECT_EQ(DrawnColor(bad), Color(1, 0, 1, 1));
     bad->SetAnimationName("fly");
     Step(3);

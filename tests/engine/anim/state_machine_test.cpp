@@ -42,10 +42,11 @@ TEST_F(AnimStateMachineTest, EachConditionKindGatesItsTransition) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.condition);
-        const std::string json = std::string(R"({"parameters": [{"name": "p", "type": ")") + c.type +
-                                 R"(", "default": )" + c.defaultValue + R"(}],
+        const std::string json = std::string(R"({"parameters": [{"name": "p", "type": ")") +
+                                 c.type + R"(", "default": )" + c.defaultValue + R"(}],
             "states": [{"name": "Idle"}, {"name": "Target"}],
-            "transitions": [{"from": "Idle", "to": "Target", "conditions": [)" + c.condition + "]}]}";
+            "transitions": [{"from": "Idle", "to": "Target", "conditions": [)" +
+                                 c.condition + "]}]}";
         Animator* a = MakeAnimator(json);
         c.miss(*a);
         Step(3);
@@ -237,7 +238,8 @@ TEST_F(AnimStateMachineTest, SwappingTheControllerRestartsInItsDefaultState) {
     a->SetInteger("state", 1);
     Step();
     ASSERT_EQ(StateOf(a), "Up");
-    a->SetRuntimeAnimatorController(Controller(R"({"parameters": [{"name": "state", "type": "Int", "default": 7}],
+    a->SetRuntimeAnimatorController(
+        Controller(R"({"parameters": [{"name": "state", "type": "Int", "default": 7}],
         "defaultState": "Second", "states": [{"name": "First"}, {"name": "Second"}]})"));
     EXPECT_EQ(StateOf(a), "Second");
     EXPECT_EQ(a->GetInteger("state"), 7);
