@@ -169,5 +169,19 @@ TEST_F(RenderArtTest, SpriteFieldsLoadByPath) {
     EXPECT_EQ(ref.get(), Sprites::Find("Art/Dot"));
 }
 
+TEST_F(RenderArtTest, EveryShippedDescriptionPaints) {
+    Sprites::LoadArt(KELVARIN_CONTENT_DIR);
+    const std::vector<std::string> names = Sprites::Names();
+    EXPECT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        SpritePtr s = Sprites::Find(name);
+        ASSERT_TRUE(s) << name;
+        EXPECT_FALSE(s->isPlaceholder()) << name;
+    }
+    for (const LogLine& line : Console::Lines()) {
+        EXPECT_NE(line.level, LogLevel::Error) << line.text;
+    }
+}
+
 }  // namespace
 }  // namespace engine
