@@ -135,7 +135,7 @@ void RecyclingList::RefreshVisible(bool force) {
     int first = -1, last = -2;
     for (std::size_t i = 0; i < sizes_.size(); ++i) {
         const float a = offsets_[i], b = a + sizes_[i];
-        if (b >= start && a <= end) {
+        if (b > start && a < end) {
             if (first < 0) first = static_cast<int>(i);
             last = static_cast<int>(i);
         } else if (a > end) {
