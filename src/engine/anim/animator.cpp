@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "engine/anim/skeleton.h"
 #include "engine/anim/system.h"
@@ -138,7 +137,6 @@ void Animator::OnDisable() {
 
 void Animator::SetRuntimeAnimatorController(AnimatorControllerPtr controller) {
     controller_.Set(std::move(controller));
-    targets_.clear();
     warned_.clear();
     Restart();
     if (gameObject() && controller_.get() && controller_.get()->isPlaceholder()) ShowPlaceholder();
@@ -167,6 +165,7 @@ void Animator::Sync() const {
 void Animator::Restart() const {
     values_.clear();
     layers_.clear();
+    targets_.clear();
     const AnimatorController* c = controller();
     synced_ = c;
     if (c == nullptr) return;
@@ -570,9 +569,13 @@ void Animator::Advance(float deltaTime) {
             tryTransitions(current.transitions, false);
     }
     ApplyPose();
+    const bool live = isActiveAndEnabled();
     for (const AnimationEvent* e : events) {
+        // An event (or an "active" key) that switches the animator off ends its events.
         GameObject* go = gameObject();
-        if (go == nullptr || IsDestroyed() || !go->activeInHierarchy()) break;
+        if (go == nullptr || IsDestroyed() || !go->activeInHierarchy() ||
+            (live && !isActiveAndEnabled()))
+            break;
         bool received = false;
         for (std::size_t i = 0; i < go->componentCount() && !received; ++i) {
             if (auto* b = dynamic_cast<Behaviour*>(go->componentAt(i)))
@@ -587,51 +590,53 @@ void Animator::Advance(float deltaTime) {
     }
 }
 
-GameObject* Animator::Target(const std::string& path) {
+GameObject* Animator::Target(int pathIndex) {
+    const std::string& path = controller()->bindingPaths[static_cast<std::size_t>(pathIndex)];
     if (path.empty()) return gameObject();
-    auto it = targets_.find(path);
-    if (it != targets_.end()) {
-        if (GameObject* go = it->second.get()) return go;
+    if (targets_.size() != controller()->bindingPaths.size()) {
+        targets_.assign(controller()->bindingPaths.size(), Ref<GameObject>());
     }
+    Ref<GameObject>& ref = targets_[static_cast<std::size_t>(pathIndex)];
+    if (GameObject* go = ref.get()) return go;
+    // Looked up again while missing: the child may be added later.
     Transform* t = transform()->Find(path);
-    GameObject* go = t ? t->gameObject() : nullptr;
-    targets_[path] = Ref<GameObject>(go);
-    return go;
+    ref = Ref<GameObject>(t ? t->gameObject() : nullptr);
+    return ref.get();
 }
 
 void Animator::ApplyPose() {
-    struct Sum {
-        float value = 0.0f;
-        float weight = 0.0f;
-    };
-    struct Pick {
-        const DiscreteCurve::Key* key = nullptr;
-        float weight = 0.0f;
-    };
-    using Key = std::pair<std::string, AnimatedProperty>;
-    std::map<Key, float> floats;  // the final value per property
-    std::map<Key, const DiscreteCurve::Key*> discrete;
-
     const AnimatorController* c = controller();
+    const std::size_t bindings = c->bindings.size();
+    if (bindings == 0) return;
+    PoseScratch& p = pose_;
+    p.value.assign(bindings, 0.0f);
+    p.has.assign(bindings, false);
+    p.pick.assign(bindings, nullptr);
+
     for (int l = 0; l < layerCount(); ++l) {
         const LayerRun& run = layers_[static_cast<std::size_t>(l)];
         const float layerWeight = GetLayerWeight(l);
         if (layerWeight <= 0) continue;
-        std::map<Key, Sum> sums;
-        std::map<Key, Pick> picks;
-        auto add = [&](const Playing& p, float w) {
-            if (p.state < 0 || w <= 0) return;
-            const AnimatorState& s = StateOf(l, p);
+        p.sum.assign(bindings, 0.0f);
+        p.weight.assign(bindings, 0.0f);
+        p.layerPick.assign(bindings, nullptr);
+        p.pickWeight.assign(bindings, 0.0f);
+        auto add = [&](const Playing& playing, float w) {
+            if (playing.state < 0 || w <= 0) return;
+            const AnimatorState& s = StateOf(l, playing);
             if (!s.clip) return;
-            const float t = static_cast<float>(SampleTime(s, p.time));
+            const float t = static_cast<float>(SampleTime(s, playing.time));
             for (const FloatCurve& curve : s.clip->floatCurves) {
-                Sum& sum = sums[{curve.path, curve.property}];
-                sum.value += w * curve.curve.Evaluate(t);
-                sum.weight += w;
+                const auto b = static_cast<std::size_t>(curve.binding);
+                p.sum[b] += w * curve.curve.Evaluate(t);
+                p.weight[b] += w;
             }
             for (const DiscreteCurve& curve : s.clip->discreteCurves) {
-                Pick& pick = picks[{curve.path, curve.property}];
-                if (w > pick.weight) pick = {&curve.At(t), w};
+                const auto b = static_cast<std::size_t>(curve.binding);
+                if (w > p.pickWeight[b]) {
+                    p.pickWeight[b] = w;
+                    p.layerPick[b] = &curve.At(t);
+                }
             }
         };
         if (run.next.state >= 0) {
@@ -643,43 +648,47 @@ void Animator::ApplyPose() {
         } else {
             add(run.current, 1.0f);
         }
-        for (const auto& [key, sum] : sums) {
-            float base = 0.0f;
-            if (auto it = floats.find(key); it != floats.end()) {
-                base = it->second;
-            } else if (GameObject* go = Target(key.first);
-                       go == nullptr || !ReadProperty(go, key.second, base)) {
-                continue;  // nothing there to animate
+        for (std::size_t b = 0; b < bindings; ++b) {
+            if (p.weight[b] > 0) {
+                float base = p.value[b];
+                if (!p.has[b]) {
+                    GameObject* go = Target(c->bindings[b].path);
+                    if (go == nullptr || !ReadProperty(go, c->bindings[b].property, base)) continue;
+                }
+                const float layered = p.sum[b] + (1.0f - std::min(1.0f, p.weight[b])) * base;
+                p.value[b] = base + (layered - base) * layerWeight;
+                p.has[b] = true;
             }
-            const float layered = sum.value + (1.0f - std::min(1.0f, sum.weight)) * base;
-            floats[key] = base + (layered - base) * layerWeight;
-        }
-        for (const auto& [key, pick] : picks) {
-            if (l == 0 || layerWeight >= 0.5f) discrete[key] = pick.key;
+            if (p.layerPick[b] && (l == 0 || layerWeight >= 0.5f)) p.pick[b] = p.layerPick[b];
         }
     }
-    (void)c;
 
-    // Write each object's transform parts and colour once.
+    // Each object's transform parts and colour are written once.
     struct ObjectPose {
         Vector3 v[3];
         bool set[3][3] = {};
         Color color;
         bool colorSet[4] = {};
+        bool any = false;
     };
-    std::map<std::string, ObjectPose> poses;
-    for (const auto& [key, value] : floats) {
-        ObjectPose& pose = poses[key.first];
-        if (IsColor(key.second)) {
-            SetColorChannel(pose.color, Channel(key.second), value);
-            pose.colorSet[Channel(key.second)] = true;
+    std::vector<ObjectPose> objects(c->bindingPaths.size());
+    for (std::size_t b = 0; b < bindings; ++b) {
+        if (!p.has[b]) continue;
+        const AnimatedProperty property = c->bindings[b].property;
+        ObjectPose& pose = objects[static_cast<std::size_t>(c->bindings[b].path)];
+        pose.any = true;
+        if (IsColor(property)) {
+            SetColorChannel(pose.color, Channel(property), p.value[b]);
+            pose.colorSet[Channel(property)] = true;
         } else {
-            pose.v[Group(key.second)][Axis(key.second)] = value;
-            pose.set[Group(key.second)][Axis(key.second)] = true;
+            pose.v[Group(property)][Axis(property)] = p.value[b];
+            pose.set[Group(property)][Axis(property)] = true;
         }
     }
-    for (auto& [path, pose] : poses) {
-        GameObject* go = Target(path);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const ObjectPose& pose = objects[i];
+        if (!pose.any) continue;
+        GameObject* go = Target(static_cast<int>(i));
         if (go == nullptr) continue;
         Transform* t = go->transform();
         auto merge = [&](int group, Vector3 now) {
@@ -688,29 +697,31 @@ void Animator::ApplyPose() {
             }
             return now;
         };
-        if (pose.set[0][0] || pose.set[0][1] || pose.set[0][2])
-            t->SetLocalPosition(merge(0, t->localPosition()));
-        if (pose.set[1][0] || pose.set[1][1] || pose.set[1][2])
-            t->SetLocalEulerAngles(merge(1, t->localEulerAngles()));
-        if (pose.set[2][0] || pose.set[2][1] || pose.set[2][2])
-            t->SetLocalScale(merge(2, t->localScale()));
-        if (pose.colorSet[0] || pose.colorSet[1] || pose.colorSet[2] || pose.colorSet[3]) {
-            Color now;
-            if (ReadColor(go, now)) {
-                for (int ch = 0; ch < 4; ++ch) {
-                    if (pose.colorSet[ch]) SetColorChannel(now, ch, ColorChannel(pose.color, ch));
-                }
-                WriteColor(go, now);
+        auto anyOf = [](const bool(&flags)[3]) { return flags[0] || flags[1] || flags[2]; };
+        if (anyOf(pose.set[0])) t->SetLocalPosition(merge(0, t->localPosition()));
+        if (anyOf(pose.set[1])) t->SetLocalEulerAngles(merge(1, t->localEulerAngles()));
+        if (anyOf(pose.set[2])) t->SetLocalScale(merge(2, t->localScale()));
+        Color now;
+        if ((pose.colorSet[0] || pose.colorSet[1] || pose.colorSet[2] || pose.colorSet[3]) &&
+            ReadColor(go, now)) {
+            for (int ch = 0; ch < 4; ++ch) {
+                if (pose.colorSet[ch]) SetColorChannel(now, ch, ColorChannel(pose.color, ch));
             }
+            WriteColor(go, now);
         }
     }
-    for (const auto& [key, k] : discrete) {
-        GameObject* go = Target(key.first);
+    // Discrete keys last: switching an object off must not cut its other writes short.
+    for (std::size_t b = 0; b < bindings; ++b) {
+        const DiscreteCurve::Key* k = p.pick[b];
+        if (k == nullptr) continue;
+        GameObject* go = Target(c->bindings[b].path);
         if (go == nullptr) continue;
-        if (key.second == AnimatedProperty::Sprite) {
-            if (auto* r = go->GetComponent<SpriteRenderer>(); r && r->sprite() != k->sprite)
+        if (c->bindings[b].property == AnimatedProperty::Sprite) {
+            if (auto* r = go->GetComponent<SpriteRenderer>(); r && r->sprite() != k->sprite) {
                 r->SetSprite(k->sprite);
-        } else if (key.second == AnimatedProperty::Active && go->activeSelf() != k->active) {
+            }
+        } else if (c->bindings[b].property == AnimatedProperty::Active &&
+                   go->activeSelf() != k->active) {
             go->SetActive(k->active);
         }
     }

@@ -30,7 +30,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/anim/controller.h"
@@ -178,7 +177,7 @@ private:
                        std::vector<const AnimationEvent*>& out) const;
     void ApplyPose();
     void ShowPlaceholder();
-    GameObject* Target(const std::string& path);
+    GameObject* Target(int pathIndex);
     int Param(std::string_view name, AnimatorControllerParameterType type, bool reading) const;
     int Param(int id, AnimatorControllerParameterType type, bool reading) const;
     void WarnOnce(const std::string& key, const std::string& message) const;
@@ -192,7 +191,14 @@ private:
     mutable const AnimatorController* synced_ = nullptr;
     mutable std::vector<Value> values_;  // one per parameter
     mutable std::vector<LayerRun> layers_;
-    std::unordered_map<std::string, Ref<GameObject>> targets_;
+    mutable std::vector<Ref<GameObject>> targets_;  // by binding path index of the controller
+    // Per-update working arrays of ApplyPose, kept to avoid allocating every frame.
+    struct PoseScratch {
+        std::vector<float> value, sum, weight, pickWeight;
+        std::vector<bool> has;
+        std::vector<const DiscreteCurve::Key*> pick, layerPick;
+    };
+    PoseScratch pose_;
     mutable std::set<std::string, std::less<>> warned_;
 };
 

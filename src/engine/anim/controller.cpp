@@ -341,8 +341,8 @@ MethodArg ArgumentOf(const Json& v, const std::string& pointer) {
     Fail(pointer, "must be a boolean, a number or a text");
 }
 
-std::shared_ptr<const AnimationClip> ParseClip(const std::string& name, const Json& value,
-                                               const std::string& pointer) {
+std::shared_ptr<AnimationClip> ParseClip(const std::string& name, const Json& value,
+                                         const std::string& pointer) {
     Node n(value, pointer, {"length", "loop", "curves", "events"});
     auto clip = std::make_shared<AnimationClip>();
     clip->name = name;
@@ -507,10 +507,26 @@ private:
         if (clips == nullptr) return;
         if (!clips->is_object()) Fail(top.At("clips"), "must map clip names to clips");
         for (const auto& item : clips->items()) {
-            auto clip = ParseClip(item.key(), item.value(), top.At("clips") + "/" + item.key());
+            auto clip = ParseClip(item.key(), item.value(), Child(top.At("clips"), item.key()));
+            for (FloatCurve& c : clip->floatCurves) c.binding = Bind(c.path, c.property);
+            for (DiscreteCurve& c : clip->discreteCurves) c.binding = Bind(c.path, c.property);
             clips_[item.key()] = clip;
             controller_->animationClips.push_back(std::move(clip));
         }
+    }
+
+    int Bind(const std::string& path, AnimatedProperty property) {
+        auto& paths = controller_->bindingPaths;
+        auto p = std::find(paths.begin(), paths.end(), path);
+        if (p == paths.end()) p = paths.insert(paths.end(), path);
+        const int pathIndex = static_cast<int>(p - paths.begin());
+        auto& bindings = controller_->bindings;
+        for (std::size_t i = 0; i < bindings.size(); ++i) {
+            if (bindings[i].path == pathIndex && bindings[i].property == property)
+                return static_cast<int>(i);
+        }
+        bindings.push_back({pathIndex, property});
+        return static_cast<int>(bindings.size() - 1);
     }
 
     void ParseLayer(const Node& n, std::string fallbackName) {

@@ -88,6 +88,7 @@ struct FloatCurve {
     std::string path;
     AnimatedProperty property = AnimatedProperty::PositionX;
     AnimationCurve curve;
+    int binding = -1;  // index into the controller's bindings
 };
 
 // A property that jumps from key to key (sprite swaps, switching objects on and off).
@@ -100,6 +101,7 @@ struct DiscreteCurve {
     std::string path;
     AnimatedProperty property = AnimatedProperty::Sprite;
     std::vector<Key> keys;  // sorted by time
+    int binding = -1;       // index into the controller's bindings
 
     // The key in force at `time` (the first key before it starts).
     const Key& At(float time) const;
@@ -175,10 +177,19 @@ struct AnimatorControllerLayer {
     std::vector<AnimatorStateTransition> anyStateTransitions;
 };
 
+// One animated property of one object, shared by every clip of a controller that animates it.
+struct AnimationBinding {
+    int path = 0;  // index into AnimatorController::bindingPaths
+    AnimatedProperty property = AnimatedProperty::PositionX;
+};
+
 class AnimatorController {
 public:
     std::string name;
     std::string resourcePath;
+    // Every object path and (path, property) the clips animate; curves refer to them by index.
+    std::vector<std::string> bindingPaths;
+    std::vector<AnimationBinding> bindings;
     std::vector<AnimatorControllerParameter> parameters;
     std::vector<AnimatorControllerLayer> layers;  // at least one unless a placeholder
     std::vector<std::shared_ptr<const AnimationClip>> animationClips;
