@@ -222,8 +222,13 @@ Effect MakeEffect(const Material& material, const MaterialPropertyBlock* block) 
     return e;
 }
 
-void Draw(Color32* target, int width, int height, Clip clip, const View& view,
-          const DrawGeometry& g, const Effect& fx) {
+namespace {
+
+// The triangle loop, compiled once per kind of pixel work so the common sprite path carries
+// no tests for programs or copies.
+template <bool kProgram, bool kReplace>
+void DrawTriangles(Color32* target, int width, int height, Clip clip, const View& view,
+                   const DrawGeometry& g, const Effect& fx) {
     clip.x0 = std::max(0, clip.x0);
     clip.y0 = std::max(0, clip.y0);
     clip.x1 = std::min(width, clip.x1);
@@ -349,10 +354,10 @@ void Draw(Color32* target, int width, int height, Clip clip, const View& view,
                     const float v = l0 * a.uv.y + l1 * b.uv.y + l2 * c.uv.y;
                     float t[4];
                     sampler.Fetch(u, v, t);
-                    if (t[3] <= 0.0f && !fx.replace && !fx.program) continue;
+                    if (!kReplace && !kProgram && t[3] <= 0.0f) continue;
                     texel = Color(t[0], t[1], t[2], t[3]);
                 }
-                if (fx.program) {
+                if constexpr (kProgram) {
                     FragmentInput in;
                     in.texel = texel;
                     in.color = src;
@@ -366,8 +371,8 @@ void Draw(Color32* target, int width, int height, Clip clip, const View& view,
                 } else {
                     src *= texel;
                 }
-                if (src.a <= 0.0f && !fx.replace) continue;
-                if (fx.program) {
+                if (!kReplace && src.a <= 0.0f) continue;
+                if (kProgram) {
                     // A program's colour goes straight to blending.
                 } else if (fx.useMatrix) {
                     const float r = src.r, gg = src.g, bb = src.b;
@@ -375,7 +380,7 @@ void Draw(Color32* target, int width, int height, Clip clip, const View& view,
                     src.g = fx.m[1][0] * r + fx.m[1][1] * gg + fx.m[1][2] * bb + fx.m[1][3];
                     src.b = fx.m[2][0] * r + fx.m[2][1] * gg + fx.m[2][2] * bb + fx.m[2][3];
                 }
-                if (fx.kind == ShaderEffect::Shine && !fx.program) {
+                if (!kProgram && fx.kind == ShaderEffect::Shine) {
                     const float lu = l0 * a.local.x + l1 * b.local.x + l2 * c.local.x;
                     const float lv = l0 * a.local.y + l1 * b.local.y + l2 * c.local.y;
                     // A diagonal band: position along u, leaning with v.
@@ -391,7 +396,7 @@ void Draw(Color32* target, int width, int height, Clip clip, const View& view,
                 if (fx.kind == ShaderEffect::Beam) src.a *= fx.alpha;
                 const float sa = Clamp01(src.a);
                 Color32& dst = row[x];
-                if (fx.replace) {
+                if constexpr (kReplace) {
                     dst = Color32(src);
                     continue;
                 }
@@ -410,6 +415,23 @@ void Draw(Color32* target, int width, int height, Clip clip, const View& view,
                 }
             }
         }
+    }
+}
+
+}  // namespace
+
+void Draw(Color32* target, int width, int height, Clip clip, const View& view,
+          const DrawGeometry& geometry, const Effect& effect) {
+    if (effect.program != nullptr) {
+        if (effect.replace) {
+            DrawTriangles<true, true>(target, width, height, clip, view, geometry, effect);
+        } else {
+            DrawTriangles<true, false>(target, width, height, clip, view, geometry, effect);
+        }
+    } else if (effect.replace) {
+        DrawTriangles<false, true>(target, width, height, clip, view, geometry, effect);
+    } else {
+        DrawTriangles<false, false>(target, width, height, clip, view, geometry, effect);
     }
 }
 

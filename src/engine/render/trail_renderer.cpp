@@ -1,0 +1,192 @@
+#include "engine/render/trail_renderer.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "engine/render/line_renderer_strip.h"
+#include "engine/time/time.h"
+
+namespace engine {
+
+namespace {
+
+// Before the render system's own hook (order 0), after every mover of the frame.
+constexpr int kSampleOrder = -100;
+
+std::vector<TrailRenderer*>& Registry() {
+    static std::vector<TrailRenderer*> trails;
+    return trails;
+}
+
+struct Installation {
+    Engine* engine = nullptr;
+    std::weak_ptr<int> token;
+};
+Installation& installation() {
+    static Installation i;
+    return i;
+}
+
+bool IsLive(const TrailRenderer* t) {
+    const GameObject* go = t->gameObject();
+    return go != nullptr && !t->IsDestroyed() && t->isActiveAndEnabled() &&
+           go->scene() != Scene::Prototypes();
+}
+
+double Now() {
+    return Engine::Current() ? Time::timeAsDouble() : 0.0;
+}
+
+}  // namespace
+
+struct TrailRenderer::Ribbon {
+    std::vector<detail::StripPoint> points;  // newest first
+};
+
+TrailRenderer::TrailRenderer() : widthCurve_(detail::LinearWidth(1.0f, 1.0f)) {
+    Registry().push_back(this);
+    if (Engine* e = Engine::Current()) detail::InstallTrailStep(*e);
+}
+
+TrailRenderer::TrailRenderer(const TrailRenderer& other)
+    : Renderer(other),
+      time_(other.time_),
+      minVertexDistance_(other.minVertexDistance_),
+      emitting_(other.emitting_),
+      widthCurve_(other.widthCurve_),
+      widthMultiplier_(other.widthMultiplier_),
+      colorGradient_(other.colorGradient_),
+      textureMode_(other.textureMode_),
+      numCapVertices_(other.numCapVertices_) {
+    Registry().push_back(this);
+    if (Engine* e = Engine::Current()) detail::InstallTrailStep(*e);
+}
+
+TrailRenderer::~TrailRenderer() {
+    auto& r = Registry();
+    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+void TrailRenderer::SetStartWidth(float width) {
+    widthCurve_ = detail::LinearWidth(width, endWidth());
+    widthMultiplier_ = 1.0f;
+}
+void TrailRenderer::SetEndWidth(float width) {
+    widthCurve_ = detail::LinearWidth(startWidth(), width);
+    widthMultiplier_ = 1.0f;
+}
+void TrailRenderer::SetStartColor(Color color) {
+    colorGradient_ = detail::TwoColorGradient(color, endColor());
+}
+void TrailRenderer::SetEndColor(Color color) {
+    colorGradient_ = detail::TwoColorGradient(startColor(), color);
+}
+
+Vector3 TrailRenderer::GetPosition(int index) const {
+    if (index < 0 || index >= positionCount()) return Vector3();
+    return points_[static_cast<std::size_t>(index)].position;
+}
+
+int TrailRenderer::GetPositions(std::span<Vector3> out) const {
+    const std::size_t n = std::min(out.size(), points_.size());
+    for (std::size_t i = 0; i < n; ++i) out[i] = points_[i].position;
+    return static_cast<int>(n);
+}
+
+void TrailRenderer::AddPosition(Vector3 position) {
+    points_.push_back({position, Now()});
+}
+
+void TrailRenderer::Expire(double now) {
+    while (!points_.empty() && now - points_.front().birth >= double(time_)) points_.pop_front();
+}
+
+void TrailRenderer::Sample(double now) {
+    now_ = now;
+    Expire(now);
+    if (!emitting_ || transform() == nullptr) return;
+    const Vector3 p = transform()->position();
+    if (points_.empty() ||
+        Vector3::Distance(p, points_.back().position) >= std::max(0.0f, minVertexDistance_)) {
+        points_.push_back({p, now});
+    }
+}
+
+TrailRenderer::Ribbon TrailRenderer::MakeRibbon() const {
+    Ribbon r;
+    const float life = std::max(1e-6f, time_);
+    auto add = [&](Vector3 position, double age) {
+        const float t = std::clamp(float(age) / life, 0.0f, 1.0f);
+        r.points.push_back({position, widthCurve_.Evaluate(t) * widthMultiplier_,
+                            colorGradient_.Evaluate(t)});
+    };
+    if (emitting_ && transform() != nullptr) {
+        const Vector3 head = transform()->position();
+        if (points_.empty() || !(head == points_.back().position)) add(head, 0.0);
+    }
+    for (auto it = points_.rbegin(); it != points_.rend(); ++it) add(it->position, now_ - it->birth);
+    return r;
+}
+
+bool TrailRenderer::hasContent() const {
+    return MakeRibbon().points.size() >= 2;
+}
+
+Bounds TrailRenderer::bounds() const {
+    const Ribbon r = MakeRibbon();
+    if (r.points.empty()) return Renderer::bounds();
+    return detail::StripBounds(r.points);
+}
+
+bool TrailRenderer::BuildGeometry(DrawGeometry& out) const {
+    const Ribbon r = MakeRibbon();
+    if (r.points.size() < 2) return false;
+    out.texture = nullptr;
+    return detail::BuildStrip(r.points, detail::StripU(r.points, textureMode_), numCapVertices_,
+                              out);
+}
+
+void TrailRenderer::VisitFields(FieldVisitor& v) {
+    Renderer::VisitFields(v);
+    v("time", time_);
+    v("minVertexDistance", minVertexDistance_);
+    v("emitting", emitting_);
+    float sw = startWidth(), ew = endWidth();
+    v("startWidth", sw);
+    v("endWidth", ew);
+    if (sw != startWidth() || ew != endWidth()) {
+        widthCurve_ = detail::LinearWidth(sw, ew);
+        widthMultiplier_ = 1.0f;
+    }
+    Color sc = startColor(), ec = endColor();
+    v("startColor", sc);
+    v("endColor", ec);
+    if (!sc.Equals(startColor()) || !ec.Equals(endColor())) {
+        colorGradient_ = detail::TwoColorGradient(sc, ec);
+    }
+    v("widthCurve", widthCurve_);
+    v("widthMultiplier", widthMultiplier_);
+    v("colorGradient", colorGradient_);
+    v("textureMode", textureMode_);
+    v("numCapVertices", numCapVertices_);
+}
+
+void detail::InstallTrailStep(Engine& engine) {
+    Installation& i = installation();
+    if (i.engine == &engine && !i.token.expired()) return;
+    auto token = std::make_shared<int>(0);
+    engine.AddPhaseHook(
+        Phase::Render,
+        [token](Engine&) {
+            const double now = Time::timeAsDouble();
+            for (TrailRenderer* t : Registry()) {
+                if (IsLive(t)) t->Sample(now);
+            }
+        },
+        kSampleOrder);
+    i.engine = &engine;
+    i.token = token;
+}
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+#pragma once
+// Trail renderers: a ribbon left behind a moving object.
+//
+// Once per frame, after everything has moved (the frame loop's Render phase, before the
+// cameras draw), a live trail that is emitting records its object's world position when it
+// is at least minVertexDistance from the newest recorded point. Points older than `time`
+// seconds of game time (scaled, so a paused game freezes its trails) are dropped. The ribbon
+// runs from the object itself (while emitting) through the recorded points, newest first.
+// Width and colour are read by age: 0 at the object, 1 at a point `time` seconds old.
+//
+// A trail switched off (or whose object is) forgets its points, so an object taken from a
+// pool never draws a streak from where it was before.
+#include <cstdint>
+#include <deque>
+#include <span>
+
+#include "engine/base/math.h"
+#include "engine/object/object.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+class Engine;
+
+class TrailRenderer : public Renderer {
+    ENGINE_BEHAVIOUR(TrailRenderer, Renderer)
+
+public:
+    TrailRenderer();
+    TrailRenderer(const TrailRenderer& other);
+    ~TrailRenderer() override;
+
+    // Seconds a point lives.
+    float time() const { return time_; }
+    void SetTime(float seconds) { time_ = seconds; }
+    // World units the object must move before a new point is recorded.
+    float minVertexDistance() const { return minVertexDistance_; }
+    void SetMinVertexDistance(float d) { minVertexDistance_ = d; }
+    // While false no points are recorded and the ribbon stops at the newest recorded point.
+    bool emitting() const { return emitting_; }
+    void SetEmitting(bool emitting) { emitting_ = emitting; }
+
+    const AnimationCurve& widthCurve() const { return widthCurve_; }
+    void SetWidthCurve(AnimationCurve curve) { widthCurve_ = std::move(curve); }
+    float widthMultiplier() const { return widthMultiplier_; }
+    void SetWidthMultiplier(float m) { widthMultiplier_ = m; }
+    float startWidth() const { return widthCurve_.Evaluate(0.0f) * widthMultiplier_; }
+    void SetStartWidth(float width);
+    float endWidth() const { return widthCurve_.Evaluate(1.0f) * widthMultiplier_; }
+    void SetEndWidth(float width);
+    const Gradient& colorGradient() const { return colorGradient_; }
+    void SetColorGradient(Gradient gradient) { colorGradient_ = std::move(gradient); }
+    Color startColor() const { return colorGradient_.Evaluate(0.0f); }
+    void SetStartColor(Color color);
+    Color endColor() const { return colorGradient_.Evaluate(1.0f); }
+    void SetEndColor(Color color);
+    LineTextureMode textureMode() const { return textureMode_; }
+    void SetTextureMode(LineTextureMode mode) { textureMode_ = mode; }
+    int numCapVertices() const { return numCapVertices_; }
+    void SetNumCapVertices(int n) { numCapVertices_ = std::clamp(n, 0, 90); }
+
+    // Forgets every recorded point.
+    void Clear() { points_.clear(); }
+    // Recorded points, oldest first (the object's own position is not one of them).
+    int positionCount() const { return static_cast<int>(points_.size()); }
+    Vector3 GetPosition(int index) const;
+    int GetPositions(std::span<Vector3> out) const;
+    // Records a point now, as if the object had been there.
+    void AddPosition(Vector3 position);
+
+    // The frame's recording and expiry at game time `now` (the frame loop calls it).
+    void Sample(double now);
+
+    Bounds bounds() const override;
+    bool BuildGeometry(DrawGeometry& out) const override;
+    bool hasContent() const override;
+    void VisitFields(FieldVisitor& v) override;
+
+    void OnDisable() override { Clear(); }
+
+private:
+    struct Point {
+        Vector3 position;
+        double birth;
+    };
+    struct Ribbon;
+    void Expire(double now);
+    Ribbon MakeRibbon() const;
+
+    float time_ = 5.0f;
+    float minVertexDistance_ = 0.1f;
+    bool emitting_ = true;
+    AnimationCurve widthCurve_;
+    float widthMultiplier_ = 1.0f;
+    Gradient colorGradient_;
+    LineTextureMode textureMode_ = LineTextureMode::Stretch;
+    int numCapVertices_ = 0;
+
+    std::deque<Point> points_;  // oldest first
+    double now_ = 0.0;          // game time of the latest Sample
+};
+
+namespace detail {
+// Hooks trail sampling into `engine`'s Render phase, ahead of drawing. Idempotent.
+void InstallTrailStep(Engine& engine);
+}  // namespace detail
+
+}  // namespace engine
