@@ -2,13 +2,18 @@
 
 #include <algorithm>
 
+#include "engine/prefs/prefs.h"
+#include "engine/scene/scene.h"
+
 namespace engine::testing {
 
 void EngineFixture::SetUp() {
     Console::SetEcho(false);
     Console::ClearLines();
     Random::InitState(kSeed);
+    Prefs::Install(std::make_unique<MemoryPrefStore>());
     engine_ = std::make_unique<Engine>(Settings());
+    SceneManager::Attach(*engine_);
 }
 
 void EngineFixture::TearDown() { engine_.reset(); }
@@ -16,6 +21,35 @@ void EngineFixture::TearDown() { engine_.reset(); }
 GameObject* EngineFixture::MakeObject(std::string name, GameObject* parent) {
     if (parent != nullptr) return GameObject::Create(std::move(name), parent->transform());
     return GameObject::Create(std::move(name));
+}
+
+namespace {
+std::string Errors() {
+    std::string out;
+    for (const LogLine& line : Console::Lines()) {
+        if (line.level == LogLevel::Error) out += "\n  " + line.text;
+    }
+    return out;
+}
+}  // namespace
+
+GameObject* EngineFixture::LoadTemplate(std::string_view path) {
+    GameObject* prototype = Resources::Load<GameObject>(path);
+    if (prototype == nullptr) ADD_FAILURE() << "template \"" << path << "\" did not load:" << Errors();
+    return prototype;
+}
+
+Scene* EngineFixture::LoadScene(std::string_view name) {
+    if (!SceneManager::LoadScene(name)) {
+        ADD_FAILURE() << "scene \"" << name << "\" did not load:" << Errors();
+        return nullptr;
+    }
+    Scene* active = SceneManager::GetActiveScene();
+    if (active == nullptr || active->name() != name) {
+        ADD_FAILURE() << "scene \"" << name << "\" was not loaded at once (called inside a frame?)";
+        return nullptr;
+    }
+    return active;
 }
 
 void EngineFixture::Step(int frames, double dt) {

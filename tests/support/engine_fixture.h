@@ -1,6 +1,7 @@
 #pragma once
-// The shared test fixture: a fresh engine on a manual clock, a seeded random source, captured
-// log lines and helpers to build objects and step frames.
+// The shared test fixture: a fresh engine on a manual clock, a seeded random source, a fresh
+// in-memory preference store, captured log lines and helpers to build objects, load templates
+// and scenes from content, and step frames.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -35,6 +36,14 @@ protected:
     T* MakeWith(std::string name, GameObject* parent = nullptr, Args&&... args) {
         return MakeObject(std::move(name), parent)->template AddComponent<T>(std::forward<Args>(args)...);
     }
+
+    // The object template at resource path `path` (its prototype, to Instantiate). A template
+    // that is missing or does not load fails the test with the logged error and gives null.
+    GameObject* LoadTemplate(std::string_view path);
+    // Replaces the loaded scenes with scene `name` from content, at once (call it between
+    // frames). A scene that is missing or does not load fails the test and gives null; else
+    // the new active scene. Its objects have had Awake/OnEnable; Start comes with the next Step.
+    Scene* LoadScene(std::string_view name);
 
     // Steps `frames` frames of `dt` real seconds each.
     void Step(int frames = 1, double dt = kFrame);

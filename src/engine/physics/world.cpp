@@ -130,6 +130,7 @@ void World::RemoveBody(Rigidbody2D* rb) {
     s.velocity = FromB2(rec->body->GetLinearVelocity());
     s.angularVelocity = rec->body->GetAngularVelocity() * kRadToDeg;
     rb->rec_ = nullptr;
+    ++holdExits_;
     const std::vector<ColliderRec*> held = rec->colliders;
     for (ColliderRec* c : held) {
         Collider2D* collider = c->collider;
@@ -142,6 +143,17 @@ void World::RemoveBody(Rigidbody2D* rb) {
         }
     }
     FreeBody(rec);
+    --holdExits_;
+    FlushExits();
+}
+
+void World::FlushExits() {
+    // Exits wait until the world is consistent again: receivers may switch more things off.
+    while (holdExits_ == 0 && !pendingExits_.empty()) {
+        std::vector<Event> exits;
+        exits.swap(pendingExits_);
+        for (const Event& e : exits) Deliver(e);
+    }
 }
 
 void World::ApplyMass(BodyRec& b) {
@@ -437,12 +449,9 @@ void World::CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach)
 }
 
 void World::SyncTransforms() {
-    // Body by body, each with its colliders, while the body's Transform is in cache.
+    for (BodyRec* b : bodies_) SyncBody(*b);
     std::vector<ColliderRec*> reattach;
-    for (BodyRec* b : bodies_) {
-        SyncBody(*b);
-        for (ColliderRec* rec : b->colliders) CheckCollider(*rec, reattach);
-    }
+    for (ColliderRec* rec : colliders_) CheckCollider(*rec, reattach);
     for (ColliderRec* rec : reattach) {
         Reattach(*rec);
         if (rec->shapeDirty) BuildFixtures(*rec);
@@ -708,7 +717,8 @@ void World::DropPairsOf(Collider2D* c, std::uint32_t serial) {
         ForgetPair(p);
         it = pairs_.erase(it);
     }
-    for (const Event& e : exits) Deliver(e);
+    pendingExits_.insert(pendingExits_.end(), exits.begin(), exits.end());
+    FlushExits();
 }
 
 // ---- dispatch

@@ -179,6 +179,7 @@ private:
     void Touch(ColliderRec& a, ColliderRec& b, bool trigger, b2Contact* contact);
     void DropPairsOf(Collider2D* c, std::uint32_t serial);
     void ForgetPair(const Pair& p);
+    void FlushExits();
     void Deliver(const Event& e);
     bool HasListener(GameObject* go, std::uint32_t step) const;
 
@@ -188,6 +189,8 @@ private:
     std::vector<ColliderRec*> freeRecs_;  // records are reused, never freed (events point at them)
     std::unordered_map<std::uint64_t, Pair> pairs_;
     std::vector<Event> events_;
+    std::vector<Event> pendingExits_;  // exits of switched-off colliders, sent by FlushExits
+    int holdExits_ = 0;                // > 0 while a removal is half done
     std::vector<Collision2D> collisions_;
     struct Begun {
         const b2Fixture* a;

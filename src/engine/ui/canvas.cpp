@@ -419,6 +419,8 @@ void RegisterComponents() {
     RegisterComponent<RecyclingList>();
     RegisterComponent<LoopingList>();
     RegisterComponent<EventSystem>();
+    RegisterComponent<GraphicRaycaster>();
+    RegisterComponent<PointerInputModule>();
 }
 
 namespace detail {

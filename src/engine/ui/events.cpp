@@ -89,10 +89,21 @@ void EventSystem::SetSelectedGameObject(GameObject* selected) {
     selecting_ = false;
 }
 
+Camera* GraphicRaycaster::eventCamera() const {
+    Canvas* c = GetComponentInParent<Canvas>();
+    return c ? c->eventCamera() : nullptr;
+}
+
+void GraphicRaycaster::VisitFields(FieldVisitor& v) {
+    Behaviour::VisitFields(v);
+    v("ignoreReversedGraphics", ignoreReversedGraphics);
+}
+
 void EventSystem::RaycastAll(Vector2 screen, std::vector<RaycastResult>& results) {
     results.clear();
     std::vector<ui::detail::GraphicEntry> entries;
     for (Canvas* canvas : Canvas::RootCanvasesTopmostFirst()) {
+        if (GraphicRaycaster* r = canvas->GetComponent<GraphicRaycaster>(); r && !r->isActiveAndEnabled()) continue;
         const Camera* cam = canvas->eventCamera();
         RectTransform* crt = canvas->rectTransform();
         if (crt == nullptr) continue;

@@ -124,6 +124,24 @@ template <class H>
 GameObject* GetEventHandler(GameObject* start);
 }  // namespace ExecuteEvents
 
+// Marks a canvas as taking pointer events through its event camera. A canvas without one
+// still takes them; a canvas whose raycaster is switched off takes none.
+class GraphicRaycaster : public Behaviour {
+    ENGINE_BEHAVIOUR(GraphicRaycaster, Behaviour)
+
+public:
+    bool ignoreReversedGraphics = true;
+    // The camera screen points are read through (the canvas's), or null.
+    Camera* eventCamera() const;
+    void VisitFields(FieldVisitor& v) override;
+};
+
+// The pointer input of the scene: the mouse as the finger. Placed next to the event system
+// in scenes; code that wants to know whether pointer input is handled looks for it.
+class PointerInputModule : public Behaviour {
+    ENGINE_BEHAVIOUR(PointerInputModule, Behaviour)
+};
+
 class EventSystem : public Behaviour {
     ENGINE_BEHAVIOUR(EventSystem, Behaviour)
     ENGINE_EXECUTION_ORDER(EventSystem, -1000)

@@ -8,14 +8,14 @@ class TemplateTest : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        ASSERT_TRUE(SceneManager::LoadScene("Empty"));
+        ASSERT_NE(LoadScene("Empty"), nullptr);
     }
 };
 
 }  // namespace
 
 TEST_F(TemplateTest, CopiesCarryFieldsRecordsListsStrategyAndTheirOwnInternalReferences) {
-    GameObject* prototype = Resources::Load<GameObject>("Test/Templates/Enemy");
+    GameObject* prototype = LoadTemplate("Test/Templates/Enemy");
     ASSERT_NE(prototype, nullptr);
     EXPECT_EQ(prototype->name(), "Enemy");  // defaults to the last path segment
     EXPECT_EQ(Resources::Load<GameObject>("Test/Templates/Enemy"), prototype);
