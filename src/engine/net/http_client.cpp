@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -20,6 +23,8 @@ void HttpRequest::Cancel() {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // One request on its way. A job always travels worker -> ready queue -> Pump, so its
 // callback (and whatever the callback captured) is only ever destroyed on the main thread.
 struct Job {
@@ -28,8 +33,17 @@ struct Job {
     std::weak_ptr<const void> owner;
     bool hasOwner = false;
     HttpCallback onDone;
+    // The time-out runs from Get, so time spent waiting for a free worker counts.
+    bool hasDeadline = false;
+    Clock::time_point deadline;
     HttpResult result;  // written by the worker before the job enters the ready queue
 };
+
+HttpResult TimedOut(const HttpRequestDef& def) {
+    HttpResult result;
+    result.error = net_detail::TimeoutError(def.timeoutSeconds);
+    return result;
+}
 
 using JobPtr = std::unique_ptr<Job>;
 
@@ -77,8 +91,29 @@ struct HttpClient::State {
             job.result = net_detail::PerformFile(job.def);
         } else if (offline.load()) {
             job.result = OfflineResult();
+        } else if (!job.hasDeadline) {
+            job.result = net_detail::PerformHttp(job.def, {&job.request->cancelled_, &stopping}, 0);
         } else {
-            job.result = net_detail::PerformHttp(job.def, {&job.request->cancelled_, &stopping});
+            const double left = std::chrono::duration<double>(job.deadline - Clock::now()).count();
+            job.result = left > 0 ? net_detail::PerformHttp(
+                                        job.def, {&job.request->cancelled_, &stopping}, left)
+                                  : TimedOut(job.def);
+        }
+    }
+
+    // Queued jobs whose time ran out while every worker was busy fail now, as if their
+    // transfer had timed out.
+    void ExpireQueuedLocked() {
+        const Clock::time_point now = Clock::now();
+        for (auto it = queue.begin(); it != queue.end();) {
+            Job& job = **it;
+            if (job.hasDeadline && now >= job.deadline && !net_detail::IsFileUrl(job.def.url)) {
+                job.result = TimedOut(job.def);
+                ready.push_back(std::move(*it));
+                it = queue.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
 
@@ -115,6 +150,13 @@ HttpRequestHandle HttpClient::Submit(HttpRequestDef def, std::weak_ptr<const voi
     job->owner = std::move(owner);
     job->hasOwner = hasOwner;
     job->onDone = std::move(onDone);
+    const double timeout = job->def.timeoutSeconds;
+    if (timeout > 0 && std::isfinite(timeout)) {
+        job->hasDeadline = true;
+        // Capped so a huge time-out cannot overflow the clock.
+        job->deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(std::min(timeout, 1e8)));
+    }
     HttpRequestHandle handle = job->request;
 
     State& s = *state_;
@@ -135,6 +177,7 @@ std::size_t HttpClient::Pump() {
     std::deque<JobPtr> finished;
     {
         std::lock_guard lock(state_->mutex);
+        state_->ExpireQueuedLocked();
         finished.swap(state_->ready);
     }
     std::size_t delivered = 0;

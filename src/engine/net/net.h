@@ -26,7 +26,9 @@ namespace engine {
 // One GET. Fill with designated initialisers: {.url = "...", .timeoutSeconds = 10}.
 struct HttpRequestDef {
     std::string url;
-    // Whole-request limit (connect + transfer), in seconds. 0 or less means no limit.
+    // Whole-request limit in seconds, counted from Get: time spent waiting for a free worker,
+    // connecting and transferring all count, and a request still waiting when it runs out
+    // fails in the next Pump. 0 or less means no limit. "file://" reads have none.
     double timeoutSeconds = 30.0;
     // A body longer than this is cut off at this many bytes and the request fails.
     std::size_t maxBodyBytes = 16u * 1024u * 1024u;

@@ -116,7 +116,11 @@ bool IsFileUrl(std::string_view url) {
     return StartsWithNoCase(url, kFileScheme);
 }
 
-HttpResult PerformHttp(const HttpRequestDef& def, AbortFlags abort) {
+std::string TimeoutError(double timeoutSeconds) {
+    return "timed out after " + SecondsText(timeoutSeconds) + " s";
+}
+
+HttpResult PerformHttp(const HttpRequestDef& def, AbortFlags abort, double limitSeconds) {
     if (!StartsWithNoCase(def.url, "http://") && !StartsWithNoCase(def.url, "https://")) {
         return Failure("unsupported address: \"" + def.url + "\"");
     }
@@ -151,8 +155,8 @@ HttpResult PerformHttp(const HttpRequestDef& def, AbortFlags abort) {
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
     // Accept compressed bodies; the size limit applies to the decoded bytes.
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-    if (def.timeoutSeconds > 0 && std::isfinite(def.timeoutSeconds)) {
-        const double ms = std::ceil(def.timeoutSeconds * 1000.0);
+    if (limitSeconds > 0 && std::isfinite(limitSeconds)) {
+        const double ms = std::ceil(limitSeconds * 1000.0);
         const long timeoutMs = ms > 2.0e9 ? 2000000000L : static_cast<long>(ms);
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
     }
@@ -175,7 +179,7 @@ HttpResult PerformHttp(const HttpRequestDef& def, AbortFlags abort) {
     } else if (transfer.aborted) {
         result.error = abort.cancelled && abort.cancelled->load() ? "cancelled" : "shut down";
     } else if (code == CURLE_OPERATION_TIMEDOUT) {
-        result.error = "timed out after " + SecondsText(def.timeoutSeconds) + " s";
+        result.error = TimeoutError(def.timeoutSeconds);
     } else if (code != CURLE_OK) {
         result.error = errorBuffer[0] != '\0' ? std::string(errorBuffer) : curl_easy_strerror(code);
     } else if (status >= 400) {

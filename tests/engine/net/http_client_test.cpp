@@ -101,6 +101,44 @@ TEST_F(HttpClientTest, TimeOutFailsTheRequest) {
     EXPECT_EQ(r.error, "timed out after 0.3 s");
 }
 
+TEST_F(HttpClientTest, AnAddressThatDoesNotAnswerFailsThroughItsCallback) {
+    SilentListener silent;
+    HttpResult stalled = Fetch({.url = silent.Url("/scores"), .timeoutSeconds = 0.3});
+    EXPECT_FALSE(stalled.ok);
+    EXPECT_EQ(stalled.status, 0);
+    EXPECT_EQ(stalled.error, "timed out after 0.3 s");
+
+    HttpResult refused = Fetch({.url = SilentListener::ClosedUrl("/scores"), .timeoutSeconds = 5});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_NE(refused.error.find("onnect"), std::string::npos) << refused.error;
+
+    // An owner gone while the request hangs hears nothing when it fails.
+    auto owner = std::make_shared<int>(1);
+    bool ownerCalled = false;
+    HttpRequestHandle owned = client_.Get({.url = silent.Url("/icon"), .timeoutSeconds = 0.3},
+                                          owner, [&](const HttpResult&) { ownerCalled = true; });
+    owner.reset();
+    ASSERT_TRUE(PumpUntil(client_, [&] { return owned->IsDone(); }));
+    EXPECT_FALSE(ownerCalled);
+    EXPECT_EQ(owned->Result().error, "timed out after 0.3 s");
+}
+
+TEST_F(HttpClientTest, TheTimeOutCountsTheWaitForABusyWorker) {
+    HttpClient single({.workerCount = 1});
+    HttpRequestHandle stuck = single.Get({.url = server_.Url("/slow"), .timeoutSeconds = 0});
+    ASSERT_TRUE(PumpUntil(single, [&] { return slowHits_ > 0; }));
+    bool called = false;
+    HttpRequestHandle waiting = single.Get({.url = server_.Url("/text"), .timeoutSeconds = 0.2},
+                                           [&](const HttpResult& r) { called = !r.ok; });
+    ASSERT_TRUE(PumpUntil(single, [&] { return waiting->IsDone(); }));
+    EXPECT_TRUE(called);
+    EXPECT_EQ(waiting->Result().error, "timed out after 0.2 s");
+    EXPECT_FALSE(stuck->IsDone()) << "failed while the only worker was still busy";
+    EXPECT_EQ(textHits_, 0) << "never sent";
+    stuck->Cancel();
+}
+
 TEST_F(HttpClientTest, BodyOverTheLimitIsCutOffAndFails) {
     struct Case {
         std::size_t size;
