@@ -17,8 +17,8 @@
 //             {"path": "", "property": "color.a", "keys": [[0, 1], [0.2, 0.2], [0.4, 1]]},
 //             {"path": "Body", "property": "position", "keys": [[0, [0, 0]], [0.2, [0, 0.1]]],
 //              "interpolation": "Linear" | "Constant" | "Smooth"},
-//             {"path": "", "property": "sprite", "keys": [[0, "Art/Fx/Coin1"], [0.2,
-//             "Art/Fx/Coin2"]]},
+//             {"path": "", "property": "sprite",
+//              "keys": [[0, "Art/Fx/Coin1"], [0.2, "Art/Fx/Coin2"]]},
 //             {"path": "Glow", "property": "active", "keys": [[0, true], [0.3, false]]}
 //           ],
 //           "events": [ {"time": 0.2, "function": "OnFlick", "argument": 3} ]
@@ -30,9 +30,9 @@
 //         "states": [ {"name": "Idle", "clip": "Flick", "speed": 1, "speedParameter": "speedUp",
 //                      "loop": false} ],        loop defaults to the clip's
 //         "transitions": [ {"from": "Idle" | "Any", "to": "Fly",
-//                           "conditions": [ {"parameter": "state", "mode": "Equals", "threshold":
-//                           1} ], "hasExitTime": false, "exitTime": 0.9, "duration": 0.1, "offset":
-//                           0, "canTransitionToSelf": false} ]
+//             "conditions": [ {"parameter": "state", "mode": "Equals", "threshold": 1} ],
+//             "hasExitTime": false, "exitTime": 0.9, "duration": 0.1, "offset": 0,
+//             "canTransitionToSelf": false} ]
 //       } ]
 //     }
 // Paths name objects below the animator's object ("" is the object itself, "Body/Wing" a

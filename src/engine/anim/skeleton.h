@@ -5,12 +5,15 @@
 //
 // A data asset "<content>/<path>.json":
 //     { "kind": "data", "type": "SkeletonDataAsset", "fields": {
-//         "size": [1.2, 0.8],            world units of the tinted stand-in when a skin has no
-//         sprite "defaultSkin": "default",      default: the first skin "skins": [ {"name":
-//         "default", "sprite": "Art/Enemies/Bird1", "slot": "body"} ], "slots": [ {"name": "body",
-//         "color": "#ffffff"} ], "animations": [ {"name": "fly", "duration": 0.6,
+//         "size": [1.2, 0.8],
+//         "defaultSkin": "default",
+//         "skins": [ {"name": "default", "sprite": "Art/Enemies/Bird1", "slot": "body"} ],
+//         "slots": [ {"name": "body", "color": "#ffffff"} ],
+//         "animations": [ {"name": "fly", "duration": 0.6,
 //                          "frames": ["Art/Enemies/Bird1", "Art/Enemies/Bird2"],
 //                          "bob": 0.05, "pulse": 0.02} ] } }
+// "size" is the world size of the tinted stand-in drawn when a skin has no sprite;
+// "defaultSkin" defaults to the first skin.
 // An animation shows its frames in turn over its duration (or the skin's sprite when it has
 // none), bobs its body up and down by "bob" world units and breathes its scale by "pulse".
 // The drawn colour is the skeleton's colour times the colour of the skin's slot (default the
