@@ -3,6 +3,8 @@
 //   BM_UIFrame        one whole frame: layout, drawing through the renderer, events
 //   BM_UIRaycast      one pointer hit test over the whole canvas
 //   BM_UILayout       the layout and placement pass alone
+// Each runs with 0 and with 5,000 other objects in the scene (a battle's bullets and enemies),
+// which the UI's per-frame work must not depend on.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -15,13 +17,23 @@ namespace {
 
 using namespace engine;
 
+// A component that is not UI, as a battle object has.
+class WorldBody : public Behaviour {
+    ENGINE_BEHAVIOUR(WorldBody, Behaviour)
+};
+
 struct Scene {
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
     std::unique_ptr<RenderSystem> render =
         std::make_unique<RenderSystem>(*engine, MakeOffscreenBackend(540, 960));
     Canvas* canvas = nullptr;
 
-    Scene() {
+    explicit Scene(int worldObjects) {
+        for (int i = 0; i < worldObjects; ++i) {
+            GameObject* body = GameObject::Create("Bullet");
+            body->transform()->SetPosition({float(i % 100) * 0.1f, float(i / 100) * 0.1f, 0});
+            body->AddComponent<WorldBody>();
+        }
         GameObject* cam = GameObject::Create("Main Camera");
         cam->SetTag("MainCamera");
         cam->transform()->SetPosition({0, 0, -10});
@@ -78,22 +90,22 @@ struct Scene {
 };
 
 void BM_UIFrame(benchmark::State& state) {
-    Scene scene;
+    Scene scene(int(state.range(0)));
     for (auto _ : state) scene.engine->Step(1.0 / 60.0);
 }
-BENCHMARK(BM_UIFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UIFrame)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_UIRaycast(benchmark::State& state) {
-    Scene scene;
+    Scene scene(int(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(EventSystem::RaycastAll({440, 700}));
 }
-BENCHMARK(BM_UIRaycast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UIRaycast)->Arg(0)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 void BM_UILayout(benchmark::State& state) {
-    Scene scene;
+    Scene scene(int(state.range(0)));
     for (auto _ : state) Canvas::ForceUpdateCanvases();
 }
-BENCHMARK(BM_UILayout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UILayout)->Arg(0)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -45,6 +45,12 @@ Camera* CameraFor(const Canvas& c) {
     return Camera::main();
 }
 
+// Canvases switched on, so the per-frame passes never search the scene for them.
+std::vector<Canvas*>& EnabledCanvases() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+
 bool IsLiveCanvas(const Canvas* c) {
     const GameObject* go = c->gameObject();
     return go != nullptr && !c->IsDestroyed() && c->isActiveAndEnabled() &&
@@ -195,6 +201,16 @@ void Canvas::Awake() {
     if (rectTransform() == nullptr) gameObject()->AddComponent<RectTransform>();
 }
 
+void Canvas::OnEnable() {
+    std::vector<Canvas*>& v = EnabledCanvases();
+    if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+}
+
+void Canvas::OnDisable() {
+    std::vector<Canvas*>& v = EnabledCanvases();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
 void Canvas::SetSortingLayerName(std::string_view name) {
     const int id = SortingLayer::NameToID(name);
     if (id < 0) {
@@ -287,7 +303,7 @@ void Canvas::UpdatePlacement() {
 
 std::vector<Canvas*> Canvas::RootCanvasesTopmostFirst() {
     std::vector<Canvas*> roots;
-    for (Canvas* c : FindObjectsOfType<Canvas>()) {
+    for (Canvas* c : EnabledCanvases()) {
         if (IsLiveCanvas(c) && c->isRootCanvas()) roots.push_back(c);
     }
     std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {

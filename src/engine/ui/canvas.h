@@ -79,6 +79,8 @@ public:
     static std::vector<Canvas*> RootCanvasesTopmostFirst();
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void VisitFields(FieldVisitor& v) override;
 
     std::uint64_t serial() const { return serial_; }

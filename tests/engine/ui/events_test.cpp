@@ -62,6 +62,27 @@ TEST_F(EventsTest, HigherCanvasOrderIsHitFirstWhateverTheCreationOrder) {
     EXPECT_EQ(b, 0);
 }
 
+TEST_F(EventsTest, ACanvasSwitchedOffTakesNoClicksUntilItIsBackOn) {
+    Canvas* front = MakeCanvas("Front", 5);
+    int f = 0, b = 0;
+    MakeButton("Back", canvas(), {0, 0}, {60, 60}, &b);
+    MakeButton("Front", front, {0, 0}, {60, 60}, &f);
+
+    front->SetEnabled(false);
+    Click(Screen({0, 0}));
+    front->SetEnabled(true);
+    Click(Screen({0, 0}));
+    front->gameObject()->SetActive(false);
+    Click(Screen({0, 0}));
+    front->gameObject()->SetActive(true);
+    Click(Screen({0, 0}));
+    Destroy(front->gameObject());
+    Step();
+    Click(Screen({0, 0}));
+    EXPECT_EQ(f, 2);
+    EXPECT_EQ(b, 3);
+}
+
 TEST_F(EventsTest, ChildIsHitBeforeItsParentAndAPressReachesTheButtonThroughItsLabel) {
     int clicks = 0;
     Button* button = MakeButton("Button", canvas(), {0, 0}, {100, 40}, &clicks);
