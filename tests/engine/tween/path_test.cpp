@@ -113,7 +113,8 @@ TEST_F(TweenPath, OrientationLooksAlongThePath) {
          {.mode = PathMode::TopDown2D, .lookAhead = 0.01f}, [&](Quaternion q) { facing = q; });
     Step(0.25f, 1);
     EXPECT_TRUE(facing * Vector3::up() == Vector3::up()) << "nose (+y) along the path";
-    EXPECT_TRUE(LookAlong(Vector3::right(), PathMode::TopDown2D) * Vector3::up() == Vector3::right());
+    EXPECT_TRUE(LookAlong(Vector3::right(), PathMode::TopDown2D) * Vector3::up() ==
+                Vector3::right());
 }
 
 TEST(TweenShake, FadingShakeStaysWithinStrengthAndEndsAtTheStart) {
@@ -124,8 +125,7 @@ TEST(TweenShake, FadingShakeStaysWithinStrengthAndEndsAtTheStart) {
         Random::InitState(seed);
         Vector3 v = start;
         std::vector<Vector3> seen;
-        Shake([&] { return v; }, [&](Vector3 p) { v = p; }, 1.0f, strength)
-            .SetEase(Ease::Linear);
+        Shake([&] { return v; }, [&](Vector3 p) { v = p; }, 1.0f, strength).SetEase(Ease::Linear);
         for (int i = 0; i < 30; ++i) {
             Update(0.04f, 0.04f);
             seen.push_back(v);
@@ -147,6 +147,59 @@ TEST(TweenShake, FadingShakeStaysWithinStrengthAndEndsAtTheStart) {
 
     const std::vector<Vector3> again = run(42);
     for (std::size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(first[i].Equals(again[i])) << i;
+}
+
+TEST(TweenShake, OptionsShapeTheOffsets) {
+    Console::SetEcho(false);
+    struct Case {
+        const char* name;
+        ShakeOptions options;
+    };
+    const Case cases[] = {
+        {"fading", {}},
+        {"full strength to the last", {.fadeOut = false}},
+        {"five a second", {.vibrato = 5}},
+        {"no randomness turns straight back", {.randomness = 0.0f, .fadeOut = false}},
+        {"snapping", {.snapping = true}},
+    };
+    const float s = 2.0f;
+    const Vector3 start(0.25f, 0.5f, 0.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Random::InitState(7);
+        Vector3 v = start;
+        Shake([&] { return v; }, [&](Vector3 p) { v = p; }, 1.0f, {s, s, 0.0f}, c.options)
+            .SetEase(Ease::Linear);
+        // One shake per slice of 1 / (shakes + 1) s; sampled where each slice ends.
+        const int shakes = c.options.vibrato;
+        const int slices = shakes + 1;
+        std::vector<Vector3> offsets;
+        for (int i = 0; i < slices; ++i) {
+            Update(1.0f / static_cast<float>(slices), 0.0f);
+            offsets.push_back(v - start);
+        }
+        ASSERT_EQ(offsets.size(), static_cast<std::size_t>(slices));
+        EXPECT_TRUE(offsets.back().Equals(Vector3::zero()));
+        for (int i = 0; i < shakes; ++i) {
+            const Vector3 o = offsets[static_cast<std::size_t>(i)];
+            EXPECT_EQ(o.z, 0.0f);
+            if (c.options.snapping) {
+                EXPECT_EQ(o.x, std::round(o.x)) << i;
+                EXPECT_EQ(o.y, std::round(o.y)) << i;
+                EXPECT_LE(std::fabs(o.x), s);
+                EXPECT_LE(std::fabs(o.y), s);
+                continue;
+            }
+            const float left = c.options.fadeOut
+                                   ? 1.0f - static_cast<float>(i) / static_cast<float>(shakes)
+                                   : 1.0f;
+            EXPECT_NEAR(o.magnitude(), s * left, 1e-3f) << i;
+            if (c.options.randomness == 0.0f && i + 1 < shakes) {
+                EXPECT_TRUE(offsets[static_cast<std::size_t>(i) + 1] == -o) << i;
+            }
+        }
+        KillAll();
+    }
 }
 
 TEST(TweenShake, PunchSwingsOutAndSettlesAtTheStart) {
