@@ -45,6 +45,9 @@ public:
     }
 
     static constexpr float kAppearSeconds = 0.3f;
+    static void DeclareMethods(engine::MethodRegistrar<BaseBox>& m) {
+        m("OnClickCloseButton", &BaseBox::OnClickCloseButton);
+    }
 
 protected:
     // Calls OnCloseBox, pops the top of the stack and destroys this box's object.

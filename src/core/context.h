@@ -9,9 +9,19 @@
 #include "data/ship_catalogue.h"
 
 class WaitingBox;
+class ConfirmBox;
+class ConfirmBigBox;
 
 // The home scene's sub-panels.
-enum class BrackleEnum : int { Home = 0, Setting = 1, Upgrade = 2, Shop = 3, Mission = 4, Level = 5, Inapp = 6 };
+enum class BrackleEnum : int {
+    Home = 0,
+    Setting = 1,
+    Upgrade = 2,
+    Shop = 3,
+    Mission = 4,
+    Level = 5,
+    Inapp = 6
+};
 
 // The control scheme of the player's ship.
 enum class InputType : int { Follow = 0, Point = 1 };
@@ -48,8 +58,11 @@ public:
     // an error and the game stays in its current scene (no overlay left behind).
     static void LoadLevelAsyn(std::string_view scene, bool showLoading, bool useLoadingScene);
 
-    // The shared waiting overlay, made on first use in the current scene.
+    // The shared waiting overlay and confirm boxes, made on first use in the current scene
+    // (and again after their scene was unloaded) and switched on at every call.
     static WaitingBox* Waiting();
+    static ConfirmBox* Confirm();
+    static ConfirmBigBox* ConfirmBig();
 
     // Shows the platform leaderboard, signing in first when needed (nothing on failure).
     static void ShowLeaderBoard();

@@ -16,7 +16,11 @@ void SetAlphaOf(const engine::Ref<engine::Component>& target, float alpha) {
 WaitingBox* WaitingBox::Setup() {
     if (!instance) {
         engine::GameObject* prefab = engine::Resources::Load<engine::GameObject>(kTemplatePath);
-        if (prefab == nullptr) return nullptr;
+        if (prefab == nullptr) {
+            engine::Debug::LogError("WaitingBox: the template \"" + std::string(kTemplatePath) +
+                                    "\" cannot be loaded; no waiting overlay is shown");
+            return nullptr;
+        }
         instance = engine::Instantiate(prefab);
         if (!instance) return nullptr;
     }

@@ -70,11 +70,13 @@ GameObject* InstantiateTree(const GameObject* original, Transform* parent, bool 
             if (std::unique_ptr<Component> t = st->CloneComponent()) dst->AddComponent(std::move(t));
         }
         Transform* dt = dst->transform();
+        // Parent first: a transform subclass may place itself against its parent (a rect
+        // transform's anchors), so the local values must arrive with the parent known.
+        if (under != nullptr) dt->SetParent(under, false);
         dt->SetLocalPosition(st->localPosition());
         dt->SetLocalRotation(st->localRotation());
         dt->SetLocalScale(st->localScale());
         map[st] = dt;
-        if (under != nullptr) dt->SetParent(under, false);
         for (std::size_t i = 0; i < src->componentCount(); ++i) {
             const Component* c = src->componentAt(i);
             if (c == st) continue;

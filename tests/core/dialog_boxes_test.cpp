@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/context.h"
+#include "core/dialog_boxes.h"
+#include "engine/input/input.h"
+#include "engine/render/render.h"
+#include "engine/scene/scene.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/ui.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+engine::testing::EventLog* g_events = nullptr;
+
+// The small scene's controller: its Open button asks the player to confirm.
+class ConfirmOpener : public engine::Behaviour {
+    ENGINE_BEHAVIOUR(ConfirmOpener, engine::Behaviour)
+public:
+    static void DeclareMethods(engine::MethodRegistrar<ConfirmOpener>& m) {
+        m("Open", &ConfirmOpener::Open);
+    }
+    void Open() {
+        Context::Confirm()->AddMessageYesNo(
+            "Leave battle", "Your coins of this run are kept.",
+            [](const std::any& p) { g_events->Add("yes " + std::any_cast<std::string>(p)); },
+            std::string("payload"), [](const std::any&) { g_events->Add("no"); }, {}, "Leave",
+            "Stay", true);
+    }
+};
+
+constexpr int kWidth = 270;
+constexpr int kHeight = 480;
+
+class DialogBoxesTest : public engine::testing::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        g_events = &events;
+        engine::Resources::SetContentRoot(KELVARIN_CONTENT_DIR);
+        engine::tween::Install(engine());
+        engine::ui::Install(engine());
+        render = std::make_unique<engine::RenderSystem>(
+            engine(), engine::MakeOffscreenBackend(kWidth, kHeight));
+        input = std::make_unique<engine::InputSystem>(engine());
+    }
+    void TearDown() override {
+        input.reset();
+        render.reset();
+        EngineFixture::TearDown();
+    }
+    engine::Color32 Pixel(int x, int y) const { return render->frame().Texel(x, y); }
+
+    std::unique_ptr<engine::RenderSystem> render;
+    std::unique_ptr<engine::InputSystem> input;
+    engine::testing::EventLog events;
+};
+
+bool Near(engine::Color32 c, int r, int g, int b) {
+    return std::abs(c.r - r) <= 12 && std::abs(c.g - g) <= 12 && std::abs(c.b - b) <= 12;
+}
+
+// A headless run: a small scene is loaded, scripted input taps its Open button, the confirm box
+// pops in and a screenshot is written; the frame shows the box's panel, title row, buttons and
+// text.
+TEST_F(DialogBoxesTest, HeadlessRunOpensAConfirmBoxFromScriptedInputAndDrawsIt) {
+    const auto dir =
+        std::filesystem::path(::testing::TempDir()) / ("core_boxes_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "content/Scenes");
+    std::filesystem::copy(std::filesystem::path(KELVARIN_CONTENT_DIR) / "Quillon2x",
+                          dir / "content/Quillon2x",
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(dir / "content/Scenes/BoxDemo.json") << R"({ "kind": "scene", "objects": [
+      { "name": "Main Camera", "tag": "MainCamera", "transform": { "position": [0, 0, -10] },
+        "components": [ { "type": "Camera", "fields": { "orthographicSize": 5, "backgroundColor": "#101010" } } ] },
+      { "name": "EventSystem", "components": [ { "type": "EventSystem" } ] },
+      { "name": "Canvas", "components": [ { "type": "RectTransform" },
+          { "type": "Canvas", "fields": { "renderMode": "ScreenSpaceOverlay", "scaleMode": "ScaleWithScreenSize",
+                                          "referenceResolution": [540, 960] } },
+          { "type": "ConfirmOpener", "id": "opener" } ],
+        "children": [ { "name": "Open", "components": [
+          { "type": "RectTransform", "fields": { "anchoredPosition": [0, -350], "sizeDelta": [200, 80] } },
+          { "type": "Image", "fields": { "color": "#2980B9" } },
+          { "type": "Button", "fields": { "onClick": { "calls": [
+              { "target": { "ref": "#opener" }, "component": "ConfirmOpener", "method": "Open" } ] } } } ] } ] }
+    ] })";
+    engine::Resources::SetContentRoot(dir / "content");
+    ASSERT_TRUE(engine::SceneManager::LoadScene("BoxDemo"));
+
+    // The Open button sits at canvas (0, -350) of 540 x 960: screen pixel (135, 65) of 270 x 480.
+    engine::InputScript script;
+    std::string error;
+    ASSERT_TRUE(
+        engine::ParseInputScript("5 down 135 65\n6 up 135 65\n", "box.input", script, &error))
+        << error;
+    input->SetScript(script);
+    Step(5);
+    EXPECT_EQ(BaseBox::currentBaseBox(), nullptr);
+    Step(2);
+    auto* box = dynamic_cast<ConfirmBox*>(BaseBox::currentBaseBox());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->TitleText(), "Leave battle");
+    EXPECT_EQ(box->YesText(), "Leave");
+    EXPECT_EQ(box->NoText(), "Stay");
+    Step(static_cast<int>(0.5 / kFrame));  // past the 0.3 s pop-in
+
+    const auto shot = dir / "confirm_box.png";
+    ASSERT_TRUE(render->SaveScreenshot(shot));
+    EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+
+    // Panel 440 x 300 canvas units centred: 220 x 150 pixels around (135, 240).
+    EXPECT_TRUE(Near(Pixel(135 - 100, 240 - 20), 0x1F, 0x2B, 0x4D));                // panel face
+    EXPECT_TRUE(Near(Pixel(135 - 100, 240 + 65), 0x3A, 0x5B, 0xA0));                // title row
+    EXPECT_TRUE(Near(Pixel(135 + 50 - 35, 240 - 75 + 25 - 10), 0x3D, 0xAA, 0x55));  // yes button
+    EXPECT_TRUE(Near(Pixel(135 - 50 - 35, 240 - 75 + 25 - 10), 0xC0, 0x39, 0x2B));  // no button
+    EXPECT_TRUE(Near(Pixel(5, 240), 0x06, 0x06, 0x06));  // dimmed background over the scene
+    int textPixels = 0;                                  // white glyphs of the title
+    for (int x = 60; x < 210; ++x) {
+        for (int y = 290; y < 315; ++y) textPixels += Near(Pixel(x, y), 255, 255, 255) ? 1 : 0;
+    }
+    EXPECT_GT(textPixels, 20);
+
+    // Tapping the yes button closes the box first, then calls back with the payload.
+    ASSERT_TRUE(engine::ParseInputScript("200 down 185 180\n201 up 185 180\n", "yes.input", script,
+                                         &error));
+    input->SetScript(script);
+    StepUntil([&] { return !events.events().empty(); }, 240);
+    EXPECT_EQ(events.events(), std::vector<std::string>{"yes payload"});
+    EXPECT_EQ(BaseBox::currentBaseBox(), nullptr);
+    engine::Resources::SetContentRoot(KELVARIN_CONTENT_DIR);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(DialogBoxesTest, FillsReplaceTextsAndCallbacksOfTheOpenBox) {
+    ConfirmBox* box = Context::Confirm();
+    ASSERT_NE(box, nullptr);
+    box->AddMessageYes("Only text", "");
+    EXPECT_FALSE(box->titleMessage->transform()->parent()->gameObject()->activeSelf());
+    EXPECT_EQ(box->MessageText(), "Only text");
+    EXPECT_FALSE(box->noButton->activeSelf());
+    EXPECT_FALSE(box->closeButton->activeSelf());
+    EXPECT_TRUE(box->blackGround->activeSelf());
+    Step(static_cast<int>(0.5 / kFrame));
+    ASSERT_EQ(BaseBox::StackBox().size(), 1u);
+
+    // Refilling the open box: same object, no second entry, no new pop-in.
+    int calls = 0;
+    ConfirmBox* again = Context::Confirm()->AddMessageYesNo(
+        "Sure?", "Really", [&](const std::any&) { ++calls; }, {}, nullptr, {}, "Yes", "No", false);
+    EXPECT_EQ(again, box);
+    EXPECT_EQ(BaseBox::StackBox().size(), 1u);
+    EXPECT_EQ(box->mainPanel->localScale(), engine::Vector3::one());
+    EXPECT_EQ(box->TitleText(), "Sure?");
+    EXPECT_EQ(box->MessageText(), "Really");
+    EXPECT_TRUE(box->noButton->activeSelf());
+
+    box->OnClickYesButton();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(BaseBox::StackBox().size(), 0u);
+    box->OnClickNoButton();  // no callback stored: only closes (nothing open)
+
+    ConfirmBigBox* big = Context::ConfirmBig()->AddMessageYes("Title", "");
+    EXPECT_EQ(big->TitleText(), "Title");
+    EXPECT_EQ(big->MessageText(), "");
+    EXPECT_EQ(BaseBox::currentBaseBox(), big);
+    EXPECT_FALSE(box->gameObject()->activeSelf());
+}
+
+TEST_F(DialogBoxesTest, MissingTemplateGivesABareBoxAndALogLine) {
+    engine::Resources::SetContentRoot(std::filesystem::path(::testing::TempDir()));
+    RateBox* box = RateBox::Setup();
+    ASSERT_NE(box, nullptr);
+    box->AddMessage("Rate", "Please", nullptr, nullptr, nullptr)->OnYesButtonClick();
+    EXPECT_GE(ErrorCount("Quillon2x/Prefabs/Boxs/RateBox"), 1u);
+    engine::Resources::SetContentRoot(KELVARIN_CONTENT_DIR);
+}
+
+}  // namespace
