@@ -13,6 +13,7 @@
 
 #include "data/services.h"
 #include "data/ship_catalogue.h"
+#include "engine/anim/anim.h"
 #include "engine/audio/audio.h"
 #include "engine/object/object.h"
 #include "engine/scene/scene.h"
@@ -127,12 +128,11 @@ struct HouseData {
     }
 };
 
-// One enemy kind.
+// One enemy kind: the record an enemy is skinned from.
 class EnemyDatabase : public engine::DataAsset {
     ENGINE_DATA_ASSET(EnemyDatabase, engine::DataAsset)
-    int32_t ID = 0;
-    std::string skeletonDataAsset;  // the kind's skeletal-animation data
-    std::string skin;
+    int32_t ID = 0;  // the id the battle reports for a kill (daily missions count it)
+    engine::AssetRef<engine::SkeletonDataAsset> _skeData;  // the kind's animated body
     bool LookOnMove = true;
     float HP = 0.0f;
     int32_t score = 0;
@@ -141,8 +141,7 @@ class EnemyDatabase : public engine::DataAsset {
 
     void VisitFields(engine::FieldVisitor& v) override {
         v("ID", ID);
-        v("skeletonDataAsset", skeletonDataAsset);
-        v("skin", skin);
+        v("_skeData", _skeData);
         v("LookOnMove", LookOnMove);
         v("HP", HP);
         v("score", score);

@@ -1,6 +1,8 @@
 #include "data/data.h"
 
 void RegisterDataClasses() {
+    // The enemy records name skeleton data assets.
+    engine::anim::RegisterComponents();
     engine::RegisterComponent<DBController>();
     engine::RegisterComponent<MusicDatabase>();
     engine::RegisterComponent<LevelDatabaseManager>();

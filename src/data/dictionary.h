@@ -101,7 +101,6 @@ public:
     }
 
 private:
-
     bool Insert(const K& key, V value, bool add) {
         if (bucketCount_ == 0) bucketCount_ = data_detail::NextHashPrime(0);
         auto it = index_.find(key);

@@ -30,7 +30,8 @@ public:
 
     std::optional<Graph> Run() {
         uint8_t type;
-        if (!U8(type) || type != static_cast<uint8_t>(RecordType::SerializedStreamHeader)) return {};
+        if (!U8(type) || type != static_cast<uint8_t>(RecordType::SerializedStreamHeader))
+            return {};
         int32_t rootId, headerId, major, minor;
         if (!I32(rootId) || !I32(headerId) || !I32(major) || !I32(minor)) return {};
         if (major != 1 || minor != 0) return {};
@@ -86,7 +87,11 @@ private:
     bool Utf8Char(std::string& s) {
         uint8_t lead;
         if (!U8(lead)) return false;
-        size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : 4;
+        size_t extra = lead < 0x80           ? 0
+                       : (lead >> 5) == 0x6  ? 1
+                       : (lead >> 4) == 0xE  ? 2
+                       : (lead >> 3) == 0x1E ? 3
+                                             : 4;
         if (extra == 4 || !Need(extra)) return false;
         s.assign(1, static_cast<char>(lead));
         for (size_t i = 0; i < extra; ++i) {
@@ -105,22 +110,84 @@ private:
                 out = b != 0;
                 return true;
             }
-            case PrimitiveType::Byte: { uint8_t v; if (!LittleEndian(v)) return false; out = uint64_t{v}; return true; }
-            case PrimitiveType::SByte: { int8_t v; if (!LittleEndian(v)) return false; out = int64_t{v}; return true; }
-            case PrimitiveType::Int16: { int16_t v; if (!LittleEndian(v)) return false; out = int64_t{v}; return true; }
-            case PrimitiveType::UInt16: { uint16_t v; if (!LittleEndian(v)) return false; out = uint64_t{v}; return true; }
-            case PrimitiveType::Int32: { int32_t v; if (!LittleEndian(v)) return false; out = int64_t{v}; return true; }
-            case PrimitiveType::UInt32: { uint32_t v; if (!LittleEndian(v)) return false; out = uint64_t{v}; return true; }
+            case PrimitiveType::Byte: {
+                uint8_t v;
+                if (!LittleEndian(v)) return false;
+                out = uint64_t{v};
+                return true;
+            }
+            case PrimitiveType::SByte: {
+                int8_t v;
+                if (!LittleEndian(v)) return false;
+                out = int64_t{v};
+                return true;
+            }
+            case PrimitiveType::Int16: {
+                int16_t v;
+                if (!LittleEndian(v)) return false;
+                out = int64_t{v};
+                return true;
+            }
+            case PrimitiveType::UInt16: {
+                uint16_t v;
+                if (!LittleEndian(v)) return false;
+                out = uint64_t{v};
+                return true;
+            }
+            case PrimitiveType::Int32: {
+                int32_t v;
+                if (!LittleEndian(v)) return false;
+                out = int64_t{v};
+                return true;
+            }
+            case PrimitiveType::UInt32: {
+                uint32_t v;
+                if (!LittleEndian(v)) return false;
+                out = uint64_t{v};
+                return true;
+            }
             case PrimitiveType::Int64:
             case PrimitiveType::TimeSpan:
-            case PrimitiveType::DateTime: { int64_t v; if (!LittleEndian(v)) return false; out = v; return true; }
-            case PrimitiveType::UInt64: { uint64_t v; if (!LittleEndian(v)) return false; out = v; return true; }
-            case PrimitiveType::Single: { float v; if (!LittleEndian(v)) return false; out = double{v}; return true; }
-            case PrimitiveType::Double: { double v; if (!LittleEndian(v)) return false; out = v; return true; }
-            case PrimitiveType::Char: { std::string s; if (!Utf8Char(s)) return false; out = std::move(s); return true; }
+            case PrimitiveType::DateTime: {
+                int64_t v;
+                if (!LittleEndian(v)) return false;
+                out = v;
+                return true;
+            }
+            case PrimitiveType::UInt64: {
+                uint64_t v;
+                if (!LittleEndian(v)) return false;
+                out = v;
+                return true;
+            }
+            case PrimitiveType::Single: {
+                float v;
+                if (!LittleEndian(v)) return false;
+                out = double{v};
+                return true;
+            }
+            case PrimitiveType::Double: {
+                double v;
+                if (!LittleEndian(v)) return false;
+                out = v;
+                return true;
+            }
+            case PrimitiveType::Char: {
+                std::string s;
+                if (!Utf8Char(s)) return false;
+                out = std::move(s);
+                return true;
+            }
             case PrimitiveType::Decimal:
-            case PrimitiveType::String: { std::string s; if (!String(s)) return false; out = std::move(s); return true; }
-            case PrimitiveType::Null: out = Null{}; return true;
+            case PrimitiveType::String: {
+                std::string s;
+                if (!String(s)) return false;
+                out = std::move(s);
+                return true;
+            }
+            case PrimitiveType::Null:
+                out = Null{};
+                return true;
         }
         return false;
     }
@@ -141,7 +208,9 @@ private:
         return libraries_.emplace(id, std::move(name)).second;
     }
 
-    bool AddObject(int32_t id, Object object) { return graph_.objects.emplace(id, std::move(object)).second; }
+    bool AddObject(int32_t id, Object object) {
+        return graph_.objects.emplace(id, std::move(object)).second;
+    }
 
     bool ClassInfo(int32_t& id, ClassLayout& layout) {
         int32_t count;
@@ -223,7 +292,8 @@ private:
             if (!ClassInfo(id, layout)) return false;
             layout.hasTypes = rt == RecordType::SystemClassWithMembersAndTypes ||
                               rt == RecordType::ClassWithMembersAndTypes;
-            if (layout.hasTypes && !MemberTypeInfo(layout.memberNames.size(), layout.memberTypes)) return false;
+            if (layout.hasTypes && !MemberTypeInfo(layout.memberNames.size(), layout.memberTypes))
+                return false;
             if (rt == RecordType::ClassWithMembersAndTypes || rt == RecordType::ClassWithMembers) {
                 int32_t library;
                 if (!I32(library) || !LibraryName(library, layout.library)) return false;
@@ -235,11 +305,13 @@ private:
     }
 
     // Reads `count` elements; `type` says whether they are raw primitives or records.
-    bool Elements(int64_t count, BinaryType type, PrimitiveType primitive, int depth, std::vector<Value>& out) {
+    bool Elements(int64_t count, BinaryType type, PrimitiveType primitive, int depth,
+                  std::vector<Value>& out) {
         if (count < 0 || count > kMaxArrayElements) return false;
         out.clear();
         if (type == BinaryType::Primitive) {
-            // Every primitive but Null takes at least one byte, so the count is bounded by the buffer.
+            // Every primitive but Null takes at least one byte, so the count is bounded by the
+            // buffer.
             if (!Need(static_cast<size_t>(count))) return false;
             out.resize(static_cast<size_t>(count));
             for (Value& v : out) {
@@ -252,7 +324,8 @@ private:
             int nulls = 0;
             if (!ValueRecord(depth + 1, v, nulls)) return false;
             if (nulls > count - static_cast<int64_t>(out.size())) return false;
-            out.insert(out.end(), static_cast<size_t>(nulls == 0 ? 1 : nulls), nulls == 0 ? v : Value{Null{}});
+            out.insert(out.end(), static_cast<size_t>(nulls == 0 ? 1 : nulls),
+                       nulls == 0 ? v : Value{Null{}});
         }
         return true;
     }
@@ -265,7 +338,8 @@ private:
         if (rt == RecordType::BinaryArray) {
             uint8_t kind;
             int32_t rank;
-            if (!I32(id) || !U8(kind) || kind > 5 || !I32(rank) || rank < 1 || rank > 32) return false;
+            if (!I32(id) || !U8(kind) || kind > 5 || !I32(rank) || rank < 1 || rank > 32)
+                return false;
             int64_t total = 1;
             array.lengths.resize(static_cast<size_t>(rank));
             for (int32_t& length : array.lengths) {
@@ -376,13 +450,16 @@ private:
     bool AllReferencesResolve() const {
         auto check = [&](const std::vector<Value>& values) {
             for (const Value& v : values) {
-                if (const Ref* r = std::get_if<Ref>(&v); r && graph_.objects.count(r->id) == 0) return false;
+                if (const Ref* r = std::get_if<Ref>(&v); r && graph_.objects.count(r->id) == 0)
+                    return false;
             }
             return true;
         };
         for (const auto& [id, object] : graph_.objects) {
-            if (const auto* c = std::get_if<ClassObject>(&object); c && !check(c->values)) return false;
-            if (const auto* a = std::get_if<ArrayObject>(&object); a && !check(a->elements)) return false;
+            if (const auto* c = std::get_if<ClassObject>(&object); c && !check(c->values))
+                return false;
+            if (const auto* a = std::get_if<ArrayObject>(&object); a && !check(a->elements))
+                return false;
         }
         return true;
     }
@@ -428,11 +505,19 @@ std::optional<std::string> Graph::Text(const Value& v) const {
     return std::nullopt;
 }
 
-std::optional<Graph> Read(std::span<const uint8_t> bytes) { return Parser(bytes).Run(); }
+std::optional<Graph> Read(std::span<const uint8_t> bytes) {
+    return Parser(bytes).Run();
+}
 
-void Writer::Int32(int32_t v) { PutLittleEndian(out_, v); }
-void Writer::Int64(int64_t v) { PutLittleEndian(out_, v); }
-void Writer::Double(double v) { PutLittleEndian(out_, v); }
+void Writer::Int32(int32_t v) {
+    PutLittleEndian(out_, v);
+}
+void Writer::Int64(int64_t v) {
+    PutLittleEndian(out_, v);
+}
+void Writer::Double(double v) {
+    PutLittleEndian(out_, v);
+}
 
 void Writer::String(std::string_view s) {
     uint32_t length = static_cast<uint32_t>(s.size());

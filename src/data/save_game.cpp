@@ -7,17 +7,20 @@
 
 namespace {
 
-constexpr const char* kLibrary = "Assembly-Quorvel, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+constexpr const char* kLibrary =
+    "Assembly-Quorvel, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 constexpr const char* kRootClass = "LevelSaveGame";
 constexpr const char* kMapClass =
-    "System.Collections.Generic.Dictionary`2[[System.String, Vendrass, Version=4.0.0.0, Culture=neutral, "
+    "System.Collections.Generic.Dictionary`2[[System.String, Vendrass, Version=4.0.0.0, "
+    "Culture=neutral, "
     "PublicKeyToken=b77a5c561934e089],[System.Int32, Vendrass, Version=4.0.0.0, Culture=neutral, "
     "PublicKeyToken=b77a5c561934e089]]";
 constexpr const char* kComparerInterface =
     "System.Collections.Generic.IEqualityComparer`1[[System.String, Vendrass, Version=4.0.0.0, "
     "Culture=neutral, PublicKeyToken=b77a5c561934e089]]";
 constexpr const char* kPairClass =
-    "System.Collections.Generic.KeyValuePair`2[[System.String, Vendrass, Version=4.0.0.0, Culture=neutral, "
+    "System.Collections.Generic.KeyValuePair`2[[System.String, Vendrass, Version=4.0.0.0, "
+    "Culture=neutral, "
     "PublicKeyToken=b77a5c561934e089],[System.Int32, Vendrass, Version=4.0.0.0, Culture=neutral, "
     "PublicKeyToken=b77a5c561934e089]]";
 constexpr const char* kComparerClass = "System.Collections.Generic.InternalStringComparer";
@@ -41,8 +44,9 @@ public:
         const std::vector<std::string> starMembers = MapMembers(save.StarDictionary);
         const std::vector<std::string> scoreMembers = MapMembers(save.ScoreDictionary);
         const int32_t starArray = MapRecord(starId, save.StarDictionary, starMembers, std::nullopt);
-        const int32_t scoreArray = MapRecord(scoreId, save.ScoreDictionary, scoreMembers,
-                                             scoreMembers == starMembers ? std::optional(starId) : std::nullopt);
+        const int32_t scoreArray =
+            MapRecord(scoreId, save.ScoreDictionary, scoreMembers,
+                      scoreMembers == starMembers ? std::optional(starId) : std::nullopt);
         ComparerRecord();
         if (starArray != 0) PairArray(starArray, save.StarDictionary);
         if (scoreArray != 0) PairArray(scoreArray, save.ScoreDictionary);
@@ -64,7 +68,8 @@ private:
 
     void Root(const LevelSaveGame& save, int32_t starId, int32_t scoreId) {
         w_.Record(RecordType::ClassWithMembersAndTypes);
-        ClassInfo(1, kRootClass, {"CurrentLevel", "StarDictionary", "ScoreDictionary", "UnlockNextLevel"});
+        ClassInfo(1, kRootClass,
+                  {"CurrentLevel", "StarDictionary", "ScoreDictionary", "UnlockNextLevel"});
         w_.Byte(static_cast<uint8_t>(BinaryType::Primitive));
         w_.Byte(static_cast<uint8_t>(BinaryType::SystemClass));
         w_.Byte(static_cast<uint8_t>(BinaryType::SystemClass));
@@ -178,7 +183,8 @@ const nrbf::ClassObject* AsClass(const nrbf::Graph& g, const nrbf::Value* v) {
 
 std::optional<Map> ReadMap(const nrbf::Graph& g, const nrbf::Value* v) {
     const nrbf::ClassObject* map = AsClass(g, v);
-    if (map == nullptr || map->name.rfind("System.Collections.Generic.Dictionary`2", 0) != 0) return std::nullopt;
+    if (map == nullptr || map->name.rfind("System.Collections.Generic.Dictionary`2", 0) != 0)
+        return std::nullopt;
     const auto version = AsInt32(map->Member("Version"));
     const auto hashSize = AsInt32(map->Member("HashSize"));
     if (!version || !hashSize) return std::nullopt;
@@ -191,7 +197,8 @@ std::optional<Map> ReadMap(const nrbf::Graph& g, const nrbf::Value* v) {
         if (c == nullptr || c->name.find("Comparer") == std::string::npos) return std::nullopt;
     }
     std::vector<Map::Pair> pairs;
-    if (const nrbf::Value* pairsValue = map->Member("KeyValuePairs"); pairsValue && *hashSize != 0) {
+    if (const nrbf::Value* pairsValue = map->Member("KeyValuePairs");
+        pairsValue && *hashSize != 0) {
         const nrbf::Object* o = g.Resolve(*pairsValue);
         const auto* array = o ? std::get_if<nrbf::ArrayObject>(o) : nullptr;
         if (array == nullptr) return std::nullopt;
@@ -214,7 +221,9 @@ std::optional<Map> ReadMap(const nrbf::Graph& g, const nrbf::Value* v) {
 
 namespace SaveGameStream {
 
-std::vector<uint8_t> Write(const LevelSaveGame& save) { return StreamWriter().Write(save); }
+std::vector<uint8_t> Write(const LevelSaveGame& save) {
+    return StreamWriter().Write(save);
+}
 
 std::unique_ptr<SaveGame> Read(std::span<const uint8_t> bytes) {
     const std::optional<nrbf::Graph> graph = nrbf::Read(bytes);

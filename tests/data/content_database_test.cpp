@@ -1,9 +1,14 @@
 #include "data/content_database.h"
 
+#include <filesystem>
+#include <map>
 #include <set>
 
+#include "data/data.h"
 #include "data/progress_store.h"
 #include "data_fixture.h"
+#include "engine/ui/ui.h"
+#include "frontend/mission_database.h"
 #include "frontend/try_ship_panel.h"
 
 using engine::GameObject;
@@ -23,6 +28,10 @@ class FakeTryShipBuy : public engine::Behaviour, public ITryShipBuy {
 
 class ContentDatabaseTest : public DataTest {
 protected:
+    void SetUp() override {
+        DataTest::SetUp();
+        RegisterDataClasses();
+    }
     // The battle's database as the shipped template sets it up.
     DBController* Spawn() {
         GameObject* prototype = Load<GameObject>("Pindle/Prefabs/Databases/DBController");
@@ -66,6 +75,46 @@ TEST_F(ContentDatabaseTest, ShippedLevelsFormThreeZonesWithRisingRewards) {
     }
     EXPECT_EQ(db->GetEndlessItemRules(), db->EndlessDB->itemRules);
     EXPECT_EQ(Console::Count(engine::LogLevel::Warning), 0u);
+}
+
+// Every enemy kind shipped has its own id and a body that builds; every daily mission counts
+// a kind that exists (or the coins, "30") and names an icon that loads.
+TEST_F(ContentDatabaseTest, ShippedEnemyKindsAndDailyMissionsResolve) {
+    std::map<int32_t, std::string> kinds;
+    const std::filesystem::path folder = engine::Resources::ContentRoot() / "Data/Enemies";
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        const std::string path = "Data/Enemies/" + file.path().stem().string();
+        const auto kind = Load<EnemyDatabase>(path);
+        ASSERT_TRUE(kind) << path;
+        EXPECT_TRUE(kinds.emplace(kind->ID, path).second) << path << " repeats id " << kind->ID;
+        EXPECT_GT(kind->HP, 0.0f) << path;
+        ASSERT_TRUE(kind->_skeData) << path;
+        const std::shared_ptr<engine::SkeletonData> body = kind->_skeData->GetSkeletonData();
+        ASSERT_NE(body, nullptr) << path;
+        ASSERT_FALSE(body->skins.empty()) << path;
+        ASSERT_NE(body->skins[0].sprite, nullptr) << path;
+        EXPECT_FALSE(body->skins[0].sprite->isPlaceholder()) << path;
+    }
+    EXPECT_GE(kinds.size(), 8u);
+
+    const auto missions = Load<MissionDatabase>("Data/Missions/MissionDatabase");
+    ASSERT_TRUE(missions);
+    ASSERT_FALSE(missions->listMission.empty());
+    std::set<std::string> ids;
+    for (const Mission& m : missions->listMission) {
+        EXPECT_TRUE(ids.insert(m.ID).second) << m.ID;
+        EXPECT_FALSE(m.missionName.empty()) << m.ID;
+        EXPECT_GT(m.total, 0) << m.ID;
+        EXPECT_GT(m.reward, 0) << m.ID;
+        EXPECT_GT(m.expireTime, 0.0f) << m.ID;
+        const bool counted = m.targetID == "30" || kinds.count(std::stoi(m.targetID)) == 1;
+        EXPECT_TRUE(counted) << m.ID << " counts " << m.targetID;
+        ASSERT_TRUE(m.iconPrefab) << m.ID;
+        EXPECT_NE(m.iconPrefab->GetComponent<engine::Image>(), nullptr) << m.ID;
+    }
+    // A fresh store's current mission is "1", so the table must have it.
+    EXPECT_EQ(ids.count("1"), 1u);
+    EXPECT_EQ(Problems(), 0u) << engine::Console::Lines().back().text;
 }
 
 TEST_F(ContentDatabaseTest, LevelIndexIsClampedWithAnErrorLine) {

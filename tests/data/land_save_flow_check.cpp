@@ -32,7 +32,8 @@ TEST_F(LandSaveFlow, UnreadableSaveIsKeptBesideTheFreshOne) {
     auto save = GameUtils::Load("Pindle/Lands/Land2");
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(*save, LevelSaveGame{});
-    EXPECT_EQ(DataFolder::ListFiles(), (std::vector<std::string>{"Land2.sav", "Land2.sav.corrupt"}));
+    EXPECT_EQ(DataFolder::ListFiles(),
+              (std::vector<std::string>{"Land2.sav", "Land2.sav.corrupt"}));
     EXPECT_EQ(*DataFolder::ReadBytes("Land2.sav.corrupt"), damaged);
     EXPECT_NE(SaveGameSystem::LoadGame("Land2"), nullptr);
 }

@@ -1,7 +1,11 @@
 #include "data/save_game_system.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+
+#include "data/progress_store.h"
 #include "temp_folder.h"
 
 using engine::DataFolder;
@@ -56,6 +60,44 @@ TEST_F(SaveGameSystemTest, RefusedWriteKeepsThePreviousSave) {
     EXPECT_EQ(AsLevel(back)->CurrentLevel, 4);
     // Nothing but the save itself is left in the folder (no temporary files).
     EXPECT_EQ(DataFolder::ListFiles(), std::vector<std::string>{"Land1.sav"});
+}
+
+// A real refusal, not a test switch: a file size limit makes every write past it fail (as a
+// full disk does). The land save and a flushing progress setter both report the failure, and
+// what the disk held before still reads back whole afterwards.
+TEST_F(SaveGameSystemTest, AFullDiskKeepsThePreviousLandSaveAndProgress) {
+    const std::string prefsPath = (root_ / "prefs.db").string();
+    engine::Prefs::Install(std::make_unique<engine::SqlitePrefStore>(prefsPath));
+    ASSERT_TRUE(BrackleDataManager::SetCoin(100));
+    const LevelSaveGame first = SampleSave();
+    ASSERT_TRUE(SaveGameSystem::SaveGame(first, "Land1"));
+
+    LevelSaveGame second = first;
+    second.CurrentLevel = 9;
+    for (int i = 0; i < 20; ++i) second.ScoreDictionary.Set("2-" + std::to_string(i), i);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = saved;
+    tight.rlim_cur = 256;  // below the size of either file
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const bool landSaved = SaveGameSystem::SaveGame(second, "Land1");
+    const bool coinSaved = BrackleDataManager::SetCoin(250);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(landSaved);
+    EXPECT_FALSE(coinSaved);
+    EXPECT_EQ(BrackleDataManager::Coin(), 250);  // still readable in this run
+
+    auto back = SaveGameSystem::LoadGame("Land1");
+    ASSERT_NE(AsLevel(back), nullptr);
+    EXPECT_EQ(*AsLevel(back), first);
+    EXPECT_EQ(DataFolder::ListFiles(), (std::vector<std::string>{"Land1.sav", "prefs.db"}));
+    engine::Prefs::Install(std::make_unique<engine::SqlitePrefStore>(prefsPath));
+    EXPECT_EQ(BrackleDataManager::Coin(), 100);
+    engine::Prefs::Install(nullptr);
 }
 
 TEST_F(SaveGameSystemTest, UnreadableSaveIsKeptAsideBeforeAFreshOne) {

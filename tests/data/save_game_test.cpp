@@ -11,9 +11,13 @@ namespace {
 // Bytes assembled by hand, record by record, independent of the writer under test.
 struct Bytes {
     std::vector<uint8_t> b;
-    Bytes& u8(uint8_t v) { b.push_back(v); return *this; }
+    Bytes& u8(uint8_t v) {
+        b.push_back(v);
+        return *this;
+    }
     Bytes& i32(int32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
         return *this;
     }
     Bytes& str(const std::string& s) {
@@ -28,19 +32,37 @@ struct Bytes {
     }
 };
 
-const std::string kCore = "Vendrass, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
-const std::string D = "System.Collections.Generic.Dictionary`2[[System.String, " + kCore + "],[System.Int32, " + kCore + "]]";
-const std::string E = "System.Collections.Generic.IEqualityComparer`1[[System.String, " + kCore + "]]";
-const std::string P = "System.Collections.Generic.KeyValuePair`2[[System.String, " + kCore + "],[System.Int32, " + kCore + "]]";
+const std::string kCore =
+    "Vendrass, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
+const std::string D = "System.Collections.Generic.Dictionary`2[[System.String, " + kCore +
+                      "],[System.Int32, " + kCore + "]]";
+const std::string E =
+    "System.Collections.Generic.IEqualityComparer`1[[System.String, " + kCore + "]]";
+const std::string P = "System.Collections.Generic.KeyValuePair`2[[System.String, " + kCore +
+                      "],[System.Int32, " + kCore + "]]";
 const std::string S = "System.Collections.Generic.InternalStringComparer";
 
 Bytes RootRecords(int32_t level, bool unlock) {
     Bytes x;
     x.u8(0).i32(1).i32(-1).i32(1).i32(0);
     x.u8(12).i32(2).str("Assembly-Quorvel, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
-    x.u8(5).i32(1).str("LevelSaveGame").i32(4)
-        .str("CurrentLevel").str("StarDictionary").str("ScoreDictionary").str("UnlockNextLevel")
-        .u8(0).u8(3).u8(3).u8(0).u8(8).str(D).str(D).u8(1).i32(2);
+    x.u8(5)
+        .i32(1)
+        .str("LevelSaveGame")
+        .i32(4)
+        .str("CurrentLevel")
+        .str("StarDictionary")
+        .str("ScoreDictionary")
+        .str("UnlockNextLevel")
+        .u8(0)
+        .u8(3)
+        .u8(3)
+        .u8(0)
+        .u8(8)
+        .str(D)
+        .str(D)
+        .u8(1)
+        .i32(2);
     x.i32(level).u8(9).i32(3).u8(9).i32(4).u8(unlock ? 1 : 0);
     return x;
 }
@@ -140,12 +162,26 @@ TEST(SaveGameStream, ReadsOtherRecordChoicesForTheSameGraph) {
     Bytes x;
     x.u8(0).i32(1).i32(-1).i32(1).i32(0);
     x.u8(12).i32(2).str("Some.Other.Library");
-    x.u8(3).i32(1).str("LevelSaveGame").i32(4)
-        .str("UnlockNextLevel").str("CurrentLevel").str("ScoreDictionary").str("StarDictionary").i32(2);
+    x.u8(3)
+        .i32(1)
+        .str("LevelSaveGame")
+        .i32(4)
+        .str("UnlockNextLevel")
+        .str("CurrentLevel")
+        .str("ScoreDictionary")
+        .str("StarDictionary")
+        .i32(2);
     x.u8(8).u8(1).u8(1);   // UnlockNextLevel as a typed primitive
     x.u8(8).u8(8).i32(4);  // CurrentLevel
     // ScoreDictionary in place, no member types
-    x.u8(2).i32(3).str(D).i32(4).str("Version").str("Comparer").str("HashSize").str("KeyValuePairs");
+    x.u8(2)
+        .i32(3)
+        .str(D)
+        .i32(4)
+        .str("Version")
+        .str("Comparer")
+        .str("HashSize")
+        .str("KeyValuePairs");
     x.u8(8).u8(8).i32(1).u8(2).i32(5).str(S).i32(0).u8(8).u8(8).i32(3);
     x.u8(16).i32(6).i32(1);  // array of objects
     x.u8(2).i32(7).str(P).i32(2).str("key").str("value");
@@ -251,9 +287,25 @@ TEST(SaveGameStream, ReadsNullRunsAndADefaultComparer) {
     Bytes x;
     x.u8(0).i32(1).i32(-1).i32(1).i32(0);
     x.u8(12).i32(2).str("Assembly-Quorvel, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
-    x.u8(5).i32(1).str("LevelSaveGame").i32(5)
-        .str("CurrentLevel").str("StarDictionary").str("ScoreDictionary").str("UnlockNextLevel").str("Extra")
-        .u8(0).u8(3).u8(3).u8(0).u8(5).u8(8).str(D).str(D).u8(1).i32(2);
+    x.u8(5)
+        .i32(1)
+        .str("LevelSaveGame")
+        .i32(5)
+        .str("CurrentLevel")
+        .str("StarDictionary")
+        .str("ScoreDictionary")
+        .str("UnlockNextLevel")
+        .str("Extra")
+        .u8(0)
+        .u8(3)
+        .u8(3)
+        .u8(0)
+        .u8(5)
+        .u8(8)
+        .str(D)
+        .str(D)
+        .u8(1)
+        .i32(2);
     x.i32(2).u8(9).i32(3).u8(9).i32(4).u8(0).u8(9).i32(5);
     MapLayout(x, 3, false).i32(0).u8(10).i32(0);
     x.u8(1).i32(4).i32(3).i32(0).u8(10).i32(0);
