@@ -39,7 +39,9 @@ private:
 class LoudReceiver : public Receiver {
     ENGINE_BEHAVIOUR(LoudReceiver, Receiver)
     void Shout() { g_log->Add(name() + ":Shout"); }
-    static void DeclareMethods(MethodRegistrar<LoudReceiver>& m) { m("Shout", &LoudReceiver::Shout); }
+    static void DeclareMethods(MethodRegistrar<LoudReceiver>& m) {
+        m("Shout", &LoudReceiver::Shout);
+    }
 };
 
 // Declares no methods of its own: it answers to Receiver's.
@@ -71,8 +73,9 @@ TEST_F(ObjectMessagesTest, SendMessageReachesEveryBehaviourThatHasTheMethod) {
     go->SendMessage("Say", std::string("hi"));
     go->SendMessage("Hit", Ref<Object>(child));
     go->SendMessage("Nobody");  // no receiver is no error
-    EXPECT_EQ(log.events(), (std::vector<std::string>{"Go:Ping", "Go:Ping", "Go:Shout", "Go:Damage:5", "Go:Damage:5",
-                                                      "Go:Say:hi", "Go:Say:hi", "Go:Hit:Kid", "Go:Hit:Kid"}));
+    EXPECT_EQ(log.events(), (std::vector<std::string>{"Go:Ping", "Go:Ping", "Go:Shout",
+                                                      "Go:Damage:5", "Go:Damage:5", "Go:Say:hi",
+                                                      "Go:Say:hi", "Go:Hit:Kid", "Go:Hit:Kid"}));
     log.Clear();
     go->BroadcastMessage("Ping");
     EXPECT_EQ(log.Count("Kid:Ping"), 1u);
@@ -134,6 +137,30 @@ TEST_F(ObjectMessagesTest, InvokeOnScaledTimeGoesOnWhileSwitchedOffAndEndsWithTh
     Destroy(r->gameObject());
     Step(60);
     EXPECT_EQ(log.Count("R:Ping"), 4u);
+}
+
+TEST_F(ObjectMessagesTest, ThrowingDelayedCallIsLoggedEachTimeAndRepeatsGoOnWhileSwitchedOff) {
+    Receiver* r = MakeWith<Receiver>("R");
+    r->InvokeRepeating("Fail", 0.0f, 0.1f);
+    r->InvokeRepeating("Ping", 0.0f, 0.1f);
+    Step(7);  // due at 0 and 0.1 s
+    EXPECT_EQ(log.Count("R:Ping"), 2u);
+    EXPECT_EQ(ErrorCount("'R'"), 2u) << "each failing call is logged with the object's name";
+    EXPECT_TRUE(r->IsInvoking("Fail"));
+    struct Case {
+        const char* name;
+        bool active, enabled;
+    };
+    for (const Case& k :
+         {Case{"inactive object", false, true}, Case{"disabled behaviour", true, false}}) {
+        r->gameObject()->SetActive(k.active);
+        r->SetEnabled(k.enabled);
+        const std::size_t before = log.Count("R:Ping");
+        Step(6);
+        EXPECT_EQ(log.Count("R:Ping"), before + 1) << k.name;
+        r->gameObject()->SetActive(true);
+        r->SetEnabled(true);
+    }
 }
 
 TEST_F(ObjectMessagesTest, RepeatIntervalOfZeroRunsOnceAFrameAndCancelStops) {
