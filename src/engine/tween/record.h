@@ -5,10 +5,10 @@
 // under a running callback; reused through a free list; generation bumped on kill so old
 // handles go inert at once). A record is about 500 bytes, most of it the cold callbacks at
 // its end; the time-line fields Update() reads come first. The tweens that
-// Update() walks are a dense array of slot numbers of top-level records, removed by
-// swap-and-pop when a sweep finds them killed or nested. Sweeps run only at the start and
-// end of Update(), never while a callback may be running, so a record is never freed under
-// a running callback or setter.
+// Update() walks are a dense array of slot numbers of top-level records in creation order;
+// a sweep drops the killed and nested ones and keeps the order of the rest. Sweeps run only
+// at the start and end of Update(), never while a callback may be running, so a record is
+// never freed under a running callback or setter.
 #include <array>
 #include <cstdint>
 #include <functional>
