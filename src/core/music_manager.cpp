@@ -2,6 +2,7 @@
 
 #include "engine/base/random.h"
 #include "engine/prefs/prefs.h"
+#include "engine/ui/ui.h"
 
 MusicManager* MusicManager::Instance() {
     if (!_instance) {
@@ -27,19 +28,35 @@ void MusicManager::ApplyVolume(std::string_view parameter, std::string_view key,
     engine::Prefs::SetFloat(key, db);
 }
 
-float MusicManager::MasterVolume() const { return engine::Prefs::GetFloat(MASTER_KEY, 0.0f); }
-void MusicManager::SetMasterVolume(float db) { ApplyVolume("MasterVolume", MASTER_KEY, db); }
-float MusicManager::MusicVolume() const { return engine::Prefs::GetFloat(MUSIC_KEY, 0.0f); }
-void MusicManager::SetMusicVolume(float db) { ApplyVolume("MusicVolume", MUSIC_KEY, db); }
-float MusicManager::SoundVolume() const { return engine::Prefs::GetFloat(SOUND_KEY, 0.0f); }
-void MusicManager::SetSoundVolume(float db) { ApplyVolume("SoundVolume", SOUND_KEY, db); }
+float MusicManager::MasterVolume() const {
+    return engine::Prefs::GetFloat(MASTER_KEY, 0.0f);
+}
+void MusicManager::SetMasterVolume(float db) {
+    ApplyVolume("MasterVolume", MASTER_KEY, db);
+}
+float MusicManager::MusicVolume() const {
+    return engine::Prefs::GetFloat(MUSIC_KEY, 0.0f);
+}
+void MusicManager::SetMusicVolume(float db) {
+    ApplyVolume("MusicVolume", MUSIC_KEY, db);
+}
+float MusicManager::SoundVolume() const {
+    return engine::Prefs::GetFloat(SOUND_KEY, 0.0f);
+}
+void MusicManager::SetSoundVolume(float db) {
+    ApplyVolume("SoundVolume", SOUND_KEY, db);
+}
 
 engine::AudioSource* MusicManager::SourceOf(SourceAudio source) const {
     switch (source) {
-        case SourceAudio::Music: return musicSource.get();
-        case SourceAudio::Effect: return effectSource.get();
-        case SourceAudio::Shot: return shotSource.get();
-        case SourceAudio::Coin: return coinSource.get();
+        case SourceAudio::Music:
+            return musicSource.get();
+        case SourceAudio::Effect:
+            return effectSource.get();
+        case SourceAudio::Shot:
+            return shotSource.get();
+        case SourceAudio::Coin:
+            return coinSource.get();
     }
     return nullptr;
 }
@@ -117,4 +134,20 @@ void MusicManager::PauseMusic() {
 void MusicManager::UnPauseMusic() {
     if (musicSource) musicSource->UnPause();
 }
-bool MusicManager::IsMusicPlaying() const { return musicSource && musicSource->isPlaying(); }
+bool MusicManager::IsMusicPlaying() const {
+    return musicSource && musicSource->isPlaying();
+}
+
+void PlaySoundOnClick::Awake() {
+    if (!button) button = GetComponent<engine::Button>();
+    if (!button) return;
+    // The listener holds a weak handle: a button that outlives this behaviour stays harmless.
+    button->onClick.AddListener([self = engine::Ref<PlaySoundOnClick>(this)] {
+        if (self) self->PlaySound();
+    });
+}
+
+void PlaySoundOnClick::PlaySound() {
+    if (MusicManager* music = MusicManager::Instance())
+        music->PlayOneShot(sound.ptr(), MusicManager::SourceAudio::Effect);
+}

@@ -9,6 +9,10 @@
 #include "engine/audio/audio.h"
 #include "engine/object/object.h"
 
+namespace engine {
+class Button;
+}
+
 class MusicManager : public engine::Behaviour {
     ENGINE_BEHAVIOUR(MusicManager, engine::Behaviour)
 public:
@@ -81,4 +85,25 @@ public:
 private:
     engine::AudioSource* SourceOf(SourceAudio source) const;
     void ApplyVolume(std::string_view parameter, std::string_view key, float db);
+};
+
+// Plays a click sound on the audio manager's effect source when the button on its object is
+// pressed. The button is looked up when the behaviour is created and then kept.
+class PlaySoundOnClick : public engine::Behaviour {
+    ENGINE_BEHAVIOUR(PlaySoundOnClick, engine::Behaviour)
+public:
+    void Awake() override;
+    // The sound once on the effect source; nothing without an audio manager or a sound.
+    void PlaySound();
+
+    engine::Ref<engine::Button> button;
+    engine::AudioClipRef sound;
+
+    void VisitFields(engine::FieldVisitor& v) override {
+        Behaviour::VisitFields(v);
+        v("sound", sound);
+    }
+    static void DeclareMethods(engine::MethodRegistrar<PlaySoundOnClick>& m) {
+        m("PlaySound", &PlaySoundOnClick::PlaySound);
+    }
 };
