@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_internal.h"
@@ -442,34 +444,67 @@ void RegisterComponents() {
 namespace detail {
 
 namespace {
+
+// What a component is to the tree walk. A property of its class, so it is worked out once
+// per class (by type_info address) instead of with several casts per component per walk.
+enum PartKind : std::uint8_t {
+    kOther = 0,
+    kGraphic = 1,
+    kCanvasGroup = 2,
+    kMask = 4,
+    kRectMask = 8,
+};
+
+std::uint8_t KindOf(const Component* c) {
+    static std::unordered_map<const std::type_info*, std::uint8_t> kinds;
+    const std::type_info* type = &typeid(*c);
+    const auto it = kinds.find(type);
+    if (it != kinds.end()) return it->second;
+    std::uint8_t kind = kOther;
+    if (dynamic_cast<const Graphic*>(c)) kind |= kGraphic;
+    if (dynamic_cast<const CanvasGroup*>(c)) kind |= kCanvasGroup;
+    if (dynamic_cast<const Mask*>(c)) kind |= kMask;
+    if (dynamic_cast<const RectMask2D*>(c)) kind |= kRectMask;
+    kinds.emplace(type, kind);
+    return kind;
+}
+
 void Collect(GameObject* go, float alpha, bool blocks, bool hasClip, Rect clip,
              const AffineMatrix& canvasInv, std::vector<GraphicEntry>& out) {
     if (!go->activeInHierarchy()) return;
-    for (CanvasGroup* g : go->GetComponents<CanvasGroup>()) {
-        if (!g->isActiveAndEnabled()) continue;
-        if (g->ignoreParentGroups) {
-            alpha = g->alpha;
-            blocks = g->blocksRaycasts;
-        } else {
-            alpha *= g->alpha;
-            blocks = blocks && g->blocksRaycasts;
-        }
-    }
+    const Transform* own = go->transform();
+    std::uint8_t kinds = kOther;
+    bool hideGraphics = false;  // a mask that does not show its own graphic
     bool clipsChildren = false;
     for (std::size_t i = 0; i < go->componentCount(); ++i) {
-        Component* c = go->componentAt(i);
-        if (auto* g = dynamic_cast<Graphic*>(c)) {
-            if (g->isActiveAndEnabled()) {
-                bool hidden = false;
-                if (auto* m = go->GetComponent<Mask>()) {
-                    hidden = m->isActiveAndEnabled() && !m->showMaskGraphic;
-                }
-                if (!hidden) out.push_back({g, alpha, blocks, hasClip, clip});
+        const Component* c = go->componentAt(i);
+        if (c == own) continue;
+        const std::uint8_t kind = KindOf(c);
+        kinds |= kind;
+        if (kind & kCanvasGroup) {
+            const auto* g = static_cast<const CanvasGroup*>(c);
+            if (!g->isActiveAndEnabled()) continue;
+            if (g->ignoreParentGroups) {
+                alpha = g->alpha;
+                blocks = g->blocksRaycasts;
+            } else {
+                alpha *= g->alpha;
+                blocks = blocks && g->blocksRaycasts;
             }
-        } else if (auto* m = dynamic_cast<Behaviour*>(c)) {
-            if ((dynamic_cast<RectMask2D*>(m) || dynamic_cast<Mask*>(m)) && m->isActiveAndEnabled()) {
-                clipsChildren = true;
-            }
+        }
+        if (kind & (kMask | kRectMask)) {
+            const auto* m = static_cast<const Behaviour*>(c);
+            if (!m->isActiveAndEnabled()) continue;
+            clipsChildren = true;
+            if (kind & kMask) hideGraphics = !static_cast<const Mask*>(c)->showMaskGraphic;
+        }
+    }
+    if ((kinds & kGraphic) && !hideGraphics) {
+        for (std::size_t i = 0; i < go->componentCount(); ++i) {
+            Component* c = go->componentAt(i);
+            if (c == own || !(KindOf(c) & kGraphic)) continue;
+            auto* g = static_cast<Graphic*>(c);
+            if (g->isActiveAndEnabled()) out.push_back({g, alpha, blocks, hasClip, clip});
         }
     }
     if (clipsChildren) {

@@ -3,31 +3,29 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/ui_internal.h"
+
 namespace engine {
 
 namespace {
 
 LayoutElement* ElementOf(const RectTransform* rt) {
-    if (rt == nullptr) return nullptr;
-    for (LayoutElement* e : rt->gameObject()->GetComponents<LayoutElement>()) {
-        if (e->isActiveAndEnabled()) return e;
-    }
-    return nullptr;
+    return rt == nullptr ? nullptr : ui::detail::FirstEnabled<LayoutElement>(rt->gameObject());
 }
 
 LayoutGroup* GroupOf(const RectTransform* rt) {
-    if (rt == nullptr) return nullptr;
-    for (LayoutGroup* g : rt->gameObject()->GetComponents<LayoutGroup>()) {
-        if (g->isActiveAndEnabled()) return g;
-    }
-    return nullptr;
+    return rt == nullptr ? nullptr : ui::detail::FirstEnabled<LayoutGroup>(rt->gameObject());
 }
 
 // What the element's own components would like: its layout group, else its graphics.
 float OwnPreferred(const RectTransform* rt, int axis) {
     if (LayoutGroup* g = GroupOf(rt)) return g->PreferredSize(axis);
     float best = -1.0f;
-    for (Graphic* gr : rt->gameObject()->GetComponents<Graphic>()) {
+    const GameObject* go = rt->gameObject();
+    for (std::size_t i = 0; i < go->componentCount(); ++i) {
+        Component* c = go->componentAt(i);
+        if (!ui::detail::IsA<Graphic>(c)) continue;
+        const auto* gr = static_cast<const Graphic*>(c);
         if (!gr->isActiveAndEnabled()) continue;
         best = std::max(best, axis == 0 ? gr->preferredWidth() : gr->preferredHeight());
     }
@@ -100,8 +98,7 @@ float FlexibleSize(const RectTransform* rt, int axis) {
 
 void LayoutTree(RectTransform* root) {
     if (root == nullptr || !root->gameObject()->activeInHierarchy()) return;
-    for (ContentSizeFitter* f : root->gameObject()->GetComponents<ContentSizeFitter>()) {
-        if (!f->isActiveAndEnabled()) continue;
+    if (ContentSizeFitter* f = ui::detail::FirstEnabled<ContentSizeFitter>(root->gameObject())) {
         for (int axis = 0; axis < 2; ++axis) {
             const FitMode mode = axis == 0 ? f->horizontalFit : f->verticalFit;
             if (mode == FitMode::Unconstrained) continue;

@@ -3,12 +3,39 @@
 // testing, and the text layout behind Text.
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
 
 namespace engine::ui::detail {
+
+// Whether `c` is a T. Being a T is a property of the class, so the answer is kept per class
+// (by type_info address): the per-frame walks then cost no casts. Main thread only.
+template <class T>
+bool IsA(const Component* c) {
+    static std::unordered_map<const std::type_info*, bool> known;
+    const std::type_info* type = &typeid(*c);
+    const auto it = known.find(type);
+    if (it != known.end()) return it->second;
+    const bool is = dynamic_cast<const T*>(c) != nullptr;
+    known.emplace(type, is);
+    return is;
+}
+
+// The first component of class T on `go` that is active and enabled, or null.
+template <class T>
+T* FirstEnabled(const GameObject* go) {
+    for (std::size_t i = 0; i < go->componentCount(); ++i) {
+        Component* c = go->componentAt(i);
+        if (!IsA<T>(c)) continue;
+        T* t = static_cast<T*>(c);
+        if (t->isActiveAndEnabled()) return t;
+    }
+    return nullptr;
+}
 
 // One graphic of a canvas, in drawing order, with what the tree above it says.
 struct GraphicEntry {
