@@ -166,7 +166,8 @@ struct CanvasDrawing {
                 poly.clear();
                 for (int k = 0; k < 3; ++k) {
                     const UIVertex& v = mesh.vertices[mesh.indices[t + k]];
-                    const Vector3 p = toCanvas.MultiplyPoint(Vector3(v.position.x, v.position.y, 0));
+                    const Vector3 p =
+                        toCanvas.MultiplyPoint(Vector3(v.position.x, v.position.y, 0));
                     poly.push_back({Vector2(p.x, p.y), v.uv, v.color * mul});
                 }
                 if (e.hasClip) {
@@ -234,7 +235,8 @@ bool Canvas::isRootCanvas() const {
 
 Canvas* Canvas::rootCanvas() const {
     Canvas* root = const_cast<Canvas*>(this);
-    for (Transform* t = transform() ? transform()->parent() : nullptr; t != nullptr; t = t->parent()) {
+    for (Transform* t = transform() ? transform()->parent() : nullptr; t != nullptr;
+         t = t->parent()) {
         if (auto* c = t->gameObject()->GetComponent<Canvas>()) {
             if (c->isActiveAndEnabled()) root = c;
         }
@@ -358,7 +360,8 @@ namespace ui {
 namespace {
 template <class F>
 void ForGroupsUp(const GameObject* object, F&& fn) {
-    for (const Transform* t = object ? object->transform() : nullptr; t != nullptr; t = t->parent()) {
+    for (const Transform* t = object ? object->transform() : nullptr; t != nullptr;
+         t = t->parent()) {
         bool stop = false;
         for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
             if (!g->isActiveAndEnabled()) continue;
@@ -519,8 +522,9 @@ void Collect(GameObject* go, float alpha, bool blocks, bool hasClip, Rect clip,
             }
             Rect own = Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
             if (hasClip) {
-                own = Rect::MinMaxRect(std::max(own.xMin(), clip.xMin()), std::max(own.yMin(), clip.yMin()),
-                                       std::min(own.xMax(), clip.xMax()), std::min(own.yMax(), clip.yMax()));
+                own = Rect::MinMaxRect(
+                    std::max(own.xMin(), clip.xMin()), std::max(own.yMin(), clip.yMin()),
+                    std::min(own.xMax(), clip.xMax()), std::min(own.yMax(), clip.yMax()));
                 if (own.width < 0) own.width = 0;
                 if (own.height < 0) own.height = 0;
             }
@@ -537,7 +541,8 @@ void Collect(GameObject* go, float alpha, bool blocks, bool hasClip, Rect clip,
 void CollectGraphics(Canvas* root, std::vector<GraphicEntry>& out) {
     out.clear();
     if (root == nullptr || root->transform() == nullptr) return;
-    Collect(root->gameObject(), 1.0f, true, false, Rect(), root->transform()->worldToLocalMatrix(), out);
+    Collect(root->gameObject(), 1.0f, true, false, Rect(), root->transform()->worldToLocalMatrix(),
+            out);
 }
 
 AffineMatrix GraphicToCanvas(const Canvas* root, const Graphic* graphic) {

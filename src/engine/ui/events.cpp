@@ -103,12 +103,15 @@ void EventSystem::RaycastAll(Vector2 screen, std::vector<RaycastResult>& results
     results.clear();
     std::vector<ui::detail::GraphicEntry> entries;
     for (Canvas* canvas : Canvas::RootCanvasesTopmostFirst()) {
-        if (GraphicRaycaster* r = canvas->GetComponent<GraphicRaycaster>(); r && !r->isActiveAndEnabled()) continue;
+        if (GraphicRaycaster* r = canvas->GetComponent<GraphicRaycaster>();
+            r && !r->isActiveAndEnabled())
+            continue;
         const Camera* cam = canvas->eventCamera();
         RectTransform* crt = canvas->rectTransform();
         if (crt == nullptr) continue;
         Vector3 world;
-        if (!RectTransformUtility::ScreenPointToWorldPointInRectangle(crt, screen, cam, world)) continue;
+        if (!RectTransformUtility::ScreenPointToWorldPointInRectangle(crt, screen, cam, world))
+            continue;
         const Vector3 c = crt->InverseTransformPoint(world);
         const Vector2 canvasPoint(c.x, c.y);
         ui::detail::CollectGraphics(canvas, entries);
@@ -150,7 +153,8 @@ void EventSystem::HandleEnterExit(GameObject* newEnter) {
     }
     for (GameObject* o : oldChain) {
         if (o == common) break;
-        if (Object::IsAlive(o)) Send<IPointerExitHandler>(o, pointer_, &IPointerExitHandler::OnPointerExit);
+        if (Object::IsAlive(o))
+            Send<IPointerExitHandler>(o, pointer_, &IPointerExitHandler::OnPointerExit);
     }
     pointer_.pointerEnter = newEnter;
     std::vector<GameObject*> entering;
@@ -160,7 +164,8 @@ void EventSystem::HandleEnterExit(GameObject* newEnter) {
     }
     // Outermost first, as the pointer crosses into them.
     for (auto it = entering.rbegin(); it != entering.rend(); ++it) {
-        if (Object::IsAlive(*it)) Send<IPointerEnterHandler>(*it, pointer_, &IPointerEnterHandler::OnPointerEnter);
+        if (Object::IsAlive(*it))
+            Send<IPointerEnterHandler>(*it, pointer_, &IPointerEnterHandler::OnPointerEnter);
     }
 }
 
@@ -174,14 +179,17 @@ void EventSystem::ProcessPress(bool pressed, bool released) {
         e.used = false;
         e.pressPosition = e.position;
         e.pointerPressRaycast = e.pointerCurrentRaycast;
-        e.pressEventCamera = e.pointerCurrentRaycast.canvas ? e.pointerCurrentRaycast.canvas->eventCamera() : nullptr;
+        e.pressEventCamera = e.pointerCurrentRaycast.canvas
+                                 ? e.pointerCurrentRaycast.canvas->eventCamera()
+                                 : nullptr;
 
         // A press on anything but the selected object (or what contains it) clears the
         // selection; a selectable that takes the press selects itself.
         GameObject* selectHandler = ExecuteEvents::GetEventHandler<ISelectHandler>(over);
         if (selectHandler != selected_.get()) SetSelectedGameObject(nullptr);
 
-        GameObject* press = SendUp<IPointerDownHandler>(over, e, &IPointerDownHandler::OnPointerDown);
+        GameObject* press =
+            SendUp<IPointerDownHandler>(over, e, &IPointerDownHandler::OnPointerDown);
         if (press == nullptr) press = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
         const float now = Time::unscaledTime();
         if (press != nullptr && press == e.pointerPress.get() && now - e.clickTime < 0.3f) {
@@ -194,7 +202,8 @@ void EventSystem::ProcessPress(bool pressed, bool released) {
         e.rawPointerPress = over;
         e.pointerDrag = ExecuteEvents::GetEventHandler<IDragHandler>(over);
         if (GameObject* drag = e.pointerDrag.get()) {
-            Send<IInitializePotentialDragHandler>(drag, e, &IInitializePotentialDragHandler::OnInitializePotentialDrag);
+            Send<IInitializePotentialDragHandler>(
+                drag, e, &IInitializePotentialDragHandler::OnInitializePotentialDrag);
         }
     }
     if (released) {
@@ -242,7 +251,8 @@ void EventSystem::ProcessDrag() {
 
 void EventSystem::UpdateSelected() {
     if (GameObject* s = selected_.get()) {
-        ExecuteEvents::Execute<IUpdateSelectedHandler>(s, [](IUpdateSelectedHandler& h) { h.OnUpdateSelected(); });
+        ExecuteEvents::Execute<IUpdateSelectedHandler>(
+            s, [](IUpdateSelectedHandler& h) { h.OnUpdateSelected(); });
     }
 }
 
@@ -256,8 +266,9 @@ void EventSystem::Process() {
     hasPointer_ = true;
     pointer_.button = 0;
     pointer_.pointerCurrentRaycast = RaycastAll(pos);
-    pointer_.enterEventCamera =
-        pointer_.pointerCurrentRaycast.canvas ? pointer_.pointerCurrentRaycast.canvas->eventCamera() : nullptr;
+    pointer_.enterEventCamera = pointer_.pointerCurrentRaycast.canvas
+                                    ? pointer_.pointerCurrentRaycast.canvas->eventCamera()
+                                    : nullptr;
     const bool pressed = Input::GetMouseButtonDown(0);
     const bool released = Input::GetMouseButtonUp(0);
     ProcessPress(pressed, released);

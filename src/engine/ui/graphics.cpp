@@ -90,8 +90,8 @@ void RadialFill(UIMesh& mesh, const Rect& r, const Rect& uv, Color color, Vector
     if (to <= from) return;
     std::vector<float> angles{from, to};
     // Corners must be vertices of the fan, or their triangles would cut them off.
-    const Vector2 corners[4] = {{r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()},
-                                {r.xMax(), r.yMin()}};
+    const Vector2 corners[4] = {
+        {r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
     for (const Vector2& k : corners) {
         const float dx = k.x - centre.x, dy = k.y - centre.y;
         if (std::fabs(dx) < 1e-6f && std::fabs(dy) < 1e-6f) continue;
@@ -186,15 +186,17 @@ bool Image::PopulateMesh(UIMesh& mesh, const MeshContext&) const {
     const int o = ((fillOrigin % 4) + 4) % 4;
     if (fillMethod == FillMethod::Radial90) {
         span = 90.0f;
-        const Vector2 corners[4] = {{r.xMin(), r.yMin()}, {r.xMin(), r.yMax()},
-                                    {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
+        const Vector2 corners[4] = {
+            {r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
         const float starts[4] = {90.0f, 0.0f, -90.0f, 180.0f};
         centre = corners[o];
         start = starts[o];
     } else if (fillMethod == FillMethod::Radial180) {
         span = 180.0f;
-        const Vector2 mids[4] = {{r.center().x, r.yMin()}, {r.xMin(), r.center().y},
-                                 {r.center().x, r.yMax()}, {r.xMax(), r.center().y}};
+        const Vector2 mids[4] = {{r.center().x, r.yMin()},
+                                 {r.xMin(), r.center().y},
+                                 {r.center().x, r.yMax()},
+                                 {r.xMax(), r.center().y}};
         const float starts[4] = {180.0f, 90.0f, 0.0f, -90.0f};
         centre = mids[o];
         start = starts[o];
@@ -278,7 +280,8 @@ std::string Text::plainText() const {
 bool Text::PopulateMesh(UIMesh& mesh, const MeshContext& context) const {
     const RectTransform* rt = rectTransform();
     if (rt == nullptr || text_.empty()) return false;
-    const ui::detail::TextPicture pic = ui::detail::RenderText(RequestOf(*this, context.pixelScale));
+    const ui::detail::TextPicture pic =
+        ui::detail::RenderText(RequestOf(*this, context.pixelScale));
     if (!pic.texture) return false;
     const Rect r = rt->rect();
     const int a = static_cast<int>(alignment);

@@ -47,15 +47,21 @@ struct MeshContext {
 
 // Text anchoring inside a rectangle.
 enum class TextAnchor : std::uint8_t {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 template <>
 struct EnumNames<TextAnchor> {
-    static constexpr std::string_view names[] = {
-        "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-        "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+    static constexpr std::string_view names[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                 "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                 "LowerLeft",  "LowerCenter",  "LowerRight"};
 };
 
 class Graphic : public Behaviour, public tween::ColorTarget {
@@ -110,8 +116,8 @@ struct EnumNames<ImageType> {
 };
 template <>
 struct EnumNames<FillMethod> {
-    static constexpr std::string_view names[] = {"Horizontal", "Vertical", "Radial90",
-                                                 "Radial180", "Radial360"};
+    static constexpr std::string_view names[] = {"Horizontal", "Vertical", "Radial90", "Radial180",
+                                                 "Radial360"};
 };
 
 // A sprite stretched over the rectangle. Sliced and tiled images draw like simple ones

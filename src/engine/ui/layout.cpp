@@ -41,8 +41,10 @@ void PlaceChild(RectTransform* child, const Rect& parentRect, int axis, float po
     if (!aMin.Equals(child->anchorMin())) child->SetAnchorMin(aMin);
     if (!aMax.Equals(child->anchorMax())) child->SetAnchorMax(aMax);
     Vector2 sd = child->sizeDelta();
-    if (setSize) sd[axis] = size;
-    else size = sd[axis];
+    if (setSize)
+        sd[axis] = size;
+    else
+        size = sd[axis];
     if (!sd.Equals(child->sizeDelta())) child->SetSizeDelta(sd);
     Vector2 ap = child->anchoredPosition();
     const float pivot = child->pivot()[axis];
@@ -102,11 +104,12 @@ void LayoutTree(RectTransform* root) {
         for (int axis = 0; axis < 2; ++axis) {
             const FitMode mode = axis == 0 ? f->horizontalFit : f->verticalFit;
             if (mode == FitMode::Unconstrained) continue;
-            const float size = mode == FitMode::MinSize ? MinSize(root, axis) : PreferredSize(root, axis);
+            const float size =
+                mode == FitMode::MinSize ? MinSize(root, axis) : PreferredSize(root, axis);
             if (std::fabs(root->rect().size()[axis] - size) > 1e-4f) {
-                root->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal
-                                                          : RectTransform::Axis::Vertical,
-                                                size);
+                root->SetSizeWithCurrentAnchors(
+                    axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical,
+                    size);
             }
         }
     }
@@ -136,7 +139,8 @@ float LayoutGroup::AlignmentOffset(int axis, float blockSize) const {
     const auto* rt = dynamic_cast<const RectTransform*>(transform());
     if (rt == nullptr) return 0.0f;
     const Rect r = rt->rect();
-    const float inner = axis == 0 ? r.width - float(padding.horizontal()) : r.height - float(padding.vertical());
+    const float inner =
+        axis == 0 ? r.width - float(padding.horizontal()) : r.height - float(padding.vertical());
     const int a = static_cast<int>(childAlignment);
     const int place = axis == 0 ? a % 3 : a / 3;  // 0 start (left/top), 1 middle, 2 end
     const float free = inner - blockSize;
@@ -211,7 +215,8 @@ void HorizontalOrVerticalLayoutGroup::Arrange() {
             for (std::size_t i = 0; i < children.size(); ++i) {
                 float size = sizes[i];
                 if (control && expand) size = std::max(size, inner);
-                if (control && ui::FlexibleSize(children[i], axis) > 0) size = std::max(size, inner);
+                if (control && ui::FlexibleSize(children[i], axis) > 0)
+                    size = std::max(size, inner);
                 PlaceChild(children[i], r, axis, AlignmentOffset(axis, size), size, control);
             }
         }
@@ -246,13 +251,15 @@ void GridLayoutGroup::GridShape(int count, int& columns, int& rows) const {
         const float height = rt ? rt->rect().height - float(padding.vertical()) : 0.0f;
         if (startAxis == GridAxis::Horizontal) {
             columns = cellSize.x + spacing.x > 0
-                          ? std::max(1, int(std::floor((width + spacing.x + 0.001f) / (cellSize.x + spacing.x))))
+                          ? std::max(1, int(std::floor((width + spacing.x + 0.001f) /
+                                                       (cellSize.x + spacing.x))))
                           : count;
             columns = std::min(columns, count);
             rows = (count + columns - 1) / columns;
         } else {
             rows = cellSize.y + spacing.y > 0
-                       ? std::max(1, int(std::floor((height + spacing.y + 0.001f) / (cellSize.y + spacing.y))))
+                       ? std::max(1, int(std::floor((height + spacing.y + 0.001f) /
+                                                    (cellSize.y + spacing.y))))
                        : count;
             rows = std::min(rows, count);
             columns = (count + rows - 1) / rows;
@@ -265,16 +272,20 @@ float GridLayoutGroup::PreferredSize(int axis) const {
     int columns = 1, rows = 1;
     if (axis == 0) {
         // Without a column constraint the grid would like one row.
-        if (constraint == GridConstraint::FixedColumnCount) columns = std::min(std::max(1, constraintCount), std::max(count, 1));
-        else if (constraint == GridConstraint::FixedRowCount) columns = (count + std::max(1, constraintCount) - 1) / std::max(1, constraintCount);
-        else columns = std::max(count, 1);
+        if (constraint == GridConstraint::FixedColumnCount)
+            columns = std::min(std::max(1, constraintCount), std::max(count, 1));
+        else if (constraint == GridConstraint::FixedRowCount)
+            columns = (count + std::max(1, constraintCount) - 1) / std::max(1, constraintCount);
+        else
+            columns = std::max(count, 1);
         if (count == 0) columns = 0;
         return float(padding.horizontal()) + cellSize.x * float(columns) +
                spacing.x * float(std::max(0, columns - 1));
     }
     GridShape(count, columns, rows);
     if (count == 0) rows = 0;
-    return float(padding.vertical()) + cellSize.y * float(rows) + spacing.y * float(std::max(0, rows - 1));
+    return float(padding.vertical()) + cellSize.y * float(rows) +
+           spacing.y * float(std::max(0, rows - 1));
 }
 
 void GridLayoutGroup::Arrange() {
@@ -289,8 +300,10 @@ void GridLayoutGroup::Arrange() {
     const float x0 = AlignmentOffset(0, blockW);
     const float y0 = AlignmentOffset(1, blockH);
     const Rect r = rt->rect();
-    const bool fromRight = startCorner == GridCorner::UpperRight || startCorner == GridCorner::LowerRight;
-    const bool fromBottom = startCorner == GridCorner::LowerLeft || startCorner == GridCorner::LowerRight;
+    const bool fromRight =
+        startCorner == GridCorner::UpperRight || startCorner == GridCorner::LowerRight;
+    const bool fromBottom =
+        startCorner == GridCorner::LowerLeft || startCorner == GridCorner::LowerRight;
     for (int i = 0; i < count; ++i) {
         int col = 0, row = 0;
         if (startAxis == GridAxis::Horizontal) {

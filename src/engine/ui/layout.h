@@ -116,8 +116,7 @@ struct EnumNames<GridAxis> {
 };
 template <>
 struct EnumNames<GridConstraint> {
-    static constexpr std::string_view names[] = {"Flexible", "FixedColumnCount",
-                                                 "FixedRowCount"};
+    static constexpr std::string_view names[] = {"Flexible", "FixedColumnCount", "FixedRowCount"};
 };
 
 // Cells of cellSize, filled along startAxis from startCorner.

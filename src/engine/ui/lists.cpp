@@ -41,8 +41,8 @@ void PlaceAlong(RectTransform* rt, bool vertical, float offset, float size) {
 
 void SizeContent(RectTransform* content, bool vertical, float length) {
     if (content == nullptr) return;
-    content->SetSizeWithCurrentAnchors(vertical ? RectTransform::Axis::Vertical : RectTransform::Axis::Horizontal,
-                                       length);
+    content->SetSizeWithCurrentAnchors(
+        vertical ? RectTransform::Axis::Vertical : RectTransform::Axis::Horizontal, length);
 }
 }  // namespace
 
@@ -79,7 +79,8 @@ RecyclingListCell* RecyclingList::GetCell(RecyclingListCell* prefab) {
         }
     }
     ScrollRect* sr = scrollRect.get();
-    Transform* parent = sr && sr->content ? static_cast<Transform*>(sr->content.get()) : transform();
+    Transform* parent =
+        sr && sr->content ? static_cast<Transform*>(sr->content.get()) : transform();
     return Instantiate(prefab, parent, false);
 }
 
@@ -96,19 +97,22 @@ void RecyclingList::Recycle(RecyclingListCell* cell) {
 }
 
 void RecyclingList::ReloadData(float scrollPositionFactor) {
-    for (const Ref<RecyclingListCell>& r : std::vector<Ref<RecyclingListCell>>(active_)) Recycle(r.get());
+    for (const Ref<RecyclingListCell>& r : std::vector<Ref<RecyclingListCell>>(active_))
+        Recycle(r.get());
     active_.clear();
     sizes_.clear();
     offsets_.clear();
     loaded_ = true;
     int n = 0;
     if (dataSource_ != nullptr) {
-        SafeCall(this, "GetNumberOfCells", [&] { n = std::max(0, dataSource_->GetNumberOfCells(*this)); });
+        SafeCall(this, "GetNumberOfCells",
+                 [&] { n = std::max(0, dataSource_->GetNumberOfCells(*this)); });
     }
     float at = paddingStart;
     for (int i = 0; i < n; ++i) {
         float s = 0.0f;
-        SafeCall(this, "GetCellViewSize", [&] { s = std::max(0.0f, dataSource_->GetCellViewSize(*this, i)); });
+        SafeCall(this, "GetCellViewSize",
+                 [&] { s = std::max(0.0f, dataSource_->GetCellViewSize(*this, i)); });
         if (i > 0) at += spacing;
         offsets_.push_back(at);
         sizes_.push_back(s);
@@ -119,8 +123,10 @@ void RecyclingList::ReloadData(float scrollPositionFactor) {
     if (sr != nullptr) {
         SizeContent(sr->content.get(), vertical, at);
         const float f = Mathf::Clamp01(scrollPositionFactor);
-        if (vertical) sr->SetVerticalNormalizedPosition(1.0f - f);
-        else sr->SetHorizontalNormalizedPosition(f);
+        if (vertical)
+            sr->SetVerticalNormalizedPosition(1.0f - f);
+        else
+            sr->SetHorizontalNormalizedPosition(f);
     }
     firstVisible_ = -1;
     lastVisible_ = -2;
@@ -149,24 +155,29 @@ void RecyclingList::RefreshVisible(bool force) {
     for (const Ref<RecyclingListCell>& r : std::vector<Ref<RecyclingListCell>>(active_)) {
         RecyclingListCell* c = r.get();
         if (c == nullptr) continue;
-        if (c->dataIndex < first || c->dataIndex > last) Recycle(c);
-        else keep.push_back(r);
+        if (c->dataIndex < first || c->dataIndex > last)
+            Recycle(c);
+        else
+            keep.push_back(r);
     }
     active_ = keep;
     for (int i = first; i >= 0 && i <= last; ++i) {
-        const bool shown = std::any_of(active_.begin(), active_.end(), [i](const Ref<RecyclingListCell>& r) {
-            return r.get() != nullptr && r->dataIndex == i;
-        });
+        const bool shown =
+            std::any_of(active_.begin(), active_.end(), [i](const Ref<RecyclingListCell>& r) {
+                return r.get() != nullptr && r->dataIndex == i;
+            });
         if (shown) continue;
         RecyclingListCell* cell = nullptr;
         const int cellIndex = i;
-        SafeCall(this, "GetCellView", [&] { cell = dataSource_->GetCellView(*this, i, cellIndex); });
+        SafeCall(this, "GetCellView",
+                 [&] { cell = dataSource_->GetCellView(*this, i, cellIndex); });
         if (cell == nullptr) continue;
         cell->dataIndex = i;
         cell->cellIndex = cellIndex;
         cell->active = true;
         if (auto* rt = dynamic_cast<RectTransform*>(cell->transform())) {
-            PlaceAlong(rt, vertical, offsets_[static_cast<std::size_t>(i)], sizes_[static_cast<std::size_t>(i)]);
+            PlaceAlong(rt, vertical, offsets_[static_cast<std::size_t>(i)],
+                       sizes_[static_cast<std::size_t>(i)]);
         }
         active_.emplace_back(cell);
         if (cellViewVisibilityChanged) {
@@ -177,7 +188,8 @@ void RecyclingList::RefreshVisible(bool force) {
 
 void RecyclingList::RefreshActiveCellViews() {
     for (const Ref<RecyclingListCell>& r : std::vector<Ref<RecyclingListCell>>(active_)) {
-        if (RecyclingListCell* c = r.get()) SafeCall(c, "RefreshCellView", [&] { c->RefreshCellView(); });
+        if (RecyclingListCell* c = r.get())
+            SafeCall(c, "RefreshCellView", [&] { c->RefreshCellView(); });
     }
 }
 
@@ -185,7 +197,9 @@ void RecyclingList::Start() {
     if (!scrollRect) scrollRect = GetComponent<ScrollRect>();
 }
 
-void RecyclingList::LateUpdate() { RefreshVisible(false); }
+void RecyclingList::LateUpdate() {
+    RefreshVisible(false);
+}
 
 void RecyclingList::OnDestroy() {
     dataSource_ = nullptr;
@@ -267,8 +281,10 @@ void LoopingList::RefillCells(int first) {
         RectTransform* c = sr->content.get();
         const float step = rowSize + spacing;
         Vector2 p = c->anchoredPosition();
-        if (vertical) p.y = float(first) * step;
-        else p.x = -float(first) * step;
+        if (vertical)
+            p.y = float(first) * step;
+        else
+            p.x = -float(first) * step;
         c->SetAnchoredPosition(p);
     }
     for (std::size_t i = 0; i < rows_.size(); ++i) Place(i, first + static_cast<int>(i));
@@ -303,8 +319,10 @@ void LoopingList::LateUpdate() {
     std::vector<std::size_t> free;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const int k = indices_[i] - first;
-        if (k >= 0 && k < n && !taken[static_cast<std::size_t>(k)]) taken[static_cast<std::size_t>(k)] = true;
-        else free.push_back(i);
+        if (k >= 0 && k < n && !taken[static_cast<std::size_t>(k)])
+            taken[static_cast<std::size_t>(k)] = true;
+        else
+            free.push_back(i);
     }
     std::size_t next = 0;
     for (int k = 0; k < n && next < free.size(); ++k) {

@@ -110,7 +110,7 @@ public:
     int rowCount = 0;             // copies of the template to make
     int totalCount = -1;          // < 0: endless
     bool vertical = true;
-    float rowSize = 100.0f;       // height of a vertical list's row (width of a horizontal one)
+    float rowSize = 100.0f;  // height of a vertical list's row (width of a horizontal one)
     float spacing = 0.0f;
     // Called on each row placed, with the row and its index.
     std::function<void(GameObject*, int)> onRowPlaced;

@@ -140,8 +140,8 @@ void RectTransform::SetOffsetMax(Vector2 v) {
     const Vector2 off = offsetMax();
     const Vector2 d(v.x - off.x, v.y - off.y);
     sizeDelta_ = Vector2(sizeDelta_.x + d.x, sizeDelta_.y + d.y);
-    anchoredPosition_ = Vector2(anchoredPosition_.x + d.x * pivot_.x,
-                                anchoredPosition_.y + d.y * pivot_.y);
+    anchoredPosition_ =
+        Vector2(anchoredPosition_.x + d.x * pivot_.x, anchoredPosition_.y + d.y * pivot_.y);
     ApplyPlacement();
 }
 
@@ -242,8 +242,7 @@ bool RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint
     Vector2 local;
     if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local)) return false;
     const Rect r = rect->rect();
-    return local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() &&
-           local.y <= r.yMax();
+    return local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax();
 }
 
 Vector2 WorldToScreenPoint(const Camera* camera, Vector3 worldPoint) {

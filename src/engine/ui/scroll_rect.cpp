@@ -57,8 +57,10 @@ Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
         }
         lo += delta[axis];
         hi += delta[axis];
-        if (lo > vlo) offset[axis] = vlo - lo;
-        else if (hi < vhi) offset[axis] = vhi - hi;
+        if (lo > vlo)
+            offset[axis] = vlo - lo;
+        else if (hi < vhi)
+            offset[axis] = vhi - hi;
     }
     return offset;
 }
@@ -142,8 +144,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
     Canvas* c = GetComponentInParent<Canvas>();
     pointerStartLocal_ = Vector2::zero();
     // From the press, so the drag threshold is not lost.
-    RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), e.pressPosition,
-                                                             c ? c->eventCamera() : nullptr, pointerStartLocal_);
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(
+        viewRect(), e.pressPosition, c ? c->eventCamera() : nullptr, pointerStartLocal_);
     contentStart_ = content.get()->anchoredPosition();
     dragging_ = true;
 }
@@ -152,8 +154,8 @@ void ScrollRect::OnDrag(PointerEventData& e) {
     if (!dragging_ || e.button != 0 || !isActiveAndEnabled() || content.get() == nullptr) return;
     Canvas* c = GetComponentInParent<Canvas>();
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), e.position,
-                                                                  c ? c->eventCamera() : nullptr, local)) {
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(
+            viewRect(), e.position, c ? c->eventCamera() : nullptr, local)) {
         return;
     }
     Vector2 position = contentStart_ + (local - pointerStartLocal_);
@@ -181,13 +183,14 @@ void ScrollRect::LateUpdate() {
     if (c == nullptr) return;
     const float dt = Time::unscaledDeltaTime();
     const Vector2 offset = CalculateOffset(Vector2::zero());
-    if (!dragging_ && dt > 0.0f && (!offset.Equals(Vector2::zero()) || !velocity_.Equals(Vector2::zero()))) {
+    if (!dragging_ && dt > 0.0f &&
+        (!offset.Equals(Vector2::zero()) || !velocity_.Equals(Vector2::zero()))) {
         Vector2 position = c->anchoredPosition();
         for (int axis = 0; axis < 2; ++axis) {
             if (movementType == MovementType::Elastic && offset[axis] != 0.0f) {
                 float speed = velocity_[axis];
-                position[axis] = Mathf::SmoothDamp(position[axis], position[axis] + offset[axis], speed,
-                                                   elasticity, dt);
+                position[axis] = Mathf::SmoothDamp(position[axis], position[axis] + offset[axis],
+                                                   speed, elasticity, dt);
                 if (std::fabs(speed) < 1.0f) speed = 0.0f;
                 velocity_[axis] = speed;
             } else if (inertia) {

@@ -17,7 +17,11 @@ std::vector<Selectable*>& liveSelectables() {
 // Bytes of the UTF-8 character starting at s[i].
 std::size_t CharLength(std::string_view s, std::size_t i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 1;
+    std::size_t n = c < 0x80           ? 1
+                    : (c >> 5) == 0x6  ? 2
+                    : (c >> 4) == 0xe  ? 3
+                    : (c >> 3) == 0x1e ? 4
+                                       : 1;
     return std::min(n, s.size() - i);
 }
 std::size_t CharCount(std::string_view s) {
@@ -54,7 +58,9 @@ void Selectable::OnDisable() {
     }
 }
 
-std::vector<Selectable*> Selectable::allSelectables() { return liveSelectables(); }
+std::vector<Selectable*> Selectable::allSelectables() {
+    return liveSelectables();
+}
 
 void Selectable::SetInteractable(bool on) {
     if (interactable_ == on) return;
@@ -116,10 +122,14 @@ void Selectable::ApplyTransition() {
     Graphic* g = targetGraphic.get();
     if (g == nullptr) return;
     Color c = colors.normalColor;
-    if (!IsInteractable()) c = colors.disabledColor;
-    else if (pointerDown_ && pointerInside_) c = colors.pressedColor;
-    else if (pointerInside_) c = colors.highlightedColor;
-    else if (hasSelection_) c = colors.selectedColor;
+    if (!IsInteractable())
+        c = colors.disabledColor;
+    else if (pointerDown_ && pointerInside_)
+        c = colors.pressedColor;
+    else if (pointerInside_)
+        c = colors.highlightedColor;
+    else if (hasSelection_)
+        c = colors.selectedColor;
     g->SetTintColor(c * colors.colorMultiplier);
 }
 
@@ -159,9 +169,10 @@ void ToggleGroup::RegisterToggle(Toggle* t) {
 }
 
 void ToggleGroup::UnregisterToggle(Toggle* t) {
-    toggles_.erase(std::remove_if(toggles_.begin(), toggles_.end(),
-                                  [t](const Ref<Toggle>& r) { return r.get() == nullptr || r.get() == t; }),
-                   toggles_.end());
+    toggles_.erase(
+        std::remove_if(toggles_.begin(), toggles_.end(),
+                       [t](const Ref<Toggle>& r) { return r.get() == nullptr || r.get() == t; }),
+        toggles_.end());
 }
 
 void ToggleGroup::NotifyToggleOn(Toggle* toggle, bool sendCallback) {
@@ -169,12 +180,16 @@ void ToggleGroup::NotifyToggleOn(Toggle* toggle, bool sendCallback) {
     for (const Ref<Toggle>& r : all) {
         Toggle* t = r.get();
         if (t == nullptr || t == toggle) continue;
-        if (sendCallback) t->SetIsOn(false);
-        else t->SetIsOnWithoutNotify(false);
+        if (sendCallback)
+            t->SetIsOn(false);
+        else
+            t->SetIsOnWithoutNotify(false);
     }
 }
 
-bool ToggleGroup::AnyTogglesOn() const { return !ActiveToggles().empty(); }
+bool ToggleGroup::AnyTogglesOn() const {
+    return !ActiveToggles().empty();
+}
 
 std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
     std::vector<Toggle*> on;
@@ -190,8 +205,10 @@ void ToggleGroup::SetAllTogglesOff(bool sendCallback) {
     const std::vector<Ref<Toggle>> all = toggles_;
     for (const Ref<Toggle>& r : all) {
         if (Toggle* t = r.get()) {
-            if (sendCallback) t->SetIsOn(false);
-            else t->SetIsOnWithoutNotify(false);
+            if (sendCallback)
+                t->SetIsOn(false);
+            else
+                t->SetIsOnWithoutNotify(false);
         }
     }
     allowSwitchOff = old;
@@ -274,7 +291,9 @@ float Slider::Clamp(float v) const {
     return v;
 }
 
-float Slider::value() const { return wholeNumbers_ ? std::round(value_) : value_; }
+float Slider::value() const {
+    return wholeNumbers_ ? std::round(value_) : value_;
+}
 
 void Slider::Set(float v, bool notify) {
     const float c = Clamp(v);
@@ -305,12 +324,17 @@ float Slider::normalizedValue() const {
     return Mathf::InverseLerp(minValue_, maxValue_, value());
 }
 
-void Slider::SetNormalizedValue(float v) { SetValue(Mathf::Lerp(minValue_, maxValue_, v)); }
+void Slider::SetNormalizedValue(float v) {
+    SetValue(Mathf::Lerp(minValue_, maxValue_, v));
+}
 
 void Slider::UpdateVisuals() {
     const float n = normalizedValue();
-    const int axis = direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft ? 0 : 1;
-    const bool reverse = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+    const int axis =
+        direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft ? 0
+                                                                                               : 1;
+    const bool reverse =
+        direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
     if (RectTransform* fill = fillRect.get()) {
         Vector2 lo = fill->anchorMin(), hi = fill->anchorMax();
         if (reverse) {
@@ -342,17 +366,20 @@ void Slider::UpdateDrag(const PointerEventData& e) {
     if (area == nullptr) return;
     Canvas* c = GetComponentInParent<Canvas>();
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(area, e.position, c ? c->eventCamera() : nullptr,
-                                                                  local)) {
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(
+            area, e.position, c ? c->eventCamera() : nullptr, local)) {
         return;
     }
     const Rect r = area->rect();
-    const int axis = direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft ? 0 : 1;
+    const int axis =
+        direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft ? 0
+                                                                                               : 1;
     const float size = axis == 0 ? r.width : r.height;
     if (size <= 0.0f) return;
     float n = ((axis == 0 ? local.x - r.x : local.y - r.y)) / size;
     n = Mathf::Clamp01(n);
-    if (direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom) n = 1.0f - n;
+    if (direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom)
+        n = 1.0f - n;
     SetNormalizedValue(n);
 }
 
@@ -391,7 +418,8 @@ bool InputField::Accepts(std::string_view ch) const {
     if (ch.empty() || static_cast<unsigned char>(ch[0]) < 0x20) return false;
     const char c = ch[0];
     switch (contentType) {
-        case InputContentType::Standard: return true;
+        case InputContentType::Standard:
+            return true;
         case InputContentType::IntegerNumber:
             return (c >= '0' && c <= '9') || (c == '-' && text_.empty());
         case InputContentType::DecimalNumber:
@@ -421,8 +449,12 @@ void InputField::Assign(std::string text, bool notify) {
     if (notify) onValueChanged.Invoke(text_, this);
 }
 
-void InputField::SetText(std::string text) { Assign(std::move(text), true); }
-void InputField::SetTextWithoutNotify(std::string text) { Assign(std::move(text), false); }
+void InputField::SetText(std::string text) {
+    Assign(std::move(text), true);
+}
+void InputField::SetTextWithoutNotify(std::string text) {
+    Assign(std::move(text), false);
+}
 
 void InputField::Show() {
     if (Text* t = textComponent.get()) t->SetText(text_);
@@ -463,7 +495,8 @@ void InputField::OnUpdateSelected() {
         }
         if (ch == "\n" || ch == "\r") continue;
         if (!Accepts(ch)) continue;
-        if (characterLimit > 0 && CharCount(next) >= static_cast<std::size_t>(characterLimit)) continue;
+        if (characterLimit > 0 && CharCount(next) >= static_cast<std::size_t>(characterLimit))
+            continue;
         next += ch;
     }
     if (Input::GetKeyDown(KeyCode::Backspace) && !next.empty()) {

@@ -167,9 +167,7 @@ struct EnumNames<SliderDirection> {
 
 // A value between minValue and maxValue (rounded with wholeNumbers), shown by stretching
 // `fillRect` and placing `handleRect` inside their parents, and set by pressing or dragging.
-class Slider : public Selectable,
-               public IInitializePotentialDragHandler,
-               public IDragHandler {
+class Slider : public Selectable, public IInitializePotentialDragHandler, public IDragHandler {
     ENGINE_BEHAVIOUR(Slider, Selectable)
 
 public:

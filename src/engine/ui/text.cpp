@@ -50,7 +50,8 @@ public:
         if (it != fonts_.end()) return it->second;
         if (!initialised_) {
             if (TTF_Init() != 0) {
-                if (!warned_) Debug::LogError(std::string("Text: cannot start SDL_ttf: ") + TTF_GetError());
+                if (!warned_)
+                    Debug::LogError(std::string("Text: cannot start SDL_ttf: ") + TTF_GetError());
                 warned_ = true;
                 return nullptr;
             }
@@ -89,11 +90,15 @@ bool ParseHex(std::string_view s, Color& out) {
     for (std::size_t i = 0; i < s.size() / 2; ++i) {
         unsigned x = 0;
         for (int k = 0; k < 2; ++k) {
-            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i * 2 + k])));
+            const char c =
+                static_cast<char>(std::tolower(static_cast<unsigned char>(s[i * 2 + k])));
             x <<= 4;
-            if (c >= '0' && c <= '9') x |= unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f') x |= unsigned(c - 'a' + 10);
-            else return false;
+            if (c >= '0' && c <= '9')
+                x |= unsigned(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                x |= unsigned(c - 'a' + 10);
+            else
+                return false;
         }
         v[i] = x;
     }
@@ -103,14 +108,14 @@ bool ParseHex(std::string_view s, Color& out) {
 
 bool ColorByName(std::string_view name, Color& out) {
     static const std::unordered_map<std::string_view, const char*> names = {
-        {"aqua", "#00ffff"},   {"black", "#000000"},     {"blue", "#0000ff"},
-        {"brown", "#a52a2a"},  {"cyan", "#00ffff"},      {"darkblue", "#0000a0"},
-        {"fuchsia", "#ff00ff"}, {"green", "#008000"},    {"grey", "#808080"},
-        {"gray", "#808080"},   {"lightblue", "#add8e6"}, {"lime", "#00ff00"},
-        {"magenta", "#ff00ff"}, {"maroon", "#800000"},   {"navy", "#000080"},
-        {"olive", "#808000"},  {"orange", "#ffa500"},    {"purple", "#800080"},
-        {"red", "#ff0000"},    {"silver", "#c0c0c0"},    {"teal", "#008080"},
-        {"white", "#ffffff"},  {"yellow", "#ffff00"},
+        {"aqua", "#00ffff"},    {"black", "#000000"},     {"blue", "#0000ff"},
+        {"brown", "#a52a2a"},   {"cyan", "#00ffff"},      {"darkblue", "#0000a0"},
+        {"fuchsia", "#ff00ff"}, {"green", "#008000"},     {"grey", "#808080"},
+        {"gray", "#808080"},    {"lightblue", "#add8e6"}, {"lime", "#00ff00"},
+        {"magenta", "#ff00ff"}, {"maroon", "#800000"},    {"navy", "#000080"},
+        {"olive", "#808000"},   {"orange", "#ffa500"},    {"purple", "#800080"},
+        {"red", "#ff0000"},     {"silver", "#c0c0c0"},    {"teal", "#008080"},
+        {"white", "#ffffff"},   {"yellow", "#ffff00"},
     };
     std::string lower(name);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -139,24 +144,44 @@ std::vector<Run> ParseRuns(std::string_view text, bool rich, Color base, int siz
                 const std::string_view tag = text.substr(i + 1, close - i - 1);
                 bool known = true;
                 Color c;
-                if (tag == "b") { flush(); ++bold; }
-                else if (tag == "/b" && bold > 0) { flush(); --bold; }
-                else if (tag == "i") { flush(); ++italic; }
-                else if (tag == "/i" && italic > 0) { flush(); --italic; }
-                else if (tag.substr(0, 6) == "color=" && ColorByName(tag.substr(6), c)) {
+                if (tag == "b") {
+                    flush();
+                    ++bold;
+                } else if (tag == "/b" && bold > 0) {
+                    flush();
+                    --bold;
+                } else if (tag == "i") {
+                    flush();
+                    ++italic;
+                } else if (tag == "/i" && italic > 0) {
+                    flush();
+                    --italic;
+                } else if (tag.substr(0, 6) == "color=" && ColorByName(tag.substr(6), c)) {
                     flush();
                     colors.push_back(c);
-                } else if (tag == "/color" && colors.size() > 1) { flush(); colors.pop_back(); }
-                else if (tag.substr(0, 5) == "size=") {
+                } else if (tag == "/color" && colors.size() > 1) {
+                    flush();
+                    colors.pop_back();
+                } else if (tag.substr(0, 5) == "size=") {
                     int s = 0;
                     bool ok = tag.size() > 5;
                     for (char d : tag.substr(5)) {
-                        if (d < '0' || d > '9') { ok = false; break; }
+                        if (d < '0' || d > '9') {
+                            ok = false;
+                            break;
+                        }
                         s = std::min(s * 10 + (d - '0'), 100000);
                     }
-                    if (ok) { flush(); sizes.push_back(s); } else known = false;
-                } else if (tag == "/size" && sizes.size() > 1) { flush(); sizes.pop_back(); }
-                else known = false;
+                    if (ok) {
+                        flush();
+                        sizes.push_back(s);
+                    } else
+                        known = false;
+                } else if (tag == "/size" && sizes.size() > 1) {
+                    flush();
+                    sizes.pop_back();
+                } else
+                    known = false;
                 if (known) {
                     i = close + 1;
                     continue;
@@ -193,7 +218,8 @@ int Width(TTF_Font* font, const std::string& s) {
 
 // Lays runs out in lines, breaking at '\n' and, with wrapping, before a word that would
 // pass `maxWidth` pixels (a word longer than a line stays whole).
-std::vector<Line> LayOut(const std::vector<Run>& runs, float scale, bool wrap, int maxWidth, float& lineSpacingOut) {
+std::vector<Line> LayOut(const std::vector<Run>& runs, float scale, bool wrap, int maxWidth,
+                         float& lineSpacingOut) {
     std::vector<Line> lines(1);
     auto addPiece = [&](const std::string& text, TTF_Font* font, Color color) {
         if (text.empty() || font == nullptr) return;
@@ -215,7 +241,8 @@ std::vector<Line> LayOut(const std::vector<Run>& runs, float scale, bool wrap, i
         line.ascent = std::max(line.ascent, TTF_FontAscent(font));
     };
     for (const Run& run : runs) {
-        TTF_Font* font = fonts().Get(int(std::lround(float(run.size) * scale)), run.bold, run.italic);
+        TTF_Font* font =
+            fonts().Get(int(std::lround(float(run.size) * scale)), run.bold, run.italic);
         if (font == nullptr) continue;
         lineHeightOf(lines.back(), font);
         std::size_t i = 0;
@@ -255,10 +282,11 @@ std::string KeyOf(const TextRequest& r) {
     std::string k = r.text;
     k += '\x1f';
     k += std::to_string(r.fontSize) + ',' + std::to_string(int(r.style)) + ',' +
-         std::to_string(int(r.alignment)) + ',' + (r.wrap ? "w" : "n") + ',' + (r.richText ? "r" : "p") +
-         ',' + std::to_string(std::lround(r.wrapWidth * 100)) + ',' +
-         std::to_string(std::lround(r.pixelScale * 1000)) + ',' + std::to_string(std::lround(r.lineSpacing * 1000)) +
-         ',' + std::to_string(Color32(r.color).r) + ',' + std::to_string(Color32(r.color).g) + ',' +
+         std::to_string(int(r.alignment)) + ',' + (r.wrap ? "w" : "n") + ',' +
+         (r.richText ? "r" : "p") + ',' + std::to_string(std::lround(r.wrapWidth * 100)) + ',' +
+         std::to_string(std::lround(r.pixelScale * 1000)) + ',' +
+         std::to_string(std::lround(r.lineSpacing * 1000)) + ',' +
+         std::to_string(Color32(r.color).r) + ',' + std::to_string(Color32(r.color).g) + ',' +
          std::to_string(Color32(r.color).b);
     return k;
 }
@@ -288,7 +316,8 @@ Laid LayOutRequest(const TextRequest& r) {
     for (std::size_t i = 0; i < out.lines.size(); ++i) {
         const Line& l = out.lines[i];
         out.width = std::max(out.width, l.width);
-        out.height += i + 1 < out.lines.size() ? int(std::lround(float(l.height) * spacing)) : l.height;
+        out.height +=
+            i + 1 < out.lines.size() ? int(std::lround(float(l.height) * spacing)) : l.height;
     }
     return out;
 }
@@ -334,7 +363,8 @@ TextPicture RenderText(const TextRequest& request) {
                 for (int sy = 0; sy < rgba->h; ++sy) {
                     const int ty = baseline + sy;
                     if (ty < 0 || ty >= h) continue;
-                    const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + sy * rgba->pitch;
+                    const auto* row =
+                        static_cast<const std::uint8_t*>(rgba->pixels) + sy * rgba->pitch;
                     Color32* dst = px + (h - 1 - ty) * w;
                     for (int sx = 0; sx < rgba->w; ++sx) {
                         const int tx = x + sx;

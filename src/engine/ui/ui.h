@@ -9,5 +9,5 @@
 #include "engine/ui/lists.h"           // RecyclingList, LoopingList
 #include "engine/ui/rect_transform.h"  // RectTransform, RectTransformUtility
 #include "engine/ui/scroll_rect.h"     // ScrollRect
-#include "engine/ui/selectables.h"     // Selectable, Button, Toggle, ToggleGroup, Slider, InputField
+#include "engine/ui/selectables.h"     // Selectable, Button, Toggle(Group), Slider, InputField
 #include "engine/ui/ui_event.h"        // UIEvent, PersistentCall

@@ -16,13 +16,26 @@ void PersistentCall::Invoke(const MethodArg& dynamic, const Object* context) con
     }
     MethodArg arg;
     switch (argument) {
-        case CallArgument::None: break;
-        case CallArgument::Bool: arg = boolArgument; break;
-        case CallArgument::Int: arg = intArgument; break;
-        case CallArgument::Float: arg = floatArgument; break;
-        case CallArgument::String: arg = stringArgument; break;
-        case CallArgument::Object: arg = objectArgument; break;
-        case CallArgument::Dynamic: arg = dynamic; break;
+        case CallArgument::None:
+            break;
+        case CallArgument::Bool:
+            arg = boolArgument;
+            break;
+        case CallArgument::Int:
+            arg = intArgument;
+            break;
+        case CallArgument::Float:
+            arg = floatArgument;
+            break;
+        case CallArgument::String:
+            arg = stringArgument;
+            break;
+        case CallArgument::Object:
+            arg = objectArgument;
+            break;
+        case CallArgument::Dynamic:
+            arg = dynamic;
+            break;
     }
     std::vector<Behaviour*> receivers;
     if (!component.empty()) {
@@ -34,7 +47,8 @@ void PersistentCall::Invoke(const MethodArg& dynamic, const Object* context) con
             receivers.push_back(b);
         }
         if (receivers.empty()) {
-            Debug::LogWarning("UI event: '" + go->name() + "' has no " + component + " for " + method + from);
+            Debug::LogWarning("UI event: '" + go->name() + "' has no " + component + " for " +
+                              method + from);
             return;
         }
     } else {

@@ -92,11 +92,16 @@ private:
     static MethodArg DynamicArg() { return {}; }
     template <class A>
     static MethodArg DynamicArg(const A& a) {
-        if constexpr (std::is_same_v<A, bool>) return MethodArg(a);
-        else if constexpr (std::is_same_v<A, int>) return MethodArg(a);
-        else if constexpr (std::is_same_v<A, float>) return MethodArg(a);
-        else if constexpr (std::is_same_v<A, std::string>) return MethodArg(a);
-        else return MethodArg();
+        if constexpr (std::is_same_v<A, bool>)
+            return MethodArg(a);
+        else if constexpr (std::is_same_v<A, int>)
+            return MethodArg(a);
+        else if constexpr (std::is_same_v<A, float>)
+            return MethodArg(a);
+        else if constexpr (std::is_same_v<A, std::string>)
+            return MethodArg(a);
+        else
+            return MethodArg();
     }
     template <class A, class B, class... Rest>
     static MethodArg DynamicArg(const A& a, const B&, const Rest&...) {

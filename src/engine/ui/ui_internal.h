@@ -40,10 +40,10 @@ T* FirstEnabled(const GameObject* go) {
 // One graphic of a canvas, in drawing order, with what the tree above it says.
 struct GraphicEntry {
     Graphic* graphic = nullptr;
-    float alpha = 1.0f;        // canvas groups multiplied
+    float alpha = 1.0f;  // canvas groups multiplied
     bool blocksRaycasts = true;
     bool hasClip = false;
-    Rect clip;                 // in the root canvas's local space
+    Rect clip;  // in the root canvas's local space
 };
 
 // The live graphics under `root` in drawing order (parents first, siblings in order).
@@ -71,7 +71,7 @@ struct TextRequest {
 
 struct TextPicture {
     std::shared_ptr<Texture2D> texture;  // null for empty text
-    float width = 0.0f;   // canvas units
+    float width = 0.0f;                  // canvas units
     float height = 0.0f;
 };
 

@@ -28,7 +28,8 @@ public:
 using ControlsTest = UIFixture;
 
 TEST_F(ControlsTest, ToggleCallsListenersOnlyOnAChange) {
-    Toggle* toggle = MakeImage("Toggle", canvas(), {0, 0}, {40, 40})->gameObject()->AddComponent<Toggle>();
+    Toggle* toggle =
+        MakeImage("Toggle", canvas(), {0, 0}, {40, 40})->gameObject()->AddComponent<Toggle>();
     std::vector<bool> heard;
     toggle->onValueChanged.AddListener([&](bool on) { heard.push_back(on); });
 
@@ -115,20 +116,26 @@ TEST_F(ContentControlsTest, ButtonBoundInContentCallsItsOperationWithItsArgument
     GameObject* prototype = Resources::Load<GameObject>("Menus/PlayPanel");
     ASSERT_NE(prototype, nullptr);
     GameObject* panel = Instantiate(prototype);
-    MenuReceiver* home = panel->transform()->Find("Home")->gameObject()->GetComponent<MenuReceiver>();
+    MenuReceiver* home =
+        panel->transform()->Find("Home")->gameObject()->GetComponent<MenuReceiver>();
     ASSERT_NE(home, nullptr);
     Step();
 
     Click(Screen({-50, 0}));
     EXPECT_EQ(home->levels, std::vector<int>{3});
-    EXPECT_EQ(home->names, std::vector<std::string>{"play"}) << "a bad entry does not stop the others";
+    EXPECT_EQ(home->names, std::vector<std::string>{"play"})
+        << "a bad entry does not stop the others";
     EXPECT_EQ(Lines(LogLevel::Warning, "NoSuchMethod").size(), 1u);
 
     Click(Screen({50, 0}));  // the toggle passes its new state
     EXPECT_EQ(home->sound, std::vector<bool>{false});
 
     // The prototype's copy of the receiver heard nothing: references point into the copy.
-    EXPECT_TRUE(prototype->transform()->Find("Home")->gameObject()->GetComponent<MenuReceiver>()->levels.empty());
+    EXPECT_TRUE(prototype->transform()
+                    ->Find("Home")
+                    ->gameObject()
+                    ->GetComponent<MenuReceiver>()
+                    ->levels.empty());
 }
 
 TEST_F(ControlsTest, InputFieldTakesScriptedTypingUntilReturn) {
@@ -143,14 +150,11 @@ TEST_F(ControlsTest, InputFieldTakesScriptedTypingUntilReturn) {
 
     // Typing before the field has focus goes nowhere.
     const int f = Time::frameCount();
-    std::string text = std::to_string(f + 1) + " text ignored\n" +
-                       std::to_string(f + 2) + " down 100 100\n" +
-                       std::to_string(f + 3) + " up 100 100\n" +
-                       std::to_string(f + 4) + " text code\n" +
-                       std::to_string(f + 5) + " text 4567\n" +
-                       std::to_string(f + 6) + " key backspace\n" +
-                       std::to_string(f + 7) + " key enter\n" +
-                       std::to_string(f + 8) + " text late\n";
+    std::string text =
+        std::to_string(f + 1) + " text ignored\n" + std::to_string(f + 2) + " down 100 100\n" +
+        std::to_string(f + 3) + " up 100 100\n" + std::to_string(f + 4) + " text code\n" +
+        std::to_string(f + 5) + " text 4567\n" + std::to_string(f + 6) + " key backspace\n" +
+        std::to_string(f + 7) + " key enter\n" + std::to_string(f + 8) + " text late\n";
     InputScript script;
     std::string error;
     ASSERT_TRUE(ParseInputScript(text, "typing.txt", script, &error)) << error;
@@ -159,13 +163,15 @@ TEST_F(ControlsTest, InputFieldTakesScriptedTypingUntilReturn) {
 
     EXPECT_EQ(field->text(), "code4");
     EXPECT_EQ(field->textComponent->text(), "code4");
-    EXPECT_EQ(changes, (std::vector<std::string>{"code", "code45", "code4"})) << "cut at 6 characters";
+    EXPECT_EQ(changes, (std::vector<std::string>{"code", "code45", "code4"}))
+        << "cut at 6 characters";
     EXPECT_EQ(ends, std::vector<std::string>{"code4"});
     EXPECT_FALSE(field->isFocused());
 }
 
 TEST_F(ControlsTest, InputFieldEndsItsEditWhenAPressGoesElsewhere) {
-    InputField* field = MakeImage("Field", canvas(), {0, 40}, {120, 30})->gameObject()->AddComponent<InputField>();
+    InputField* field =
+        MakeImage("Field", canvas(), {0, 40}, {120, 30})->gameObject()->AddComponent<InputField>();
     int ends = 0;
     field->onEndEdit.AddListener([&](std::string) { ++ends; });
     Click(Screen({0, 40}));

@@ -20,7 +20,8 @@ TEST_F(DrawTest, LaterSiblingsAndChildrenDrawOverEarlierOnes) {
     MakeImage("Blue", green, {0, 30}, {20, 20}, Color(0, 0, 1, 1));
     Step();
     EXPECT_TRUE(Near(PixelAt({-50, 0}), Color32(255, 0, 0, 255)));
-    EXPECT_TRUE(Near(PixelAt({0, 0}), Color32(0, 255, 0, 255))) << "overlap shows the later sibling";
+    EXPECT_TRUE(Near(PixelAt({0, 0}), Color32(0, 255, 0, 255)))
+        << "overlap shows the later sibling";
     EXPECT_TRUE(Near(PixelAt({20, 30}), Color32(0, 0, 255, 255)));
     EXPECT_TRUE(Near(PixelAt({90, 90}), Color32(0, 0, 0, 255))) << "background";
 

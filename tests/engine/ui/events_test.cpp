@@ -5,8 +5,11 @@ namespace engine::testing {
 namespace {
 
 // Counts the pointer events that reach its object.
-class PointerProbe : public Behaviour, public IPointerClickHandler, public IPointerDownHandler,
-                     public IPointerEnterHandler, public IPointerExitHandler {
+class PointerProbe : public Behaviour,
+                     public IPointerClickHandler,
+                     public IPointerDownHandler,
+                     public IPointerEnterHandler,
+                     public IPointerExitHandler {
     ENGINE_BEHAVIOUR(PointerProbe, Behaviour)
 public:
     int clicks = 0, downs = 0, enters = 0, exits = 0;
@@ -32,7 +35,8 @@ class SelectionReader : public Behaviour {
 public:
     GameObject* seen = nullptr;
     void Update() override {
-        if (Input::GetMouseButtonDown(0)) seen = EventSystem::current()->currentSelectedGameObject();
+        if (Input::GetMouseButtonDown(0))
+            seen = EventSystem::current()->currentSelectedGameObject();
     }
 };
 
@@ -171,7 +175,8 @@ TEST_F(EventsTest, SelectionFollowsPressesOnSelectablesAndClearsOnAnythingElse) 
     Press(Screen({-60, 50}));
     EXPECT_EQ(es->currentSelectedGameObject(), first->gameObject());
     Release(Screen({-60, 50}));
-    EXPECT_EQ(es->currentSelectedGameObject(), first->gameObject()) << "stays selected after release";
+    EXPECT_EQ(es->currentSelectedGameObject(), first->gameObject())
+        << "stays selected after release";
     Step(3);
     EXPECT_EQ(es->currentSelectedGameObject(), first->gameObject());
 

@@ -16,10 +16,38 @@ TEST_F(RectTransformTest, RectComesFromAnchorsSizeAndPivot) {
         Vector2 pivotPlace;  // local position in the parent
     };
     const Case cases[] = {
-        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 5}, {40, 20}, Rect(-20, -10, 40, 20), {10, 5}},
-        {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -10}, Rect(-90, -45, 180, 90), {0, 0}},
-        {"top-left corner", {0, 1}, {0, 1}, {0, 1}, {5, -5}, {30, 30}, Rect(0, -30, 30, 30), {-95, 45}},
-        {"bottom strip", {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {0, 20}, Rect(-100, 0, 200, 20), {0, -40}},
+        {"centred",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {10, 5},
+         {40, 20},
+         Rect(-20, -10, 40, 20),
+         {10, 5}},
+        {"stretched with margins",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {-20, -10},
+         Rect(-90, -45, 180, 90),
+         {0, 0}},
+        {"top-left corner",
+         {0, 1},
+         {0, 1},
+         {0, 1},
+         {5, -5},
+         {30, 30},
+         Rect(0, -30, 30, 30),
+         {-95, 45}},
+        {"bottom strip",
+         {0, 0},
+         {1, 0},
+         {0.5f, 0},
+         {0, 10},
+         {0, 20},
+         Rect(-100, 0, 200, 20),
+         {0, -40}},
     };
     for (const Case& c : cases) {
         RectTransform* rt = MakeRect(c.what, parent, {0, 0}, {1, 1});
@@ -29,7 +57,8 @@ TEST_F(RectTransformTest, RectComesFromAnchorsSizeAndPivot) {
         rt->SetSizeDelta(c.sizeDelta);
         rt->SetAnchoredPosition(c.anchored);
         EXPECT_EQ(rt->rect(), c.local) << c.what;
-        EXPECT_TRUE(Vector2(rt->localPosition().x, rt->localPosition().y) == c.pivotPlace) << c.what;
+        EXPECT_TRUE(Vector2(rt->localPosition().x, rt->localPosition().y) == c.pivotPlace)
+            << c.what;
     }
 }
 
@@ -74,13 +103,15 @@ TEST_F(RectTransformTest, ScreenPointsMapIntoTheRectangle) {
     RectTransform* rt = MakeRect("Panel", canvas(), {30, -20}, {60, 40});
     Step();
     Vector2 local;
-    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, Screen({40, -10}),
-                                                                         canvas()->eventCamera(), local));
+    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(
+        rt, Screen({40, -10}), canvas()->eventCamera(), local));
     EXPECT_NEAR(local.x, 10.0f, 1e-3f);
     EXPECT_NEAR(local.y, 10.0f, 1e-3f);
-    EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(rt, Screen({0, -40}), canvas()->eventCamera()))
+    EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(rt, Screen({0, -40}),
+                                                                   canvas()->eventCamera()))
         << "the edge counts";
-    EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(rt, Screen({-1, -20}), canvas()->eventCamera()));
+    EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(rt, Screen({-1, -20}),
+                                                                    canvas()->eventCamera()));
     const auto corners = rt->GetWorldCorners();
     const Vector2 bottomLeft = RectTransformUtility::WorldToScreenPoint(camera(), corners[0]);
     EXPECT_NEAR(bottomLeft.x, 100.0f, 1e-3f);

@@ -9,7 +9,8 @@ protected:
     // A 100 x 100 viewport at the canvas centre with a content 100 wide and `height` tall,
     // anchored to the viewport's top.
     ScrollRect* MakeScrollView(float height) {
-        Image* frame = MakeImage("Scroll View", canvas(), {0, 0}, {100, 100}, Color(0.2f, 0.2f, 0.2f, 1));
+        Image* frame =
+            MakeImage("Scroll View", canvas(), {0, 0}, {100, 100}, Color(0.2f, 0.2f, 0.2f, 1));
         frame->gameObject()->AddComponent<RectMask2D>();
         ScrollRect* sr = frame->gameObject()->AddComponent<ScrollRect>();
         RectTransform* content = MakeRect("Content", frame, {0, 0}, {0, height});
@@ -175,14 +176,17 @@ TEST_F(ScrollLayoutTest, RecyclingListKeepsOnlyVisibleCellsAlive) {
     EXPECT_EQ(hidden.size(), 3u);
     // Three views serve the whole list.
     EXPECT_EQ(sr->content->childCount(), 3);
-    const Vector3 top = sr->content->InverseTransformPoint(dynamic_cast<RectTransform*>(list->activeCells()[0]->transform())->GetWorldCorners()[1]);
+    const Vector3 top = sr->content->InverseTransformPoint(
+        dynamic_cast<RectTransform*>(list->activeCells()[0]->transform())->GetWorldCorners()[1]);
     EXPECT_NEAR(std::fmod(-top.y, 40.0f), 0.0f, 1e-3f);
 }
 
 class RowFiller : public Behaviour {
     ENGINE_BEHAVIOUR(RowFiller, Behaviour)
 public:
-    static void DeclareMethods(MethodRegistrar<RowFiller>& m) { m("ScrollCellIndex", &RowFiller::ScrollCellIndex); }
+    static void DeclareMethods(MethodRegistrar<RowFiller>& m) {
+        m("ScrollCellIndex", &RowFiller::ScrollCellIndex);
+    }
     int index = -1;
     void ScrollCellIndex(int i) { index = i; }
 };

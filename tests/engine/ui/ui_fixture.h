@@ -72,7 +72,9 @@ protected:
     }
 
     // Screen pixel of a canvas point.
-    static Vector2 Screen(Vector2 canvasPoint) { return {100 + canvasPoint.x, 100 + canvasPoint.y}; }
+    static Vector2 Screen(Vector2 canvasPoint) {
+        return {100 + canvasPoint.x, 100 + canvasPoint.y};
+    }
 
     void Queue(InputEvent::Kind kind, Vector2 screen) {
         InputEvent e;
