@@ -563,6 +563,10 @@ int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
 
 // ---- dispatch helper for other modules
 
+bool IsDispatchable(const Behaviour* behaviour, bool includeDisabled) {
+    return behaviour != nullptr && detail::World::Dispatchable(behaviour, includeDisabled);
+}
+
 void ForEachBehaviour(GameObject* object, std::uint32_t step, std::string_view what,
                       const std::function<void(Behaviour&)>& fn, bool includeDisabled) {
     if (object == nullptr || object->IsDestroyed()) return;

@@ -667,6 +667,8 @@ bool SafeCall(const Object* context, std::string_view what, F&& fn) noexcept {
 // ones when includeDisabled. The component list is copied first, so fn may add or destroy.
 void ForEachBehaviour(GameObject* object, std::uint32_t step, std::string_view what,
                       const std::function<void(Behaviour&)>& fn, bool includeDisabled = false);
+// Whether ForEachBehaviour would call `behaviour` now (for dispatchers with their own loop).
+bool IsDispatchable(const Behaviour* behaviour, bool includeDisabled = false);
 
 }  // namespace engine
 

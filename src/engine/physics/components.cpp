@@ -13,7 +13,9 @@ using physics_detail::ToB2;
 using physics_detail::World;
 
 namespace {
-bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool Finite(Vector2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
 }  // namespace
 
 // ---- Rigidbody2D
@@ -29,8 +31,12 @@ Rigidbody2D::~Rigidbody2D() {
     if (rec_ != nullptr) World::Get().RemoveBody(this);
 }
 
-void Rigidbody2D::OnEnable() { World::Get().AddBody(this); }
-void Rigidbody2D::OnDisable() { World::Get().RemoveBody(this); }
+void Rigidbody2D::OnEnable() {
+    World::Get().AddBody(this);
+}
+void Rigidbody2D::OnDisable() {
+    World::Get().RemoveBody(this);
+}
 
 void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
     if (settings_.bodyType == type) return;
@@ -56,7 +62,8 @@ void Rigidbody2D::SetVelocity(Vector2 v) {
 }
 
 float Rigidbody2D::angularVelocity() const {
-    return rec_ != nullptr ? rec_->body->GetAngularVelocity() * kRadToDeg : settings_.angularVelocity;
+    return rec_ != nullptr ? rec_->body->GetAngularVelocity() * kRadToDeg
+                           : settings_.angularVelocity;
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
@@ -95,7 +102,7 @@ void Rigidbody2D::SetGravityScale(float scale) {
 
 void Rigidbody2D::SetSimulated(bool simulated) {
     settings_.simulated = simulated;
-    if (rec_ != nullptr) rec_->body->SetEnabled(simulated);
+    if (rec_ != nullptr) World::Get().BodyEnabledChanged(*rec_, simulated);
 }
 
 void Rigidbody2D::SetFreezeRotation(bool freeze) {
@@ -183,7 +190,9 @@ void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
     }
 }
 
-bool Rigidbody2D::IsAwake() const { return rec_ != nullptr && rec_->body->IsAwake(); }
+bool Rigidbody2D::IsAwake() const {
+    return rec_ != nullptr && rec_->body->IsAwake();
+}
 void Rigidbody2D::WakeUp() {
     if (rec_ != nullptr) rec_->body->SetAwake(true);
 }
@@ -222,10 +231,16 @@ Collider2D::~Collider2D() {
     if (rec_ != nullptr) World::Get().RemoveCollider(this);
 }
 
-void Collider2D::OnEnable() { World::Get().AddCollider(this); }
-void Collider2D::OnDisable() { World::Get().RemoveCollider(this); }
+void Collider2D::OnEnable() {
+    World::Get().AddCollider(this);
+}
+void Collider2D::OnDisable() {
+    World::Get().RemoveCollider(this);
+}
 
-void Collider2D::ShapeChanged() { World::Get().ColliderShapeChanged(this); }
+void Collider2D::ShapeChanged() {
+    World::Get().ColliderShapeChanged(this);
+}
 
 void Collider2D::SetIsTrigger(bool trigger) {
     if (isTrigger_ == trigger) return;
@@ -264,8 +279,9 @@ Rigidbody2D* Collider2D::attachedRigidbody() const {
 Bounds Collider2D::bounds() const {
     const float z = transform() ? transform()->position().z : 0.0f;
     if (rec_ == nullptr || rec_->fixtures.empty()) {
-        Vector3 centre = transform() ? transform()->TransformPoint(Vector3(offset_.x, offset_.y, 0.0f))
-                                     : Vector3();
+        Vector3 centre = transform()
+                             ? transform()->TransformPoint(Vector3(offset_.x, offset_.y, 0.0f))
+                             : Vector3();
         centre.z = z;
         return Bounds(centre, Vector3());
     }
@@ -318,7 +334,8 @@ bool Collider2D::IsTouchingLayers(int layerMask) const {
         if (pair.a == this && pair.serialA == rec_->serial) other = pair.b;
         if (pair.b == this && pair.serialB == rec_->serial) other = pair.a;
         if (other == nullptr || other->gameObject() == nullptr) continue;
-        if ((static_cast<unsigned>(layerMask) >> (other->gameObject()->layer() & 31)) & 1u) return true;
+        if ((static_cast<unsigned>(layerMask) >> (other->gameObject()->layer() & 31)) & 1u)
+            return true;
     }
     return false;
 }
@@ -376,7 +393,11 @@ void CircleCollider2D::VisitFields(FieldVisitor& v) {
 
 // A unit pentagon until points are given, so a new polygon collider has a shape.
 PolygonCollider2D::PolygonCollider2D()
-    : points_{{0.0f, 0.5f}, {-0.4755f, 0.1545f}, {-0.2939f, -0.4045f}, {0.2939f, -0.4045f}, {0.4755f, 0.1545f}} {}
+    : points_{{0.0f, 0.5f},
+              {-0.4755f, 0.1545f},
+              {-0.2939f, -0.4045f},
+              {0.2939f, -0.4045f},
+              {0.4755f, 0.1545f}} {}
 
 void PolygonCollider2D::SetPoints(std::vector<Vector2> points) {
     for (const Vector2& p : points) {

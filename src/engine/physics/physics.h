@@ -148,8 +148,8 @@ private:
 struct ColliderShape2D {
     enum class Kind : std::uint8_t { Box, Circle, Polygon };
     Kind kind = Kind::Box;
-    Vector2 size;                                // Box
-    float radius = 0.0f;                         // Circle
+    Vector2 size;                                  // Box
+    float radius = 0.0f;                           // Circle
     const std::vector<Vector2>* points = nullptr;  // Polygon, in order (either winding)
 };
 
@@ -254,17 +254,17 @@ private:
 // ---- contact and query records
 
 struct ContactPoint2D {
-    Vector2 point;   // world space
-    Vector2 normal;  // unit, pointing from the other collider towards this one
+    Vector2 point;            // world space
+    Vector2 normal;           // unit, pointing from the other collider towards this one
     float separation = 0.0f;  // negative when the shapes overlap
 };
 
 // Passed to OnCollisionEnter2D; valid during that call only (copy what you keep).
 struct Collision2D {
-    Collider2D* collider = nullptr;        // the other side's collider
-    Collider2D* otherCollider = nullptr;   // the receiving side's collider
-    Rigidbody2D* rigidbody = nullptr;      // the other side's body (null when static)
-    Rigidbody2D* otherRigidbody = nullptr; // the receiving side's body
+    Collider2D* collider = nullptr;         // the other side's collider
+    Collider2D* otherCollider = nullptr;    // the receiving side's collider
+    Rigidbody2D* rigidbody = nullptr;       // the other side's body (null when static)
+    Rigidbody2D* otherRigidbody = nullptr;  // the receiving side's body
     std::vector<ContactPoint2D> contacts;
     // The other body's velocity minus the receiving body's, when the contact began.
     Vector2 relativeVelocity;
@@ -326,7 +326,8 @@ int GetLayerCollisionMask(int layer);
 RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance = kDefaultRayDistance,
                      int layerMask = kDefaultRaycastLayers);
 // Every collider along the ray, one hit each (its first), nearest first.
-std::vector<RaycastHit2D> RaycastAll(Vector2 origin, Vector2 direction, float distance = kDefaultRayDistance,
+std::vector<RaycastHit2D> RaycastAll(Vector2 origin, Vector2 direction,
+                                     float distance = kDefaultRayDistance,
                                      int layerMask = kDefaultRaycastLayers);
 // Overlaps: one result per collider, in query order (the order in which the colliders were
 // last switched on). The single forms return the first of that order, or null. A negative
@@ -335,7 +336,8 @@ Collider2D* OverlapCircle(Vector2 point, float radius, int layerMask = kDefaultR
 std::vector<Collider2D*> OverlapCircleAll(Vector2 point, float radius,
                                           int layerMask = kDefaultRaycastLayers);
 // `angle` in degrees.
-Collider2D* OverlapBox(Vector2 point, Vector2 size, float angle, int layerMask = kDefaultRaycastLayers);
+Collider2D* OverlapBox(Vector2 point, Vector2 size, float angle,
+                       int layerMask = kDefaultRaycastLayers);
 std::vector<Collider2D*> OverlapBoxAll(Vector2 point, Vector2 size, float angle,
                                        int layerMask = kDefaultRaycastLayers);
 Collider2D* OverlapPoint(Vector2 point, int layerMask = kDefaultRaycastLayers);

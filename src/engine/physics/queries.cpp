@@ -14,12 +14,14 @@ using physics_detail::World;
 
 namespace {
 
-bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool Finite(Vector2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
 
 bool ValidLayer(int layer, std::string_view what) {
     if (layer >= 0 && layer < 32) return true;
-    Debug::LogError(std::string("Physics2D.") + std::string(what) + ": layer " + std::to_string(layer) +
-                    " is outside 0..31");
+    Debug::LogError(std::string("Physics2D.") + std::string(what) + ": layer " +
+                    std::to_string(layer) + " is outside 0..31");
     return false;
 }
 
@@ -34,7 +36,8 @@ class RayCollector final : public b2RayCastCallback {
 public:
     RayCollector(const World& world, int mask, std::vector<RayHitRaw>& out)
         : world_(world), mask_(mask), out_(out) {}
-    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
+                        float fraction) override {
         ColliderRec* rec = World::RecOf(f);
         if (rec == nullptr || !world_.Accepts(*rec, mask_)) return -1.0f;  // ignore this fixture
         out_.push_back({rec, point, normal, fraction});
@@ -84,7 +87,8 @@ std::vector<Collider2D*> Collect(const b2AABB& box, int mask, Test&& test) {
 std::vector<RaycastHit2D> Cast(Vector2 origin, Vector2 direction, float distance, int layerMask,
                                bool firstOnly) {
     std::vector<RaycastHit2D> hits;
-    if (!Finite(origin) || !Finite(direction) || !std::isfinite(distance) || !(distance > 0.0f)) return hits;
+    if (!Finite(origin) || !Finite(direction) || !std::isfinite(distance) || !(distance > 0.0f))
+        return hits;
     const Vector2 dir = direction.normalized();
     if (dir.sqrMagnitude() == 0.0f) return hits;
     World& world = World::Get();
@@ -101,7 +105,8 @@ std::vector<RaycastHit2D> Cast(Vector2 origin, Vector2 direction, float distance
         b2AABB box;
         box.lowerBound = p1 - b2Vec2(b2_linearSlop, b2_linearSlop);
         box.upperBound = p1 + b2Vec2(b2_linearSlop, b2_linearSlop);
-        for (ColliderRec* rec : CollectRecs(box, layerMask, [&](b2Fixture* f) { return f->TestPoint(p1); })) {
+        for (ColliderRec* rec :
+             CollectRecs(box, layerMask, [&](b2Fixture* f) { return f->TestPoint(p1); })) {
             raw.push_back({rec, p1, -ToB2(dir), 0.0f});
         }
     }
@@ -129,23 +134,38 @@ std::vector<RaycastHit2D> Cast(Vector2 origin, Vector2 direction, float distance
 
 }  // namespace
 
-Vector2 gravity() { return FromB2(World::Get().gravity); }
+Vector2 gravity() {
+    return FromB2(World::Get().gravity);
+}
 void SetGravity(Vector2 g) {
     if (Finite(g)) World::Get().SetGravity(ToB2(g));
 }
-int velocityIterations() { return World::Get().velocityIterations; }
-int positionIterations() { return World::Get().positionIterations; }
+int velocityIterations() {
+    return World::Get().velocityIterations;
+}
+int positionIterations() {
+    return World::Get().positionIterations;
+}
 void SetIterations(int velocity, int position) {
     World::Get().velocityIterations = std::max(1, velocity);
     World::Get().positionIterations = std::max(1, position);
 }
-bool queriesHitTriggers() { return World::Get().queriesHitTriggers; }
-void SetQueriesHitTriggers(bool hit) { World::Get().queriesHitTriggers = hit; }
-bool queriesStartInColliders() { return World::Get().queriesStartInColliders; }
-void SetQueriesStartInColliders(bool hit) { World::Get().queriesStartInColliders = hit; }
+bool queriesHitTriggers() {
+    return World::Get().queriesHitTriggers;
+}
+void SetQueriesHitTriggers(bool hit) {
+    World::Get().queriesHitTriggers = hit;
+}
+bool queriesStartInColliders() {
+    return World::Get().queriesStartInColliders;
+}
+void SetQueriesStartInColliders(bool hit) {
+    World::Get().queriesStartInColliders = hit;
+}
 
 void IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
-    if (!ValidLayer(layer1, "IgnoreLayerCollision") || !ValidLayer(layer2, "IgnoreLayerCollision")) return;
+    if (!ValidLayer(layer1, "IgnoreLayerCollision") || !ValidLayer(layer2, "IgnoreLayerCollision"))
+        return;
     auto& m = World::Get().layerMasks;
     const auto a = static_cast<std::size_t>(layer1);
     const auto b = static_cast<std::size_t>(layer2);
@@ -160,7 +180,8 @@ void IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
 }
 
 bool GetIgnoreLayerCollision(int layer1, int layer2) {
-    if (!ValidLayer(layer1, "GetIgnoreLayerCollision") || !ValidLayer(layer2, "GetIgnoreLayerCollision")) {
+    if (!ValidLayer(layer1, "GetIgnoreLayerCollision") ||
+        !ValidLayer(layer2, "GetIgnoreLayerCollision")) {
         return false;
     }
     return ((World::Get().layerMasks[static_cast<std::size_t>(layer1)] >> layer2) & 1u) == 0;
@@ -176,7 +197,8 @@ RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int laye
     return hits.empty() ? RaycastHit2D{} : hits.front();
 }
 
-std::vector<RaycastHit2D> RaycastAll(Vector2 origin, Vector2 direction, float distance, int layerMask) {
+std::vector<RaycastHit2D> RaycastAll(Vector2 origin, Vector2 direction, float distance,
+                                     int layerMask) {
     return Cast(origin, direction, distance, layerMask, false);
 }
 
@@ -194,7 +216,8 @@ std::vector<Collider2D*> OverlapCircleAll(Vector2 point, float radius, int layer
 }
 
 std::vector<Collider2D*> OverlapBoxAll(Vector2 point, Vector2 size, float angle, int layerMask) {
-    if (!Finite(point) || !Finite(size) || !std::isfinite(angle) || size.x < 0.0f || size.y < 0.0f) return {};
+    if (!Finite(point) || !Finite(size) || !std::isfinite(angle) || size.x < 0.0f || size.y < 0.0f)
+        return {};
     b2PolygonShape box;
     box.SetAsBox(size.x * 0.5f, size.y * 0.5f);
     b2Transform xf(ToB2(point), b2Rot(angle * kDegToRad));
@@ -227,7 +250,9 @@ Collider2D* OverlapPoint(Vector2 point, int layerMask) {
     return all.empty() ? nullptr : all.front();
 }
 
-void SyncTransforms() { World::Get().SyncTransforms(); }
+void SyncTransforms() {
+    World::Get().SyncTransforms();
+}
 
 void Simulate(float seconds) {
     if (!std::isfinite(seconds) || seconds <= 0.0f) return;
@@ -236,6 +261,8 @@ void Simulate(float seconds) {
     world.Dispatch();
 }
 
-std::uint64_t stepCount() { return World::Get().steps; }
+std::uint64_t stepCount() {
+    return World::Get().steps;
+}
 
 }  // namespace engine::Physics2D

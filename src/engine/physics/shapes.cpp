@@ -12,7 +12,9 @@ namespace {
 constexpr float kMinEdge = b2_linearSlop;
 constexpr float kMinArea = 1e-6f;
 
-float Cross(b2Vec2 a, b2Vec2 b) { return a.x * b.y - a.y * b.x; }
+float Cross(b2Vec2 a, b2Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 float SignedArea(const std::vector<b2Vec2>& p) {
     float area = 0.0f;
@@ -40,10 +42,13 @@ bool UsablePolygon(const std::vector<b2Vec2>& p) {
     return SignedArea(p) > kMinArea;
 }
 
-bool Finite(b2Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool Finite(b2Vec2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
 
 bool InTriangle(b2Vec2 p, b2Vec2 a, b2Vec2 b, b2Vec2 c) {
-    return Cross(b - a, p - a) >= 0.0f && Cross(c - b, p - b) >= 0.0f && Cross(a - c, p - c) >= 0.0f;
+    return Cross(b - a, p - a) >= 0.0f && Cross(c - b, p - b) >= 0.0f &&
+           Cross(a - c, p - c) >= 0.0f;
 }
 
 }  // namespace
@@ -84,7 +89,8 @@ bool Triangulate(const std::vector<b2Vec2>& polygon, std::vector<std::array<b2Ve
     return true;
 }
 
-std::vector<Piece> BuildPieces(const ColliderShape2D& shape, Vector2 offset, const Placement& place) {
+std::vector<Piece> BuildPieces(const ColliderShape2D& shape, Vector2 offset,
+                               const Placement& place) {
     std::vector<Piece> pieces;
     const b2Rot rot(place.angle);
     auto toBody = [&](float x, float y) {
@@ -109,7 +115,8 @@ std::vector<Piece> BuildPieces(const ColliderShape2D& shape, Vector2 offset, con
             p.kind = Piece::Kind::Circle;
             p.center = toBody(offset.x, offset.y);
             p.radius = shape.radius * std::max(std::fabs(place.sx), std::fabs(place.sy));
-            if (Finite(p.center) && std::isfinite(p.radius) && p.radius > 1e-5f) pieces.push_back(p);
+            if (Finite(p.center) && std::isfinite(p.radius) && p.radius > 1e-5f)
+                pieces.push_back(p);
             break;
         }
         case ColliderShape2D::Kind::Polygon: {
@@ -134,7 +141,8 @@ std::vector<Piece> BuildPieces(const ColliderShape2D& shape, Vector2 offset, con
             }
             std::vector<std::array<b2Vec2, 3>> triangles;
             if (!Triangulate(pts, triangles)) {
-                Debug::LogWarning("PolygonCollider2D: the outline crosses itself; using what could be split");
+                Debug::LogWarning(
+                    "PolygonCollider2D: the outline crosses itself; using what could be split");
             }
             for (const auto& t : triangles) {
                 Piece p;

@@ -14,10 +14,10 @@ namespace engine::physics_detail {
 struct Piece {
     enum class Kind : std::uint8_t { Box, Circle, Polygon };
     Kind kind = Kind::Polygon;
-    b2Vec2 center{0.0f, 0.0f};  // box, circle
-    b2Vec2 half{0.0f, 0.0f};    // box half extents
-    float angle = 0.0f;         // box
-    float radius = 0.0f;        // circle
+    b2Vec2 center{0.0f, 0.0f};   // box, circle
+    b2Vec2 half{0.0f, 0.0f};     // box half extents
+    float angle = 0.0f;          // box
+    float radius = 0.0f;         // circle
     std::vector<b2Vec2> points;  // polygon, 3..b2_maxPolygonVertices, counter-clockwise
 };
 
@@ -30,7 +30,8 @@ struct Placement {
 
 // Pieces of `shape` moved by `offset` and `place`. Shapes too small or thin for Box2D to
 // handle (size zero, fewer than three distinct points, no area) give no pieces.
-std::vector<Piece> BuildPieces(const ColliderShape2D& shape, Vector2 offset, const Placement& place);
+std::vector<Piece> BuildPieces(const ColliderShape2D& shape, Vector2 offset,
+                               const Placement& place);
 
 // Splits a simple polygon (counter-clockwise) into triangles by ear clipping. Returns false
 // when no ear can be found (the polygon crosses itself).

@@ -1,6 +1,7 @@
 #include "engine/physics/world.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/physics/shapes.h"
@@ -174,7 +175,9 @@ void World::ApplyMass(BodyRec& b) {
     b.body->SetMassData(&md);
 }
 
-void World::BodyMassChanged(BodyRec& b) { ApplyMass(b); }
+void World::BodyMassChanged(BodyRec& b) {
+    ApplyMass(b);
+}
 
 void World::BodyTypeChanged(BodyRec& b) {
     static constexpr b2BodyType kTypes[] = {b2_dynamicBody, b2_kinematicBody, b2_staticBody};
@@ -182,6 +185,13 @@ void World::BodyTypeChanged(BodyRec& b) {
     b.body->SetType(b.type);
     ApplyMass(b);
     UpdateStill(b);
+}
+
+void World::BodyEnabledChanged(BodyRec& b, bool enabled) {
+    if (b.body->IsEnabled() == enabled) return;
+    // Box2D destroys the proxies of a disabled body and makes new ones when it is enabled.
+    b.body->SetEnabled(enabled);
+    for (ColliderRec* rec : b.colliders) Unwatch(*rec);
 }
 
 void World::UpdateStill(BodyRec& b) {
@@ -208,6 +218,7 @@ void World::AddCollider(Collider2D* c) {
     rec->trigger = c->isTrigger_;
     rec->serial = nextSerial_++;
     rec->layer = c->gameObject()->layer();
+    Unwatch(*rec);
     rec->index = colliders_.size();
     colliders_.push_back(rec);
     c->rec_ = rec;
@@ -316,7 +327,9 @@ Placement World::PlacementOf(const ColliderRec& rec) const {
     return place;
 }
 
-static ShapeKey KeyOf(const Placement& p) { return {p.position.x, p.position.y, p.angle, p.sx, p.sy}; }
+static ShapeKey KeyOf(const Placement& p) {
+    return {p.position.x, p.position.y, p.angle, p.sx, p.sy};
+}
 
 void World::BuildFixtures(ColliderRec& rec) {
     Collider2D* c = rec.collider;
@@ -344,7 +357,8 @@ void World::BuildFixtures(ColliderRec& rec) {
             } else if (p.kind == Piece::Kind::Box) {
                 static_cast<b2PolygonShape*>(s)->SetAsBox(p.half.x, p.half.y, p.center, p.angle);
             } else {
-                static_cast<b2PolygonShape*>(s)->Set(p.points.data(), static_cast<int32>(p.points.size()));
+                static_cast<b2PolygonShape*>(s)->Set(p.points.data(),
+                                                     static_cast<int32>(p.points.size()));
             }
         }
         // Refreshes the broad-phase boxes of the body's fixtures.
@@ -380,6 +394,7 @@ void World::BuildFixtures(ColliderRec& rec) {
 void World::DestroyFixtures(ColliderRec& rec) {
     for (b2Fixture* f : rec.fixtures) rec.body->body->DestroyFixture(f);
     rec.fixtures.clear();
+    Unwatch(rec);
 }
 
 void World::ColliderShapeChanged(Collider2D* c) {
@@ -404,18 +419,20 @@ void World::ColliderMaterialChanged(Collider2D* c) {
 void World::SyncBody(BodyRec& b) {
     if (!b.transformAlive) {
         // Replaced by a Transform subclass: follow the object's new one.
-        b.transform = b.rigidbody != nullptr ? b.rigidbody->transform() : b.colliders.front()->object->transform();
+        b.transform = b.rigidbody != nullptr ? b.rigidbody->transform()
+                                             : b.colliders.front()->object->transform();
         b.transformAlive = b.transform;
     }
     const Vector3 p = b.transform->position();
     const Quaternion q = b.transform->rotation();
-    if (p.x == b.syncedPosition.x && p.y == b.syncedPosition.y && q.x == b.syncedRotation.x &&
-        q.y == b.syncedRotation.y && q.z == b.syncedRotation.z && q.w == b.syncedRotation.w) {
-        return;
-    }
+    const bool turned = q.x != b.syncedRotation.x || q.y != b.syncedRotation.y ||
+                        q.z != b.syncedRotation.z || q.w != b.syncedRotation.w;
+    if (!turned && p.x == b.syncedPosition.x && p.y == b.syncedPosition.y) return;
     b.syncedPosition.Set(p.x, p.y);
-    b.syncedRotation = q;
-    b.syncedAngle = AngleOf(q);
+    if (turned) {
+        b.syncedRotation = q;
+        b.syncedAngle = AngleOf(q);
+    }
     b.body->SetTransform(b.syncedPosition, b.syncedAngle);
 }
 
@@ -523,7 +540,9 @@ void World::PostStep() {
 // ---- contact filter and listener (inside the Box2D step)
 
 bool World::CollidesWith(const ColliderRec& a, const ColliderRec& b) const {
-    return (layerMasks[static_cast<std::size_t>(a.layer) & 31u] >> (static_cast<unsigned>(b.layer) & 31u)) & 1u;
+    return (layerMasks[static_cast<std::size_t>(a.layer) & 31u] >>
+            (static_cast<unsigned>(b.layer) & 31u)) &
+           1u;
 }
 
 bool World::ShouldCollide(b2Fixture* a, b2Fixture* b) {
@@ -572,49 +591,151 @@ void World::UpdatePairs() {
 }
 
 // Box2D makes no contacts between two bodies that are not dynamic, so overlaps of triggers
-// on kinematic and static bodies (bullets, enemies and ships moved by code) are found here,
-// from Box2D's own broad phase and shape tests. The cheap rejections come first and touch
-// only the proxy and the fixture.
-struct World::OverlapPass {
+// on kinematic and static bodies (bullets, enemies and ships moved by code) are found here.
+// Querying Box2D's broad phase for every such collider at every step cost more than the rest
+// of the step together, so the pass keeps pairs the way Box2D keeps its contacts: a candidate
+// is a pair of fixtures whose fat broad-phase boxes overlap. Only fixtures whose fat box
+// changed (Box2D re-inserted the proxy: the shape left its margin) search the tree for new
+// candidates; a candidate ends when the fat boxes part or either side's proxies are replaced.
+// Every step each candidate is tested shape against shape, so the result is the same as a
+// full search.
+
+namespace {
+bool SameBox(const b2AABB& a, const b2AABB& b) {
+    return a.lowerBound.x == b.lowerBound.x && a.lowerBound.y == b.lowerBound.y &&
+           a.upperBound.x == b.upperBound.x && a.upperBound.y == b.upperBound.y;
+}
+std::uint64_t ProxyPairKey(int32 a, int32 b) {
+    if (a > b) std::swap(a, b);
+    return (std::uint64_t{static_cast<std::uint32_t>(a)} << 32) | static_cast<std::uint32_t>(b);
+}
+}  // namespace
+
+// Finds the proxy of one fixture (its tight box lies inside the proxy's fat box).
+struct World::ProxyLookup {
+    const b2BroadPhase* broadPhase;
+    const b2Fixture* fixture;
+    int32 found = -1;
+    bool QueryCallback(int32 proxyId) {
+        auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+        if (proxy->fixture != fixture) return true;
+        found = proxyId;
+        return false;
+    }
+};
+
+// New candidates of one fixture whose fat box changed.
+struct World::CandidateSearch {
     World* world;
     const b2BroadPhase* broadPhase;
     ColliderRec* rec;
     b2Fixture* fixture;
-    b2Body* body;
-    b2AABB box;
+    int32 self;
     bool QueryCallback(int32 proxyId) {
+        if (proxyId == self) return true;
         auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
         b2Fixture* g = proxy->fixture;
-        // Two such triggers find each other; only one of them reports the pair.
-        if (g->IsSensor() && g <= fixture) return true;
-        if (!b2TestOverlap(box, proxy->aabb)) return true;
-        b2Body* other = g->GetBody();
-        if (other == body || other->GetType() == b2_dynamicBody) return true;
         ColliderRec* o = RecOf(g);
-        if (o == nullptr || !world->CollidesWith(*rec, *o)) return true;
-        if (!b2TestOverlap(fixture->GetShape(), 0, g->GetShape(), proxy->childIndex, body->GetTransform(),
-                           other->GetTransform())) {
-            return true;
-        }
-        world->Touch(*rec, *o, true, nullptr);
+        // Not watched: a dynamic or switched-off body, whose pairs are Box2D's own contacts.
+        if (o == nullptr || !o->watched || o->body == rec->body) return true;
+        world->AddCandidate(*rec, fixture, self, *o, g, proxyId);
         return true;
     }
 };
 
+void World::Unwatch(ColliderRec& rec) {
+    rec.watched = false;
+    rec.proxyGeneration = nextProxyGeneration_++;
+    rec.proxies.clear();
+    rec.fat.clear();
+}
+
+bool World::Watch(ColliderRec& rec) {
+    const b2BroadPhase& bp = world_->GetContactManager().m_broadPhase;
+    rec.proxies.clear();
+    rec.fat.clear();
+    for (b2Fixture* f : rec.fixtures) {
+        ProxyLookup lookup{&bp, f};
+        bp.Query(&lookup, f->GetAABB(0));
+        if (lookup.found < 0) return false;
+        rec.proxies.push_back(lookup.found);
+        rec.fat.push_back(bp.GetFatAABB(lookup.found));
+    }
+    rec.watched = true;
+    for (std::size_t i = 0; i < rec.fixtures.size(); ++i) movedProxies_.emplace_back(&rec, i);
+    return true;
+}
+
+void World::AddCandidate(ColliderRec& a, b2Fixture* fa, int32 pa, ColliderRec& b, b2Fixture* fb,
+                         int32 pb) {
+    const Candidate c{&a, &b, fa, fb, pa, pb, a.proxyGeneration, b.proxyGeneration};
+    auto [it, inserted] = candidateIndex_.try_emplace(ProxyPairKey(pa, pb), candidates_.size());
+    if (inserted) {
+        candidates_.push_back(c);
+        return;
+    }
+    // The same two proxy ids: either this very pair, found again from its other side, or a
+    // pair of proxies that Box2D has since reused.
+    Candidate& old = candidates_[it->second];
+    if (old.recA->proxyGeneration != old.generationA ||
+        old.recB->proxyGeneration != old.generationB) {
+        old = c;
+    }
+}
+
 void World::FindStaticOverlaps() {
-    OverlapPass pass{this, &world_->GetContactManager().m_broadPhase, nullptr, nullptr, nullptr, {}};
-    for (std::size_t i = 0; i < colliders_.size(); ++i) {
-        ColliderRec& rec = *colliders_[i];
-        if (!rec.trigger || rec.fixtures.empty() || rec.body->type == b2_dynamicBody) continue;
-        b2Body* body = rec.body->body;
-        if (!body->IsEnabled()) continue;
-        pass.rec = &rec;
-        pass.body = body;
-        for (b2Fixture* f : rec.fixtures) {
-            pass.fixture = f;
-            pass.box = f->GetAABB(0);
-            pass.broadPhase->Query(&pass, pass.box);
+    const b2BroadPhase& bp = world_->GetContactManager().m_broadPhase;
+    movedProxies_.clear();
+    for (ColliderRec* recPtr : colliders_) {
+        ColliderRec& rec = *recPtr;
+        const bool eligible = !rec.fixtures.empty() && rec.body->type != b2_dynamicBody &&
+                              rec.body->body->IsEnabled();
+        if (!eligible) {
+            if (rec.watched) Unwatch(rec);
+            continue;
         }
+        if (!rec.watched) {
+            if (!Watch(rec)) Unwatch(rec);
+            continue;
+        }
+        for (std::size_t i = 0; i < rec.proxies.size(); ++i) {
+            const b2AABB& now = bp.GetFatAABB(rec.proxies[i]);
+            if (SameBox(now, rec.fat[i])) continue;
+            rec.fat[i] = now;
+            movedProxies_.emplace_back(&rec, i);
+        }
+    }
+    for (const auto& [rec, i] : movedProxies_) {
+        CandidateSearch search{this, &bp, rec, rec->fixtures[i], rec->proxies[i]};
+        bp.Query(&search, rec->fat[i]);
+    }
+
+    for (std::size_t i = 0; i < candidates_.size();) {
+        const Candidate& c = candidates_[i];
+        const bool alive = c.recA->proxyGeneration == c.generationA &&
+                           c.recB->proxyGeneration == c.generationB &&
+                           bp.TestOverlap(c.proxyA, c.proxyB);
+        if (!alive) {
+            candidateIndex_.erase(ProxyPairKey(c.proxyA, c.proxyB));
+            if (i + 1 != candidates_.size()) {
+                candidates_[i] = candidates_.back();
+                const Candidate& moved = candidates_[i];
+                candidateIndex_[ProxyPairKey(moved.proxyA, moved.proxyB)] = i;
+            }
+            candidates_.pop_back();
+            continue;
+        }
+        ++i;
+        ColliderRec& a = *c.recA;
+        ColliderRec& b = *c.recB;
+        if (!a.trigger && !b.trigger) continue;  // two solids that code moves never touch
+        if (!CollidesWith(a, b)) continue;
+        if (!b2TestOverlap(c.fixtureA->GetAABB(0), c.fixtureB->GetAABB(0))) continue;
+        if (!b2TestOverlap(c.fixtureA->GetShape(), 0, c.fixtureB->GetShape(), 0,
+                           a.body->body->GetTransform(), b.body->body->GetTransform())) {
+            continue;
+        }
+        Touch(a, b, true, nullptr);
     }
 }
 
@@ -649,7 +770,7 @@ void World::Touch(ColliderRec& ra, ColliderRec& rb, bool trigger, b2Contact* con
     if (!inserted) return;
 
     // A new solid contact: one record per side.
-    b2Vec2 relative(0.0f, 0.0f);  // body of p.b minus body of p.a
+    b2Vec2 relative(0.0f, 0.0f);         // body of p.b minus body of p.a
     std::vector<ContactPoint2D> points;  // normals from p.b towards p.a
     if (contact != nullptr) {
         const b2Fixture* fa = contact->GetFixtureA();
@@ -663,7 +784,8 @@ void World::Touch(ColliderRec& ra, ColliderRec& rb, bool trigger, b2Contact* con
                 break;
             }
         }
-        if (!found) relative = fb->GetBody()->GetLinearVelocity() - fa->GetBody()->GetLinearVelocity();
+        if (!found)
+            relative = fb->GetBody()->GetLinearVelocity() - fa->GetBody()->GetLinearVelocity();
         if (flipped) relative = -relative;
         b2WorldManifold wm;
         contact->GetWorldManifold(&wm);
@@ -723,14 +845,6 @@ void World::DropPairsOf(Collider2D* c, std::uint32_t serial) {
 
 // ---- dispatch
 
-bool World::HasListener(GameObject* go, std::uint32_t step) const {
-    for (std::size_t i = 0; i < go->componentCount(); ++i) {
-        if (go->componentAt(i)->StepMask() & step) return true;
-    }
-    return false;
-}
-
-
 void World::Dispatch() {
     if (!stepPending_) return;
     stepPending_ = false;
@@ -741,15 +855,51 @@ void World::Dispatch() {
     collisions_.clear();
 }
 
+namespace {
+
 // A collider whose object or itself was handed to Destroy() is still registered until the end
 // of the frame, but counts as gone for callbacks from that moment on.
-static bool Doomed(Collider2D* c) {
-    bool dispatchable = false;
-    ForEachBehaviour(
-        c->gameObject(), kStepOnDisable, "physics",
-        [&](Behaviour& b) { dispatchable = dispatchable || &b == c; }, true);
-    return !dispatchable;
+bool Doomed(const Collider2D* c) {
+    return !IsDispatchable(c, true);
 }
+
+// The behaviours of `go` whose class overrides `step`, as handles, so callbacks may add,
+// remove or destroy components while the list is walked. Contacts are the busiest callbacks
+// of a battle, so this stays off the heap for the usual handful of listeners per object.
+class Listeners {
+public:
+    Listeners(const GameObject* go, std::uint32_t step) {
+        for (std::size_t i = 0; i < go->componentCount(); ++i) {
+            Component* c = go->componentAt(i);
+            // Only behaviours have steps: a component with the bit is one.
+            if ((c->StepMask() & step) == 0) continue;
+            auto* b = static_cast<Behaviour*>(c);
+            if (count_ < kInline) {
+                inline_[count_] = b;
+            } else {
+                more_.emplace_back(b);
+            }
+            ++count_;
+        }
+    }
+    bool empty() const { return count_ == 0; }
+    template <class F>
+    void Call(std::string_view what, F&& fn) const {
+        for (std::size_t i = 0; i < count_; ++i) {
+            Behaviour* b = (i < kInline ? inline_[i] : more_[i - kInline]).get();
+            if (b == nullptr || !IsDispatchable(b)) continue;
+            SafeCall(b, what, [&] { fn(*b); });
+        }
+    }
+
+private:
+    static constexpr std::size_t kInline = 4;
+    std::array<Ref<Behaviour>, kInline> inline_;
+    std::vector<Ref<Behaviour>> more_;
+    std::size_t count_ = 0;
+};
+
+}  // namespace
 
 void World::Deliver(const Event& e) {
     // Checked before each receiver: an earlier callback may have switched either side off.
@@ -765,10 +915,10 @@ void World::Deliver(const Event& e) {
         if (it == pairs_.end()) return;
         (e.selfIsA ? it->second.enteredA : it->second.enteredB) = true;
     }
-    static constexpr std::uint32_t kBits[] = {kStepTriggerEnter2D, kStepTriggerStay2D, kStepTriggerExit2D,
-                                              kStepCollisionEnter2D};
-    static constexpr std::string_view kNames[] = {"OnTriggerEnter2D", "OnTriggerStay2D", "OnTriggerExit2D",
-                                                  "OnCollisionEnter2D"};
+    static constexpr std::uint32_t kBits[] = {kStepTriggerEnter2D, kStepTriggerStay2D,
+                                              kStepTriggerExit2D, kStepCollisionEnter2D};
+    static constexpr std::string_view kNames[] = {"OnTriggerEnter2D", "OnTriggerStay2D",
+                                                  "OnTriggerExit2D", "OnCollisionEnter2D"};
     const auto kind = static_cast<std::size_t>(e.kind);
     GameObject* owners[2] = {e.selfRec->object, e.selfRec->body->object};
     if (owners[1] == owners[0]) owners[1] = nullptr;
@@ -777,22 +927,23 @@ void World::Deliver(const Event& e) {
         if (go == nullptr) continue;
         if (!valid()) return;
         // Only objects that listen pay for the checks and the call.
-        if (!HasListener(go, kBits[kind])) continue;
+        const Listeners listeners(go, kBits[kind]);
+        if (listeners.empty()) continue;
         if (Doomed(e.self) || (e.kind != EventKind::TriggerExit && Doomed(other))) return;
         switch (e.kind) {
             case EventKind::TriggerEnter:
-                ForEachBehaviour(go, kBits[kind], kNames[kind], [other](Behaviour& b) { b.OnTriggerEnter2D(other); });
+                listeners.Call(kNames[kind], [other](Behaviour& b) { b.OnTriggerEnter2D(other); });
                 break;
             case EventKind::TriggerStay:
-                ForEachBehaviour(go, kBits[kind], kNames[kind], [other](Behaviour& b) { b.OnTriggerStay2D(other); });
+                listeners.Call(kNames[kind], [other](Behaviour& b) { b.OnTriggerStay2D(other); });
                 break;
             case EventKind::TriggerExit:
-                ForEachBehaviour(go, kBits[kind], kNames[kind], [other](Behaviour& b) { b.OnTriggerExit2D(other); });
+                listeners.Call(kNames[kind], [other](Behaviour& b) { b.OnTriggerExit2D(other); });
                 break;
             case EventKind::CollisionEnter: {
                 Collision2D* record = &collisions_[static_cast<std::size_t>(e.collision)];
-                ForEachBehaviour(go, kBits[kind], kNames[kind],
-                                 [record](Behaviour& b) { b.OnCollisionEnter2D(record); });
+                listeners.Call(kNames[kind],
+                               [record](Behaviour& b) { b.OnCollisionEnter2D(record); });
                 break;
             }
         }

@@ -59,13 +59,32 @@ struct ColliderRec {
     BodyRec* body = nullptr;
     bool trigger = false;  // mirrors the component's isTrigger
     int pairCount = 0;     // pairs it is in, so switching off skips the pair scan when 0
-    std::vector<b2Fixture*> fixtures;  // empty while the shape has no area
+    std::vector<b2Fixture*> fixtures;   // empty while the shape has no area
     std::vector<Transform*> ancestors;  // parent chain at attachment, to notice re-parenting
     ShapeKey key;
     std::uint32_t serial = 0;  // registration number: query order and pair identity
     int layer = 0;
     bool shapeDirty = true;
     std::size_t index = 0;  // in World::colliders_
+    // Overlaps between bodies that are not dynamic (see World::FindStaticOverlaps): while
+    // `watched`, `proxies` and `fat` hold each fixture's broad-phase proxy and the fat box it
+    // had at the latest step. `proxyGeneration` changes whenever those proxies may have been
+    // replaced, which retires every candidate pair naming the old ones.
+    bool watched = false;
+    std::uint32_t proxyGeneration = 0;
+    std::vector<int32> proxies;
+    std::vector<b2AABB> fat;
+};
+
+// Two fixtures of bodies that are not dynamic whose fat broad-phase boxes overlap: the only
+// pairs the overlap pass tests shape against shape. Valid while both generations match.
+struct Candidate {
+    ColliderRec* recA = nullptr;
+    ColliderRec* recB = nullptr;
+    b2Fixture* fixtureA = nullptr;
+    b2Fixture* fixtureB = nullptr;
+    int32 proxyA = -1, proxyB = -1;
+    std::uint32_t generationA = 0, generationB = 0;
 };
 
 // A pair of colliders that touched at the latest step. `a` has the lower serial.
@@ -131,6 +150,7 @@ public:
     void ColliderMaterialChanged(Collider2D* c);
     void BodyMassChanged(BodyRec& body);
     void BodyTypeChanged(BodyRec& body);
+    void BodyEnabledChanged(BodyRec& body, bool enabled);
 
     // ---- stepping
     void SyncTransforms();
@@ -174,14 +194,19 @@ private:
     void CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach);
     void PostStep();
     void UpdatePairs();
-    struct OverlapPass;
+    struct ProxyLookup;
+    struct CandidateSearch;
+    // Forgets the collider's proxies; the next overlap pass looks them up and searches again.
+    void Unwatch(ColliderRec& rec);
+    bool Watch(ColliderRec& rec);
+    void AddCandidate(ColliderRec& a, b2Fixture* fa, int32 pa, ColliderRec& b, b2Fixture* fb,
+                      int32 pb);
     void FindStaticOverlaps();
     void Touch(ColliderRec& a, ColliderRec& b, bool trigger, b2Contact* contact);
     void DropPairsOf(Collider2D* c, std::uint32_t serial);
     void ForgetPair(const Pair& p);
     void FlushExits();
     void Deliver(const Event& e);
-    bool HasListener(GameObject* go, std::uint32_t step) const;
 
     std::unique_ptr<b2World> world_;
     std::vector<BodyRec*> bodies_;
@@ -198,15 +223,23 @@ private:
         b2Vec2 relativeVelocity;  // b's body minus a's, at the contact's start
     };
     std::vector<Begun> begun_;
+    std::vector<Candidate> candidates_;
+    std::unordered_map<std::uint64_t, std::size_t> candidateIndex_;   // proxy pair -> index
+    std::vector<std::pair<ColliderRec*, std::size_t>> movedProxies_;  // scratch of the pass
+    std::uint32_t nextProxyGeneration_ = 1;
     std::uint32_t nextSerial_ = 1;
     bool dispatching_ = false;
     Engine* hookedEngine_ = nullptr;
     std::shared_ptr<char> hookToken_;  // copies live in our hooks; alone = hooks are gone
-    bool stepPending_ = false;          // a step ran whose callbacks are not dispatched yet
+    bool stepPending_ = false;         // a step ran whose callbacks are not dispatched yet
 };
 
-inline b2Vec2 ToB2(Vector2 v) { return {v.x, v.y}; }
-inline Vector2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
+inline b2Vec2 ToB2(Vector2 v) {
+    return {v.x, v.y};
+}
+inline Vector2 FromB2(b2Vec2 v) {
+    return {v.x, v.y};
+}
 constexpr float kDegToRad = 0.017453292519943295f;
 constexpr float kRadToDeg = 57.29577951308232f;
 

@@ -38,7 +38,7 @@ TEST_F(BodiesTest, ForcesImpulsesGravityAndMass) {
     EXPECT_NEAR(rb->mass(), 2.0f, 1e-6f);
     rb->AddForce({4, 0}, ForceMode2D::Impulse);
     EXPECT_NEAR(rb->velocity().x, 2.0f, 1e-5f);  // impulse / mass, at once
-    rb->AddForce({0, 100});                        // over one step: a = 50, dv = 1
+    rb->AddForce({0, 100});                      // over one step: a = 50, dv = 1
     StepPhysics();
     EXPECT_NEAR(rb->velocity().y, 1.0f, 1e-4f);
     StepPhysics();

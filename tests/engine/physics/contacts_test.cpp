@@ -2,6 +2,7 @@
 // pooling, colliders on child objects, resizing, solid collisions and the time scale.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "physics_fixture.h"
@@ -21,7 +22,8 @@ struct Side {
     bool trigger;
 };
 
-class TriggerPairs : public PhysicsFixture, public ::testing::WithParamInterface<std::pair<Side, Side>> {
+class TriggerPairs : public PhysicsFixture,
+                     public ::testing::WithParamInterface<std::pair<Side, Side>> {
 protected:
     GameObject* Make(const Side& s, std::string name, Vector2 at) {
         GameObject* go = MakeObject(std::move(name));
@@ -58,20 +60,21 @@ TEST_P(TriggerPairs, EnterStayExitWhileMovedByCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, TriggerPairs,
-    ::testing::Values(
-        std::pair{Side{"kinematic", true, RigidbodyType2D::Kinematic, true},
-                  Side{"kinematic", true, RigidbodyType2D::Kinematic, true}},
-        std::pair{Side{"kinematic", true, RigidbodyType2D::Kinematic, true},
-                  Side{"solidKinematic", true, RigidbodyType2D::Kinematic, false}},
-        std::pair{Side{"bodiless", false, RigidbodyType2D::Static, true},
-                  Side{"kinematic", true, RigidbodyType2D::Kinematic, true}},
-        std::pair{Side{"solidBodiless", false, RigidbodyType2D::Static, false},
-                  Side{"bodiless", false, RigidbodyType2D::Static, true}},
-        std::pair{Side{"static", true, RigidbodyType2D::Static, true},
-                  Side{"kinematic", true, RigidbodyType2D::Kinematic, false}},
-        std::pair{Side{"dynamic", true, RigidbodyType2D::Dynamic, true},
-                  Side{"kinematic", true, RigidbodyType2D::Kinematic, true}}),
-    [](const auto& info) { return std::string(info.param.first.what) + "_" + info.param.second.what; });
+    ::testing::Values(std::pair{Side{"kinematic", true, RigidbodyType2D::Kinematic, true},
+                                Side{"kinematic", true, RigidbodyType2D::Kinematic, true}},
+                      std::pair{Side{"kinematic", true, RigidbodyType2D::Kinematic, true},
+                                Side{"solidKinematic", true, RigidbodyType2D::Kinematic, false}},
+                      std::pair{Side{"bodiless", false, RigidbodyType2D::Static, true},
+                                Side{"kinematic", true, RigidbodyType2D::Kinematic, true}},
+                      std::pair{Side{"solidBodiless", false, RigidbodyType2D::Static, false},
+                                Side{"bodiless", false, RigidbodyType2D::Static, true}},
+                      std::pair{Side{"static", true, RigidbodyType2D::Static, true},
+                                Side{"kinematic", true, RigidbodyType2D::Kinematic, false}},
+                      std::pair{Side{"dynamic", true, RigidbodyType2D::Dynamic, true},
+                                Side{"kinematic", true, RigidbodyType2D::Kinematic, true}}),
+    [](const auto& info) {
+        return std::string(info.param.first.what) + "_" + info.param.second.what;
+    });
 
 TEST_F(ContactsTest, LayerMatrixFiltersTriggersOfEveryBodyType) {
     for (RigidbodyType2D type : {RigidbodyType2D::Kinematic, RigidbodyType2D::Dynamic}) {
@@ -121,9 +124,15 @@ TEST_P(SwitchOffInStep, NoCallbackAfterwardsAndTheOtherSideExits) {
     GameObject* bullet = Trigger("bullet", {10, 0});
     bullet->GetComponent<ContactRecorder>()->onEnter = [&](Collider2D*) {
         switch (GetParam()) {
-            case SwitchOff::Deactivate: bullet->SetActive(false); break;
-            case SwitchOff::DisableCollider: bullet->GetComponent<BoxCollider2D>()->SetEnabled(false); break;
-            case SwitchOff::Destroy: Destroy(bullet); break;
+            case SwitchOff::Deactivate:
+                bullet->SetActive(false);
+                break;
+            case SwitchOff::DisableCollider:
+                bullet->GetComponent<BoxCollider2D>()->SetEnabled(false);
+                break;
+            case SwitchOff::Destroy:
+                Destroy(bullet);
+                break;
         }
     };
     StepPhysics();
@@ -145,7 +154,8 @@ TEST_P(SwitchOffInStep, NoCallbackAfterwardsAndTheOtherSideExits) {
     log.Clear();
     bullet->GetComponent<ContactRecorder>()->onEnter = nullptr;
     if (GetParam() == SwitchOff::Deactivate) bullet->SetActive(true);
-    if (GetParam() == SwitchOff::DisableCollider) bullet->GetComponent<BoxCollider2D>()->SetEnabled(true);
+    if (GetParam() == SwitchOff::DisableCollider)
+        bullet->GetComponent<BoxCollider2D>()->SetEnabled(true);
     StepPhysics();
     EXPECT_EQ(log.Count("bullet enter e1"), 1u);
     EXPECT_EQ(log.Count("bullet enter e2"), 1u);
@@ -154,7 +164,8 @@ TEST_P(SwitchOffInStep, NoCallbackAfterwardsAndTheOtherSideExits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SwitchOffInStep,
-                         ::testing::Values(SwitchOff::Deactivate, SwitchOff::DisableCollider, SwitchOff::Destroy));
+                         ::testing::Values(SwitchOff::Deactivate, SwitchOff::DisableCollider,
+                                           SwitchOff::Destroy));
 
 TEST_F(ContactsTest, ChildColliderReportsToItsObjectAndToTheBodysObject) {
     GameObject* ship = Body("ship", {0, 0}, RigidbodyType2D::Kinematic);
@@ -215,6 +226,84 @@ TEST_F(ContactsTest, ResizedAndMovedEveryFrameKeepsTheContactAndSizeZeroTouchesN
     EXPECT_EQ(log.Count("beam enter enemy"), 1u);
 }
 
+// Colliders moved by code in small steps (inside Box2D's margins) and in jumps, switched in
+// and out of the simulation, on layers that ignore each other: after every step the touching
+// pairs are exactly those whose boxes overlap.
+TEST_F(ContactsTest, PairsOfCodeMovedCollidersMatchTheirShapesAfterEveryStep) {
+    struct Item {
+        GameObject* go;
+        Collider2D* box;
+        Rigidbody2D* body;  // null: a collider without a body
+        bool trigger;
+        Vector2 at;
+    };
+    RandomSource random(7);
+    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * random.value(); };
+    std::vector<Item> items;
+    for (int i = 0; i < 30; ++i) {
+        GameObject* go = MakeObject("c" + std::to_string(i));
+        const Vector2 at(uniform(0, 8), uniform(0, 8));
+        MoveTo(go, at);
+        Rigidbody2D* body = nullptr;
+        if (i % 3 != 2) {
+            body = go->AddComponent<Rigidbody2D>();
+            body->SetBodyType(i % 3 == 0 ? RigidbodyType2D::Kinematic : RigidbodyType2D::Static);
+        }
+        const bool trigger = i % 4 != 3;
+        auto* box = go->AddComponent<BoxCollider2D>();
+        box->SetIsTrigger(trigger);
+        go->SetLayer(i % 5 == 0 ? 8 : 0);
+        items.push_back({go, box, body, trigger, at});
+    }
+    Physics2D::IgnoreLayerCollision(8, 8);
+
+    int checked = 0, touching = 0;
+    for (int step = 0; step < 150; ++step) {
+        for (Item& it : items) {
+            const float r = random.value();
+            if (r < 0.05f) {
+                it.at = Vector2(uniform(0, 8), uniform(0, 8));  // a jump
+            } else if (r < 0.8f) {
+                it.at = it.at + Vector2(uniform(-0.04f, 0.04f), uniform(-0.04f, 0.04f));
+            }
+            MoveTo(it.go, it.at);
+            if (it.body != nullptr && random.value() < 0.03f)
+                it.body->SetSimulated(!it.body->simulated());
+        }
+        // Two bodies out of the simulation and back within one frame: Box2D hands their
+        // broad-phase proxies back the other way round.
+        Rigidbody2D* pa = items[0].body;
+        Rigidbody2D* pb = items[step % 9 * 3 + 3].body;
+        if (step % 4 == 0 && pa->simulated() && pb->simulated()) {
+            pa->SetSimulated(false);
+            pb->SetSimulated(false);
+            pa->SetSimulated(true);
+            pb->SetSimulated(true);
+        }
+        StepPhysics();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            for (std::size_t j = i + 1; j < items.size(); ++j) {
+                const Item& a = items[i];
+                const Item& b = items[j];
+                if (!a.trigger && !b.trigger) continue;
+                const float dx = std::fabs(a.at.x - b.at.x), dy = std::fabs(a.at.y - b.at.y);
+                // Box2D gives polygons a skin of 0.01 each: closer than that is a grazing touch.
+                if (std::fabs(dx - 1) < 0.03f || std::fabs(dy - 1) < 0.03f) continue;
+                const bool simulated = (a.body == nullptr || a.body->simulated()) &&
+                                       (b.body == nullptr || b.body->simulated());
+                const bool layers = a.go->layer() != 8 || b.go->layer() != 8;
+                const bool expected = dx < 1 && dy < 1 && simulated && layers;
+                ASSERT_EQ(a.box->IsTouching(b.box), expected)
+                    << "step " << step << ": " << a.go->name() << " and " << b.go->name();
+                ++checked;
+                touching += expected ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(touching, 300);  // the scene is busy enough to mean something
+    EXPECT_GT(checked, 10 * touching);
+}
+
 TEST_F(ContactsTest, CollisionEnterForTwoDynamicBodies) {
     GameObject* a = Body("a", {-2, 0}, RigidbodyType2D::Dynamic);
     GameObject* b = Body("b", {2, 0}, RigidbodyType2D::Dynamic);
@@ -241,7 +330,9 @@ TEST_F(ContactsTest, CollisionEnterForTwoDynamicBodies) {
 TEST_F(ContactsTest, AnExceptionInOneCallbackIsLoggedAndTheOthersStillRun) {
     GameObject* a = Trigger("a", {0, 0});
     Trigger("b", {0.5f, 0});
-    a->GetComponent<ContactRecorder>()->onEnter = [](Collider2D*) { throw std::runtime_error("boom"); };
+    a->GetComponent<ContactRecorder>()->onEnter = [](Collider2D*) {
+        throw std::runtime_error("boom");
+    };
     StepPhysics();
     EXPECT_EQ(log.events(), (Events{"a enter b", "b enter a"}));
     EXPECT_EQ(ErrorCount("boom"), 1u);

@@ -21,8 +21,12 @@ public:
         log->Add(name() + " enter " + other->name());
         if (onEnter) onEnter(other);
     }
-    void OnTriggerStay2D(Collider2D* other) override { log->Add(name() + " stay " + other->name()); }
-    void OnTriggerExit2D(Collider2D* other) override { log->Add(name() + " exit " + other->name()); }
+    void OnTriggerStay2D(Collider2D* other) override {
+        log->Add(name() + " stay " + other->name());
+    }
+    void OnTriggerExit2D(Collider2D* other) override {
+        log->Add(name() + " exit " + other->name());
+    }
     void OnCollisionEnter2D(Collision2D* c) override {
         log->Add(name() + " collide " + c->collider->name());
         lastCollision = *c;
@@ -47,7 +51,8 @@ protected:
     // One physics step (and its callbacks) through the frame loop.
     void StepPhysics(int steps = 1) { Step(steps, kStep); }
 
-    GameObject* Body(std::string name, Vector2 at, RigidbodyType2D type, GameObject* parent = nullptr) {
+    GameObject* Body(std::string name, Vector2 at, RigidbodyType2D type,
+                     GameObject* parent = nullptr) {
         GameObject* go = MakeObject(std::move(name), parent);
         go->transform()->SetPosition(Vector3(at.x, at.y, 0.0f));
         go->AddComponent<Rigidbody2D>()->SetBodyType(type);
@@ -65,7 +70,9 @@ protected:
         r->log = &log;
         return r;
     }
-    static void MoveTo(GameObject* go, Vector2 p) { go->transform()->SetPosition(Vector3(p.x, p.y, 0.0f)); }
+    static void MoveTo(GameObject* go, Vector2 p) {
+        go->transform()->SetPosition(Vector3(p.x, p.y, 0.0f));
+    }
 
     EventLog log;
 };

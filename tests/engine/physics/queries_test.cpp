@@ -47,7 +47,8 @@ TEST_F(QueriesTest, RaycastsReportNearestFirstWithMasksAndTriggers) {
     EXPECT_NEAR(all[3].fraction, 0.75f, 1e-4f);
 
     EXPECT_EQ(Physics2D::RaycastAll({0, 0}, {1, 0}, 10.0f, ~(1 << 9)).size(), 3u);
-    EXPECT_EQ(Physics2D::RaycastAll({0, 0}, {1, 0}, 7.0f, Physics2D::kAllLayers).size(), 3u);  // short of "far"
+    EXPECT_EQ(Physics2D::RaycastAll({0, 0}, {1, 0}, 7.0f, Physics2D::kAllLayers).size(),
+              3u);  // short of "far"
     Physics2D::SetQueriesHitTriggers(false);
     EXPECT_EQ(Physics2D::RaycastAll({0, 0}, {1, 0}, 10.0f, Physics2D::kAllLayers).size(), 3u);
     Physics2D::SetQueriesHitTriggers(true);
@@ -68,10 +69,12 @@ TEST_F(QueriesTest, DegenerateRaysHitNothing) {
         Vector2 origin, direction;
         float distance;
     };
-    for (const Case& c : {Case{{-3, 0}, {1, 0}, 0.0f}, Case{{-3, 0}, {1, 0}, -2.0f}, Case{{-3, 0}, {0, 0}, 5.0f},
-                          Case{{-3, 0}, {1, 0}, inf}, Case{{-3, 0}, {1, 0}, nan}, Case{{-3, 0}, {nan, 0}, 5.0f},
-                          Case{{inf, 0}, {1, 0}, 5.0f}, Case{{-3, 0}, {1e-7f, 0}, 5.0f}}) {
-        SCOPED_TRACE(::testing::Message() << c.origin.x << " " << c.direction.x << " " << c.distance);
+    for (const Case& c :
+         {Case{{-3, 0}, {1, 0}, 0.0f}, Case{{-3, 0}, {1, 0}, -2.0f}, Case{{-3, 0}, {0, 0}, 5.0f},
+          Case{{-3, 0}, {1, 0}, inf}, Case{{-3, 0}, {1, 0}, nan}, Case{{-3, 0}, {nan, 0}, 5.0f},
+          Case{{inf, 0}, {1, 0}, 5.0f}, Case{{-3, 0}, {1e-7f, 0}, 5.0f}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.origin.x << " " << c.direction.x << " " << c.distance);
         EXPECT_FALSE(Physics2D::Raycast(c.origin, c.direction, c.distance));
         EXPECT_TRUE(Physics2D::RaycastAll(c.origin, c.direction, c.distance).empty());
     }
@@ -89,20 +92,26 @@ TEST_F(QueriesTest, OverlapsGiveEachColliderOnceInQueryOrder) {
     BoxAt("away", {10, 0});
 
     const int mask = ~(1 << 9);
-    EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0, 0}, 1.0f, mask)), (std::vector<std::string>{"b", "a", "u"}));
+    EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0, 0}, 1.0f, mask)),
+              (std::vector<std::string>{"b", "a", "u"}));
     EXPECT_EQ(Physics2D::OverlapCircle({0, 0}, 1.0f, mask)->name(), "b");
-    EXPECT_EQ(Names(Physics2D::OverlapBoxAll({0, 0}, {3, 0.2f}, 0.0f, mask)), (std::vector<std::string>{"b", "a", "u"}));
+    EXPECT_EQ(Names(Physics2D::OverlapBoxAll({0, 0}, {3, 0.2f}, 0.0f, mask)),
+              (std::vector<std::string>{"b", "a", "u"}));
     // Turned upright the box misses both side boxes.
-    EXPECT_EQ(Names(Physics2D::OverlapBoxAll({0, 0}, {3, 0.2f}, 90.0f, mask)), (std::vector<std::string>{"u"}));
-    EXPECT_EQ(Names(Physics2D::OverlapPointAll({0.75f, 0.25f})), (std::vector<std::string>{"b", "u"}));
+    EXPECT_EQ(Names(Physics2D::OverlapBoxAll({0, 0}, {3, 0.2f}, 90.0f, mask)),
+              (std::vector<std::string>{"u"}));
+    EXPECT_EQ(Names(Physics2D::OverlapPointAll({0.75f, 0.25f})),
+              (std::vector<std::string>{"b", "u"}));
     EXPECT_EQ(Physics2D::OverlapPoint({0, 0.25f}, mask), nullptr);  // inside the notch of the U
     EXPECT_EQ(Physics2D::OverlapPoint({0, 0.25f})->name(), "masked");
 
     // Switching a collider off and on puts it last.
     a->SetEnabled(false);
-    EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0, 0}, 1.0f, mask)), (std::vector<std::string>{"b", "u"}));
+    EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0, 0}, 1.0f, mask)),
+              (std::vector<std::string>{"b", "u"}));
     a->SetEnabled(true);
-    EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0, 0}, 1.0f, mask)), (std::vector<std::string>{"b", "u", "a"}));
+    EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0, 0}, 1.0f, mask)),
+              (std::vector<std::string>{"b", "u", "a"}));
 
     EXPECT_TRUE(Physics2D::OverlapCircleAll({0, 0}, -1.0f).empty());
     EXPECT_TRUE(Physics2D::OverlapBoxAll({0, 0}, {-1, 1}, 0.0f).empty());
