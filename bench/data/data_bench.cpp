@@ -80,8 +80,9 @@ BENCHMARK(BM_LandSaveReadFile200)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
-// 10,000 progress accesses on the SQLite store: 5,000 reads and 5,000 writes of
-// non-flushing keys (the endless snapshot, counters, best scores read back), then one save.
+// 10,000 progress accesses on the SQLite store: 5,000 writes of non-flushing keys (the
+// endless snapshot, the play counter, friend claims) and 5,000 reads (coins, best scores,
+// the endless snapshot), each one store access, then one save of what changed.
 void BM_Progress10kReadsWritesSqlite(benchmark::State& state) {
     engine::Console::SetSilent(true);
     TempFolder folder;
@@ -90,14 +91,20 @@ void BM_Progress10kReadsWritesSqlite(benchmark::State& state) {
     for (auto _ : state) {
         int64_t sum = 0;
         for (int i = 0; i < 5000; ++i) {
-            BrackleDataManager::SetEndless_lastScore(i);
-            BrackleDataManager::SetTemp_playTime(i);
-            sum += BrackleDataManager::Coin();
-            sum += BrackleDataManager::GetBestScore(i % 18, i % 2);
-            if (i % 2 == 0)
-                BrackleDataManager::SetFriendClaimed(std::to_string(i % 50), true);
-            else
-                sum += BrackleDataManager::GetLevelUnlocked(1);
+            switch (i % 3) {
+                case 0:
+                    BrackleDataManager::SetEndless_lastScore(i);
+                    sum += BrackleDataManager::Coin();
+                    break;
+                case 1:
+                    BrackleDataManager::SetTemp_playTime(i);
+                    sum += BrackleDataManager::GetBestScore(i % 18, i % 2);
+                    break;
+                default:
+                    BrackleDataManager::SetFriendClaimed(std::to_string(i % 50), true);
+                    sum += BrackleDataManager::endless_lastScore();
+                    break;
+            }
         }
         benchmark::DoNotOptimize(sum);
         engine::Prefs::Save();

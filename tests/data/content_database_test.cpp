@@ -254,6 +254,21 @@ TEST_F(ContentDatabaseTest, ShipLookups) {
     }
 }
 
+// With nothing flyable there is no ship to hand out: none, with an error line, rather than
+// a ship the player may not fly.
+TEST_F(ContentDatabaseTest, RandomShipIsNoneWhenNothingIsFlyable) {
+    DBController* db = Spawn();
+    ASSERT_NE(db, nullptr);
+    for (InfinityItemData& item : db->ShipDB->itemDatas) {
+        item.defaultUnlock = false;
+        item.SaveData(false);
+    }
+    Console::ClearLines();
+    EXPECT_EQ(db->GetRandomShip(), nullptr);
+    EXPECT_EQ(db->mainChar, nullptr);
+    EXPECT_EQ(Console::Count(engine::LogLevel::Error, "GetRandomShip: no flyable ship"), 1u);
+}
+
 TEST_F(ContentDatabaseTest, LevelClearUnlocksAtMostOneShip) {
     DBController* db = Spawn();
     ASSERT_NE(db, nullptr);

@@ -8,10 +8,12 @@
 #include <functional>
 #include <set>
 
+#include "data/account_store.h"
 #include "data/dovrelx.h"
 #include "data_fixture.h"
 #include "frontend/friend_data.h"
 #include "frontend/mission_database.h"
+#include "store/advertisements.h"
 
 using engine::DateTime;
 using engine::Prefs;
@@ -337,39 +339,70 @@ TEST_F(ProgressStoreTest, AllProgressCopiesOutAndBack) {
     EXPECT_FALSE(Prefs::HasKey(""));
 }
 
-// A child process flushes progress through the SQLite store and is killed at once; the
-// next process reads what the flushing setter saved.
-TEST_F(ProgressStoreTest, FlushedProgressSurvivesAKilledProcess) {
-    const std::filesystem::path folder =
-        std::filesystem::path(::testing::TempDir()) / "kelvarin-kill";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "prefs.db").string();
-
+// Runs `work` in a child process on the SQLite store at `path`, then kills the child with
+// SIGKILL the moment `work` returns, as a crash or the system would.
+void RunAndKill(const std::string& path, const std::function<void()>& work) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         engine::Prefs::Install(std::make_unique<engine::SqlitePrefStore>(path));
-        B::SetCoin(4321);
-        B::SetTemp_playTime(5);  // not flushed by its setter
-        B::SetLevelUnlocked(3, 0);
-        B::SetTemp_ShowHomeTime(9);  // after the last flush: lost with the process
+        work();
         kill(getpid(), SIGKILL);
         _exit(0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
-
-    // The level unlock flushed after the play counter was set, so that is on disk too; only
-    // writes after the last flush would be lost.
     engine::Prefs::Install(std::make_unique<engine::SqlitePrefStore>(path));
+}
+
+class KilledProcessTest : public ProgressStoreTest {
+protected:
+    void SetUp() override {
+        ProgressStoreTest::SetUp();
+        folder_ = std::filesystem::path(::testing::TempDir()) /
+                  ("kelvarin-kill-" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override {
+        engine::Prefs::Install(nullptr);
+        std::filesystem::remove_all(folder_);
+        ProgressStoreTest::TearDown();
+    }
+    std::string Path() const { return (folder_ / "prefs.db").string(); }
+    std::filesystem::path folder_;
+};
+
+// The next process reads what a flushing setter saved; only writes after the last flush
+// are lost.
+TEST_F(KilledProcessTest, FlushedProgressSurvives) {
+    RunAndKill(Path(), [] {
+        B::SetCoin(4321);
+        B::SetTemp_playTime(5);  // not flushed by its setter
+        B::SetLevelUnlocked(3, 0);
+        B::SetTemp_ShowHomeTime(9);  // after the last flush: lost with the process
+    });
+    // The level unlock flushed after the play counter was set, so that is on disk too.
     EXPECT_EQ(B::Coin(), 4321);
     EXPECT_EQ(B::GetLevelUnlocked(0), 3);
     EXPECT_EQ(B::temp_playTime(), 5);
     EXPECT_EQ(B::temp_ShowHomeTime(), 0);
-    engine::Prefs::Install(nullptr);
-    std::filesystem::remove_all(folder);
+}
+
+// A paid ad removal is on disk as soon as the call returns, with or without an ads front.
+TEST_F(KilledProcessTest, PaidAdRemovalSurvives) {
+    for (bool withAdsFront : {true, false}) {
+        SCOPED_TRACE(withAdsFront ? "ads front" : "no ads front");
+        std::filesystem::remove(Path());
+        RunAndKill(Path(), [&] {
+            if (withAdsFront) MakeWith<MyAPI::Advertisements>("Ads");
+            DataManager::SetRemoveAds(true);
+        });
+        EXPECT_TRUE(DataManager::ISRemoveAds());
+        EXPECT_EQ(Prefs::GetInt("RemoveAds"), withAdsFront ? 1 : 0);
+    }
 }
 
 }  // namespace
