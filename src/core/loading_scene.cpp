@@ -4,13 +4,25 @@
 #include "core/music_manager.h"
 #include "engine/base/mathf.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/ui.h"
 
 void LoadingSceneManager::LoadScene(std::string_view sceneToLoad) {
     _sceneToLoad = std::string(sceneToLoad);
     if (!LoadingScreenSceneName.empty()) engine::SceneManager::LoadScene(LoadingScreenSceneName);
 }
 
+void LoadingSceneManager::SetLoadingText(std::string text) {
+    loadingText_ = std::move(text);
+    if (LoadingText) LoadingText->SetText(loadingText_);
+}
+
+void LoadingSceneManager::SetBarValue(float value) {
+    barValue_ = value;
+    if (SliderBar) SliderBar->SetValueWithoutNotify(value);
+}
+
 void LoadingSceneManager::Start() {
+    if (LoadingText) loadingText_ = LoadingText->text();
     _loadingTextValue = loadingText_;
     if (!_sceneToLoad.empty()) StartRoutine(LoadAsynchronously());
     if (MusicManager* music = MusicManager::Instance()) {
@@ -22,16 +34,17 @@ void LoadingSceneManager::Update() {
     const float dt = engine::Time::deltaTime();
     _cooldownLoading -= dt;
     if (_cooldownLoading <= 0.0f) {
-        loadingText_ += ".";
-        if (loadingText_.size() > 10) loadingText_ = "LOADING";
+        std::string text = loadingText_ + ".";
+        if (text.size() > 10) text = "LOADING";
+        SetLoadingText(std::move(text));
         _cooldownLoading = 1.0f;
     }
-    barValue_ = engine::Mathf::MoveTowards(barValue_, _fillTarget, dt * ProgressBarSpeed);
+    SetBarValue(engine::Mathf::MoveTowards(barValue_, _fillTarget, dt * ProgressBarSpeed));
 }
 
 void LoadingSceneManager::LoadingSetup() {
-    barValue_ = 0.0f;
-    loadingText_ = _loadingTextValue;
+    SetBarValue(0.0f);
+    SetLoadingText(_loadingTextValue);
 }
 
 engine::Routine LoadingSceneManager::LoadAsynchronously() {
@@ -51,4 +64,6 @@ engine::Routine LoadingSceneManager::LoadAsynchronously() {
     _asyncOperation->SetAllowSceneActivation(true);
 }
 
-void ChangeScene::DoChangeScene(std::string sceneName) { Context::LoadLevelAsyn(sceneName, true, true); }
+void ChangeScene::DoChangeScene(std::string sceneName) {
+    Context::LoadLevelAsyn(sceneName, true, true);
+}

@@ -5,14 +5,15 @@
 // target replace it. It starts no message bus, so the outgoing scene's teardown always runs
 // before the incoming scene's controller starts its bus.
 //
-// The label text and the bar value are kept here; the label and slider of the scene show
-// them when they are set (a scene without them still loads).
+// The label text and the bar value are kept here and shown by the scene's label
+// (`LoadingText`) and slider (`SliderBar`) when they are set; a scene without them still loads.
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/object/object.h"
 #include "engine/time/time.h"
+#include "engine/ui/ui.h"
 
 class LoadingSceneManager : public engine::Behaviour {
     ENGINE_BEHAVIOUR(LoadingSceneManager, engine::Behaviour)
@@ -24,9 +25,9 @@ public:
     static void LoadScene(std::string_view sceneToLoad);
 
     float StartFadeDuration = 0.2f;
-    float ProgressBarSpeed = 2.0f;  // bar units per second
-    float ExitFadeDuration = 0.2f;  // s
-    float LoadCompleteDelay = 0.5f; // s
+    float ProgressBarSpeed = 2.0f;   // bar units per second
+    float ExitFadeDuration = 0.2f;   // s
+    float LoadCompleteDelay = 0.5f;  // s
 
     void Start() override;
     void Update() override;
@@ -35,16 +36,22 @@ public:
     virtual void LoadingSetup();
     virtual void LoadingComplete() {}
 
+    engine::Ref<engine::Text> LoadingText;
+    engine::Ref<engine::Slider> SliderBar;
+
     // The label's text and the bar's value (0 to 1).
     const std::string& loadingText() const { return loadingText_; }
-    void SetLoadingText(std::string text) { loadingText_ = std::move(text); }
+    void SetLoadingText(std::string text);
     float barValue() const { return barValue_; }
     float fillTarget() const { return _fillTarget; }
-    const std::shared_ptr<engine::AsyncOperation>& asyncOperation() const { return _asyncOperation; }
+    const std::shared_ptr<engine::AsyncOperation>& asyncOperation() const {
+        return _asyncOperation;
+    }
 
     void VisitFields(engine::FieldVisitor& v) override {
         Behaviour::VisitFields(v);
-        v("LoadingText", loadingText_);
+        v("LoadingText", LoadingText);
+        v("SliderBar", SliderBar);
         v("StartFadeDuration", StartFadeDuration);
         v("ProgressBarSpeed", ProgressBarSpeed);
         v("ExitFadeDuration", ExitFadeDuration);
@@ -52,6 +59,8 @@ public:
     }
 
 private:
+    void SetBarValue(float value);
+
     std::shared_ptr<engine::AsyncOperation> _asyncOperation;
     float _fadeDuration = 0.5f;
     float _fillTarget = 0.0f;

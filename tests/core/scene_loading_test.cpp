@@ -11,7 +11,9 @@
 #include "core/waiting_box.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/render.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/ui.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -26,7 +28,8 @@ public:
     void Awake() override { GameUtils::EventHandlerIni(); }
     void OnDestroy() override {
         g_events->Add("old teardown");
-        if (auto* router = Vantorel::ServiceFactory::Instance().Resolve<Vantorel::MessageRouter>()) router->Reset();
+        if (auto* router = Vantorel::ServiceFactory::Instance().Resolve<Vantorel::MessageRouter>())
+            router->Reset();
         Vantorel::ServiceFactory::Instance().Reset();
     }
 };
@@ -50,11 +53,13 @@ protected:
         EngineFixture::SetUp();
         g_events = &events;
         engine::Prefs::Install(nullptr);
-        root = std::filesystem::path(::testing::TempDir()) / ("core_scenes_" + std::to_string(::getpid()));
+        root = std::filesystem::path(::testing::TempDir()) /
+               ("core_scenes_" + std::to_string(::getpid()));
         std::filesystem::create_directories(root / "Scenes");
         std::filesystem::create_directories(root / "Quillon2X/Prefabs/Boxs");
         const std::filesystem::path shipped = KELVARIN_CONTENT_DIR;
-        std::filesystem::copy_file(shipped / "Scenes/LoadingScreen.json", root / "Scenes/LoadingScreen.json",
+        std::filesystem::copy_file(shipped / "Scenes/LoadingScreen.json",
+                                   root / "Scenes/LoadingScreen.json",
                                    std::filesystem::copy_options::overwrite_existing);
         std::filesystem::copy_file(shipped / "Quillon2X/Prefabs/Boxs/WaitingBox.json",
                                    root / "Quillon2X/Prefabs/Boxs/WaitingBox.json",
@@ -73,7 +78,9 @@ protected:
         engine::Resources::SetContentRoot(KELVARIN_CONTENT_DIR);
         std::filesystem::remove_all(root);
     }
-    void Write(const std::string& name, const std::string& text) { std::ofstream(root / name) << text; }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(root / name) << text;
+    }
     static LoadingSceneManager* Loader() { return engine::FindObjectOfType<LoadingSceneManager>(); }
 
     std::filesystem::path root;
@@ -106,6 +113,10 @@ TEST_F(SceneLoadingTest, ChangeThroughTheLoadingScreenTearsDownBeforeTheNewBusAn
     }
     ASSERT_EQ(loader->barValue(), 1.0f);
     EXPECT_EQ(loader->loadingText().rfind("LOADING", 0), 0u);
+    ASSERT_TRUE(loader->SliderBar &&
+                loader->LoadingText);  // the scene's own bar and label show them
+    EXPECT_EQ(loader->SliderBar->value(), 1.0f);
+    EXPECT_EQ(loader->LoadingText->text(), loader->loadingText());
     Step(static_cast<int>(0.6 / kFrame));  // 0.5 s + part of the 0.2 s exit wait
     EXPECT_FALSE(op->isDone());
     EXPECT_NE(Loader(), nullptr);
@@ -117,6 +128,45 @@ TEST_F(SceneLoadingTest, ChangeThroughTheLoadingScreenTearsDownBeforeTheNewBusAn
     ASSERT_NE(battle, nullptr);
     GameUtils::RaiseMessage(HomeMessages::GoldMessage::Instance());
     EXPECT_EQ(battle->gold, 1);  // the old scene's teardown did not empty the new bus
+}
+
+// The loading screen as the player sees it: the label gains a dot a second and the bar is
+// drawn filled up to its value.
+TEST_F(SceneLoadingTest, LoadingScreenDrawsItsLabelAndItsBar) {
+    constexpr int kWidth = 270, kHeight = 480;
+    engine::ui::Install(engine());
+    engine::RenderSystem render(engine(), engine::MakeOffscreenBackend(kWidth, kHeight));
+    Context::LoadLevelAsyn("Level", false, true);
+    ASSERT_TRUE(StepUntil([] { return Loader() != nullptr; }, 5));
+    LoadingSceneManager* loader = Loader();
+    loader->ProgressBarSpeed = 0.4f;  // slow enough to see the label's second dot
+    Step();
+    EXPECT_EQ(loader->LoadingText->text(), "LOADING.");
+    ASSERT_TRUE(StepUntil([&] { return loader->barValue() >= 0.5f; }, 120));
+    EXPECT_EQ(loader->LoadingText->text(), "LOADING..");
+    EXPECT_FLOAT_EQ(loader->SliderBar->value(), loader->barValue());
+
+    // Bar: 400 x 28 canvas units at (0, -10) of 540 x 960, so 200 x 14 pixels centred at
+    // (135, 235) from the bottom; its fill is 392 units wide at value 1.
+    auto pixel = [&](int x, int y) { return render.frame().Texel(x, y); };
+    auto near = [](engine::Color32 c, int r, int g, int b) {
+        return std::abs(c.r - r) <= 12 && std::abs(c.g - g) <= 12 && std::abs(c.b - b) <= 12;
+    };
+    Step();
+    const float value = loader->barValue();
+    ASSERT_LT(value, 0.95f);
+    const int fillEnd = 35 + 2 + int(196 * value);
+    EXPECT_TRUE(near(pixel(fillEnd - 6, 235), 0xF2, 0xB6, 0x32)) << value;  // filled part
+    EXPECT_TRUE(near(pixel(fillEnd + 6, 235), 0x26, 0x30, 0x4F)) << value;  // the rest
+    EXPECT_TRUE(near(pixel(10, 10), 0x0B, 0x10, 0x24));                     // camera background
+    int textPixels = 0;  // white glyphs of "LOADING.."
+    for (int x = 35; x < 235; ++x) {
+        for (int y = 258; y < 282; ++y) textPixels += near(pixel(x, y), 255, 255, 255) ? 1 : 0;
+    }
+    EXPECT_GT(textPixels, 30);
+    if (const char* out = std::getenv("KELVARIN_SHOT_DIR")) {
+        render.SaveScreenshot(std::filesystem::path(out) / "loading_screen.png");
+    }
 }
 
 TEST_F(SceneLoadingTest, DirectLoadWithTheWaitingOverlay) {
