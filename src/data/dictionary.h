@@ -88,6 +88,7 @@ public:
         if (bucketCount < 0 || (bucketCount == 0 && !pairs.empty())) return false;
         // The stored size is taken as it is, not rounded to a table prime.
         bucketCount_ = bucketCount;
+        index_.reserve(pairs.size());
         for (const Pair& p : pairs) {
             if (!Insert(p.first, p.second, true)) return false;
         }

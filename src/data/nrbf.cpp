@@ -1,6 +1,7 @@
 #include "data/nrbf.h"
 
 #include <cstring>
+#include <map>
 
 namespace nrbf {
 namespace {
@@ -16,10 +17,9 @@ struct MemberTypes {
     std::vector<PrimitiveType> primitives;  // for Primitive and PrimitiveArray members
 };
 
+// A class record's layout; objects written with a class-with-id record share it.
 struct ClassLayout {
-    std::string name;
-    std::string library;
-    std::vector<std::string> memberNames;
+    std::shared_ptr<ClassInfo> info = std::make_shared<ClassInfo>();
     bool hasTypes = false;
     MemberTypes memberTypes;
 };
@@ -212,12 +212,12 @@ private:
         return graph_.objects.emplace(id, std::move(object)).second;
     }
 
-    bool ClassInfo(int32_t& id, ClassLayout& layout) {
+    bool ReadClassInfo(int32_t& id, ClassLayout& layout) {
         int32_t count;
-        if (!I32(id) || !String(layout.name) || !I32(count)) return false;
+        if (!I32(id) || !String(layout.info->name) || !I32(count)) return false;
         if (count < 0 || !Need(static_cast<size_t>(count))) return false;
-        layout.memberNames.resize(static_cast<size_t>(count));
-        for (std::string& name : layout.memberNames) {
+        layout.info->memberNames.resize(static_cast<size_t>(count));
+        for (std::string& name : layout.info->memberNames) {
             if (!String(name)) return false;
         }
         return true;
@@ -266,9 +266,10 @@ private:
 
     // Reads the member values of a class laid out by `layout` and registers it.
     bool ClassBody(int32_t id, const ClassLayout& layout, int depth) {
-        ClassObject object{layout.name, layout.library, layout.memberNames, {}};
-        object.values.resize(layout.memberNames.size());
-        for (size_t i = 0; i < layout.memberNames.size(); ++i) {
+        ClassObject object{layout.info, {}};
+        const size_t count = layout.info->memberNames.size();
+        object.values.resize(count);
+        for (size_t i = 0; i < count; ++i) {
             if (layout.hasTypes && layout.memberTypes.types[i] == BinaryType::Primitive) {
                 if (!Primitive(layout.memberTypes.primitives[i], object.values[i])) return false;
             } else {
@@ -280,28 +281,34 @@ private:
     }
 
     bool ClassRecord(RecordType rt, int depth, Value& out) {
-        ClassLayout layout;
         int32_t id;
+        // Layouts live in a std::map, so this stays valid while the body's nested records
+        // add more of them.
+        const ClassLayout* layout = nullptr;
         if (rt == RecordType::ClassWithId) {
             int32_t metadataId;
             if (!I32(id) || !I32(metadataId)) return false;
             auto it = layouts_.find(metadataId);
             if (it == layouts_.end()) return false;
-            layout = it->second;
+            layout = &it->second;
         } else {
-            if (!ClassInfo(id, layout)) return false;
-            layout.hasTypes = rt == RecordType::SystemClassWithMembersAndTypes ||
-                              rt == RecordType::ClassWithMembersAndTypes;
-            if (layout.hasTypes && !MemberTypeInfo(layout.memberNames.size(), layout.memberTypes))
+            ClassLayout read;
+            if (!ReadClassInfo(id, read)) return false;
+            read.hasTypes = rt == RecordType::SystemClassWithMembersAndTypes ||
+                            rt == RecordType::ClassWithMembersAndTypes;
+            if (read.hasTypes && !MemberTypeInfo(read.info->memberNames.size(), read.memberTypes)) {
                 return false;
+            }
             if (rt == RecordType::ClassWithMembersAndTypes || rt == RecordType::ClassWithMembers) {
                 int32_t library;
-                if (!I32(library) || !LibraryName(library, layout.library)) return false;
+                if (!I32(library) || !LibraryName(library, read.info->library)) return false;
             }
-            if (!layouts_.emplace(id, layout).second) return false;
+            auto [it, added] = layouts_.emplace(id, std::move(read));
+            if (!added) return false;
+            layout = &it->second;
         }
         out = Ref{id};
-        return ClassBody(id, layout, depth);
+        return ClassBody(id, *layout, depth);
     }
 
     // Reads `count` elements; `type` says whether they are raw primitives or records.
@@ -481,8 +488,9 @@ void PutLittleEndian(std::vector<uint8_t>& out, T v) {
 }  // namespace
 
 const Value* ClassObject::Member(std::string_view member) const {
-    for (size_t i = 0; i < memberNames.size() && i < values.size(); ++i) {
-        if (memberNames[i] == member) return &values[i];
+    const std::vector<std::string>& names = info->memberNames;
+    for (size_t i = 0; i < names.size() && i < values.size(); ++i) {
+        if (names[i] == member) return &values[i];
     }
     return nullptr;
 }

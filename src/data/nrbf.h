@@ -5,12 +5,12 @@
 // past its buffer: a stream that breaks the format gives std::nullopt. The writer is a set
 // of record primitives; callers lay out their records in the order they choose.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -81,12 +81,19 @@ struct Null {
 // Decimal and string values are text; DateTime and TimeSpan keep their raw 64 bits.
 using Value = std::variant<Null, bool, int64_t, uint64_t, double, std::string, Ref>;
 
-struct ClassObject {
+// What a class record states once and the objects laid out by it share (a stream writes
+// it once and refers to it for every further object of the class).
+struct ClassInfo {
     std::string name;
     std::string library;  // empty for system classes
     std::vector<std::string> memberNames;
-    std::vector<Value> values;
+};
 
+struct ClassObject {
+    std::shared_ptr<const ClassInfo> info;  // never null in a graph Read returns
+    std::vector<Value> values;              // in the order of info->memberNames
+
+    const std::string& name() const { return info->name; }
     // The value of a member by name, or nullptr.
     const Value* Member(std::string_view member) const;
 };
@@ -104,7 +111,7 @@ using Object = std::variant<ClassObject, ArrayObject, StringObject>;
 
 struct Graph {
     int32_t rootId = 0;
-    std::map<int32_t, Object> objects;
+    std::unordered_map<int32_t, Object> objects;
 
     const Object* Find(int32_t id) const;
     // Follows a Ref value to its object; nullptr for anything else or a missing id.

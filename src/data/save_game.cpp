@@ -183,7 +183,7 @@ const nrbf::ClassObject* AsClass(const nrbf::Graph& g, const nrbf::Value* v) {
 
 std::optional<Map> ReadMap(const nrbf::Graph& g, const nrbf::Value* v) {
     const nrbf::ClassObject* map = AsClass(g, v);
-    if (map == nullptr || map->name.rfind("System.Collections.Generic.Dictionary`2", 0) != 0)
+    if (map == nullptr || map->name().rfind("System.Collections.Generic.Dictionary`2", 0) != 0)
         return std::nullopt;
     const auto version = AsInt32(map->Member("Version"));
     const auto hashSize = AsInt32(map->Member("HashSize"));
@@ -194,7 +194,7 @@ std::optional<Map> ReadMap(const nrbf::Graph& g, const nrbf::Value* v) {
     if (comparer == nullptr) return std::nullopt;
     if (!std::holds_alternative<nrbf::Null>(*comparer)) {
         const nrbf::ClassObject* c = AsClass(g, comparer);
-        if (c == nullptr || c->name.find("Comparer") == std::string::npos) return std::nullopt;
+        if (c == nullptr || c->name().find("Comparer") == std::string::npos) return std::nullopt;
     }
     std::vector<Map::Pair> pairs;
     if (const nrbf::Value* pairsValue = map->Member("KeyValuePairs");
@@ -230,7 +230,7 @@ std::unique_ptr<SaveGame> Read(std::span<const uint8_t> bytes) {
     if (!graph) return nullptr;
     const nrbf::Object* root = graph->Find(graph->rootId);
     const auto* cls = root ? std::get_if<nrbf::ClassObject>(root) : nullptr;
-    if (cls == nullptr || cls->name != kRootClass) return nullptr;
+    if (cls == nullptr || cls->name() != kRootClass) return nullptr;
     const auto level = AsInt32(cls->Member("CurrentLevel"));
     const nrbf::Value* unlock = cls->Member("UnlockNextLevel");
     const bool* unlockFlag = unlock ? std::get_if<bool>(unlock) : nullptr;
