@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/base/log.h"
+#include "engine/render/jpeg.h"
 
 namespace engine {
 
@@ -77,9 +78,23 @@ bool DecodeBytes(std::span<const std::uint8_t> bytes, DecodedImage& out, std::st
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (rw == nullptr) return fail(SDL_GetError());
     // Only the formats the game ships; anything else is a failure the caller sees.
-    if (!IMG_isPNG(rw) && !IMG_isJPG(rw)) {
+    const bool png = IMG_isPNG(rw) != 0;
+    if (!png && !IMG_isJPG(rw)) {
         SDL_RWclose(rw);
         return fail("the bytes are neither PNG nor JPEG");
+    }
+    if (!png) {
+        SDL_RWclose(rw);
+        std::vector<Color32> topFirst;
+        std::string why;
+        if (!detail::DecodeJpeg(bytes, out.width, out.height, topFirst, why)) return fail(why);
+        out.pixels.resize(topFirst.size());
+        const auto w = static_cast<std::size_t>(out.width);
+        for (int row = 0; row < out.height; ++row) {
+            std::copy_n(&topFirst[static_cast<std::size_t>(row) * w], w,
+                        &out.pixels[static_cast<std::size_t>(out.height - 1 - row) * w]);
+        }
+        return true;
     }
     SDL_Surface* loaded = IMG_Load_RW(rw, 1);
     if (loaded == nullptr) return fail(std::string("the image does not decode: ") + IMG_GetError());

@@ -67,6 +67,21 @@ TEST_F(RenderContentTest, TemplateWithASpriteRendererDrawsOnlyAsALiveCopy) {
     EXPECT_EQ(Pixel(45, 50), Color32(0, 0, 0, 255));    // the 2-unit sprite spans x 0..2
 }
 
+TEST_F(RenderContentTest, ABrokenSpriteDescriptionShowsMagentaWhereTheObjectStands) {
+    Write("Art/Broken.json", R"({"size": [100, 100], "shapes": [{"type": "star"}]})");
+    Write("Templates/Enemy.json", R"({"name": "Enemy", "components": [
+        {"type": "SpriteRenderer", "fields": {"sprite": "Art/Broken"}}]})");
+    Resources::SetContentRoot(root_);
+    Sprites::LoadArt(root_);
+    EXPECT_EQ(ErrorCount("Art/Broken.json"), 1u);
+    MakeMainCamera();
+    GameObject* enemy = Instantiate(Resources::Load<GameObject>("Templates/Enemy"));
+    ASSERT_TRUE(enemy);
+    Step();
+    EXPECT_EQ(Pixel(50, 50), Color32(255, 0, 255, 255));
+    EXPECT_EQ(Pixel(70, 50), Color32(0, 0, 0, 255));
+}
+
 TEST_F(RenderContentTest, WorldBoundsFollowPivotScaleRotationAndFlip) {
     auto texture = std::make_shared<Texture2D>(200, 100);
     SpriteRenderer* r = MakeWith<SpriteRenderer>("r");

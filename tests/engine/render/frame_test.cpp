@@ -73,6 +73,9 @@ TEST_F(RenderFrameTest, MaterialEffectsChangeThePixels) {
         {"Sprites/HueShift", "_HueShift", 240.0f, {0, 0, 255, 255}},
         {"Sprites/Grey", "_Amount", 1.0f, {76, 76, 76, 255}},
         {"Sprites/Dim", "_Dim", 0.5f, {128, 0, 0, 255}},
+        {"Sprites/ColorShift", "_HueShift", 120.0f, {0, 255, 0, 255}},
+        {"Sprites/ColorShift", "_Saturation", 0.0f, {76, 76, 76, 255}},
+        {"Sprites/ColorShift", "_Value", 0.5f, {128, 0, 0, 255}},
         {"Sprites/Default", "_Unused", 0.0f, {255, 0, 0, 255}},
     };
     SpriteRenderer* r = MakeSprite("red", Color(1, 0, 0, 1), {0, 0, 0}, 2.0f);

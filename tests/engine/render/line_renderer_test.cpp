@@ -43,8 +43,8 @@ TEST_F(LineRendererTest, PointsBecomeARibbonWithWorldBounds) {
 
     DrawGeometry g;
     ASSERT_TRUE(line->BuildGeometry(g));
-    EXPECT_EQ(g.vertices.size(), 6u);   // two per point
-    EXPECT_EQ(g.indices.size(), 12u);   // two triangles per segment
+    EXPECT_EQ(g.vertices.size(), 6u);  // two per point
+    EXPECT_EQ(g.indices.size(), 12u);  // two triangles per segment
     EXPECT_EQ(g.vertices[0].position, Vector3(0, -0.25f, 0));
     EXPECT_EQ(g.vertices[1].position, Vector3(0, 0.25f, 0));
     // The corner is mitred: its outer vertex sits on both edges' offsets.

@@ -42,8 +42,10 @@ TEST_F(RenderTextureTest, PngRoundTripKeepsEveryPixelAndTheOrientation) {
 }
 
 TEST_F(RenderTextureTest, JpegDecodesToNearlyTheSameColours) {
-    auto t = std::make_shared<Texture2D>(16, 16);
-    std::vector<Color> fill(256, Color(0.2f, 0.6f, 0.9f, 1));
+    // The lower half one colour, the upper half another, so the orientation shows.
+    auto t = std::make_shared<Texture2D>(16, 32);
+    std::vector<Color> fill(16 * 32, Color(0.2f, 0.6f, 0.9f, 1));
+    std::fill(fill.begin() + 16 * 16, fill.end(), Color(0.9f, 0.3f, 0.1f, 1));
     ASSERT_TRUE(t->SetPixels(fill));
     const auto jpg = t->EncodeToJPG(95);
     ASSERT_FALSE(jpg.empty());
@@ -51,31 +53,50 @@ TEST_F(RenderTextureTest, JpegDecodesToNearlyTheSameColours) {
     std::string error;
     ASSERT_TRUE(back.LoadImage(jpg, &error)) << error;
     EXPECT_EQ(back.width(), 16);
-    const Color32 c = back.GetPixel(8, 8);
-    EXPECT_NEAR(c.r, 51, 4);
-    EXPECT_NEAR(c.g, 153, 4);
-    EXPECT_NEAR(c.b, 230, 4);
-    EXPECT_EQ(c.a, 255);
+    EXPECT_EQ(back.height(), 32);
+    const Color32 low = back.GetPixel(8, 4), high = back.GetPixel(8, 28);
+    EXPECT_NEAR(low.r, 51, 4);
+    EXPECT_NEAR(low.g, 153, 4);
+    EXPECT_NEAR(low.b, 230, 4);
+    EXPECT_EQ(low.a, 255);
+    EXPECT_NEAR(high.r, 230, 4);
+    EXPECT_NEAR(high.g, 77, 4);
+    EXPECT_NEAR(high.b, 26, 4);
 }
 
 TEST_F(RenderTextureTest, BytesThatDoNotDecodeFailAndLeaveTheTextureAlone) {
     Texture2DPtr t = Pattern(3, 3);
     const auto before = t->GetPixels32();
-    std::vector<std::uint8_t> png = Pattern(8, 8)->EncodeToPNG();
-    const std::vector<std::vector<std::uint8_t>> bad = {
-        {},
-        {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'},
-        std::vector<std::uint8_t>(png.begin(), png.begin() + png.size() / 2),  // truncated
-        {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},                        // not PNG/JPEG
+    const std::vector<std::uint8_t> png = Pattern(8, 8)->EncodeToPNG();
+    const std::vector<std::uint8_t> jpg = Pattern(64, 64)->EncodeToJPG(90);
+    auto head = [](const std::vector<std::uint8_t>& v, std::size_t n) {
+        return std::vector<std::uint8_t>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
     };
-    for (std::size_t i = 0; i < bad.size(); ++i) {
-        SCOPED_TRACE(i);
+    // An end-of-image marker in the middle of the picture data.
+    std::vector<std::uint8_t> cut = jpg;
+    cut[cut.size() / 2] = 0xFF;
+    cut[cut.size() / 2 + 1] = 0xD9;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"nothing", {}},
+        {"text", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}},
+        {"truncated PNG", head(png, png.size() / 2)},
+        {"not PNG or JPEG", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"truncated JPEG", head(jpg, jpg.size() / 2)},
+        {"JPEG start marker only", head(jpg, 2)},
+        {"JPEG cut inside its picture data", cut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         std::string error;
-        EXPECT_FALSE(t->LoadImage(bad[i], &error));
+        EXPECT_FALSE(t->LoadImage(c.bytes, &error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(t->width(), 3);
         EXPECT_EQ(t->GetPixels32(), before);
-        EXPECT_EQ(Texture2D::Decode(bad[i]), nullptr);
+        EXPECT_EQ(Texture2D::Decode(c.bytes), nullptr);
     }
 }
 
