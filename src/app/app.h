@@ -15,10 +15,14 @@ struct Screenshot {
     std::filesystem::path file;
 };
 
+inline constexpr int kDefaultHeadlessFrames = 600;
+
 struct RunOptions {
     bool headless = false;
-    int frames = 600;                   // headless: frames to run (a quit ends sooner)
-    std::string scene = "MainHome";     // start scene
+    // Frames to run (a quit ends sooner). Empty: headless runs kDefaultHeadlessFrames, the
+    // window runs until it is closed.
+    std::optional<int> frames;
+    std::string scene = "MainHome";     // start scene (the showcase until the game's scenes exist)
     std::string dataDir;                // empty: the platform's data folder
     std::optional<std::uint32_t> seed;  // empty: seeded from the system
     std::filesystem::path inputScript;  // empty: none
@@ -39,6 +43,10 @@ std::optional<Screenshot> ParseScreenshot(const std::string& text);
 
 RunSummary RunHeadless(const RunOptions& options);
 RunSummary RunWindow(const RunOptions& options);
+
+// Makes the classes scenes name known to content loading: the UI's and the app's own
+// (Showcase). Both drivers call it; tests that load the app's scenes themselves do too.
+void RegisterComponents();
 
 // The one-line summary printed at the end of a run.
 std::string FormatSummary(const RunSummary& summary);

@@ -13,19 +13,26 @@ int main(int argc, char** argv) {
     std::vector<std::string> screenshots;
     std::string inputScript;
     cli.add_flag("--headless", options.headless, "Run without a window, with fixed 1/60 s steps");
-    cli.add_option("--frames", options.frames, "Frames to run headless")->check(CLI::NonNegativeNumber);
+    int frames = 0;
+    auto* framesOption =
+        cli.add_option("--frames", frames,
+                       "Frames to run (default: 600 headless, until closed in the window)")
+            ->check(CLI::NonNegativeNumber);
     cli.add_option("--scene", options.scene, "Scene to start in");
     cli.add_option("--data-dir", options.dataDir, "Folder of the player's data");
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the random source");
     cli.add_option("--input", inputScript, "Scripted input file (one event per line)");
-    cli.add_option("--screenshot", screenshots, "FRAME:FILE.png, a PNG of the screen after that frame (repeatable)");
+    cli.add_option("--screenshot", screenshots,
+                   "FRAME:FILE.png, a PNG of the screen after that frame (repeatable)");
     CLI11_PARSE(cli, argc, argv);
     if (*seedOption) options.seed = seed;
+    if (*framesOption) options.frames = frames;
     options.inputScript = inputScript;
     for (const std::string& text : screenshots) {
         auto shot = kelvarin::ParseScreenshot(text);
         if (!shot) {
-            std::fprintf(stderr, "--screenshot wants FRAME:FILE.png with FRAME >= 1, not \"%s\"\n", text.c_str());
+            std::fprintf(stderr, "--screenshot wants FRAME:FILE.png with FRAME >= 1, not \"%s\"\n",
+                         text.c_str());
             return 2;
         }
         options.screenshots.push_back(*shot);
@@ -34,5 +41,9 @@ int main(int argc, char** argv) {
     const kelvarin::RunSummary summary =
         options.headless ? kelvarin::RunHeadless(options) : kelvarin::RunWindow(options);
     std::printf("%s\n", kelvarin::FormatSummary(summary).c_str());
-    return summary.ok ? 0 : 1;
+    if (!summary.ok) {
+        std::fprintf(stderr, "kelvarin: %s\n", summary.error.c_str());
+        return 1;
+    }
+    return 0;
 }

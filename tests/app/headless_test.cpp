@@ -4,26 +4,17 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "app/temp_dir.h"
 #include "engine/base/base.h"
 
-namespace {
-
-std::filesystem::path FreshDataDir() {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("kelvarin-app-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    return dir;
-}
-
-}  // namespace
+using kelvarin::testing::FreshDir;
 
 TEST(HeadlessRun, StepsTheStartSceneAndKeepsPlayerDataInTheDataFolder) {
     engine::Console::SetEcho(false);
     kelvarin::RunOptions options;
     options.headless = true;
     options.frames = 5;
-    options.dataDir = FreshDataDir().string();
+    options.dataDir = FreshDir("kelvarin-app", false).string();
     options.seed = 7;
     const kelvarin::RunSummary summary = kelvarin::RunHeadless(options);
     EXPECT_TRUE(summary.ok) << summary.error;
@@ -36,7 +27,7 @@ TEST(HeadlessRun, UnknownSceneEndsTheRunWithAReason) {
     kelvarin::RunOptions options;
     options.scene = "NoSuchScene";
     options.frames = 3;
-    options.dataDir = FreshDataDir().string();
+    options.dataDir = FreshDir("kelvarin-app", false).string();
     const kelvarin::RunSummary summary = kelvarin::RunHeadless(options);
     EXPECT_FALSE(summary.ok);
     EXPECT_EQ(summary.frames, 0);
@@ -45,7 +36,7 @@ TEST(HeadlessRun, UnknownSceneEndsTheRunWithAReason) {
 
 TEST(HeadlessRun, ScriptedQuitEndsTheRunAndScreenshotsAreWritten) {
     engine::Console::SetEcho(false);
-    const auto dir = FreshDataDir();
+    const auto dir = FreshDir("kelvarin-app", false);
     std::filesystem::create_directories(dir);
     const auto script = dir / "input.txt";
     {
@@ -67,7 +58,7 @@ TEST(HeadlessRun, ScriptedQuitEndsTheRunAndScreenshotsAreWritten) {
 
 TEST(HeadlessRun, BadInputScriptStopsTheRunNamingFileAndLine) {
     engine::Console::SetEcho(false);
-    const auto dir = FreshDataDir();
+    const auto dir = FreshDir("kelvarin-app", false);
     std::filesystem::create_directories(dir);
     const auto script = dir / "bad.txt";
     {
@@ -90,8 +81,9 @@ TEST(ScreenshotOption, ParsesFrameAndFile) {
         bool ok;
         int frame;
     };
-    for (const Case& c : {Case{"5:a.png", true, 5}, Case{"12:/tmp/x:y.png", true, 12}, Case{"0:a.png", false, 0},
-                          Case{"a.png", false, 0}, Case{"3:", false, 0}, Case{"x:a.png", false, 0}}) {
+    for (const Case& c :
+         {Case{"5:a.png", true, 5}, Case{"12:/tmp/x:y.png", true, 12}, Case{"0:a.png", false, 0},
+          Case{"a.png", false, 0}, Case{"3:", false, 0}, Case{"x:a.png", false, 0}}) {
         const auto shot = kelvarin::ParseScreenshot(c.text);
         EXPECT_EQ(shot.has_value(), c.ok) << c.text;
         if (shot) {

@@ -1,0 +1,99 @@
+// The built `kelvarin` program: what it prints and the exit status it ends with.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+std::filesystem::path FreshDir() {
+    return kelvarin::testing::FreshDir("kelvarin-exe");
+}
+
+struct Outcome {
+    int exitStatus = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the program with `args` (no shell), its output captured in files under `dir`.
+Outcome RunProgram(const std::filesystem::path& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), KELVARIN_EXE);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string outFile = (dir / "stdout.txt").string();
+    const std::string errFile = (dir / "stderr.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    Outcome outcome;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            outcome.exitStatus = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    outcome.out = ReadAll(outFile);
+    outcome.err = ReadAll(errFile);
+    return outcome;
+}
+
+TEST(Executable, HeadlessRunPrintsItsSummaryAndSucceeds) {
+    const auto dir = FreshDir();
+    const Outcome run =
+        RunProgram(dir, {"--headless", "--frames", "3", "--data-dir", (dir / "data").string(),
+                         "--seed", "1", "--screenshot", "3:" + (dir / "shot.png").string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "frames=3 scene=MainHome score=0 outcome=none\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "shot.png"));
+}
+
+TEST(Executable, InputScriptThatDoesNotParseStopsTheRunWithAClearMessage) {
+    const auto dir = FreshDir();
+    const auto script = dir / "bad-input.txt";
+    std::ofstream(script) << "# a click, then nonsense\n3 down 270 128\n4 up 270 128\n5 jump 1 2\n";
+    const Outcome run = RunProgram(
+        dir, {"--headless", "--input", script.string(), "--data-dir", (dir / "data").string(),
+              "--screenshot", "1:" + (dir / "never.png").string()});
+    EXPECT_EQ(run.exitStatus, 1);
+    // Named on the error stream with the file and the line; not a single frame was run.
+    EXPECT_NE(run.err.find("kelvarin: " + script.string() + ":4: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("jump"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.rfind("frames=0 ", 0), 0u) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "never.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "data"));
+}
+
+TEST(Executable, MalformedScreenshotOptionIsRefused) {
+    const auto dir = FreshDir();
+    const Outcome run = RunProgram(
+        dir, {"--headless", "--data-dir", (dir / "data").string(), "--screenshot", "soon.png"});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.err.find("FRAME:FILE.png"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+}  // namespace
