@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/base/culture.h"
 #include "engine/base/datetime.h"
+#include "engine/base/log.h"
+#include "engine/render/render.h"
 #include "engine/time/time.h"
+#include "engine/ui/ui.h"
 
 namespace {
 std::unique_ptr<engine::SystemRandom>& ShuffleSource() {
@@ -23,7 +27,9 @@ engine::SystemRandom& Kivo::rng() {
     return *source;
 }
 
-void Kivo::SeedShuffle(int seed) { ShuffleSource() = std::make_unique<engine::SystemRandom>(seed); }
+void Kivo::SeedShuffle(int seed) {
+    ShuffleSource() = std::make_unique<engine::SystemRandom>(seed);
+}
 
 int Kivo::ManualCoutdown(float& value, float manualTime) {
     if (value == StopValue) return -1;
@@ -66,4 +72,43 @@ int Kivo::ValueIntObject::GetValue() const {
     return min == max ? min : engine::Random::Range(min, max);
 }
 
-float RandomValue::GetValue() const { return engine::Random::Range(min, max); }
+float RandomValue::GetValue() const {
+    return engine::Random::Range(min, max);
+}
+
+bool Kivo::TryGetCurrencySymbol(std::string_view ISOCurrencySymbol, std::string& symbol) {
+    symbol.clear();
+    for (const engine::CultureInfo* culture : engine::CultureInfo::SpecificCultures()) {
+        if (culture != nullptr && culture->isoCurrencySymbol == ISOCurrencySymbol) {
+            symbol = culture->currencySymbol;
+            break;
+        }
+    }
+    engine::Debug::Log(std::string(ISOCurrencySymbol) + " goto " + symbol);
+    return !symbol.empty();
+}
+
+void Kivo::SetAnchorToPosition(engine::RectTransform* rect, engine::Vector3 position) {
+    engine::Camera* camera = engine::Camera::main();
+    if (rect == nullptr || camera == nullptr) return;
+    const engine::Vector3 viewport = camera->WorldToViewportPoint(position);
+    const engine::Vector2 anchor(viewport.x, viewport.y);
+    rect->SetAnchorMin(anchor);
+    rect->SetAnchorMax(anchor);
+}
+
+void Kivo::SetAnchorToObject(engine::RectTransform* rect, const engine::GameObject* target) {
+    if (target == nullptr) return;
+    engine::Vector3 position = target->transform()->position();
+    position.z = 0.0f;
+    SetAnchorToPosition(rect, position);
+}
+
+std::shared_ptr<engine::Sprite> Kivo::TextureToSpriteFull(
+    const std::shared_ptr<engine::Texture2D>& texture) {
+    if (!texture) return nullptr;
+    return engine::Sprite::Create(texture,
+                                  engine::Rect(0, 0, static_cast<float>(texture->width()),
+                                               static_cast<float>(texture->height())),
+                                  engine::Vector2(0.0f, 0.0f));
+}

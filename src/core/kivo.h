@@ -6,6 +6,7 @@
 // once per frame.
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,13 @@
 #include "engine/base/format.h"
 #include "engine/base/random.h"
 #include "engine/object/fields.h"
+
+namespace engine {
+class GameObject;
+class RectTransform;
+class Sprite;
+class Texture2D;
+}  // namespace engine
 
 class Kivo {
 public:
@@ -43,7 +51,7 @@ public:
 
     // One of the declared values of E (those of engine::EnumText<E>), with a new generator.
     template <class E>
-        requires engine::HasEnumText<E>
+    requires engine::HasEnumText<E>
     static E RandomEnumValue() {
         const auto& entries = engine::EnumText<E>::entries;
         engine::SystemRandom random;
@@ -54,6 +62,17 @@ public:
     // must hold another value.
     static int PefectRandom(int min, int max, int me);
     static bool isContain(const std::vector<int>& input, int target);
+
+    // The currency symbol of the first specific culture whose region uses the ISO code
+    // (logs "<code> goto <symbol>"); false and an empty symbol when none does.
+    static bool TryGetCurrencySymbol(std::string_view ISOCurrencySymbol, std::string& symbol);
+    // Both anchors of `rect` at the main camera's viewport point of `target`'s position
+    // (z taken as 0), or of `position` (z kept). Nothing without a camera or a rectangle.
+    static void SetAnchorToObject(engine::RectTransform* rect, const engine::GameObject* target);
+    static void SetAnchorToPosition(engine::RectTransform* rect, engine::Vector3 position);
+    // A sprite over the whole texture with its pivot at (0, 0).
+    static std::shared_ptr<engine::Sprite> TextureToSpriteFull(
+        const std::shared_ptr<engine::Texture2D>& texture);
 
     struct ValueObject {
         float min = 0.0f;

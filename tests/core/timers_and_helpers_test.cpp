@@ -72,6 +72,15 @@ TEST_F(TimersTest, RandomRanges) {
     EXPECT_EQ((RandomValue{1.5f, 1.5f}).GetValue(), 1.5f);
 }
 
+TEST_F(TimersTest, CurrencySymbolOfAnIsoCode) {
+    std::string symbol = "stale";
+    EXPECT_TRUE(Kivo::TryGetCurrencySymbol("USD", symbol));
+    EXPECT_EQ(symbol, "$");
+    EXPECT_EQ(Lines(engine::LogLevel::Log, "USD goto $").size(), 1u);
+    EXPECT_FALSE(Kivo::TryGetCurrencySymbol("XTS", symbol));
+    EXPECT_EQ(symbol, "");
+}
+
 TEST_F(TimersTest, YieldersCacheByExactDuration) {
     EXPECT_EQ(&Yielders::Get(0.5f), &Yielders::Get(0.5f));
     EXPECT_NE(&Yielders::Get(0.5f), &Yielders::Get(0.50001f));
@@ -109,9 +118,11 @@ TEST_F(TimersTest, WeaponUpgradeRecords) {
     const auto pinned = engine::DateTime(2024, 3, 1, 12, 0, 0, engine::DateTimeKind::Local);
     engine::WallClock::SetSource([pinned] { return pinned.ToUniversalTime().Ticks(); });
     EXPECT_EQ(FunctionExtension::GetWeaponLastUpgradeTime(weapon), engine::DateTime::Now());
-    EXPECT_FALSE(engine::Prefs::HasKey("LAST_UPGRADE_laser"));  // never upgraded: now, nothing stored
+    EXPECT_FALSE(
+        engine::Prefs::HasKey("LAST_UPGRADE_laser"));  // never upgraded: now, nothing stored
     FunctionExtension::SetWeaponLastUpgradeTime(weapon);
-    EXPECT_EQ(engine::Prefs::GetString("LAST_UPGRADE_laser"), std::to_string(engine::DateTime::Now().ToBinary()));
+    EXPECT_EQ(engine::Prefs::GetString("LAST_UPGRADE_laser"),
+              std::to_string(engine::DateTime::Now().ToBinary()));
     engine::WallClock::Reset();
     EXPECT_EQ(FunctionExtension::GetWeaponLastUpgradeTime(weapon), pinned);
 }
