@@ -9,7 +9,9 @@ namespace {
 // Inline objects can nest (a class whose member is a class written in place); deeper than
 // this is taken as a hostile stream rather than followed.
 constexpr int kMaxDepth = 64;
-// Upper bound on the elements of one array, so a stated length cannot exhaust memory.
+// Upper bound on the elements of all arrays of one stream together, so stated lengths (a
+// null run fills many elements from a few bytes) cannot exhaust memory, however many arrays
+// the stream declares. A land save of a few hundred levels holds a few hundred.
 constexpr int64_t kMaxArrayElements = int64_t{1} << 20;
 
 struct MemberTypes {
@@ -314,7 +316,8 @@ private:
     // Reads `count` elements; `type` says whether they are raw primitives or records.
     bool Elements(int64_t count, BinaryType type, PrimitiveType primitive, int depth,
                   std::vector<Value>& out) {
-        if (count < 0 || count > kMaxArrayElements) return false;
+        if (count < 0 || count > elementBudget_) return false;
+        elementBudget_ -= count;
         out.clear();
         if (type == BinaryType::Primitive) {
             // Every primitive but Null takes at least one byte, so the count is bounded by the
@@ -474,6 +477,7 @@ private:
     std::span<const uint8_t> bytes_;
     size_t pos_ = 0;
     Graph graph_;
+    int64_t elementBudget_ = kMaxArrayElements;
     std::map<int32_t, ClassLayout> layouts_;
     std::map<int32_t, std::string> libraries_;
 };

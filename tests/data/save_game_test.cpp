@@ -240,6 +240,22 @@ TEST(SaveGameStream, BrokenStreamsReadAsNone) {
     EXPECT_EQ(SaveGameStream::Read(z.b), nullptr);
 }
 
+// Null runs fill many elements from a few bytes; the elements of all arrays of a stream
+// together are bounded, so a short file cannot make the reader allocate without limit.
+TEST(NrbfRead, ElementsOfAllArraysTogetherAreBounded) {
+    auto stream = [](int arrays) {
+        Bytes x;
+        x.u8(0).i32(1).i32(-1).i32(1).i32(0);
+        for (int a = 1; a <= arrays; ++a) x.u8(16).i32(a).i32(700000).u8(14).i32(700000);
+        x.u8(11);
+        return x.b;
+    };
+    const std::optional<nrbf::Graph> one = nrbf::Read(stream(1));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(std::get<nrbf::ArrayObject>(*one->Find(1)).elements.size(), 700000u);
+    EXPECT_FALSE(nrbf::Read(stream(2)));
+}
+
 TEST(SaveGameStream, RandomBytesNeverCrash) {
     std::mt19937 rng(1234);
     LevelSaveGame save;
