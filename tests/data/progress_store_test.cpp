@@ -66,7 +66,35 @@ TEST_F(ProgressStoreTest, FreshStoreDefaults) {
     EXPECT_FALSE(B::DailySaleIsBuy());
     EXPECT_EQ(B::AvatarLink(), "");
     EXPECT_EQ(B::GetPlayScoreText("x"), "{}");
+    EXPECT_EQ(B::GetBestScoreLevelText("1-1"), "{}");
     EXPECT_TRUE(B::Endless_reset);
+    // Every other counter of the catalogue starts at 0 (or false).
+    const std::pair<const char*, std::function<int32_t()>> zeros[] = {
+        {"HardValue", B::HardValue},
+        {"CurrentShip", B::CurrentShip},
+        {"Medal", B::Medal},
+        {"App_CurrentGiftVersion", B::App_CurrentGiftVersion},
+        {"CountTillShowRate", B::CountTillShowRate},
+        {"temp_playTime", B::temp_playTime},
+        {"temp_ShowHomeTime", B::temp_ShowHomeTime},
+        {"DailySaleShowTime", B::DailySaleShowTime},
+        {"IAP_Time", B::IAP_Time},
+        {"IAP_TimeCoin", B::IAP_TimeCoin},
+        {"endless_lastPlay_wave", B::endless_lastPlay_wave},
+        {"endless_lastPlay_level", B::endless_lastPlay_level},
+        {"endless_lastPower", B::endless_lastPower},
+        {"endless_lastScore", B::endless_lastScore},
+        {"endless_lastCoin", B::endless_lastCoin},
+        {"endless_deadTime", B::endless_deadTime},
+        {"endless_buyTime", B::endless_buyTime},
+        {"LEVEL_UNLOCKED", [] { return B::GetLevelUnlocked(0); }},
+        {"LEVEL_UNLOCKED_HARD", [] { return B::GetDirectLevelUnlocked(1); }},
+        {"BEST_SCORE_3", [] { return B::GetBestScore(3, 0); }},
+        {"LEVEL_PLAYTIME", [] { return B::GetLevelPlayTime(3, 1); }},
+        {"OWNED_SHIP", [] { return int32_t{B::IsOwned(2)}; }},
+        {"CLAIMED_", [] { return int32_t{B::FriendClaimed("u")}; }},
+    };
+    for (const auto& [name, read] : zeros) EXPECT_EQ(read(), 0) << name;
     // Reading the defaults above stored nothing.
     EXPECT_EQ(Saves(), 0);
 
