@@ -4,6 +4,7 @@
 //
 // Counters: "ratio" is engine time per frame over bare-loop time per frame; "bare_us" is the
 // bare loop's time per frame. Run with --benchmark_repetitions=N for the median.
+// BM_UnloadScene times the unload of a scene as big as the frame's crowd.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -69,8 +70,10 @@ struct BareWorld {
           tweenElapsed(kTweens, 0.0f),
           deadlines(kRoutines, kWaitSeconds) {
         for (int i = 0; i < kMovers; ++i) {
-            velocities[static_cast<std::size_t>(i)] = Vector3(static_cast<float>(i % 7), 1.0f, 0.0f);
-            rotations[static_cast<std::size_t>(i)] = Quaternion::Euler(0.0f, 0.0f, static_cast<float>(i % 360));
+            velocities[static_cast<std::size_t>(i)] =
+                Vector3(static_cast<float>(i % 7), 1.0f, 0.0f);
+            rotations[static_cast<std::size_t>(i)] =
+                Quaternion::Euler(0.0f, 0.0f, static_cast<float>(i % 360));
         }
         for (int i = 0; i < kTweens; ++i) {
             tweenStarts[static_cast<std::size_t>(i)] = TweenStart(i);
@@ -87,7 +90,8 @@ struct BareWorld {
             // One yoyo cycle is there and back: 2 * kTweenSeconds.
             const float phase = std::fmod(tweenElapsed[i] + dt, 2.0f * kTweenSeconds);
             tweenElapsed[i] = phase;
-            const float t = phase < kTweenSeconds ? phase / kTweenSeconds : 2.0f - phase / kTweenSeconds;
+            const float t =
+                phase < kTweenSeconds ? phase / kTweenSeconds : 2.0f - phase / kTweenSeconds;
             const float eased = tween::Evaluate(tween::Ease::InOutSine, t);
             tweened[i] = Vector3::LerpUnclamped(tweenStarts[i], tweenEnds[i], eased);
         }
@@ -113,7 +117,8 @@ void BM_EngineFrame(benchmark::State& state) {
         m->velocity = Vector3(static_cast<float>(i % 7), 1.0f, 0.0f);
         movers.push_back(m);
     }
-    for (int i = 0; i < kRoutines; ++i) movers[static_cast<std::size_t>(i)]->StartRoutine(Waiter(&resumes));
+    for (int i = 0; i < kRoutines; ++i)
+        movers[static_cast<std::size_t>(i)]->StartRoutine(Waiter(&resumes));
     for (int i = 0; i < kTweens; ++i) {
         GameObject* go = GameObject::Create("Tweened");
         go->transform()->SetPosition(TweenStart(i));
@@ -126,8 +131,8 @@ void BM_EngineFrame(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     for (auto _ : state) engine.Step(kFrame);
-    const double enginePerFrame =
-        std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
+    const double enginePerFrame = std::chrono::duration<double>(Clock::now() - start).count() /
+                                  static_cast<double>(state.iterations());
 
     BareWorld bare;
     const std::int64_t bareFrames = std::max<std::int64_t>(state.iterations(), 200);
@@ -137,8 +142,8 @@ void BM_EngineFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(bare.positions.data());
         benchmark::DoNotOptimize(bare.tweened.data());
     }
-    const double barePerFrame =
-        std::chrono::duration<double>(Clock::now() - bareStart).count() / static_cast<double>(bareFrames);
+    const double barePerFrame = std::chrono::duration<double>(Clock::now() - bareStart).count() /
+                                static_cast<double>(bareFrames);
 
     state.counters["ratio"] = enginePerFrame / barePerFrame;
     state.counters["bare_us"] = barePerFrame * 1e6;
@@ -146,7 +151,29 @@ void BM_EngineFrame(benchmark::State& state) {
     state.counters["tweens_playing"] = tween::PlayingCount();
     tween::KillAll();
 }
-BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Unloading a scene of 10,000 root objects, each with a behaviour: all destroy steps, then
+// everything released. Reported per unload.
+void BM_UnloadScene(benchmark::State& state) {
+    Console::SetEcho(false);
+    Engine engine;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene* scene = Scene::Create("Crowd");
+        for (int i = 0; i < kMovers; ++i) GameObject::Create("Mover", scene)->AddComponent<Mover>();
+        state.ResumeTiming();
+        Scene::Unload(scene);
+        engine.Step(kFrame);
+    }
+}
+BENCHMARK(BM_UnloadScene)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_BareLoop(benchmark::State& state) {
     BareWorld bare;

@@ -460,8 +460,9 @@ void World::AddToDispatch(Behaviour* b) {
 
 void World::RemoveFromDispatch(Behaviour* b) {
     if (b->startPending_) {
+        // Its entry stays until the next start pass or graveyard flush drops it: removing it
+        // here would make a big batch destroyed before its first frame quadratic.
         b->startPending_ = false;
-        pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), b), pendingStart_.end());
     }
     if (!b->started_) return;
     const std::int64_t key = OrderKey(b, b->order_, b->serial_);
@@ -688,10 +689,33 @@ void World::DestroyBatch(const std::vector<Object*>& items) {
             }
         }
     }
+    // Out of the living hierarchy: one pass over each surviving parent's children and each
+    // scene's roots, however many of them die (a scene unload ends thousands of roots).
+    std::vector<Transform*> parents;
+    std::vector<Scene*> scenes;
+    std::unordered_set<const void*> containers;
     for (GameObject* go : objects) {
         if (go->destroyed_) continue;
         Transform* p = go->transform_->parent_;
-        if (p == nullptr || !dying.count(p->gameObject_)) DetachFromParent(go);
+        if (p != nullptr) {
+            if (!dying.count(p->gameObject_) && containers.insert(p).second) parents.push_back(p);
+        } else if (go->scene_ != nullptr && containers.insert(go->scene_).second) {
+            scenes.push_back(go->scene_);
+        }
+    }
+    for (Scene* scene : scenes) {
+        std::erase_if(scene->roots_, [&](GameObject* g) { return !g->destroyed_ && dying.count(g) != 0; });
+    }
+    for (Transform* p : parents) {
+        std::erase_if(p->children_, [&](Transform* t) {
+            if (t->gameObject_->destroyed_ || dying.count(t->gameObject_) == 0) return false;
+            t->parent_ = nullptr;
+            return true;
+        });
+        p->OnChildrenChanged();
+    }
+    for (GameObject* go : objects) {
+        if (go->destroyed_) continue;
         // Children attached by the destroy steps themselves do not die with it: they become
         // roots rather than keep a parent that is about to be freed.
         const std::vector<Transform*> children = go->transform_->children_;
@@ -720,6 +744,8 @@ void World::Invalidate(Object* o) {
 }
 
 void World::FlushGraveyard() {
+    // Behaviours switched off before their Start leave the pending list before they are freed.
+    std::erase_if(pendingStart_, [](const Behaviour* b) { return !b->startPending_; });
     // Objects' destructors may not destroy other objects; swap first anyway.
     while (!graveyard_.empty()) {
         std::vector<std::unique_ptr<Object>> dead;

@@ -30,8 +30,8 @@ TEST_F(ObjectHandlesTest, DestroyedReadsAsNoneThroughEveryHandleWhileSwitchedOff
     Ref<Behaviour> behaviourRef = targetRef;
     Ref<IHealth> healthRef = static_cast<IHealth*>(target);
     auto all = [&] {
-        return std::vector<bool>{bool(goRef), bool(transformRef), bool(targetRef), bool(behaviourRef),
-                                 bool(healthRef)};
+        return std::vector<bool>{bool(goRef), bool(transformRef), bool(targetRef),
+                                 bool(behaviourRef), bool(healthRef)};
     };
     const std::vector<bool> alive(5, true), none(5, false);
 
@@ -79,6 +79,36 @@ TEST_F(ObjectHandlesTest, DelayedDestroyRunsOnScaledTime) {
     Time::SetTimeScale(1.0f);
     Step(1);
     EXPECT_FALSE(go);
+}
+
+TEST_F(ObjectHandlesTest, OneDestroyBatchKeepsTheSurvivorsInTheirOrder) {
+    // Roots R0..R5, the odd ones with children C0..C3, one of which has a grandchild.
+    std::vector<GameObject*> roots;
+    for (int i = 0; i < 6; ++i) roots.push_back(MakeObject("R" + std::to_string(i)));
+    Scene* scene = roots[0]->scene();
+    std::vector<GameObject*> kids;
+    for (int i = 0; i < 4; ++i) kids.push_back(MakeObject("C" + std::to_string(i), roots[1]));
+    MakeObject("G", kids[2]);
+    auto names = [](const std::vector<GameObject*>& list) {
+        std::string out;
+        for (GameObject* go : list) out += go->name() + " ";
+        return out;
+    };
+    auto childNames = [](GameObject* go) {
+        std::string out;
+        for (Transform* t : go->transform()->children()) out += t->name() + " ";
+        return out;
+    };
+    for (int i : {0, 2, 5}) Destroy(roots[static_cast<std::size_t>(i)]);
+    for (int i : {0, 2}) Destroy(kids[static_cast<std::size_t>(i)]);
+    Step();
+    EXPECT_EQ(names(scene->GetRootGameObjects()), "R1 R3 R4 ");
+    EXPECT_EQ(childNames(roots[1]), "C1 C3 ");
+    EXPECT_EQ(GameObject::Find("G"), nullptr) << "dies with its parent";
+    Destroy(roots[1]);
+    Step();
+    EXPECT_EQ(names(scene->GetRootGameObjects()), "R3 R4 ");
+    EXPECT_EQ(scene->rootCount(), 2);
 }
 
 TEST_F(ObjectHandlesTest, TransformCannotBeDestroyedAlone) {
