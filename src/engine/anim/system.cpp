@@ -1,7 +1,8 @@
 #include "engine/anim/system.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/anim/anim.h"
@@ -21,43 +22,75 @@ Installation& installation() {
     return i;
 }
 
-std::vector<Animator*>& Animators() {
-    static std::vector<Animator*> list;
-    return list;
-}
-std::vector<SkeletonAnimation*>& Skeletons() {
-    static std::vector<SkeletonAnimation*> list;
-    return list;
-}
+// Live components in the order they were switched on. Removal leaves a hole that the next
+// update closes, so switching many pooled objects on and off stays linear.
+template <class T>
+class LiveList {
+public:
+    void Add(T* item) {
+        if (!index_.emplace(item, items_.size()).second) return;
+        items_.push_back(item);
+    }
+    void Remove(T* item) {
+        const auto it = index_.find(item);
+        if (it == index_.end()) return;
+        items_[it->second] = nullptr;
+        index_.erase(it);
+        if (!iterating_ && items_.size() > 32 && index_.size() < items_.size() / 2) Compact();
+    }
 
-template <class T>
-void Add(std::vector<T*>& list, T* item) {
-    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+    // Calls `step` for every item listed when the pass starts and still listed when its turn
+    // comes; items added during the pass wait for the next one.
+    template <class Step>
+    void ForEach(Step step) {
+        Compact();
+        iterating_ = true;
+        const std::size_t count = items_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (T* item = items_[i]) step(item);
+        }
+        iterating_ = false;
+    }
+
+private:
+    void Compact() {
+        if (index_.size() == items_.size()) return;
+        std::size_t kept = 0;
+        for (T* item : items_) {
+            if (item == nullptr) continue;
+            index_[item] = kept;
+            items_[kept++] = item;
+        }
+        items_.resize(kept);
+    }
+
+    std::vector<T*> items_;
+    std::unordered_map<T*, std::size_t> index_;
+    bool iterating_ = false;
+};
+
+LiveList<Animator>& Animators() {
+    static LiveList<Animator> list;
+    return list;
 }
-template <class T>
-void Remove(std::vector<T*>& list, T* item) {
-    list.erase(std::remove(list.begin(), list.end(), item), list.end());
-}
-template <class T>
-bool Contains(const std::vector<T*>& list, T* item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
+LiveList<SkeletonAnimation>& Skeletons() {
+    static LiveList<SkeletonAnimation> list;
+    return list;
 }
 
 void UpdateAll() {
-    // Components switched off or on by an update (events, active keys) are honoured at once;
-    // the ones switched on start with the next frame.
-    const std::vector<Animator*> animators = Animators();
-    for (Animator* a : animators) {
-        if (!Contains(Animators(), a) || !a->isActiveAndEnabled()) continue;
+    // Components switched off by an update (events, active keys) are skipped at once; the
+    // ones switched on start with the next frame.
+    Animators().ForEach([](Animator* a) {
+        if (!a->isActiveAndEnabled()) return;
         a->Advance(a->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime()
                                                                      : Time::deltaTime());
-    }
-    const std::vector<SkeletonAnimation*> skeletons = Skeletons();
-    for (SkeletonAnimation* s : skeletons) {
-        if (!Contains(Skeletons(), s) || !s->isActiveAndEnabled()) continue;
+    });
+    Skeletons().ForEach([](SkeletonAnimation* s) {
+        if (!s->isActiveAndEnabled()) return;
         if (auto* follower = dynamic_cast<SkeletonAnimator*>(s)) follower->FollowAnimator();
         s->Advance(Time::deltaTime());
-    }
+    });
 }
 
 }  // namespace
@@ -84,16 +117,16 @@ void RegisterComponents() {
 
 namespace detail {
 void Register(Animator* animator) {
-    Add(Animators(), animator);
+    Animators().Add(animator);
 }
 void Unregister(Animator* animator) {
-    Remove(Animators(), animator);
+    Animators().Remove(animator);
 }
 void Register(SkeletonAnimation* skeleton) {
-    Add(Skeletons(), skeleton);
+    Skeletons().Add(skeleton);
 }
 void Unregister(SkeletonAnimation* skeleton) {
-    Remove(Skeletons(), skeleton);
+    Skeletons().Remove(skeleton);
 }
 }  // namespace detail
 

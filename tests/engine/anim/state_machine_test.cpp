@@ -190,6 +190,62 @@ TEST_F(AnimStateMachineTest, SpeedTimeScaleAndEnabling) {
     EXPECT_NEAR(unscaled->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.1f, 1e-4f);
 }
 
+// Switches other animators off and on from an animation event.
+class AnimatorSwitch : public Behaviour {
+    ENGINE_BEHAVIOUR(AnimatorSwitch, Behaviour)
+
+public:
+    static void DeclareMethods(MethodRegistrar<AnimatorSwitch>& m) {
+        m("OnSwitch", &AnimatorSwitch::OnSwitch);
+    }
+    void OnSwitch() {
+        off->SetEnabled(false);
+        on->SetEnabled(true);
+    }
+    Animator* off = nullptr;
+    Animator* on = nullptr;
+};
+
+TEST_F(AnimStateMachineTest, PooledAnimatorsSwitchedOnAndOffKeepTheirOwnClocks) {
+    const char* json = R"({"clips": {"Second": {"length": 1}},
+        "states": [{"name": "Idle", "clip": "Second"}, {"name": "Other"}],
+        "transitions": [{"from": "Idle", "to": "Other", "exitTime": 5}]})";
+    auto time = [](const Animator* a) { return a->GetCurrentAnimatorStateInfo(0).normalizedTime; };
+    std::vector<Animator*> pool;
+    for (int i = 0; i < 64; ++i) pool.push_back(MakeAnimator(json));
+    Step(6);
+    for (int i = 0; i < 64; i += 2) pool[i]->gameObject()->SetActive(false);
+    Step(6);
+    for (int i = 0; i < 64; ++i) pool[i]->gameObject()->SetActive(i % 2 == 0);
+    Step(6);
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_NEAR(time(pool[i]), i % 2 == 0 ? 0.1f : 0.0f, 1e-4f) << i;
+    }
+
+    // An event that switches one animator off and another on in the middle of the update:
+    // the one switched off does not advance in that frame, the one switched on starts next
+    // frame.
+    GameObject* go = MakeObject("switch");
+    auto* sw = go->AddComponent<AnimatorSwitch>();
+    MakeAnimator(R"({"clips": {"Tick": {"length": 1,
+            "events": [{"time": 0.05, "function": "OnSwitch"}]}},
+        "states": [{"name": "Tick", "clip": "Tick"}]})",
+                 go);
+    sw->off = MakeAnimator(json);
+    sw->off->keepAnimatorStateOnDisable = true;
+    sw->on = MakeAnimator(json);
+    sw->on->SetEnabled(false);
+    Step(2);
+    const float before = time(sw->off);
+    Step(1);  // the event fires
+    EXPECT_FALSE(sw->off->enabled());
+    EXPECT_FLOAT_EQ(time(sw->off), before);
+    EXPECT_NEAR(time(sw->on), 0.0f, 1e-4f);
+    Step(6);
+    EXPECT_FLOAT_EQ(time(sw->off), before);
+    EXPECT_NEAR(time(sw->on), 0.1f, 1e-4f);
+}
+
 TEST_F(AnimStateMachineTest, PlayJumpsAndStateInfoNamesTheState) {
     Animator* a = MakeAnimator(R"({"layers": [{"name": "Body",
         "states": [{"name": "Idle"}, {"name": "Attack"}]}]})");
