@@ -152,6 +152,22 @@ TEST_F(EventsTest, ReleaseElsewhereIsNoClick) {
     EXPECT_EQ(b, 0);
 }
 
+TEST_F(EventsTest, ATapWithinOneFrameClicksAndAButtonGoneMidPressHearsNothing) {
+    int clicks = 0;
+    Button* button = MakeButton("Button", canvas(), {0, 0}, {40, 40}, &clicks);
+    Queue(InputEvent::Kind::PointerDown, Screen({0, 0}));
+    Queue(InputEvent::Kind::PointerUp, Screen({0, 0}));
+    Step();
+    EXPECT_EQ(clicks, 1);
+
+    Press(Screen({0, 0}));
+    Destroy(button->gameObject());
+    Step();
+    Release(Screen({0, 0}));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(eventSystem()->currentSelectedGameObject(), nullptr);
+}
+
 TEST_F(EventsTest, EnterAndExitFollowThePointer) {
     Image* image = MakeImage("Target", canvas(), {0, 0}, {40, 40});
     PointerProbe* probe = image->gameObject()->AddComponent<PointerProbe>();
