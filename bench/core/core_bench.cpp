@@ -40,15 +40,13 @@ public:
     void OnEnable() override { ++enables; }
 };
 
-// One spawn plus return of a template with five components (transform, pool member and three
-// behaviours), once the pool holds a copy.
+// One spawn plus return of a template with five components (its transform and four
+// behaviours; the copies carry the pool member besides), once the pool holds a copy.
 void PoolSpawnAndReturn(benchmark::State& state) {
     engine::Console::SetEcho(false);
     engine::Engine engine;
     engine::GameObject* prefab = engine::GameObject::Create("Bullet", engine::Scene::Prototypes());
-    prefab->AddComponent<Part>();
-    prefab->AddComponent<Part>();
-    prefab->AddComponent<Part>();
+    for (int i = 0; i < 4; ++i) prefab->AddComponent<Part>();
     SimplePool::Preload(prefab, 1);
     const engine::Vector3 at(1, 2, 0);
     const engine::Quaternion rotation = engine::Quaternion::identity();
