@@ -128,6 +128,29 @@ TEST_F(DrawTest, PolylineDrawsThroughItsPoints) {
     EXPECT_TRUE(Near(PixelAt({0, -40}), Color32(0, 0, 0, 255)));
 }
 
+TEST_F(DrawTest, AnImagesMaterialIsItsOwnAndNativeSizeIsItsSpritesPixels) {
+    Image* grey = MakeImage("Locked", canvas(), {-50, 50}, {40, 40}, Color(1, 0, 0, 1));
+    grey->SetMaterial(std::make_shared<Material>("Sprites/Grey"));
+    MakeImage("Open", canvas(), {50, 50}, {40, 40}, Color(1, 0, 0, 1));
+
+    auto texture = std::make_shared<Texture2D>(30, 20);
+    texture->SetPixels(std::vector<Color>(30 * 20, Color(0, 1, 0, 1)));
+    texture->Apply();
+    Image* icon = MakeImage("Icon", canvas(), {0, -50}, {100, 100});
+    icon->SetSprite(Sprite::Create(texture, Rect(0, 0, 30, 20)));
+    icon->SetNativeSize();
+    Step();
+
+    const Color32 g = PixelAt({-50, 50});
+    EXPECT_GT(g.r, 20);
+    EXPECT_NEAR(g.r, g.g, 3) << "red drawn grey";
+    EXPECT_NEAR(g.g, g.b, 3);
+    EXPECT_TRUE(Near(PixelAt({50, 50}), Color32(255, 0, 0, 255))) << "the other image is untouched";
+    EXPECT_TRUE(icon->rectTransform()->sizeDelta().Equals(Vector2(30, 20)));
+    EXPECT_TRUE(Near(PixelAt({12, -50}), Color32(0, 255, 0, 255)));
+    EXPECT_TRUE(Near(PixelAt({18, -50}), Color32(0, 0, 0, 255))) << "past the sprite's width";
+}
+
 TEST_F(DrawTest, RawImageShowsARenderTexture) {
     auto target = std::make_shared<RenderTexture>(32, 32);
     GameObject* go = MakeObject("Second Camera");
