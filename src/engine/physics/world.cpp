@@ -38,6 +38,7 @@ void World::Refilter(ColliderRec& rec) {
     if (!rec.fixtures.empty()) {
         b2Body* body = rec.body->body;
         body->SetTransform(body->GetPosition(), body->GetAngle());
+        if (body->GetType() == b2_dynamicBody) body->SetAwake(true);  // to update its new pairs
     }
 }
 
@@ -185,6 +186,7 @@ void World::BodyTypeChanged(BodyRec& b) {
     b.body->SetType(b.type);
     ApplyMass(b);
     UpdateStill(b);
+    for (ColliderRec* rec : b.colliders) Unwatch(*rec);  // dynamic bodies are Box2D's to pair
 }
 
 void World::BodyEnabledChanged(BodyRec& b, bool enabled) {
@@ -361,8 +363,10 @@ void World::BuildFixtures(ColliderRec& rec) {
                                                      static_cast<int32>(p.points.size()));
             }
         }
-        // Refreshes the broad-phase boxes of the body's fixtures.
+        // Refreshes the broad-phase boxes of the body's fixtures (and wakes a dynamic body,
+        // whose contacts are not updated while it sleeps).
         body->SetTransform(body->GetPosition(), body->GetAngle());
+        if (body->GetType() == b2_dynamicBody) body->SetAwake(true);
     } else {
         DestroyFixtures(rec);
         b2FixtureDef def;
@@ -434,6 +438,10 @@ void World::SyncBody(BodyRec& b) {
         b.syncedAngle = AngleOf(q);
     }
     b.body->SetTransform(b.syncedPosition, b.syncedAngle);
+    // Box2D leaves a sleeping body asleep when it is put somewhere else, and contacts between
+    // bodies that are all asleep or static are not updated: it would meet nothing there.
+    // (Bodies that are not dynamic are paired by the overlap pass, awake or not.)
+    if (b.type == b2_dynamicBody) b.body->SetAwake(true);
 }
 
 void World::CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach) {
@@ -466,9 +474,13 @@ void World::CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach)
 }
 
 void World::SyncTransforms() {
-    for (BodyRec* b : bodies_) SyncBody(*b);
+    // Body by body, each followed by its colliders, whose objects are usually the body's own
+    // (so their Transform is still in the cache).
     std::vector<ColliderRec*> reattach;
-    for (ColliderRec* rec : colliders_) CheckCollider(*rec, reattach);
+    for (BodyRec* b : bodies_) {
+        SyncBody(*b);
+        for (ColliderRec* rec : b->colliders) CheckCollider(*rec, reattach);
+    }
     for (ColliderRec* rec : reattach) {
         Reattach(*rec);
         if (rec->shapeDirty) BuildFixtures(*rec);
@@ -644,26 +656,40 @@ struct World::CandidateSearch {
 };
 
 void World::Unwatch(ColliderRec& rec) {
+    // From the last fixture down, so an entry moved into a freed slot is never one still to go.
+    for (std::size_t k = rec.watchSlots.size(); k-- > 0;) {
+        const std::uint32_t slot = rec.watchSlots[k];
+        if (slot + 1 != watched_.size()) {
+            watched_[slot] = watched_.back();
+            const WatchedProxy& moved = watched_[slot];
+            moved.rec->watchSlots[moved.fixture] = slot;
+        }
+        watched_.pop_back();
+    }
+    rec.watchSlots.clear();
     rec.watched = false;
     rec.proxyGeneration = nextProxyGeneration_++;
-    rec.proxies.clear();
-    rec.fat.clear();
+    if (!rec.queued) {
+        rec.queued = true;
+        toWatch_.push_back(&rec);
+    }
 }
 
-bool World::Watch(ColliderRec& rec) {
+void World::Watch(ColliderRec& rec) {
     const b2BroadPhase& bp = world_->GetContactManager().m_broadPhase;
-    rec.proxies.clear();
-    rec.fat.clear();
-    for (b2Fixture* f : rec.fixtures) {
-        ProxyLookup lookup{&bp, f};
-        bp.Query(&lookup, f->GetAABB(0));
-        if (lookup.found < 0) return false;
-        rec.proxies.push_back(lookup.found);
-        rec.fat.push_back(bp.GetFatAABB(lookup.found));
+    rec.watchSlots.clear();
+    for (std::size_t k = 0; k < rec.fixtures.size(); ++k) {
+        ProxyLookup lookup{&bp, rec.fixtures[k]};
+        bp.Query(&lookup, rec.fixtures[k]->GetAABB(0));
+        if (lookup.found < 0) continue;  // cannot happen while the body is enabled
+        const auto slot = static_cast<std::uint32_t>(watched_.size());
+        watched_.push_back(
+            {&rec, lookup.found, static_cast<std::uint32_t>(k), bp.GetFatAABB(lookup.found)});
+        rec.watchSlots.push_back(slot);
+        movedProxies_.push_back(slot);
     }
-    rec.watched = true;
-    for (std::size_t i = 0; i < rec.fixtures.size(); ++i) movedProxies_.emplace_back(&rec, i);
-    return true;
+    rec.watched = rec.watchSlots.size() == rec.fixtures.size();
+    if (!rec.watched) Unwatch(rec);
 }
 
 void World::AddCandidate(ColliderRec& a, b2Fixture* fa, int32 pa, ColliderRec& b, b2Fixture* fb,
@@ -686,28 +712,26 @@ void World::AddCandidate(ColliderRec& a, b2Fixture* fa, int32 pa, ColliderRec& b
 void World::FindStaticOverlaps() {
     const b2BroadPhase& bp = world_->GetContactManager().m_broadPhase;
     movedProxies_.clear();
-    for (ColliderRec* recPtr : colliders_) {
-        ColliderRec& rec = *recPtr;
-        const bool eligible = !rec.fixtures.empty() && rec.body->type != b2_dynamicBody &&
-                              rec.body->body->IsEnabled();
-        if (!eligible) {
-            if (rec.watched) Unwatch(rec);
-            continue;
-        }
-        if (!rec.watched) {
-            if (!Watch(rec)) Unwatch(rec);
-            continue;
-        }
-        for (std::size_t i = 0; i < rec.proxies.size(); ++i) {
-            const b2AABB& now = bp.GetFatAABB(rec.proxies[i]);
-            if (SameBox(now, rec.fat[i])) continue;
-            rec.fat[i] = now;
-            movedProxies_.emplace_back(&rec, i);
-        }
+    // Colliders whose fixtures, body type or body switch changed since the last pass.
+    std::vector<ColliderRec*> queued;
+    queued.swap(toWatch_);
+    for (ColliderRec* rec : queued) {
+        rec->queued = false;
+        if (rec->collider == nullptr || rec->watched || rec->fixtures.empty()) continue;
+        if (rec->body->type == b2_dynamicBody || !rec->body->body->IsEnabled()) continue;
+        Watch(*rec);
     }
-    for (const auto& [rec, i] : movedProxies_) {
-        CandidateSearch search{this, &bp, rec, rec->fixtures[i], rec->proxies[i]};
-        bp.Query(&search, rec->fat[i]);
+    for (std::size_t i = 0; i < watched_.size(); ++i) {
+        WatchedProxy& w = watched_[i];
+        const b2AABB& now = bp.GetFatAABB(w.proxy);
+        if (SameBox(now, w.fat)) continue;
+        w.fat = now;
+        movedProxies_.push_back(static_cast<std::uint32_t>(i));
+    }
+    for (const std::uint32_t i : movedProxies_) {
+        const WatchedProxy& w = watched_[i];
+        CandidateSearch search{this, &bp, w.rec, w.rec->fixtures[w.fixture], w.proxy};
+        bp.Query(&search, w.fat);
     }
 
     for (std::size_t i = 0; i < candidates_.size();) {

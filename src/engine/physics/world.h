@@ -67,13 +67,23 @@ struct ColliderRec {
     bool shapeDirty = true;
     std::size_t index = 0;  // in World::colliders_
     // Overlaps between bodies that are not dynamic (see World::FindStaticOverlaps): while
-    // `watched`, `proxies` and `fat` hold each fixture's broad-phase proxy and the fat box it
-    // had at the latest step. `proxyGeneration` changes whenever those proxies may have been
-    // replaced, which retires every candidate pair naming the old ones.
+    // `watched`, watchSlots[i] is fixture i's entry in World::watched_. `proxyGeneration`
+    // changes whenever those proxies may have been replaced, which retires every candidate pair
+    // naming the old ones. `queued`: in World::toWatch_, to be looked at by the next pass.
     bool watched = false;
+    bool queued = false;
     std::uint32_t proxyGeneration = 0;
-    std::vector<int32> proxies;
-    std::vector<b2AABB> fat;
+    std::vector<std::uint32_t> watchSlots;
+};
+
+// One broad-phase proxy of a collider on a body that is not dynamic, with the fat box it had at
+// the latest step. Kept in one dense array, so the per-step look for re-inserted proxies reads
+// nothing else.
+struct WatchedProxy {
+    ColliderRec* rec = nullptr;
+    int32 proxy = -1;
+    std::uint32_t fixture = 0;  // index in rec->fixtures
+    b2AABB fat;
 };
 
 // Two fixtures of bodies that are not dynamic whose fat broad-phase boxes overlap: the only
@@ -196,9 +206,9 @@ private:
     void UpdatePairs();
     struct ProxyLookup;
     struct CandidateSearch;
-    // Forgets the collider's proxies; the next overlap pass looks them up and searches again.
+    // Forgets the collider's proxies and queues it: the next overlap pass looks at it again.
     void Unwatch(ColliderRec& rec);
-    bool Watch(ColliderRec& rec);
+    void Watch(ColliderRec& rec);
     void AddCandidate(ColliderRec& a, b2Fixture* fa, int32 pa, ColliderRec& b, b2Fixture* fb,
                       int32 pb);
     void FindStaticOverlaps();
@@ -224,8 +234,10 @@ private:
     };
     std::vector<Begun> begun_;
     std::vector<Candidate> candidates_;
-    std::unordered_map<std::uint64_t, std::size_t> candidateIndex_;   // proxy pair -> index
-    std::vector<std::pair<ColliderRec*, std::size_t>> movedProxies_;  // scratch of the pass
+    std::unordered_map<std::uint64_t, std::size_t> candidateIndex_;  // proxy pair -> index
+    std::vector<WatchedProxy> watched_;
+    std::vector<ColliderRec*> toWatch_;
+    std::vector<std::uint32_t> movedProxies_;  // watched_ entries to search from (pass scratch)
     std::uint32_t nextProxyGeneration_ = 1;
     std::uint32_t nextSerial_ = 1;
     bool dispatching_ = false;

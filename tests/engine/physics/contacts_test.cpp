@@ -227,8 +227,8 @@ TEST_F(ContactsTest, ResizedAndMovedEveryFrameKeepsTheContactAndSizeZeroTouchesN
 }
 
 // Colliders moved by code in small steps (inside Box2D's margins) and in jumps, switched in
-// and out of the simulation, on layers that ignore each other: after every step the touching
-// pairs are exactly those whose boxes overlap.
+// and out of the simulation, changing body type, on layers that ignore each other: after every
+// step the touching pairs are exactly those whose boxes overlap.
 TEST_F(ContactsTest, PairsOfCodeMovedCollidersMatchTheirShapesAfterEveryStep) {
     struct Item {
         GameObject* go;
@@ -274,6 +274,15 @@ TEST_F(ContactsTest, PairsOfCodeMovedCollidersMatchTheirShapesAfterEveryStep) {
         // broad-phase proxies back the other way round.
         Rigidbody2D* pa = items[0].body;
         Rigidbody2D* pb = items[step % 9 * 3 + 3].body;
+        // Some triggers become dynamic bodies and back (their pairs change hands with Box2D).
+        if (step % 10 == 5) {
+            for (std::size_t i = 0; i < items.size(); i += 6) {
+                Rigidbody2D* body = items[i].body;
+                body->SetBodyType(body->bodyType() == RigidbodyType2D::Kinematic
+                                      ? RigidbodyType2D::Dynamic
+                                      : RigidbodyType2D::Kinematic);
+            }
+        }
         if (step % 4 == 0 && pa->simulated() && pb->simulated()) {
             pa->SetSimulated(false);
             pb->SetSimulated(false);
@@ -302,6 +311,17 @@ TEST_F(ContactsTest, PairsOfCodeMovedCollidersMatchTheirShapesAfterEveryStep) {
     }
     EXPECT_GT(touching, 300);  // the scene is busy enough to mean something
     EXPECT_GT(checked, 10 * touching);
+}
+
+TEST_F(ContactsTest, ADynamicTriggerAtRestStillMeetsWhatCodeMovesItOnto) {
+    GameObject* a = Trigger("a", {0, 0});
+    a->GetComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Dynamic);
+    Trigger("b", {5, 0});
+    StepPhysics(60);  // long enough for Box2D to put a body at rest to sleep
+    EXPECT_EQ(log.events(), Events{});
+    MoveTo(a, {5.2f, 0});
+    StepPhysics();
+    EXPECT_EQ(log.events(), (Events{"a enter b", "b enter a"}));
 }
 
 TEST_F(ContactsTest, CollisionEnterForTwoDynamicBodies) {
