@@ -35,7 +35,8 @@ Placement Layout() {
     const int cells = kBodies - kPairedCells;
     const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cells))));
     for (int c = 0; c < cells; ++c) {
-        const b2Vec2 centre(kCell * static_cast<float>(c % columns), kCell * static_cast<float>(c / columns));
+        const b2Vec2 centre(kCell * static_cast<float>(c % columns),
+                            kCell * static_cast<float>(c / columns));
         p.base.push_back(centre);
         if (c < kPairedCells) p.base.push_back(centre + b2Vec2(0.5f, 0.3f));
     }
@@ -65,7 +66,8 @@ public:
         for (const b2Vec2& at : layout_.base) {
             engine::GameObject* go = engine::GameObject::Create("body");
             go->transform()->SetPosition(engine::Vector3(at.x, at.y, 0.0f));
-            go->AddComponent<engine::Rigidbody2D>()->SetBodyType(engine::RigidbodyType2D::Kinematic);
+            go->AddComponent<engine::Rigidbody2D>()->SetBodyType(
+                engine::RigidbodyType2D::Kinematic);
             go->AddComponent<engine::BoxCollider2D>()->SetIsTrigger(true);
             if (listeners) go->AddComponent<StayCounter>();
             objects_.push_back(go);
@@ -124,7 +126,8 @@ public:
     }
     void Move() {
         const b2Vec2 d = Offset(++frame_);
-        for (std::size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->SetTransform(layout_.base[i] + d, 0.0f);
+        for (std::size_t i = 0; i < bodies_.size(); ++i)
+            bodies_[i]->SetTransform(layout_.base[i] + d, 0.0f);
     }
     void Step() {
         world_.Step(kStep, 8, 3);
@@ -140,7 +143,8 @@ public:
                 b2Fixture* other = proxy->fixture;
                 if (other <= self) return true;  // each pair once
                 if (!b2TestOverlap(box, proxy->aabb)) return true;
-                if (b2TestOverlap(self->GetShape(), 0, other->GetShape(), 0, self->GetBody()->GetTransform(),
+                if (b2TestOverlap(self->GetShape(), 0, other->GetShape(), 0,
+                                  self->GetBody()->GetTransform(),
                                   other->GetBody()->GetTransform())) {
                     pairs->push_back({self, other});
                 }
@@ -167,21 +171,36 @@ private:
     int frame_ = 0;
 };
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
 
 // Our step: the Transforms are moved outside the timed part (that is game code); the step
 // reads them, moves the bodies, steps Box2D, tracks pairs and dispatches.
 void BM_PhysicsStep(benchmark::State& state) {
     OurScene scene(state.range(0) != 0);
+    std::vector<double> times;
     for (auto _ : state) {
         scene.Move();
         const auto t0 = std::chrono::steady_clock::now();
         OurScene::Step();
-        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - t0));
+        times.push_back(Seconds(std::chrono::steady_clock::now() - t0));
+        state.SetIterationTime(times.back());
     }
+    state.counters["median_ms"] = Median(times) * 1e3;
     state.counters["overlapping"] = scene.Overlapping();
 }
-BENCHMARK(BM_PhysicsStep)->ArgName("listeners")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsStep)
+    ->ArgName("listeners")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Box2D alone: moving the bodies is part of its step (our layer does that inside its step).
 void BM_Box2DAloneStep(benchmark::State& state) {
@@ -197,9 +216,9 @@ void BM_Box2DAloneStep(benchmark::State& state) {
 BENCHMARK(BM_Box2DAloneStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Both, interleaved frame by frame so they share machine conditions; reports the medians and
-// their ratio (ours / Box2D alone).
+// their ratio (ours / Box2D alone), with and without behaviours receiving the stays.
 void BM_RatioToBox2D(benchmark::State& state) {
-    OurScene ours(false);
+    OurScene ours(state.range(0) != 0);
     BareScene bare;
     std::vector<double> a, b;
     for (auto _ : state) {
@@ -215,19 +234,21 @@ void BM_RatioToBox2D(benchmark::State& state) {
         b.push_back(tb);
         state.SetIterationTime(ta + tb);
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    const double ma = median(a);
-    const double mb = median(b);
+    const double ma = Median(a);
+    const double mb = Median(b);
     state.counters["ours_median_ms"] = ma * 1e3;
     state.counters["box2d_median_ms"] = mb * 1e3;
     state.counters["ratio"] = mb > 0.0 ? ma / mb : 0.0;
     state.counters["overlapping_ours"] = ours.Overlapping();
     state.counters["overlapping_box2d"] = bare.Overlapping();
 }
-BENCHMARK(BM_RatioToBox2D)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RatioToBox2D)
+    ->ArgName("listeners")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 }  // namespace
 
