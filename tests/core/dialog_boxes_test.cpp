@@ -170,6 +170,30 @@ TEST_F(DialogBoxesTest, FillsReplaceTextsAndCallbacksOfTheOpenBox) {
     EXPECT_FALSE(box->gameObject()->activeSelf());
 }
 
+// The box belongs to the scene it was made in: after that scene is unloaded the stack no longer
+// holds it and the next call makes a fresh one in the new scene.
+TEST_F(DialogBoxesTest, ConfirmBoxIsMadeAgainAfterItsSceneWasUnloaded) {
+    engine::Scene* first = engine::Scene::Create("First");
+    engine::Scene::SetActive(first);
+    const engine::Ref<ConfirmBox> old(
+        Context::Confirm()->AddMessageYes("Old", "From the first scene"));
+    ASSERT_TRUE(old);
+    engine::Scene* second = engine::Scene::Create("Second");
+    engine::Scene::SetActive(second);
+    engine::Scene::Unload(first);
+    Step();
+    EXPECT_FALSE(old);
+    EXPECT_EQ(BaseBox::currentBaseBox(), nullptr);
+    EXPECT_FALSE(BaseBox::currentBaseBox() != nullptr &&
+                 BaseBox::currentBaseBox()->CloseCurrentBox());
+
+    ConfirmBox* fresh = Context::Confirm()->AddMessageYes("New", "From the second scene");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->gameObject()->scene(), second);
+    EXPECT_EQ(BaseBox::StackBox().size(), 1u);
+    EXPECT_EQ(fresh->MessageText(), "From the second scene");
+}
+
 TEST_F(DialogBoxesTest, MissingTemplateGivesABareBoxAndALogLine) {
     engine::Resources::SetContentRoot(std::filesystem::path(::testing::TempDir()));
     RateBox* box = RateBox::Setup();
