@@ -113,6 +113,12 @@ TEST_F(QueriesTest, OverlapsGiveEachColliderOnceInQueryOrder) {
     EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0, 0}, 1.0f, mask)),
               (std::vector<std::string>{"b", "u", "a"}));
 
+    // A ray through both arms of the U crosses two of its pieces: still one hit, the first.
+    const auto hits = Physics2D::RaycastAll({-3, 0.75f}, {1, 0}, 5.0f, mask);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].collider->name(), "u");
+    EXPECT_NEAR(hits[0].point.x, -1.0f, 1e-4f);
+
     EXPECT_TRUE(Physics2D::OverlapCircleAll({0, 0}, -1.0f).empty());
     EXPECT_TRUE(Physics2D::OverlapBoxAll({0, 0}, {-1, 1}, 0.0f).empty());
     EXPECT_TRUE(Physics2D::OverlapCircleAll({std::nanf(""), 0}, 1.0f).empty());
