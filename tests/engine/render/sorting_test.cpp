@@ -47,6 +47,59 @@ TEST_F(RenderSortingTest, WhichOfTwoOverlappingSpritesIsOnTop) {
     }
 }
 
+// Sprites, lines and particles share the one order: layer, then order, whatever the kind.
+TEST_F(RenderSortingTest, EveryRendererKindTakesItsPlaceInTheOneOrder) {
+    MakeMainCamera();
+    SpriteRenderer* sprite = MakeSprite("sprite", Color(1, 0, 0, 1), {0, 0, 0}, 2.0f);
+    sprite->SetSortingOrder(50);
+
+    LineRenderer* line = MakeWith<LineRenderer>("line");
+    const Vector3 points[] = {{-3, 0, 0}, {3, 0, 0}};
+    line->SetPositions(points);
+    line->SetStartWidth(1.0f);
+    line->SetEndWidth(1.0f);
+    line->SetStartColor(Color(0, 1, 0, 1));
+    line->SetEndColor(Color(0, 1, 0, 1));
+    line->SetSortingLayerName("GUI0");
+
+    GameObject* fx = MakeObject("fx");
+    fx->SetActive(false);
+    ParticleSystem* particles = fx->AddComponent<ParticleSystem>();
+    particles->main().playOnAwake = false;
+    particles->emission().rateOverTime = 0.0f;
+    particles->shape().enabled = false;
+    fx->SetActive(true);
+    particles->SetSprite(SolidSprite(Color::white(), 4));
+    particles->SetSortingLayerName("GUI");
+    particles->SetSortingOrder(-10);
+    EmitParams p;
+    p.startSize = 1.0f;
+    p.position = Vector3(0, 0, 0);
+    p.velocity = Vector3(0, 0, 0);
+    p.startLifetime = 10.0f;
+    p.startColor = Color32(0, 0, 255, 255);
+    particles->Emit(p, 1);
+
+    const Color32 red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255);
+    // (50, 50): all three; (55, 50): the sprite and the line; (50, 57): the sprite alone.
+    Step();
+    EXPECT_EQ(Pixel(50, 50), blue);
+    EXPECT_EQ(Pixel(55, 50), green);
+    EXPECT_EQ(Pixel(50, 57), red);
+
+    sprite->SetSortingLayerName("GUI");  // above the particle by order, above the line by layer
+    Step();
+    EXPECT_EQ(Pixel(50, 50), red);
+    EXPECT_EQ(Pixel(55, 50), red);
+
+    line->SetSortingLayerName("GUI");
+    line->SetSortingOrder(60);
+    Step();
+    EXPECT_EQ(Pixel(50, 50), green);
+    EXPECT_EQ(Pixel(55, 50), green);
+    EXPECT_EQ(Pixel(50, 57), red);
+}
+
 TEST_F(RenderSortingTest, LayerNamesAndIds) {
     EXPECT_EQ(SortingLayer::Names(), (std::vector<std::string>{"Default", "GUI0", "GUI"}));
     EXPECT_EQ(SortingLayer::NameToID("GUI"), 2);
