@@ -1,12 +1,14 @@
 #include "core/simple_pool.h"
 
 #include <optional>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "engine/base/log.h"
 
 namespace {
-using PoolMap = std::unordered_map<engine::Ref<engine::GameObject>, std::shared_ptr<SimplePool::Pool>>;
+using PoolMap =
+    std::unordered_map<engine::Ref<engine::GameObject>, std::shared_ptr<SimplePool::Pool>>;
 std::optional<PoolMap>& Pools() {
     static std::optional<PoolMap> pools;  // made on first use
     return pools;
@@ -64,20 +66,33 @@ void SimplePool::Pool::Clear() {
     }
 }
 
-std::shared_ptr<SimplePool::Pool> SimplePool::Init(engine::GameObject* prefab, int qty) {
+namespace {
+// The pool member of a copy: the pool adds it last and nothing derives from it, so an exact
+// type match from the back finds it without a cast through every component.
+SimplePool::PoolMember* MemberOf(engine::GameObject* object) {
+    for (std::size_t i = object->componentCount(); i-- > 0;) {
+        engine::Component* c = object->componentAt(i);
+        if (typeid(*c) == typeid(SimplePool::PoolMember))
+            return static_cast<SimplePool::PoolMember*>(c);
+    }
+    return nullptr;
+}
+}  // namespace
+
+SimplePool::Pool& SimplePool::Init(engine::GameObject* prefab, int qty) {
     PoolMap& pools = EnsurePools();
     auto& slot = pools[engine::Ref<engine::GameObject>(prefab)];
     if (!slot) {
         slot = std::make_shared<Pool>(prefab, qty);
         slot->self = slot;
     }
-    return slot;
+    return *slot;
 }
 
 std::vector<engine::GameObject*> SimplePool::Preload(engine::GameObject* prefab, int qty) {
     std::vector<engine::GameObject*> copies;
     if (prefab == nullptr || qty <= 0) return copies;
-    std::shared_ptr<Pool> pool = Init(prefab, qty);
+    Pool* pool = &Init(prefab, qty);
     copies.reserve(static_cast<std::size_t>(qty));
     for (int i = 0; i < qty; ++i) {
         copies.push_back(pool->Spawn(engine::Vector3::zero(), engine::Quaternion::identity()));
@@ -92,12 +107,12 @@ engine::GameObject* SimplePool::Spawn(engine::GameObject* prefab, engine::Vector
         engine::Debug::LogError("SimplePool: Spawn of a template that is none");
         return nullptr;
     }
-    return Init(prefab, DEFAULT_POOL_SIZE)->Spawn(position, rotation);
+    return Init(prefab, DEFAULT_POOL_SIZE).Spawn(position, rotation);
 }
 
 void SimplePool::Despawn(engine::GameObject* object) {
     if (object == nullptr) return;
-    auto* member = object->GetComponent<PoolMember>();
+    PoolMember* member = MemberOf(object);
     if (member == nullptr || !member->myPool) {
         engine::Debug::Log("Object '" + object->name() +
                            "' wasn't spawned from a pool. Destroying it instead.");
@@ -134,7 +149,9 @@ void SimplePool::ClearAllPoolType(engine::GameObject* prefab) {
     pools->erase(it);
 }
 
-void AutoDel::OnEnable() { myCountTemp = delTime; }
+void AutoDel::OnEnable() {
+    myCountTemp = delTime;
+}
 
 void AutoDel::Update() {
     if (Kivo::ManualCoutdown(myCountTemp, 0.0f) == 1) {

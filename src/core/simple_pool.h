@@ -55,14 +55,14 @@ public:
         return Spawn(prefab, engine::Vector3::zero(), engine::Quaternion::identity());
     }
     template <class T>
-        requires std::is_base_of_v<engine::Component, T>
+    requires std::is_base_of_v<engine::Component, T>
     static T* Spawn(T* component, engine::Vector3 position, engine::Quaternion rotation) {
         if (component == nullptr) return nullptr;
         engine::GameObject* copy = Spawn(component->gameObject(), position, rotation);
         return copy ? copy->GetComponent<T>() : nullptr;
     }
     template <class T>
-        requires std::is_base_of_v<engine::Component, T>
+    requires std::is_base_of_v<engine::Component, T>
     static T* Spawn(T* component) {
         return Spawn(component, engine::Vector3::zero(), engine::Quaternion::identity());
     }
@@ -76,7 +76,8 @@ public:
     static void ClearAllPoolType(engine::GameObject* prefab);
 
 private:
-    static std::shared_ptr<Pool> Init(engine::GameObject* prefab, int qty);
+    // The template's pool, made with stack capacity qty when it has none; the map keeps it.
+    static Pool& Init(engine::GameObject* prefab, int qty);
 };
 
 // Returns its object to the pool `delTime` seconds (frame time) after each switch-on.

@@ -383,11 +383,47 @@ void World::SetEnabled(Behaviour* b, bool enabled) {
     }
 }
 
+namespace {
+// Scratch lists of UpdateActivity, one set per nesting level (an OnEnable may switch other
+// objects on), kept between calls so that switching an object on or off allocates nothing
+// once the lists have grown. Main thread only, like the rest of the object model.
+struct ActivityScratch {
+    std::vector<GameObject*> objects, turnedOn, turnedOff;
+    std::vector<Ref<Behaviour>> behaviours;
+};
+class ScratchLease {
+public:
+    ScratchLease() {
+        static std::vector<std::unique_ptr<ActivityScratch>> levels;
+        static std::size_t depth = 0;
+        if (levels.size() <= depth) levels.push_back(std::make_unique<ActivityScratch>());
+        scratch_ = levels[depth].get();
+        depth_ = &depth;
+        ++depth;
+    }
+    ~ScratchLease() {
+        scratch_->objects.clear();
+        scratch_->turnedOn.clear();
+        scratch_->turnedOff.clear();
+        scratch_->behaviours.clear();
+        --*depth_;
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    ActivityScratch& operator*() const { return *scratch_; }
+
+private:
+    ActivityScratch* scratch_;
+    std::size_t* depth_;
+};
+}  // namespace
+
 void World::UpdateActivity(GameObject* root) {
-    std::vector<GameObject*> objects;
+    const ScratchLease lease;
+    std::vector<GameObject*>& objects = (*lease).objects;
     CollectSubtree(root, objects);
-    std::vector<GameObject*> turnedOn;
-    std::vector<GameObject*> turnedOff;
+    std::vector<GameObject*>& turnedOn = (*lease).turnedOn;
+    std::vector<GameObject*>& turnedOff = (*lease).turnedOff;
     for (GameObject* go : objects) {
         Transform* p = go->transform_->parent_;
         const bool parentActive = p ? p->gameObject_->activeInHierarchy_ : SceneIsLive(go->scene_);
@@ -396,7 +432,7 @@ void World::UpdateActivity(GameObject* root) {
         go->activeInHierarchy_ = now;
         (now ? turnedOn : turnedOff).push_back(go);
     }
-    std::vector<Ref<Behaviour>> behaviours;
+    std::vector<Ref<Behaviour>>& behaviours = (*lease).behaviours;
     for (GameObject* go : turnedOff) {
         for (const auto& c : go->components_) {
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
