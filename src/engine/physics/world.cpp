@@ -677,19 +677,35 @@ void World::Unwatch(ColliderRec& rec) {
 
 void World::Watch(ColliderRec& rec) {
     const b2BroadPhase& bp = world_->GetContactManager().m_broadPhase;
-    rec.watchSlots.clear();
-    for (std::size_t k = 0; k < rec.fixtures.size(); ++k) {
+    // watchSlots[k] must be fixture k's entry, so every proxy is found before any is added.
+    std::array<int32, 8> inlineIds;
+    std::vector<int32> moreIds;
+    const std::size_t n = rec.fixtures.size();
+    int32* ids = inlineIds.data();
+    if (n > inlineIds.size()) {
+        moreIds.resize(n);
+        ids = moreIds.data();
+    }
+    for (std::size_t k = 0; k < n; ++k) {
         ProxyLookup lookup{&bp, rec.fixtures[k]};
         bp.Query(&lookup, rec.fixtures[k]->GetAABB(0));
-        if (lookup.found < 0) continue;  // cannot happen while the body is enabled
+        if (lookup.found < 0) {  // cannot happen while the body is enabled; tried again next step
+            if (!rec.queued) {
+                rec.queued = true;
+                toWatch_.push_back(&rec);
+            }
+            return;
+        }
+        ids[k] = lookup.found;
+    }
+    rec.watchSlots.clear();
+    for (std::size_t k = 0; k < n; ++k) {
         const auto slot = static_cast<std::uint32_t>(watched_.size());
-        watched_.push_back(
-            {&rec, lookup.found, static_cast<std::uint32_t>(k), bp.GetFatAABB(lookup.found)});
+        watched_.push_back({&rec, ids[k], static_cast<std::uint32_t>(k), bp.GetFatAABB(ids[k])});
         rec.watchSlots.push_back(slot);
         movedProxies_.push_back(slot);
     }
-    rec.watched = rec.watchSlots.size() == rec.fixtures.size();
-    if (!rec.watched) Unwatch(rec);
+    rec.watched = true;
 }
 
 void World::AddCandidate(ColliderRec& a, b2Fixture* fa, int32 pa, ColliderRec& b, b2Fixture* fb,
