@@ -372,8 +372,14 @@ public:
     Vector3 TransformVector(Vector3 v) const;  // rotation and scale
     Vector3 InverseTransformVector(Vector3 v) const;
 
-    // Space::Self moves along the object's own axes (rotation, not scale).
-    void Translate(Vector3 translation, Space relativeTo = Space::Self);
+    // Space::Self moves along the object's own axes (rotation, not scale). Roots take the
+    // short way here: per-frame movers call this for every object.
+    void Translate(Vector3 translation, Space relativeTo = Space::Self) {
+        if (parent_ != nullptr) return TranslateUnderParent(translation, relativeTo);
+        localPosition_ = localPosition_ +
+                         (relativeTo == Space::Self ? localRotation_ * translation : translation);
+        Changed();
+    }
     void Translate(float x, float y, float z, Space relativeTo = Space::Self) {
         Translate(Vector3(x, y, z), relativeTo);
     }
@@ -400,6 +406,7 @@ protected:
 private:
     friend class detail::World;
     friend class GameObject;
+    void TranslateUnderParent(Vector3 translation, Space relativeTo);
     void Changed() {
         hasChanged_ = true;
         OnLocalChanged();

@@ -233,12 +233,7 @@ Vector3 Transform::InverseTransformVector(Vector3 v) const {
     return SafeDivide(Quaternion::Inverse(localRotation_) * q, localScale_);
 }
 
-void Transform::Translate(Vector3 translation, Space relativeTo) {
-    if (parent_ == nullptr) {
-        localPosition_ = localPosition_ + (relativeTo == Space::Self ? localRotation_ * translation : translation);
-        Changed();
-        return;
-    }
+void Transform::TranslateUnderParent(Vector3 translation, Space relativeTo) {
     const Vector3 delta = relativeTo == Space::Self ? TransformDirection(translation) : translation;
     SetPosition(position() + delta);
 }

@@ -221,6 +221,10 @@ private:
     std::uint64_t taskSequence_ = 0;
     std::uint64_t fixedPass_ = 0;
     std::uint64_t endOfFramePass_ = 0;
+    // Some routine may wait for the fixed step / the end of the frame: without one, those
+    // passes skip the scan of every routine.
+    bool fixedWaits_ = false;
+    bool endOfFrameWaits_ = false;
 
     std::vector<InvokeEntry> invokes_;
     std::uint64_t invokePass_ = 0;

@@ -11,6 +11,7 @@ namespace engine {
 namespace {
 
 Engine* g_current = nullptr;
+detail::TimeState g_idleTime;  // read while no engine exists
 
 // Profiling only: phase durations are measured, never fed into game time.
 double ProfileNow() {
@@ -21,11 +22,13 @@ double ProfileNow() {
 }  // namespace
 
 namespace detail {
-TimeState& CurrentTime() {
-    static TimeState idle;  // read when no engine exists
-    return g_current ? g_current->clock() : idle;
-}
+TimeState* g_currentTime = &g_idleTime;
 }  // namespace detail
+
+void Engine::MakeCurrent(Engine* engine) {
+    g_current = engine;
+    detail::g_currentTime = engine ? &engine->time_ : &g_idleTime;
+}
 
 // ---- Time setters
 
@@ -67,16 +70,16 @@ Engine::Engine(EngineSettings settings) : settings_(settings), previous_(g_curre
     time_.fixedDeltaTime = settings.fixedDeltaTime > 0.0 ? settings.fixedDeltaTime : 0.02;
     time_.maximumDeltaTime = settings.maximumDeltaTime > 0.0 ? settings.maximumDeltaTime : 1.0 / 3.0;
     time_.targetFrameRate = settings.targetFrameRate;
-    g_current = this;
+    MakeCurrent(this);
     world_ = std::make_unique<detail::World>(time_);
 }
 
 Engine::~Engine() {
     Engine* self = g_current;
-    g_current = this;  // destroy steps run with this engine current
+    MakeCurrent(this);  // destroy steps run with this engine current
     world_->Shutdown();
     world_.reset();
-    g_current = self == this ? previous_ : self;
+    MakeCurrent(self == this ? previous_ : self);
 }
 
 Engine* Engine::Current() { return g_current; }
@@ -162,7 +165,7 @@ void Engine::Step(double realSeconds) {
         return;
     }
     Engine* outer = g_current;
-    g_current = this;
+    MakeCurrent(this);
     inFrame_ = true;
     const double frameStart = ProfileNow();
     profile_ = FrameProfile{};
@@ -197,7 +200,7 @@ void Engine::Step(double realSeconds) {
     hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const Hook& h) { return !h.fn; }), hooks_.end());
     profile_.total = ProfileNow() - frameStart;
     inFrame_ = false;
-    g_current = outer;
+    MakeCurrent(outer);
 }
 
 void Engine::SendApplicationPause(bool paused) {

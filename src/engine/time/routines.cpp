@@ -208,8 +208,14 @@ bool World::BeginWait(RoutineTask* task, const WaitSpec& spec) {
     task->operation = spec.operation;
     task->operationRaw = spec.operationRaw;
     task->other = spec.other;
-    if (spec.kind == WaitKind::FixedUpdate) task->waitPass = fixedPass_;
-    if (spec.kind == WaitKind::EndOfFrame) task->waitPass = endOfFramePass_;
+    if (spec.kind == WaitKind::FixedUpdate) {
+        task->waitPass = fixedPass_;
+        fixedWaits_ = true;
+    }
+    if (spec.kind == WaitKind::EndOfFrame) {
+        task->waitPass = endOfFramePass_;
+        endOfFrameWaits_ = true;
+    }
     return true;
 }
 
@@ -284,17 +290,26 @@ void World::ResumeRoutines() {
 }
 
 void World::ResumeFixedUpdateWaits() {
-    const std::uint64_t pass = fixedPass_++;
-    (void)pass;
+    ++fixedPass_;
+    if (!fixedWaits_) return;
+    fixedWaits_ = false;  // set again by the waits found still pending and by new ones
     ResumeWhere([](World& w, RoutineTask& t) {
-        return t.wait == WaitKind::FixedUpdate && t.waitPass < w.fixedPass_;
+        if (t.wait != WaitKind::FixedUpdate) return false;
+        if (t.waitPass < w.fixedPass_) return true;
+        w.fixedWaits_ = true;
+        return false;
     });
 }
 
 void World::ResumeEndOfFrameWaits() {
     ++endOfFramePass_;
+    if (!endOfFrameWaits_) return;
+    endOfFrameWaits_ = false;
     ResumeWhere([](World& w, RoutineTask& t) {
-        return t.wait == WaitKind::EndOfFrame && t.waitPass < w.endOfFramePass_;
+        if (t.wait != WaitKind::EndOfFrame) return false;
+        if (t.waitPass < w.endOfFramePass_) return true;
+        w.endOfFrameWaits_ = true;
+        return false;
     });
 }
 

@@ -35,7 +35,11 @@ struct TimeState {
     int targetFrameRate = 60;
     bool inFixedStep = false;
 };
-TimeState& CurrentTime();
+// Points at the current engine's clock, or at an idle one while no engine exists.
+extern TimeState* g_currentTime;
+inline TimeState& CurrentTime() {
+    return *g_currentTime;
+}
 }  // namespace detail
 
 // The game clock. Inside a fixed step deltaTime() reads fixedDeltaTime() and time() reads
@@ -146,6 +150,8 @@ public:
     detail::World& world() { return *world_; }
 
 private:
+    // Sets the engine the static Time accessors and Current() read (null: none).
+    static void MakeCurrent(Engine* engine);
     struct Hook {
         HookId id;
         Phase phase;

@@ -244,6 +244,33 @@ TEST_F(TimeRoutinesTest, EndOfFrameAndFixedUpdateWaits) {
     EXPECT_EQ(log.events(), (std::vector<std::string>{"late", "end of frame", "fixed 1", "late"}));
 }
 
+Routine EveryEndOfFrame(std::vector<int>* marks) {
+    for (;;) {
+        co_await WaitForEndOfFrame();
+        marks->push_back(Time::frameCount());
+    }
+}
+
+Routine TwoFixedSteps(std::vector<int>* marks) {
+    co_await WaitForFixedUpdate();
+    marks->push_back(Time::frameCount());
+    co_await WaitForFixedUpdate();
+    marks->push_back(Time::frameCount());
+}
+
+TEST_F(TimeRoutinesTest, EndOfFrameAndFixedWaitsKeepWaitingAcrossFramesWithoutThem) {
+    std::vector<int> ends, fixed;
+    host->StartRoutine(EveryEndOfFrame(&ends));
+    host->StartRoutine(TwoFixedSteps(&fixed));
+    Time::SetTimeScale(0.0f);  // no fixed steps
+    Step(3);
+    EXPECT_TRUE(fixed.empty());
+    Time::SetTimeScale(1.0f);
+    Step(3);  // 1/60 s frames, 0.02 s steps: the first steps come in frames 5 and 6
+    EXPECT_EQ(fixed, (std::vector<int>{5, 6}));
+    EXPECT_EQ(ends, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
 Routine Throws(EventLog* log) {
     log->Add("before");
     co_await nullptr;
