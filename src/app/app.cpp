@@ -1,6 +1,10 @@
 #include "app/app.h"
 
 #include "app/showcase.h"
+#include "core/core_classes.h"
+#include "data/data.h"
+#include "frontend/frontend_classes.h"
+#include "store/store_classes.h"
 
 #include <chrono>
 #include <filesystem>
@@ -123,6 +127,10 @@ void EndProcess() {
 
 void RegisterComponents() {
     engine::ui::RegisterComponents();
+    RegisterDataClasses();
+    RegisterStoreClasses();
+    RegisterCoreClasses();
+    RegisterFrontendClasses();
     engine::RegisterComponent<Showcase>();
 }
 

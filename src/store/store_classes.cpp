@@ -1,0 +1,11 @@
+#include "store/store_classes.h"
+
+#include "store/advertisements.h"
+#include "store/google_service.h"
+#include "store/inapp_controller.h"
+
+void RegisterStoreClasses() {
+    engine::RegisterComponent<MyAPI::Advertisements>();
+    engine::RegisterComponent<GoogleService>();
+    engine::RegisterComponent<InappController>();
+}

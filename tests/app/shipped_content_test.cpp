@@ -1,0 +1,90 @@
+// Every template, data asset and scene shipped under content/ loads in the game's own
+// registrations: a class named only in content and never registered shows up here as an
+// "unknown class" error, as does a field, reference or resource path that does not resolve.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "engine/audio/audio.h"
+#include "engine/render/render.h"
+#include "engine/scene/scene.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ContentFile {
+    std::string path;  // resource path
+    std::string kind;  // "template", "data" or "scene"
+};
+
+// Test fixtures live under content/Test and are not shipped.
+std::vector<ContentFile> ShippedFiles() {
+    std::vector<ContentFile> files;
+    const fs::path root = engine::Resources::ContentRoot();
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        fs::path rel = fs::relative(entry.path(), root);
+        if (*rel.begin() == "Test") continue;
+        std::ifstream in(entry.path());
+        const auto json = nlohmann::json::parse(in, nullptr, false);
+        if (!json.is_object()) {
+            ADD_FAILURE() << rel << " is not a JSON object";
+            continue;
+        }
+        std::string kind = json.value("kind", "");
+        // Only templates carry components; art descriptions have no kind and no components.
+        if (kind.empty() && json.contains("components")) kind = "template";
+        if (kind != "template" && kind != "data" && kind != "scene") continue;
+        rel.replace_extension();
+        files.push_back({rel.generic_string(), kind});
+    }
+    return files;
+}
+
+class ShippedContent : public engine::testing::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        kelvarin::RegisterComponents();
+        render_ = std::make_unique<engine::RenderSystem>(engine(), engine::MakeNullBackend());
+        audio_ = std::make_unique<engine::AudioSystem>(engine());
+    }
+    void TearDown() override {
+        audio_.reset();
+        render_.reset();
+        EngineFixture::TearDown();
+    }
+
+    std::unique_ptr<engine::RenderSystem> render_;
+    std::unique_ptr<engine::AudioSystem> audio_;
+};
+
+TEST_F(ShippedContent, EveryTemplateDataAssetAndSceneLoadsWithoutComplaint) {
+    const std::vector<ContentFile> files = ShippedFiles();
+    ASSERT_GT(files.size(), 50u);
+    for (const ContentFile& file : files) {
+        engine::Console::ClearLines();
+        bool loaded = false;
+        if (file.kind == "template") {
+            loaded = engine::Resources::Load<engine::GameObject>(file.path) != nullptr;
+        } else if (file.kind == "data") {
+            loaded = engine::Resources::Load<engine::DataAsset>(file.path) != nullptr;
+        } else {
+            const std::string name = fs::path(file.path).filename().string();
+            loaded = file.path == "Scenes/" + name && engine::SceneManager::LoadScene(name);
+            if (loaded) Step(2);
+        }
+        EXPECT_TRUE(loaded) << file.kind << " " << file.path;
+        EXPECT_EQ(Lines(engine::LogLevel::Error), std::vector<std::string>{})
+            << file.kind << " " << file.path;
+    }
+}
+
+}  // namespace
