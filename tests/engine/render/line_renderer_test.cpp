@@ -7,27 +7,7 @@ namespace {
 
 using testing::RenderFixture;
 
-class LineRendererTest : public RenderFixture {
-protected:
-    // Two texels, red then blue, so u below 0.5 reads red.
-    static TexturePtr Stripes() {
-        auto t = std::make_shared<Texture2D>(2, 1);
-        t->SetPixel(0, 0, Color::red());
-        t->SetPixel(1, 0, Color::blue());
-        t->SetFilterMode(FilterMode::Point);
-        t->Apply();
-        return t;
-    }
-    // The colour of ten pixels across row 50: r, b, or '.' for anything else.
-    std::string Row() const {
-        std::string s;
-        for (int x = 5; x < kSize; x += 10) {
-            const Color32 c = Pixel(x, 50);
-            s += c.r > 200 && c.b < 50 ? 'r' : (c.b > 200 && c.r < 50 ? 'b' : '.');
-        }
-        return s;
-    }
-};
+class LineRendererTest : public RenderFixture {};
 
 TEST_F(LineRendererTest, PointsBecomeARibbonWithWorldBounds) {
     LineRenderer* line = MakeWith<LineRenderer>("line");

@@ -32,28 +32,7 @@ namespace {
 
 using testing::RenderFixture;
 
-class RenderMaterialTest : public RenderFixture {
-protected:
-    // Two texels: red then blue, repeating, unfiltered.
-    static TexturePtr Stripes() {
-        auto t = std::make_shared<Texture2D>(2, 1);
-        t->SetPixel(0, 0, Color::red());
-        t->SetPixel(1, 0, Color::blue());
-        t->SetFilterMode(FilterMode::Point);
-        t->SetWrapMode(TextureWrapMode::Repeat);
-        t->Apply();
-        return t;
-    }
-    // Colour letters along the middle row at x = 5, 15, ..., 95 ('r', 'b', '?').
-    std::string Row() const {
-        std::string out;
-        for (int x = 5; x < kSize; x += 10) {
-            const Color32 c = Pixel(x, 50);
-            out += c.r > 200 && c.b < 50 ? 'r' : (c.b > 200 && c.r < 50 ? 'b' : '?');
-        }
-        return out;
-    }
-};
+class RenderMaterialTest : public RenderFixture {};
 
 TEST_F(RenderMaterialTest, RendererMaterialIsAnInstanceSharedMaterialIsNot) {
     auto shared = std::make_shared<Material>("Sprites/Default");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "engine/render/render.h"
 #include "support/engine_fixture.h"
@@ -59,6 +60,26 @@ protected:
     }
 
     Color32 Pixel(int x, int y) const { return render_->frame().data()[y * kSize + x]; }
+
+    // Two texels, red then blue, unfiltered and repeating: u below 0.5 (of a repeat) reads red.
+    static TexturePtr Stripes() {
+        auto t = std::make_shared<Texture2D>(2, 1);
+        t->SetPixel(0, 0, Color::red());
+        t->SetPixel(1, 0, Color::blue());
+        t->SetFilterMode(FilterMode::Point);
+        t->SetWrapMode(TextureWrapMode::Repeat);
+        t->Apply();
+        return t;
+    }
+    // Row `y` read at x = 5, 15, ..., 95: 'r' for red, 'b' for blue, '?' for anything else.
+    std::string Row(int y = 50) const {
+        std::string out;
+        for (int x = 5; x < kSize; x += 10) {
+            const Color32 c = Pixel(x, y);
+            out += c.r > 200 && c.b < 50 ? 'r' : (c.b > 200 && c.r < 50 ? 'b' : '?');
+        }
+        return out;
+    }
 
 private:
     std::unique_ptr<RenderSystem> render_;
