@@ -326,8 +326,11 @@ public:
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
-    Vector3 position() const;
-    void SetPosition(Vector3 p);
+    Vector3 position() const { return parent_ ? WorldPositionUnderParent() : localPosition_; }
+    void SetPosition(Vector3 p) {
+        localPosition_ = parent_ ? LocalPositionUnderParent(p) : p;
+        Changed();
+    }
     Quaternion rotation() const;
     void SetRotation(Quaternion q);
     void SetPositionAndRotation(Vector3 p, Quaternion q);
@@ -407,6 +410,8 @@ private:
     friend class detail::World;
     friend class GameObject;
     void TranslateUnderParent(Vector3 translation, Space relativeTo);
+    Vector3 WorldPositionUnderParent() const;
+    Vector3 LocalPositionUnderParent(Vector3 world) const;
     void Changed() {
         hasChanged_ = true;
         OnLocalChanged();

@@ -114,11 +114,12 @@ void Transform::SetLocalScale(Vector3 s) {
     Changed();
 }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vector3 Transform::WorldPositionUnderParent() const {
+    return parent_->TransformPoint(localPosition_);
+}
 
-void Transform::SetPosition(Vector3 p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    Changed();
+Vector3 Transform::LocalPositionUnderParent(Vector3 world) const {
+    return parent_->InverseTransformPoint(world);
 }
 
 Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
