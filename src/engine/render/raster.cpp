@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine::raster {
 
@@ -143,12 +148,78 @@ struct Sampler {
                       c11 = data[yb + xb];
         const float w00 = (1 - tx) * (1 - ty) * k, w10 = tx * (1 - ty) * k, w01 = (1 - tx) * ty * k,
                     w11 = tx * ty * k;
+#if defined(__SSE2__)
+        // The four channels side by side: the same multiplications and additions in the same
+        // order as the plain form below, so the pixels are identical, in a quarter the steps.
+        const __m128i zero = _mm_setzero_si128();
+        auto lanes = [zero](Color32 c) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &c, sizeof bits);
+            const __m128i b = _mm_cvtsi32_si128(static_cast<int>(bits));
+            return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(b, zero), zero));
+        };
+        __m128 sum = _mm_mul_ps(lanes(c00), _mm_set1_ps(w00));
+        sum = _mm_add_ps(sum, _mm_mul_ps(lanes(c10), _mm_set1_ps(w10)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(lanes(c01), _mm_set1_ps(w01)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(lanes(c11), _mm_set1_ps(w11)));
+        _mm_storeu_ps(out, sum);
+#else
         out[0] = c00.r * w00 + c10.r * w10 + c01.r * w01 + c11.r * w11;
         out[1] = c00.g * w00 + c10.g * w10 + c01.g * w01 + c11.g * w11;
         out[2] = c00.b * w00 + c10.b * w10 + c01.b * w01 + c11.b * w11;
         out[3] = c00.a * w00 + c10.a * w10 + c01.a * w01 + c11.a * w11;
+#endif
     }
 };
+
+#if defined(__SSE2__)
+// The blend of the pixel loop on the four channels side by side. Every lane takes the same
+// operations in the same order as the plain form in DrawTriangles (kept for other targets),
+// so the pixels are identical; NaN goes through the clamps and becomes 0 as there.
+inline __m128 Select(__m128 mask, __m128 ifSet, __m128 otherwise) {
+    return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, otherwise));
+}
+inline __m128 Clamp01x4(__m128 v) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    return Select(_mm_cmplt_ps(v, zero), zero, Select(_mm_cmpgt_ps(v, one), one, v));
+}
+inline __m128 BytesToFloats(Color32 c) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &c, sizeof bits);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i b = _mm_cvtsi32_si128(static_cast<int>(bits));
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(b, zero), zero));
+}
+// Color32's conversion on each lane: clamped, scaled to 0..255 and rounded half up.
+inline Color32 FloatsToBytes(__m128 f) {
+    const __m128 scaled = _mm_add_ps(_mm_mul_ps(f, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+    const __m128i rounded =
+        _mm_cvttps_epi32(Select(_mm_cmplt_ps(f, _mm_set1_ps(1.0f)), scaled, _mm_set1_ps(255.0f)));
+    const __m128i kept =
+        _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(f, _mm_setzero_ps())), rounded);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(kept, kept), kept);
+    const auto bits = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+    return Color32(static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+                   static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24));
+}
+inline Color32 BlendPixel(const Color& src, float sa, Color32 dst, bool additive) {
+    const __m128 s = Clamp01x4(_mm_setr_ps(src.r, src.g, src.b, 1.0f));
+    const __m128 d = _mm_mul_ps(BytesToFloats(dst), _mm_set1_ps(1.0f / 255.0f));
+    const __m128 alpha = _mm_set1_ps(sa);
+    if (additive) {
+        // (dr + sr sa, dg + sg sa, db + sb sa, da + sa (1 - da))
+        const float da = _mm_cvtss_f32(_mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 3, 3, 3)));
+        const __m128 s4 = _mm_setr_ps(_mm_cvtss_f32(s), _mm_cvtss_f32(_mm_shuffle_ps(s, s, 1)),
+                                      _mm_cvtss_f32(_mm_shuffle_ps(s, s, 2)), sa);
+        const __m128 by = _mm_setr_ps(sa, sa, sa, 1.0f - da);
+        return FloatsToBytes(_mm_add_ps(d, _mm_mul_ps(s4, by)));
+    }
+    // (sr sa + dr k, sg sa + dg k, sb sa + db k, sa + da k), k = 1 - sa
+    const __m128 k = _mm_set1_ps(1.0f - sa);
+    return FloatsToBytes(_mm_add_ps(_mm_mul_ps(s, alpha), _mm_mul_ps(d, k)));
+}
+#endif
 
 // Twice the signed area of (a, b, p); positive when p is left of a->b (y up).
 inline std::int64_t Edge(const Fixed& a, const Fixed& b, std::int64_t px, std::int64_t py) {
@@ -401,6 +472,10 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
                     continue;
                 }
                 if (sa <= 0.0f) continue;
+#if defined(__SSE2__)
+                dst = BlendPixel(src, sa, dst, fx.additive);
+                continue;
+#endif
                 const float sr = Clamp01(src.r), sg = Clamp01(src.g), sb = Clamp01(src.b);
                 constexpr float k255 = 1.0f / 255.0f;
                 const float dr = dst.r * k255, dg = dst.g * k255, db = dst.b * k255,
