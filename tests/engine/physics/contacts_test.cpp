@@ -199,31 +199,52 @@ TEST_F(ContactsTest, ChildColliderReportsToItsObjectAndToTheBodysObject) {
     EXPECT_EQ(log.Count("ship exit enemy"), 2u);
 }
 
+// A beam on its own body, and a beam on a child object of the ship's body (whose shape is
+// placed relative to the body and rebuilt where it is).
 TEST_F(ContactsTest, ResizedAndMovedEveryFrameKeepsTheContactAndSizeZeroTouchesNothing) {
-    GameObject* beam = Trigger("beam", {0, 0});
-    auto* box = beam->GetComponent<BoxCollider2D>();
-    Trigger("enemy", {0, 2});
-    for (int i = 0; i < 10; ++i) {
-        const float h = 4.0f + 0.1f * static_cast<float>(i);
-        box->SetSize({0.5f, h});
-        box->SetOffset({0, h / 2});
-        MoveTo(beam, {0.01f * static_cast<float>(i), 0});
+    for (const bool onChild : {false, true}) {
+        SCOPED_TRACE(onChild ? "child of the body" : "own body");
+        log.Clear();
+        GameObject* ship = Body("ship", {0, -1}, RigidbodyType2D::Kinematic);
+        GameObject* beam = nullptr;
+        if (onChild) {
+            beam = MakeObject("beam", ship);
+            MoveTo(beam, {0, 0});
+            beam->AddComponent<BoxCollider2D>()->SetIsTrigger(true);
+            Record(beam);
+        } else {
+            beam = Trigger("beam", {0, 0});
+        }
+        auto* box = beam->GetComponent<BoxCollider2D>();
+        GameObject* enemy = Trigger("enemy", {0, 2});
+        for (int i = 0; i < 10; ++i) {
+            const float h = 4.0f + 0.1f * static_cast<float>(i);
+            box->SetSize({0.5f, h});
+            box->SetOffset({0, h / 2});
+            MoveTo(beam, {0.01f * static_cast<float>(i), 0});
+            MoveTo(ship, {0.02f * static_cast<float>(i), -1});
+            StepPhysics();
+        }
+        EXPECT_EQ(log.Count("beam enter enemy"), 1u);
+        EXPECT_EQ(log.Count("beam stay enemy"), 9u);
+        EXPECT_EQ(log.Matching("beam exit").size(), 0u);
+
+        log.Clear();
+        box->SetSize({0.5f, 0});
+        StepPhysics();
+        EXPECT_EQ(log.Count("beam exit enemy"), 1u);
+        EXPECT_EQ(box->bounds().size().x, 0.0f);
+        EXPECT_EQ(Physics2D::OverlapPoint({0.09f, 0}), nullptr);
+
+        box->SetSize({0.5f, 4});
+        StepPhysics();
+        EXPECT_EQ(log.Count("beam enter enemy"), 1u);
+
+        Destroy(ship);
+        if (!onChild) Destroy(beam);
+        Destroy(enemy);
         StepPhysics();
     }
-    EXPECT_EQ(log.Count("beam enter enemy"), 1u);
-    EXPECT_EQ(log.Count("beam stay enemy"), 9u);
-    EXPECT_EQ(log.Matching("beam exit").size(), 0u);
-
-    log.Clear();
-    box->SetSize({0.5f, 0});
-    StepPhysics();
-    EXPECT_EQ(log.Count("beam exit enemy"), 1u);
-    EXPECT_EQ(box->bounds().size().x, 0.0f);
-    EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), nullptr);
-
-    box->SetSize({0.5f, 4});
-    StepPhysics();
-    EXPECT_EQ(log.Count("beam enter enemy"), 1u);
 }
 
 // Colliders moved by code in small steps (inside Box2D's margins) and in jumps, switched in
