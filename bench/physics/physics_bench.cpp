@@ -193,6 +193,8 @@ void BM_PhysicsStep(benchmark::State& state) {
         state.SetIterationTime(times.back());
     }
     state.counters["median_ms"] = Median(times) * 1e3;
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) state.counters["p90_ms"] = times[times.size() * 9 / 10] * 1e3;
     state.counters["overlapping"] = scene.Overlapping();
 }
 BENCHMARK(BM_PhysicsStep)
@@ -205,12 +207,17 @@ BENCHMARK(BM_PhysicsStep)
 // Box2D alone: moving the bodies is part of its step (our layer does that inside its step).
 void BM_Box2DAloneStep(benchmark::State& state) {
     BareScene scene;
+    std::vector<double> times;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         scene.Move();
         scene.Step();
-        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - t0));
+        times.push_back(Seconds(std::chrono::steady_clock::now() - t0));
+        state.SetIterationTime(times.back());
     }
+    state.counters["median_ms"] = Median(times) * 1e3;
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) state.counters["p90_ms"] = times[times.size() * 9 / 10] * 1e3;
     state.counters["overlapping"] = scene.Overlapping();
 }
 BENCHMARK(BM_Box2DAloneStep)->UseManualTime()->Unit(benchmark::kMillisecond);
