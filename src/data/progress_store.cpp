@@ -439,6 +439,7 @@ BrackleDataAll BrackleDataManager::GetData() {
     d.Coin = Coin();
     d.CapsuleWarp = CapsuleWarp();
     d.CurrentShip = CurrentShip();
+    d.MissionExpire = MissionExpire();
     d.isHardModeWarning = isHardModeWarning();
     d.HardValue = HardValue();
     d.FirstTime = FirstTime();
@@ -483,6 +484,7 @@ void BrackleDataManager::SetDataAll(const BrackleDataAll* data) {
     SetCoin(d.Coin);
     SetCapsuleWarp(d.CapsuleWarp);
     SetCurrentShip(d.CurrentShip);
+    SetMissionExpire(d.MissionExpire);
     SetIsHardModeWarning(d.isHardModeWarning);
     SetHardValue(d.HardValue);
     SetFirstTime(d.FirstTime);

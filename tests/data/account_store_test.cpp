@@ -1,5 +1,7 @@
 #include "data/account_store.h"
 
+#include <functional>
+
 #include "data/progress_store.h"
 #include "data_fixture.h"
 #include "store/advertisements.h"
@@ -23,6 +25,76 @@ class CountingAds : public MyAPI::Advertisements {
     }
     int removals = 0;
 };
+
+// The defaults of a fresh store, read without storing anything.
+TEST_F(AccountStoreTest, FreshStoreDefaults) {
+    engine::WallClock::SetSource([] { return DateTime(2024, 3, 1, 12, 0, 0).Ticks(); });
+    EXPECT_FALSE(DataManager::User_isPremium());
+    EXPECT_FALSE(DataManager::ISRemoveAds());
+    EXPECT_EQ(DataManager::Cache_BuyTab(), 0);
+    EXPECT_TRUE(DataManager::GetMusic());
+    EXPECT_EQ(DataManager::InviteCount(), 0);
+    EXPECT_EQ(DataManager::SharedCount(), 0);
+    EXPECT_EQ(DataManager::AchievementCount("kill"), 0);
+    EXPECT_EQ(DataManager::AchievementProgess("kill"), 0);
+    EXPECT_EQ(DataManager::GetLevelStar(1, 1), 0);
+    EXPECT_EQ(DataManager::LastInvite(), DateTime::Now());
+    EXPECT_EQ(DataManager::LastShare(), DateTime::Now());
+    EXPECT_EQ(DataManager::lastBonus(), DateTime::Now().AddDays(-1));
+    EXPECT_EQ(LWDataManager::GetLastDayRewardIndex(), -1);
+    EXPECT_FALSE(LWDataManager::IsGetRewarded(0));
+    EXPECT_FALSE(LWDataManager::IsOwnedCharacter("hero"));
+    EXPECT_EQ(LWDataManager::LastVersionCode(), 0);
+    EXPECT_EQ(Saves(), 0);
+    engine::WallClock::Reset();
+}
+
+// Every key of the account store, and which setters save the store before they return.
+TEST_F(AccountStoreTest, KeyCatalogueAndFlushingSetters) {
+    const DateTime d(2023, 5, 6, 7, 8, 9, engine::DateTimeKind::Utc);
+    struct Case {
+        const char* key;
+        std::function<void()> set;
+        int saves;
+    };
+    const std::vector<Case> cases = {
+        {"USER_ISPREMIUM_KEY", [] { DataManager::SetUser_isPremium(true); }, 1},
+        {"CURRENT_VERSION", [] { DataManager::SetRemoveAds(false); }, 0},
+        {"CACHE_BUYTAB", [] { DataManager::SetCache_BuyTab(1); }, 1},
+        {"CACHED_ADS", [] { DataManager::SetCachedAds("{}"); }, 1},
+        {"CACHED_OFFER", [] { DataManager::SetCachedOffer("{}"); }, 1},
+        {"DOWNLOAD_com.x", [] { DataManager::SetAppState("com.x", AppInstallSate::Installing); },
+         1},
+        {"KEY_LEVELSTARzone=1level=5", [] { DataManager::SetLevelStar(1, 5, 2); }, 1},
+        {"CACHE_BUYTABShips", [] { DataManager::SaveShopBought("Ships", {true}); }, 0},
+        {"MUSIC_KEY", [] { DataManager::SetMusic(false); }, 1},
+        {"INVITE_COUNT", [] { DataManager::SetInviteCount(2); }, 1},
+        {"SHARE_COUNT", [] { DataManager::SetSharedCount(2); }, 1},
+        {"LAST_INVITE", [d] { DataManager::SetLastInvite(d); }, 1},
+        {"LAST_SHARE", [d] { DataManager::SetLastShare(d); }, 1},
+        {"LAST_DAILY_BONUS", [d] { DataManager::SetLastBonus(d); }, 1},
+        {"kill", [] { DataManager::AchievementCount("kill", 2); }, 1},
+        {"kill", [] { DataManager::AchievementCountPlus("kill", 2); }, 1},
+        {"kill_PROGRESS", [] { DataManager::AchievementProgess("kill", 2); }, 1},
+        {"LAST_DAY_REWARD2_INDEX", [] { LWDataManager::SetLastDayRewardIndex(2); }, 1},
+        {"GET_REWARD2_2", [] { LWDataManager::SetGetRewarded(2, true); }, 1},
+        {"LAST_DAY_REWARDED2", [d] { LWDataManager::WriteTimestamp(d); }, 1},
+        {"OWNED_CHARACTER_hero", [] { LWDataManager::SetOwnedCharacter("hero", true); }, 1},
+    };
+    for (const Case& c : cases) {
+        Prefs::DeleteAll();
+        const int before = Saves();
+        c.set();
+        EXPECT_TRUE(Prefs::HasKey(c.key)) << c.key;
+        EXPECT_EQ(Saves() - before, c.saves) << c.key;
+    }
+    // File times are decimal 100-nanosecond counts since 1601, universal time.
+    DataManager::SetLastInvite(d);
+    EXPECT_EQ(Prefs::GetString("LAST_INVITE"), "133278304890000000");
+    EXPECT_EQ(DataManager::LastInvite(), d.ToLocalTime());
+    LWDataManager::SetLastVersionCode();
+    EXPECT_FALSE(Prefs::HasKey("LAST_VERSION_CODE"));
+}
 
 TEST_F(AccountStoreTest, RemovingAdsTellsTheAdsFrontOnceAndLasts) {
     EXPECT_FALSE(DataManager::ISRemoveAds());

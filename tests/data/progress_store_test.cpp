@@ -344,7 +344,10 @@ TEST_F(ProgressStoreTest, FriendRecordsRoundTripAsJson) {
 TEST_F(ProgressStoreTest, AllProgressCopiesOutAndBack) {
     B::SetCoin(1234);
     B::SetHardValue(1);
-    B::SetMedal(9);  // not part of the copy
+    B::SetMedal(9);        // not part of the copy
+    B::SetMissionID("5");  // nor is the mission, though its expiry is
+    const DateTime expire(2024, 3, 2, 6, 0, 0, engine::DateTimeKind::Local);
+    B::SetMissionExpire(expire);
     Prefs::SetInt("LEVEL_UNLOCKED", 7);
     Prefs::SetString("SaveProductIDCache", "com.a/com.b");
     const BrackleDataAll all = B::GetData();
@@ -352,6 +355,7 @@ TEST_F(ProgressStoreTest, AllProgressCopiesOutAndBack) {
     EXPECT_EQ(all.LEVEL_UNLOCKED, 7);
     EXPECT_EQ(all.LEVEL_UNLOCKED_HARD, 0);
     EXPECT_EQ(all.SaveProductIDCache, "com.a/com.b");
+    EXPECT_EQ(all.MissionExpire, expire);
 
     Prefs::DeleteAll();
     B::SetDataAll(nullptr);
@@ -360,6 +364,8 @@ TEST_F(ProgressStoreTest, AllProgressCopiesOutAndBack) {
     EXPECT_EQ(B::Coin(), 1234);
     EXPECT_EQ(B::HardValue(), 1);
     EXPECT_EQ(B::Medal(), 0);
+    EXPECT_EQ(B::MissionID(), "1");
+    EXPECT_EQ(B::MissionExpire(), expire);
     EXPECT_FALSE(B::FirstTime());
     EXPECT_EQ(B::GetLevelUnlocked(0), 7);
     EXPECT_EQ(Prefs::GetInt("com.a"), 1);
