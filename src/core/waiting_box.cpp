@@ -44,8 +44,9 @@ void WaitingBox::ShowWaiting(float time, Action onTimeOut) {
     ShowWaiting();
     action = std::move(onTimeOut);
     engine::Debug::Log("stop all waitingbox");
-    StopRoutine(timeout_);
-    timeout_ = StartRoutine(TimeOut(time));
+    // Every time-out of the overlay, also those started by ShowWaiting(time) alone.
+    StopAllRoutines();
+    StartRoutine(TimeOut(time));
 }
 
 void WaitingBox::ShowWaiting(float time) {
@@ -57,7 +58,7 @@ void WaitingBox::ShowWaiting(float time) {
 void WaitingBox::HideWaiting() {
     gameObject()->SetActive(false);  // also stops every time-out routine of the overlay
     engine::Debug::Log("stop all Waitingbix");
-    StopRoutine(timeout_);
+    StopAllRoutines();
 }
 
 engine::Routine WaitingBox::TimeOut(float time) {

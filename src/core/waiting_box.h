@@ -30,7 +30,7 @@ public:
     // An invisible input blocker: ShowWaiting, then spinner and background alpha 0.
     void ShowWaitingWithoutIcon();
     // ShowWaiting with a time-out of `time` seconds that switches the overlay off and calls
-    // `action` with an empty table; an earlier time-out is stopped.
+    // `action` with an empty table; every earlier time-out is stopped.
     void ShowWaiting(float time, Action action);
     // ShowWaiting with a time-out and no action; earlier time-outs keep running.
     void ShowWaiting(float time);
@@ -53,5 +53,4 @@ public:
 
 private:
     engine::Routine TimeOut(float time);
-    engine::RoutineHandle timeout_;
 };

@@ -169,4 +169,20 @@ TEST_F(WaitingBoxTest, HideBeforeTheTimeOutNeverCallsTheAction) {
     EXPECT_EQ(WaitingBox::Setup(), box);  // made once per scene
 }
 
+TEST_F(WaitingBoxTest, ATimedShowStopsEveryEarlierTimeOut) {
+    WaitingBox* box = Overlay();
+    ASSERT_NE(box, nullptr);
+    int calls = 0;
+    box->ShowWaiting(1.0f);
+    box->ShowWaiting(1.5f);
+    box->ShowWaiting(5.0f, [&](WaitingBox::Table&) { ++calls; });
+    Step(static_cast<int>(2.0 / kFrame));
+    EXPECT_TRUE(box->isShown());
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(Lines(engine::LogLevel::Log, "TimeOut").empty());
+    Step(static_cast<int>(3.5 / kFrame));
+    EXPECT_FALSE(box->isShown());
+    EXPECT_EQ(calls, 1);
+}
+
 }  // namespace

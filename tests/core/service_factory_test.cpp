@@ -93,6 +93,30 @@ TEST_F(ServiceFactoryTest, LaterSingletonDuplicateDestroysItsOwnObject) {
     EXPECT_EQ(TestQuests::Instance(), first);
 }
 
+TEST_F(ServiceFactoryTest, SingletonFoundBeforeItsCreationStepIsNotKeptAcrossScenes) {
+    TestQuests* found = nullptr;
+    engine::GameObject* holder = nullptr;
+    {
+        engine::ConstructionScope batch;  // as in a scene load: creation steps wait
+        holder = MakeObject("quests");
+        TestQuests* placed = holder->AddComponent<TestQuests>();
+        found = TestQuests::Instance();
+        EXPECT_EQ(found, placed);
+    }
+    // Its creation step found itself already stored: no survival mark, no OnAwake.
+    EXPECT_EQ(found->awakened, 0);
+    EXPECT_NE(holder->scene(), engine::Scene::Persistent());
+
+    const engine::Ref<TestQuests> first = found;
+    engine::Destroy(holder);  // gone with its scene
+    Step();
+    EXPECT_EQ(first.get(), nullptr);
+    TestQuests* next = TestQuests::Instance();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->awakened, 1);
+    EXPECT_EQ(next->gameObject()->scene(), engine::Scene::Persistent());
+}
+
 TEST_F(ServiceFactoryTest, SharedMessageKeepsFieldsAcrossRaises) {
     auto* dead = GameEvent::OnAEnemyDead::Instance();
     EXPECT_EQ(dead, GameEvent::OnAEnemyDead::Instance());
