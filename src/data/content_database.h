@@ -166,8 +166,9 @@ struct Gift {
 };
 
 template <>
-struct engine::EnumNames<Gift::GiftType> {
-    static constexpr std::string_view names[] = {"Coin", "Capsule"};
+struct engine::EnumText<Gift::GiftType> {
+    static constexpr engine::EnumEntry<Gift::GiftType> entries[] = {
+        {Gift::GiftType::Coin, "Coin"}, {Gift::GiftType::Capsule, "Capsule"}};
 };
 
 class GiftDatabase : public engine::DataAsset {

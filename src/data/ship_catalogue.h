@@ -104,8 +104,12 @@ struct InfinityItemData {
 };
 
 template <>
-struct engine::EnumNames<InfinityItemData::BuyType> {
-    static constexpr std::string_view names[] = {"COIN", "MONEY", "ONPACK", "LEVEL"};
+struct engine::EnumText<InfinityItemData::BuyType> {
+    static constexpr engine::EnumEntry<InfinityItemData::BuyType> entries[] = {
+        {InfinityItemData::BuyType::COIN, "COIN"},
+        {InfinityItemData::BuyType::MONEY, "MONEY"},
+        {InfinityItemData::BuyType::ONPACK, "ONPACK"},
+        {InfinityItemData::BuyType::LEVEL, "LEVEL"}};
 };
 
 // A named catalogue of ships or supporters.

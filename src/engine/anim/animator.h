@@ -56,8 +56,9 @@ struct AnimatorStateInfo {
 enum class AnimatorUpdateMode : std::uint8_t { Normal, UnscaledTime };
 
 template <>
-struct EnumNames<AnimatorUpdateMode> {
-    static constexpr std::string_view names[] = {"Normal", "UnscaledTime"};
+struct EnumText<AnimatorUpdateMode> {
+    static constexpr EnumEntry<AnimatorUpdateMode> entries[] = {
+        {AnimatorUpdateMode::Normal, "Normal"}, {AnimatorUpdateMode::UnscaledTime, "UnscaledTime"}};
 };
 
 class Animator : public Behaviour {

@@ -22,6 +22,7 @@
 
 #include "engine/base/culture.h"
 #include "engine/base/decimal.h"
+#include "engine/base/enum_text.h"
 #include "engine/base/parse.h"
 #include "engine/base/text.h"
 
@@ -29,28 +30,7 @@ namespace engine {
 
 // ---- Enum names ----------------------------------------------------------------------
 //
-// An enum prints its name once it has a table; without one it prints its number, as C#
-// prints a value that has no name. Give the table by specialising EnumText in namespace
-// engine (from the global namespace or inside `namespace engine`):
-//
-//   template <> struct engine::EnumText<ShipKind> {
-//       static constexpr engine::EnumEntry<ShipKind> entries[] = {
-//           {ShipKind::Fighter, "Fighter"}, {ShipKind::Bomber, "Bomber"}};
-//       static constexpr bool isFlags = false;  // optional; true prints "A, B" combinations
-//   };
-template <class E>
-struct EnumEntry {
-    E value;
-    std::string_view name;
-};
-
-template <class E>
-struct EnumText {};
-
-template <class E>
-concept HasEnumText = std::is_enum_v<E> && requires {
-    EnumText<E>::entries;
-};
+// Tables come from specialising EnumText (enum_text.h).
 
 namespace detail {
 

@@ -17,6 +17,7 @@
 // `v(name, field)` picks the visitor hook from the field's type. A visitor overrides only the
 // hooks it cares about; the compound hooks (records, lists, strategies) descend by default.
 // Inside a list each element is visited with an empty name.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -25,6 +26,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/base/enum_text.h"
 #include "engine/base/log.h"
 #include "engine/base/math.h"
 #include "engine/object/ref.h"
@@ -50,18 +52,20 @@ public:
 // ---- slots: small adapters that let a visitor read and write a field of a type it does not
 // know statically.
 
+// One named value of an enum field, its value widened as the slot reads it.
+struct EnumFieldName {
+    std::int64_t value;
+    std::string_view name;
+};
+
 struct EnumSlot {
     virtual ~EnumSlot() = default;
     virtual std::int64_t Get() const = 0;
     virtual void Set(std::int64_t value) = 0;
-    // Names of the values 0, 1, 2, ... when the enum declares them (EnumNames), else empty.
-    virtual std::span<const std::string_view> Names() const { return {}; }
+    // The enum's named values in the order of its EnumText table (engine/base/enum_text.h),
+    // or empty when it has none.
+    virtual std::span<const EnumFieldName> Names() const { return {}; }
 };
-
-// An optional name table for an enum: specialise in namespace engine,
-//     template <> struct EnumNames<Mode> { static constexpr std::string_view names[] = {"A", "B"}; };
-template <class E>
-struct EnumNames {};
 
 struct ObjectRefSlot {
     virtual ~ObjectRefSlot() = default;
@@ -171,8 +175,16 @@ struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 template <class T>
 concept Record = requires(T& t, FieldVisitor& v) { t.VisitFields(v); };
 
-template <class T>
-concept HasEnumNames = requires { EnumNames<T>::names; };
+// An EnumText table with its values widened once, at compile time, for the slots.
+template <class E>
+inline constexpr auto kEnumFieldNames = [] {
+    constexpr auto& entries = EnumText<E>::entries;
+    std::array<EnumFieldName, std::size(entries)> names{};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        names[i] = {static_cast<std::int64_t>(entries[i].value), entries[i].name};
+    }
+    return names;
+}();
 
 template <class E>
 struct EnumSlotFor final : EnumSlot {
@@ -180,9 +192,9 @@ struct EnumSlotFor final : EnumSlot {
     explicit EnumSlotFor(E& v) : value(v) {}
     std::int64_t Get() const override { return static_cast<std::int64_t>(value); }
     void Set(std::int64_t v) override { value = static_cast<E>(v); }
-    std::span<const std::string_view> Names() const override {
-        if constexpr (HasEnumNames<E>) {
-            return std::span<const std::string_view>(EnumNames<E>::names);
+    std::span<const EnumFieldName> Names() const override {
+        if constexpr (HasEnumText<E>) {
+            return kEnumFieldNames<E>;
         } else {
             return {};
         }

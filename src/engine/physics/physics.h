@@ -48,15 +48,19 @@ class World;
 
 enum class RigidbodyType2D : std::uint8_t { Dynamic, Kinematic, Static };
 template <>
-struct EnumNames<RigidbodyType2D> {
-    static constexpr std::string_view names[] = {"Dynamic", "Kinematic", "Static"};
+struct EnumText<RigidbodyType2D> {
+    static constexpr EnumEntry<RigidbodyType2D> entries[] = {
+        {RigidbodyType2D::Dynamic, "Dynamic"},
+        {RigidbodyType2D::Kinematic, "Kinematic"},
+        {RigidbodyType2D::Static, "Static"}};
 };
 
 // Force: applied over the next step (N). Impulse: an instant change of momentum (N s).
 enum class ForceMode2D : std::uint8_t { Force, Impulse };
 template <>
-struct EnumNames<ForceMode2D> {
-    static constexpr std::string_view names[] = {"Force", "Impulse"};
+struct EnumText<ForceMode2D> {
+    static constexpr EnumEntry<ForceMode2D> entries[] = {{ForceMode2D::Force, "Force"},
+                                                         {ForceMode2D::Impulse, "Impulse"}};
 };
 
 // ---- rigid bodies

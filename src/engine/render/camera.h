@@ -30,8 +30,11 @@ enum class CameraClearFlags : std::uint8_t {
     Nothing,
 };
 template <>
-struct EnumNames<CameraClearFlags> {
-    static constexpr std::string_view names[] = {"SolidColor", "Depth", "Nothing"};
+struct EnumText<CameraClearFlags> {
+    static constexpr EnumEntry<CameraClearFlags> entries[] = {
+        {CameraClearFlags::SolidColor, "SolidColor"},
+        {CameraClearFlags::Depth, "Depth"},
+        {CameraClearFlags::Nothing, "Nothing"}};
 };
 
 class Camera : public Behaviour {

@@ -26,9 +26,12 @@ enum class LineTextureMode : std::uint8_t {
     RepeatPerSegment,      // u from 0 to 1 over each segment
 };
 template <>
-struct EnumNames<LineTextureMode> {
-    static constexpr std::string_view names[] = {"Stretch", "Tile", "DistributePerSegment",
-                                                 "RepeatPerSegment"};
+struct EnumText<LineTextureMode> {
+    static constexpr EnumEntry<LineTextureMode> entries[] = {
+        {LineTextureMode::Stretch, "Stretch"},
+        {LineTextureMode::Tile, "Tile"},
+        {LineTextureMode::DistributePerSegment, "DistributePerSegment"},
+        {LineTextureMode::RepeatPerSegment, "RepeatPerSegment"}};
 };
 
 class LineRenderer : public Renderer {

@@ -44,8 +44,12 @@ class Engine;
 
 enum class ParticleSystemCurveMode : std::uint8_t { Constant, Curve, TwoCurves, TwoConstants };
 template <>
-struct EnumNames<ParticleSystemCurveMode> {
-    static constexpr std::string_view names[] = {"Constant", "Curve", "TwoCurves", "TwoConstants"};
+struct EnumText<ParticleSystemCurveMode> {
+    static constexpr EnumEntry<ParticleSystemCurveMode> entries[] = {
+        {ParticleSystemCurveMode::Constant, "Constant"},
+        {ParticleSystemCurveMode::Curve, "Curve"},
+        {ParticleSystemCurveMode::TwoCurves, "TwoCurves"},
+        {ParticleSystemCurveMode::TwoConstants, "TwoConstants"}};
 };
 
 struct MinMaxCurve {
@@ -85,9 +89,13 @@ enum class ParticleSystemGradientMode : std::uint8_t {
     RandomColor,  // a random point of `gradient`
 };
 template <>
-struct EnumNames<ParticleSystemGradientMode> {
-    static constexpr std::string_view names[] = {"Color", "Gradient", "TwoColors", "TwoGradients",
-                                                 "RandomColor"};
+struct EnumText<ParticleSystemGradientMode> {
+    static constexpr EnumEntry<ParticleSystemGradientMode> entries[] = {
+        {ParticleSystemGradientMode::Color, "Color"},
+        {ParticleSystemGradientMode::Gradient, "Gradient"},
+        {ParticleSystemGradientMode::TwoColors, "TwoColors"},
+        {ParticleSystemGradientMode::TwoGradients, "TwoGradients"},
+        {ParticleSystemGradientMode::RandomColor, "RandomColor"}};
 };
 
 struct MinMaxGradient {
@@ -114,16 +122,22 @@ struct MinMaxGradient {
 
 enum class ParticleSystemSimulationSpace : std::uint8_t { Local, World, Custom };
 template <>
-struct EnumNames<ParticleSystemSimulationSpace> {
-    static constexpr std::string_view names[] = {"Local", "World", "Custom"};
+struct EnumText<ParticleSystemSimulationSpace> {
+    static constexpr EnumEntry<ParticleSystemSimulationSpace> entries[] = {
+        {ParticleSystemSimulationSpace::Local, "Local"},
+        {ParticleSystemSimulationSpace::World, "World"},
+        {ParticleSystemSimulationSpace::Custom, "Custom"}};
 };
 
 enum class ParticleSystemStopBehavior : std::uint8_t { StopEmittingAndClear, StopEmitting };
 
 enum class ParticleSystemShapeType : std::uint8_t { Cone, Circle, Box };
 template <>
-struct EnumNames<ParticleSystemShapeType> {
-    static constexpr std::string_view names[] = {"Cone", "Circle", "Box"};
+struct EnumText<ParticleSystemShapeType> {
+    static constexpr EnumEntry<ParticleSystemShapeType> entries[] = {
+        {ParticleSystemShapeType::Cone, "Cone"},
+        {ParticleSystemShapeType::Circle, "Circle"},
+        {ParticleSystemShapeType::Box, "Box"}};
 };
 
 // ---- modules

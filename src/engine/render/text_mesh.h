@@ -28,8 +28,10 @@ namespace engine {
 
 enum class TextAlignment : std::uint8_t { Left, Center, Right };
 template <>
-struct EnumNames<TextAlignment> {
-    static constexpr std::string_view names[] = {"Left", "Center", "Right"};
+struct EnumText<TextAlignment> {
+    static constexpr EnumEntry<TextAlignment> entries[] = {{TextAlignment::Left, "Left"},
+                                                           {TextAlignment::Center, "Center"},
+                                                           {TextAlignment::Right, "Right"}};
 };
 
 namespace detail {
@@ -102,14 +104,25 @@ private:
 };
 
 template <>
-struct EnumNames<TextMesh::Anchor> {
-    static constexpr std::string_view names[] = {
-        "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-        "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+struct EnumText<TextMesh::Anchor> {
+    static constexpr EnumEntry<TextMesh::Anchor> entries[] = {
+        {TextMesh::Anchor::UpperLeft, "UpperLeft"},
+        {TextMesh::Anchor::UpperCenter, "UpperCenter"},
+        {TextMesh::Anchor::UpperRight, "UpperRight"},
+        {TextMesh::Anchor::MiddleLeft, "MiddleLeft"},
+        {TextMesh::Anchor::MiddleCenter, "MiddleCenter"},
+        {TextMesh::Anchor::MiddleRight, "MiddleRight"},
+        {TextMesh::Anchor::LowerLeft, "LowerLeft"},
+        {TextMesh::Anchor::LowerCenter, "LowerCenter"},
+        {TextMesh::Anchor::LowerRight, "LowerRight"}};
 };
 template <>
-struct EnumNames<TextMesh::Style> {
-    static constexpr std::string_view names[] = {"Normal", "Bold", "Italic", "BoldAndItalic"};
+struct EnumText<TextMesh::Style> {
+    static constexpr EnumEntry<TextMesh::Style> entries[] = {
+        {TextMesh::Style::Normal, "Normal"},
+        {TextMesh::Style::Bold, "Bold"},
+        {TextMesh::Style::Italic, "Italic"},
+        {TextMesh::Style::BoldAndItalic, "BoldAndItalic"}};
 };
 
 }  // namespace engine

@@ -14,7 +14,7 @@
 //                             "preWrapMode", "postWrapMode"} or just the array of keys
 //   Gradient                 {"mode": "Blend" | "Fixed", "colorKeys": [{"color", "time"}],
 //                             "alphaKeys": [{"alpha", "time"}]}
-//   enum                     its name when the enum has a name table (EnumNames), else its number
+//   enum                     its name when the enum has a name table (EnumText), else its number
 //   record, list             an object of its fields; an array of elements
 //   strategy object          {"$type": "ClassName", ...its fields} or null
 //   object reference         {"ref": "#id"} or {"ref": "path"} inside template and scene files;

@@ -490,14 +490,16 @@ void JsonReader::VisitEnum(std::string_view name, EnumSlot& slot) {
     const auto names = slot.Names();
     if (n->is_string()) {
         const std::string& s = n->get_ref<const std::string&>();
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (names[i] == s) {
-                slot.Set(static_cast<std::int64_t>(i));
+        for (const EnumFieldName& e : names) {
+            if (e.name == s) {
+                slot.Set(e.value);
                 return;
             }
         }
         std::string known;
-        for (std::string_view k : names) known += (known.empty() ? "" : ", ") + std::string(k);
+        for (const EnumFieldName& e : names) {
+            known += (known.empty() ? "" : ", ") + std::string(e.name);
+        }
         return Fail(p,
                     "unknown value " + Quoted(s) +
                         (known.empty() ? " (this enum takes numbers)" : " (one of " + known + ")"));
@@ -727,13 +729,16 @@ void JsonWriter::VisitGradient(std::string_view name, Gradient& v) {
                    {"alphaKeys", std::move(alphas)}});
 }
 void JsonWriter::VisitEnum(std::string_view name, EnumSlot& slot) {
+    // A value with a name of its own is written by that name; any other (a flags
+    // combination, an undeclared value) as its number, which the reader takes too.
     const std::int64_t value = slot.Get();
-    const auto names = slot.Names();
-    if (value >= 0 && static_cast<std::size_t>(value) < names.size()) {
-        Put(name, std::string(names[static_cast<std::size_t>(value)]));
-    } else {
-        Put(name, value);
+    for (const EnumFieldName& e : slot.Names()) {
+        if (e.value == value) {
+            Put(name, std::string(e.name));
+            return;
+        }
     }
+    Put(name, value);
 }
 // References between objects only mean something inside a template or scene file; a record
 // written on its own has nothing to name them by.

@@ -5,8 +5,9 @@
 
 namespace engine::tween {
 
-static_assert(std::size(EnumNames<Ease>::names) == static_cast<std::size_t>(Ease::InOutBounce) + 1);
-static_assert(std::size(EnumNames<TweenAnimationType>::names) ==
+static_assert(std::size(EnumText<Ease>::entries) ==
+              static_cast<std::size_t>(Ease::InOutBounce) + 1);
+static_assert(std::size(EnumText<TweenAnimationType>::entries) ==
               static_cast<std::size_t>(TweenAnimationType::ShakeScale) + 1);
 
 namespace {

@@ -153,37 +153,69 @@ private:
 
 namespace engine {
 template <>
-struct EnumNames<tween::Ease> {
-    static constexpr std::string_view names[] = {
-        "Unset",      "Linear",     "InSine",       "OutSine",     "InOutSine",  "InQuad",
-        "OutQuad",    "InOutQuad",  "InCubic",      "OutCubic",    "InOutCubic", "InQuart",
-        "OutQuart",   "InOutQuart", "InQuint",      "OutQuint",    "InOutQuint", "InExpo",
-        "OutExpo",    "InOutExpo",  "InCirc",       "OutCirc",     "InOutCirc",  "InElastic",
-        "OutElastic", "InOutElastic", "InBack",     "OutBack",     "InOutBack",  "InBounce",
-        "OutBounce",  "InOutBounce"};
+struct EnumText<tween::Ease> {
+    static constexpr EnumEntry<tween::Ease> entries[] = {
+        {tween::Ease::Unset, "Unset"},           {tween::Ease::Linear, "Linear"},
+        {tween::Ease::InSine, "InSine"},         {tween::Ease::OutSine, "OutSine"},
+        {tween::Ease::InOutSine, "InOutSine"},   {tween::Ease::InQuad, "InQuad"},
+        {tween::Ease::OutQuad, "OutQuad"},       {tween::Ease::InOutQuad, "InOutQuad"},
+        {tween::Ease::InCubic, "InCubic"},       {tween::Ease::OutCubic, "OutCubic"},
+        {tween::Ease::InOutCubic, "InOutCubic"}, {tween::Ease::InQuart, "InQuart"},
+        {tween::Ease::OutQuart, "OutQuart"},     {tween::Ease::InOutQuart, "InOutQuart"},
+        {tween::Ease::InQuint, "InQuint"},       {tween::Ease::OutQuint, "OutQuint"},
+        {tween::Ease::InOutQuint, "InOutQuint"}, {tween::Ease::InExpo, "InExpo"},
+        {tween::Ease::OutExpo, "OutExpo"},       {tween::Ease::InOutExpo, "InOutExpo"},
+        {tween::Ease::InCirc, "InCirc"},         {tween::Ease::OutCirc, "OutCirc"},
+        {tween::Ease::InOutCirc, "InOutCirc"},   {tween::Ease::InElastic, "InElastic"},
+        {tween::Ease::OutElastic, "OutElastic"}, {tween::Ease::InOutElastic, "InOutElastic"},
+        {tween::Ease::InBack, "InBack"},         {tween::Ease::OutBack, "OutBack"},
+        {tween::Ease::InOutBack, "InOutBack"},   {tween::Ease::InBounce, "InBounce"},
+        {tween::Ease::OutBounce, "OutBounce"},   {tween::Ease::InOutBounce, "InOutBounce"}};
 };
 template <>
-struct EnumNames<tween::LoopType> {
-    static constexpr std::string_view names[] = {"Restart", "Yoyo", "Incremental"};
+struct EnumText<tween::LoopType> {
+    static constexpr EnumEntry<tween::LoopType> entries[] = {
+        {tween::LoopType::Restart, "Restart"},
+        {tween::LoopType::Yoyo, "Yoyo"},
+        {tween::LoopType::Incremental, "Incremental"}};
 };
 template <>
-struct EnumNames<tween::PathType> {
-    static constexpr std::string_view names[] = {"Linear", "CatmullRom"};
+struct EnumText<tween::PathType> {
+    static constexpr EnumEntry<tween::PathType> entries[] = {
+        {tween::PathType::Linear, "Linear"}, {tween::PathType::CatmullRom, "CatmullRom"}};
 };
 template <>
-struct EnumNames<tween::PathMode> {
-    static constexpr std::string_view names[] = {"Ignore", "Full3D", "TopDown2D", "Sidescroller2D"};
+struct EnumText<tween::PathMode> {
+    static constexpr EnumEntry<tween::PathMode> entries[] = {
+        {tween::PathMode::Ignore, "Ignore"},
+        {tween::PathMode::Full3D, "Full3D"},
+        {tween::PathMode::TopDown2D, "TopDown2D"},
+        {tween::PathMode::Sidescroller2D, "Sidescroller2D"}};
 };
 template <>
-struct EnumNames<tween::RotateMode> {
-    static constexpr std::string_view names[] = {"Fast", "FastBeyond360", "WorldAxisAdd",
-                                                 "LocalAxisAdd"};
+struct EnumText<tween::RotateMode> {
+    static constexpr EnumEntry<tween::RotateMode> entries[] = {
+        {tween::RotateMode::Fast, "Fast"},
+        {tween::RotateMode::FastBeyond360, "FastBeyond360"},
+        {tween::RotateMode::WorldAxisAdd, "WorldAxisAdd"},
+        {tween::RotateMode::LocalAxisAdd, "LocalAxisAdd"}};
 };
 template <>
-struct EnumNames<tween::TweenAnimationType> {
-    static constexpr std::string_view names[] = {
-        "None",          "Move",          "LocalMove",     "Rotate",        "LocalRotate",
-        "Scale",         "Color",         "Fade",          "PunchPosition", "PunchRotation",
-        "PunchScale",    "ShakePosition", "ShakeRotation", "ShakeScale"};
+struct EnumText<tween::TweenAnimationType> {
+    static constexpr EnumEntry<tween::TweenAnimationType> entries[] = {
+        {tween::TweenAnimationType::None, "None"},
+        {tween::TweenAnimationType::Move, "Move"},
+        {tween::TweenAnimationType::LocalMove, "LocalMove"},
+        {tween::TweenAnimationType::Rotate, "Rotate"},
+        {tween::TweenAnimationType::LocalRotate, "LocalRotate"},
+        {tween::TweenAnimationType::Scale, "Scale"},
+        {tween::TweenAnimationType::Color, "Color"},
+        {tween::TweenAnimationType::Fade, "Fade"},
+        {tween::TweenAnimationType::PunchPosition, "PunchPosition"},
+        {tween::TweenAnimationType::PunchRotation, "PunchRotation"},
+        {tween::TweenAnimationType::PunchScale, "PunchScale"},
+        {tween::TweenAnimationType::ShakePosition, "ShakePosition"},
+        {tween::TweenAnimationType::ShakeRotation, "ShakeRotation"},
+        {tween::TweenAnimationType::ShakeScale, "ShakeScale"}};
 };
 }  // namespace engine

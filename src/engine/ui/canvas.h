@@ -34,14 +34,18 @@ class Graphic;
 
 enum class RenderMode : std::uint8_t { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 template <>
-struct EnumNames<RenderMode> {
-    static constexpr std::string_view names[] = {"ScreenSpaceOverlay", "ScreenSpaceCamera",
-                                                 "WorldSpace"};
+struct EnumText<RenderMode> {
+    static constexpr EnumEntry<RenderMode> entries[] = {
+        {RenderMode::ScreenSpaceOverlay, "ScreenSpaceOverlay"},
+        {RenderMode::ScreenSpaceCamera, "ScreenSpaceCamera"},
+        {RenderMode::WorldSpace, "WorldSpace"}};
 };
 enum class CanvasScaleMode : std::uint8_t { ConstantPixelSize, ScaleWithScreenSize };
 template <>
-struct EnumNames<CanvasScaleMode> {
-    static constexpr std::string_view names[] = {"ConstantPixelSize", "ScaleWithScreenSize"};
+struct EnumText<CanvasScaleMode> {
+    static constexpr EnumEntry<CanvasScaleMode> entries[] = {
+        {CanvasScaleMode::ConstantPixelSize, "ConstantPixelSize"},
+        {CanvasScaleMode::ScaleWithScreenSize, "ScaleWithScreenSize"}};
 };
 
 class Canvas : public Behaviour {

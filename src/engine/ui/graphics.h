@@ -58,10 +58,13 @@ enum class TextAnchor : std::uint8_t {
     LowerRight,
 };
 template <>
-struct EnumNames<TextAnchor> {
-    static constexpr std::string_view names[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
-                                                 "MiddleLeft", "MiddleCenter", "MiddleRight",
-                                                 "LowerLeft",  "LowerCenter",  "LowerRight"};
+struct EnumText<TextAnchor> {
+    static constexpr EnumEntry<TextAnchor> entries[] = {
+        {TextAnchor::UpperLeft, "UpperLeft"},       {TextAnchor::UpperCenter, "UpperCenter"},
+        {TextAnchor::UpperRight, "UpperRight"},     {TextAnchor::MiddleLeft, "MiddleLeft"},
+        {TextAnchor::MiddleCenter, "MiddleCenter"}, {TextAnchor::MiddleRight, "MiddleRight"},
+        {TextAnchor::LowerLeft, "LowerLeft"},       {TextAnchor::LowerCenter, "LowerCenter"},
+        {TextAnchor::LowerRight, "LowerRight"}};
 };
 
 class Graphic : public Behaviour, public tween::ColorTarget {
@@ -111,13 +114,19 @@ private:
 enum class ImageType : std::uint8_t { Simple, Sliced, Tiled, Filled };
 enum class FillMethod : std::uint8_t { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 template <>
-struct EnumNames<ImageType> {
-    static constexpr std::string_view names[] = {"Simple", "Sliced", "Tiled", "Filled"};
+struct EnumText<ImageType> {
+    static constexpr EnumEntry<ImageType> entries[] = {{ImageType::Simple, "Simple"},
+                                                       {ImageType::Sliced, "Sliced"},
+                                                       {ImageType::Tiled, "Tiled"},
+                                                       {ImageType::Filled, "Filled"}};
 };
 template <>
-struct EnumNames<FillMethod> {
-    static constexpr std::string_view names[] = {"Horizontal", "Vertical", "Radial90", "Radial180",
-                                                 "Radial360"};
+struct EnumText<FillMethod> {
+    static constexpr EnumEntry<FillMethod> entries[] = {{FillMethod::Horizontal, "Horizontal"},
+                                                        {FillMethod::Vertical, "Vertical"},
+                                                        {FillMethod::Radial90, "Radial90"},
+                                                        {FillMethod::Radial180, "Radial180"},
+                                                        {FillMethod::Radial360, "Radial360"}};
 };
 
 // A sprite stretched over the rectangle. Sliced and tiled images draw like simple ones
@@ -182,16 +191,21 @@ enum class FontStyle : std::uint8_t { Normal, Bold, Italic, BoldAndItalic };
 enum class HorizontalWrapMode : std::uint8_t { Wrap, Overflow };
 enum class VerticalWrapMode : std::uint8_t { Truncate, Overflow };
 template <>
-struct EnumNames<FontStyle> {
-    static constexpr std::string_view names[] = {"Normal", "Bold", "Italic", "BoldAndItalic"};
+struct EnumText<FontStyle> {
+    static constexpr EnumEntry<FontStyle> entries[] = {{FontStyle::Normal, "Normal"},
+                                                       {FontStyle::Bold, "Bold"},
+                                                       {FontStyle::Italic, "Italic"},
+                                                       {FontStyle::BoldAndItalic, "BoldAndItalic"}};
 };
 template <>
-struct EnumNames<HorizontalWrapMode> {
-    static constexpr std::string_view names[] = {"Wrap", "Overflow"};
+struct EnumText<HorizontalWrapMode> {
+    static constexpr EnumEntry<HorizontalWrapMode> entries[] = {
+        {HorizontalWrapMode::Wrap, "Wrap"}, {HorizontalWrapMode::Overflow, "Overflow"}};
 };
 template <>
-struct EnumNames<VerticalWrapMode> {
-    static constexpr std::string_view names[] = {"Truncate", "Overflow"};
+struct EnumText<VerticalWrapMode> {
+    static constexpr EnumEntry<VerticalWrapMode> entries[] = {
+        {VerticalWrapMode::Truncate, "Truncate"}, {VerticalWrapMode::Overflow, "Overflow"}};
 };
 
 // Text in the DejaVu Sans font. With richText, "<color=yellow>..</color>" (a colour name or

@@ -106,17 +106,23 @@ enum class GridCorner : std::uint8_t { UpperLeft, UpperRight, LowerLeft, LowerRi
 enum class GridAxis : std::uint8_t { Horizontal, Vertical };
 enum class GridConstraint : std::uint8_t { Flexible, FixedColumnCount, FixedRowCount };
 template <>
-struct EnumNames<GridCorner> {
-    static constexpr std::string_view names[] = {"UpperLeft", "UpperRight", "LowerLeft",
-                                                 "LowerRight"};
+struct EnumText<GridCorner> {
+    static constexpr EnumEntry<GridCorner> entries[] = {{GridCorner::UpperLeft, "UpperLeft"},
+                                                        {GridCorner::UpperRight, "UpperRight"},
+                                                        {GridCorner::LowerLeft, "LowerLeft"},
+                                                        {GridCorner::LowerRight, "LowerRight"}};
 };
 template <>
-struct EnumNames<GridAxis> {
-    static constexpr std::string_view names[] = {"Horizontal", "Vertical"};
+struct EnumText<GridAxis> {
+    static constexpr EnumEntry<GridAxis> entries[] = {{GridAxis::Horizontal, "Horizontal"},
+                                                      {GridAxis::Vertical, "Vertical"}};
 };
 template <>
-struct EnumNames<GridConstraint> {
-    static constexpr std::string_view names[] = {"Flexible", "FixedColumnCount", "FixedRowCount"};
+struct EnumText<GridConstraint> {
+    static constexpr EnumEntry<GridConstraint> entries[] = {
+        {GridConstraint::Flexible, "Flexible"},
+        {GridConstraint::FixedColumnCount, "FixedColumnCount"},
+        {GridConstraint::FixedRowCount, "FixedRowCount"}};
 };
 
 // Cells of cellSize, filled along startAxis from startCorner.
@@ -142,8 +148,10 @@ private:
 
 enum class FitMode : std::uint8_t { Unconstrained, MinSize, PreferredSize };
 template <>
-struct EnumNames<FitMode> {
-    static constexpr std::string_view names[] = {"Unconstrained", "MinSize", "PreferredSize"};
+struct EnumText<FitMode> {
+    static constexpr EnumEntry<FitMode> entries[] = {{FitMode::Unconstrained, "Unconstrained"},
+                                                     {FitMode::MinSize, "MinSize"},
+                                                     {FitMode::PreferredSize, "PreferredSize"}};
 };
 
 class ContentSizeFitter : public Behaviour {

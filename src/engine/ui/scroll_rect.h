@@ -18,8 +18,11 @@ namespace engine {
 
 enum class MovementType : std::uint8_t { Unrestricted, Elastic, Clamped };
 template <>
-struct EnumNames<MovementType> {
-    static constexpr std::string_view names[] = {"Unrestricted", "Elastic", "Clamped"};
+struct EnumText<MovementType> {
+    static constexpr EnumEntry<MovementType> entries[] = {
+        {MovementType::Unrestricted, "Unrestricted"},
+        {MovementType::Elastic, "Elastic"},
+        {MovementType::Clamped, "Clamped"}};
 };
 
 class ScrollRect : public Behaviour,

@@ -33,8 +33,9 @@ struct ColorBlock {
 
 enum class SelectableTransition : std::uint8_t { None, ColorTint };
 template <>
-struct EnumNames<SelectableTransition> {
-    static constexpr std::string_view names[] = {"None", "ColorTint"};
+struct EnumText<SelectableTransition> {
+    static constexpr EnumEntry<SelectableTransition> entries[] = {
+        {SelectableTransition::None, "None"}, {SelectableTransition::ColorTint, "ColorTint"}};
 };
 
 // Something the pointer can press and select. Its look follows its state (disabled,
@@ -160,9 +161,12 @@ private:
 
 enum class SliderDirection : std::uint8_t { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 template <>
-struct EnumNames<SliderDirection> {
-    static constexpr std::string_view names[] = {"LeftToRight", "RightToLeft", "BottomToTop",
-                                                 "TopToBottom"};
+struct EnumText<SliderDirection> {
+    static constexpr EnumEntry<SliderDirection> entries[] = {
+        {SliderDirection::LeftToRight, "LeftToRight"},
+        {SliderDirection::RightToLeft, "RightToLeft"},
+        {SliderDirection::BottomToTop, "BottomToTop"},
+        {SliderDirection::TopToBottom, "TopToBottom"}};
 };
 
 // A value between minValue and maxValue (rounded with wholeNumbers), shown by stretching
@@ -210,9 +214,12 @@ private:
 
 enum class InputContentType : std::uint8_t { Standard, IntegerNumber, DecimalNumber, Alphanumeric };
 template <>
-struct EnumNames<InputContentType> {
-    static constexpr std::string_view names[] = {"Standard", "IntegerNumber", "DecimalNumber",
-                                                 "Alphanumeric"};
+struct EnumText<InputContentType> {
+    static constexpr EnumEntry<InputContentType> entries[] = {
+        {InputContentType::Standard, "Standard"},
+        {InputContentType::IntegerNumber, "IntegerNumber"},
+        {InputContentType::DecimalNumber, "DecimalNumber"},
+        {InputContentType::Alphanumeric, "Alphanumeric"}};
 };
 
 // A one-line text box. A click focuses it (it becomes the selected object); while focused,

@@ -23,9 +23,12 @@ namespace engine {
 
 enum class CallArgument : std::uint8_t { None, Bool, Int, Float, String, Object, Dynamic };
 template <>
-struct EnumNames<CallArgument> {
-    static constexpr std::string_view names[] = {"None",   "Bool",   "Int",    "Float",
-                                                 "String", "Object", "Dynamic"};
+struct EnumText<CallArgument> {
+    static constexpr EnumEntry<CallArgument> entries[] = {
+        {CallArgument::None, "None"},      {CallArgument::Bool, "Bool"},
+        {CallArgument::Int, "Int"},        {CallArgument::Float, "Float"},
+        {CallArgument::String, "String"},  {CallArgument::Object, "Object"},
+        {CallArgument::Dynamic, "Dynamic"}};
 };
 
 struct PersistentCall {

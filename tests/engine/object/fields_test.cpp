@@ -5,8 +5,9 @@ namespace engine {
 
 enum class Mode { Calm, Angry, Furious };
 template <>
-struct EnumNames<Mode> {
-    static constexpr std::string_view names[] = {"Calm", "Angry", "Furious"};
+struct EnumText<Mode> {
+    static constexpr EnumEntry<Mode> entries[] = {
+        {Mode::Calm, "Calm"}, {Mode::Angry, "Angry"}, {Mode::Furious, "Furious"}};
 };
 
 namespace {
@@ -84,7 +85,9 @@ public:
     void VisitGradient(std::string_view n, Gradient&) override { Mark(n, "gradient"); }
     void VisitEnum(std::string_view n, EnumSlot& e) override {
         Mark(n, "enum");
-        enumName = std::string(e.Names()[static_cast<std::size_t>(e.Get())]);
+        for (const EnumFieldName& named : e.Names()) {
+            if (named.value == e.Get()) enumName = std::string(named.name);
+        }
         e.Set(2);
     }
     void VisitObjectRef(std::string_view n, ObjectRefSlot&) override { Mark(n, "ref"); }

@@ -23,8 +23,11 @@ enum class Mode { Hold, Dive, Loop };
 }  // namespace scenetest
 
 template <>
-struct engine::EnumNames<scenetest::Mode> {
-    static constexpr std::string_view names[] = {"Hold", "Dive", "Loop"};
+struct engine::EnumText<scenetest::Mode> {
+    static constexpr engine::EnumEntry<scenetest::Mode> entries[] = {
+        {scenetest::Mode::Hold, "Hold"},
+        {scenetest::Mode::Dive, "Dive"},
+        {scenetest::Mode::Loop, "Loop"}};
 };
 
 namespace scenetest {
