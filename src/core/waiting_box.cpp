@@ -6,10 +6,8 @@
 #include "engine/tween/shortcuts.h"
 
 namespace {
-void SetAlphaOf(const engine::Ref<engine::Component>& target, float alpha) {
-    if (auto* colour = dynamic_cast<engine::tween::ColorTarget*>(target.get())) {
-        FunctionExtension::SetAlpha(colour, alpha);
-    }
+void SetAlphaOf(const engine::Ref<engine::Image>& image, float alpha) {
+    if (image) FunctionExtension::SetAlpha(image.get(), alpha);
 }
 }  // namespace
 

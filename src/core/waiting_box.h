@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/object/object.h"
+#include "engine/ui/ui.h"
 
 class WaitingBox : public engine::Behaviour {
     ENGINE_BEHAVIOUR(WaitingBox, engine::Behaviour)
@@ -40,8 +41,8 @@ public:
     bool isShown() const { return gameObject()->activeSelf(); }
 
     Action action;
-    engine::Ref<engine::Component> icon;        // the spinner (a colour target)
-    engine::Ref<engine::Component> background;  // the dimming background (a colour target)
+    engine::Ref<engine::Image> icon;        // the spinner
+    engine::Ref<engine::Image> background;  // the dimming background
 
     void VisitFields(engine::FieldVisitor& v) override {
         Behaviour::VisitFields(v);

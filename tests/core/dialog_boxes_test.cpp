@@ -194,6 +194,37 @@ TEST_F(DialogBoxesTest, ConfirmBoxIsMadeAgainAfterItsSceneWasUnloaded) {
     EXPECT_EQ(fresh->MessageText(), "From the second scene");
 }
 
+// The shipped rate box: its texts come from the fill and each of its three buttons closes the
+// box, then runs its own action.
+TEST_F(DialogBoxesTest, RateBoxButtonsCloseItThenRunTheirAction) {
+    const struct {
+        const char* button;
+        const char* action;
+    } cases[] = {{"MainPanel/YesButton", "yes"},
+                 {"MainPanel/NoButton", "no"},
+                 {"MainPanel/LaterButton", "later"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        events.Clear();
+        RateBox* box = RateBox::Setup()->AddMessage(
+            "Enjoying it?", "Rate us", [] { g_events->Add("yes"); }, [] { g_events->Add("no"); },
+            [] { g_events->Add("later"); });
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->title && box->message);
+        EXPECT_EQ(box->title->text(), "Enjoying it?");
+        EXPECT_EQ(box->message->text(), "Rate us");
+        ASSERT_EQ(BaseBox::currentBaseBox(), box);
+
+        engine::Transform* button = box->transform()->Find(c.button);
+        ASSERT_NE(button, nullptr);
+        button->gameObject()->GetComponent<engine::Button>()->Press();
+        EXPECT_EQ(BaseBox::StackBox().size(), 0u);
+        EXPECT_FALSE(box->gameObject()->activeSelf());
+        EXPECT_EQ(events.events(), std::vector<std::string>{c.action});
+    }
+    EXPECT_EQ(ErrorCount(), 0u);
+}
+
 TEST_F(DialogBoxesTest, MissingTemplateGivesABareBoxAndALogLine) {
     engine::Resources::SetContentRoot(std::filesystem::path(::testing::TempDir()));
     RateBox* box = RateBox::Setup();

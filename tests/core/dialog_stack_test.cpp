@@ -7,6 +7,7 @@
 #include "core/waiting_box.h"
 #include "engine/input/input.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/ui.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -167,6 +168,23 @@ TEST_F(WaitingBoxTest, HideBeforeTheTimeOutNeverCallsTheAction) {
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(box->isShown());
     EXPECT_EQ(WaitingBox::Setup(), box);  // made once per scene
+}
+
+TEST_F(WaitingBoxTest, ShownWithOrWithoutItsSpinner) {
+    WaitingBox* box = Overlay();
+    ASSERT_NE(box, nullptr);
+    auto alpha = [&](const char* child) {
+        engine::Transform* t = box->transform()->Find(child);
+        auto* image = t ? t->gameObject()->GetComponent<engine::Image>() : nullptr;
+        return image ? image->color().a : -1.0f;
+    };
+    box->ShowWaitingWithoutIcon();
+    EXPECT_TRUE(box->isShown());
+    EXPECT_FLOAT_EQ(alpha("Icon"), 0.0f);
+    EXPECT_FLOAT_EQ(alpha("Background"), 0.0f);
+    box->ShowWaiting();
+    EXPECT_FLOAT_EQ(alpha("Icon"), 1.0f);
+    EXPECT_FLOAT_EQ(alpha("Background"), 0.5f);
 }
 
 TEST_F(WaitingBoxTest, ATimedShowStopsEveryEarlierTimeOut) {
