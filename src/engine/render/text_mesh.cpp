@@ -4,13 +4,13 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <map>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/base/markup.h"
 
 namespace engine {
 
@@ -96,123 +96,12 @@ Fonts& fonts() {
 
 // ---- mark-up
 
-struct Run {
-    std::string text;
-    bool tinted = false;
-    Color color;
-    bool bold = false, italic = false;
-    int size = kDefaultFontSize;
-};
+using Run = MarkupRun;
 
-int HexDigit(char c) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-bool ParseHexColor(std::string_view s, Color& out) {
-    if (s.size() != 7 && s.size() != 9) return false;
-    if (s[0] != '#') return false;
-    int v[4] = {0, 0, 0, 255};
-    for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
-        const int hi = HexDigit(s[i + 1]), lo = HexDigit(s[i + 2]);
-        if (hi < 0 || lo < 0) return false;
-        v[i / 2] = hi * 16 + lo;
-    }
-    out = Color(float(v[0]) / 255.0f, float(v[1]) / 255.0f, float(v[2]) / 255.0f,
-                float(v[3]) / 255.0f);
-    return true;
-}
-
-bool ParseMarkupColor(std::string_view value, Color& out) {
-    static const std::unordered_map<std::string_view, std::string_view> named = {
-        {"aqua", "#00ffff"},    {"black", "#000000"},     {"blue", "#0000ff"},
-        {"brown", "#a52a2a"},   {"cyan", "#00ffff"},      {"darkblue", "#0000a0"},
-        {"fuchsia", "#ff00ff"}, {"green", "#008000"},     {"grey", "#808080"},
-        {"gray", "#808080"},    {"lightblue", "#add8e6"}, {"lime", "#00ff00"},
-        {"magenta", "#ff00ff"}, {"maroon", "#800000"},    {"navy", "#000080"},
-        {"olive", "#808000"},   {"orange", "#ffa500"},    {"purple", "#800080"},
-        {"red", "#ff0000"},     {"silver", "#c0c0c0"},    {"teal", "#008080"},
-        {"white", "#ffffff"},   {"yellow", "#ffff00"},
-    };
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-        value = value.substr(1, value.size() - 2);
-    }
-    std::string lower(value);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (auto it = named.find(lower); it != named.end()) return ParseHexColor(it->second, out);
-    return ParseHexColor(value, out);
-}
-
-// Splits the text into runs of one style; newlines stay inside the runs' text.
+// The mark-up's runs, at sizes the fonts take.
 std::vector<Run> ParseRuns(std::string_view text, bool rich, int size, bool bold, bool italic) {
-    std::vector<Run> runs;
-    std::vector<Color> colors;
-    std::vector<int> sizes{size};
-    int boldDepth = bold ? 1 : 0, italicDepth = italic ? 1 : 0;
-    std::string pending;
-    auto flush = [&] {
-        if (pending.empty()) return;
-        Run r;
-        r.text = std::move(pending);
-        r.tinted = !colors.empty();
-        if (r.tinted) r.color = colors.back();
-        r.bold = boldDepth > 0;
-        r.italic = italicDepth > 0;
-        r.size = sizes.back();
-        runs.push_back(std::move(r));
-        pending.clear();
-    };
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (rich && text[i] == '<') {
-            const std::size_t close = text.find('>', i);
-            if (close != std::string_view::npos) {
-                const std::string_view tag = text.substr(i + 1, close - i - 1);
-                bool known = true;
-                Color c;
-                if (tag == "b") {
-                    flush();
-                    ++boldDepth;
-                } else if (tag == "/b" && boldDepth > (bold ? 1 : 0)) {
-                    flush();
-                    --boldDepth;
-                } else if (tag == "i") {
-                    flush();
-                    ++italicDepth;
-                } else if (tag == "/i" && italicDepth > (italic ? 1 : 0)) {
-                    flush();
-                    --italicDepth;
-                } else if (tag.starts_with("color=") && ParseMarkupColor(tag.substr(6), c)) {
-                    flush();
-                    colors.push_back(c);
-                } else if (tag == "/color" && !colors.empty()) {
-                    flush();
-                    colors.pop_back();
-                } else if (tag.starts_with("size=") && tag.size() > 5 &&
-                           std::all_of(tag.begin() + 5, tag.end(),
-                                       [](char d) { return d >= '0' && d <= '9'; })) {
-                    flush();
-                    int s = 0;
-                    for (char d : tag.substr(5)) s = std::min(s * 10 + (d - '0'), kMaxPixelSize);
-                    sizes.push_back(std::max(1, s));
-                } else if (tag == "/size" && sizes.size() > 1) {
-                    flush();
-                    sizes.pop_back();
-                } else {
-                    known = false;
-                }
-                if (known) {
-                    i = close + 1;
-                    continue;
-                }
-            }
-        }
-        pending.push_back(text[i]);
-        ++i;
-    }
-    flush();
+    std::vector<Run> runs = ParseMarkup(text, rich, {.size = size, .bold = bold, .italic = italic});
+    for (Run& r : runs) r.size = std::clamp(r.size, 1, kMaxPixelSize);
     return runs;
 }
 
@@ -355,9 +244,7 @@ Vector2 Corner(TextMesh::Anchor anchor, float w, float h) {
 TextMesh::~TextMesh() = default;
 
 std::string TextMesh::plainText() const {
-    std::string out;
-    for (const Run& r : ParseRuns(text_, richText_, kDefaultFontSize, false, false)) out += r.text;
-    return out;
+    return richText_ ? StripMarkup(text_) : text_;
 }
 
 const detail::TextImage* TextMesh::Image() const {

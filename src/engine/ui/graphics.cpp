@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/markup.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_internal.h"
 
@@ -274,7 +275,7 @@ ui::detail::TextRequest RequestOf(const Text& t, float pixelScale) {
 }  // namespace
 
 std::string Text::plainText() const {
-    return richText ? ui::detail::StripMarkup(text_) : text_;
+    return richText ? StripMarkup(text_) : text_;
 }
 
 bool Text::PopulateMesh(UIMesh& mesh, const MeshContext& context) const {

@@ -3,7 +3,6 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <list>
 #include <map>
@@ -11,6 +10,7 @@
 #include <unordered_map>
 
 #include "engine/base/log.h"
+#include "engine/base/markup.h"
 #include "engine/ui/ui_internal.h"
 
 namespace engine::ui::detail {
@@ -82,116 +82,12 @@ Fonts& fonts() {
     return f;
 }
 
-bool ParseHex(std::string_view s, Color& out) {
-    if (s.empty() || s[0] != '#') return false;
-    s.remove_prefix(1);
-    if (s.size() != 6 && s.size() != 8) return false;
-    unsigned v[4] = {0, 0, 0, 255};
-    for (std::size_t i = 0; i < s.size() / 2; ++i) {
-        unsigned x = 0;
-        for (int k = 0; k < 2; ++k) {
-            const char c =
-                static_cast<char>(std::tolower(static_cast<unsigned char>(s[i * 2 + k])));
-            x <<= 4;
-            if (c >= '0' && c <= '9')
-                x |= unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                x |= unsigned(c - 'a' + 10);
-            else
-                return false;
-        }
-        v[i] = x;
-    }
-    out = Color(v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f);
-    return true;
-}
-
-bool ColorByName(std::string_view name, Color& out) {
-    static const std::unordered_map<std::string_view, const char*> names = {
-        {"aqua", "#00ffff"},    {"black", "#000000"},     {"blue", "#0000ff"},
-        {"brown", "#a52a2a"},   {"cyan", "#00ffff"},      {"darkblue", "#0000a0"},
-        {"fuchsia", "#ff00ff"}, {"green", "#008000"},     {"grey", "#808080"},
-        {"gray", "#808080"},    {"lightblue", "#add8e6"}, {"lime", "#00ff00"},
-        {"magenta", "#ff00ff"}, {"maroon", "#800000"},    {"navy", "#000080"},
-        {"olive", "#808000"},   {"orange", "#ffa500"},    {"purple", "#800080"},
-        {"red", "#ff0000"},     {"silver", "#c0c0c0"},    {"teal", "#008080"},
-        {"white", "#ffffff"},   {"yellow", "#ffff00"},
-    };
-    std::string lower(name);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    auto it = names.find(lower);
-    if (it != names.end()) return ParseHex(it->second, out);
-    return ParseHex(name, out);
-}
-
-// Splits rich text into runs. Tags that are not understood, or close nothing, stay text.
+// The mark-up's runs, each with its colour: the tag's, else the text's own.
 std::vector<Run> ParseRuns(std::string_view text, bool rich, Color base, int size) {
     std::vector<Run> runs;
-    std::vector<Color> colors{base};
-    std::vector<int> sizes{size};
-    int bold = 0, italic = 0;
-    std::string pending;
-    auto flush = [&] {
-        if (pending.empty()) return;
-        runs.push_back({pending, colors.back(), bold > 0, italic > 0, sizes.back()});
-        pending.clear();
-    };
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (rich && text[i] == '<') {
-            const std::size_t close = text.find('>', i);
-            if (close != std::string_view::npos) {
-                const std::string_view tag = text.substr(i + 1, close - i - 1);
-                bool known = true;
-                Color c;
-                if (tag == "b") {
-                    flush();
-                    ++bold;
-                } else if (tag == "/b" && bold > 0) {
-                    flush();
-                    --bold;
-                } else if (tag == "i") {
-                    flush();
-                    ++italic;
-                } else if (tag == "/i" && italic > 0) {
-                    flush();
-                    --italic;
-                } else if (tag.substr(0, 6) == "color=" && ColorByName(tag.substr(6), c)) {
-                    flush();
-                    colors.push_back(c);
-                } else if (tag == "/color" && colors.size() > 1) {
-                    flush();
-                    colors.pop_back();
-                } else if (tag.substr(0, 5) == "size=") {
-                    int s = 0;
-                    bool ok = tag.size() > 5;
-                    for (char d : tag.substr(5)) {
-                        if (d < '0' || d > '9') {
-                            ok = false;
-                            break;
-                        }
-                        s = std::min(s * 10 + (d - '0'), 100000);
-                    }
-                    if (ok) {
-                        flush();
-                        sizes.push_back(s);
-                    } else
-                        known = false;
-                } else if (tag == "/size" && sizes.size() > 1) {
-                    flush();
-                    sizes.pop_back();
-                } else
-                    known = false;
-                if (known) {
-                    i = close + 1;
-                    continue;
-                }
-            }
-        }
-        pending.push_back(text[i]);
-        ++i;
+    for (MarkupRun& m : ParseMarkup(text, rich, {.size = size})) {
+        runs.push_back({std::move(m.text), m.tinted ? m.color : base, m.bold, m.italic, m.size});
     }
-    flush();
     return runs;
 }
 
@@ -394,12 +290,6 @@ TextPicture RenderText(const TextRequest& request) {
         ages.pop_back();
     }
     return pic;
-}
-
-std::string StripMarkup(std::string_view text) {
-    std::string out;
-    for (const Run& r : ParseRuns(text, true, Color::white(), 1)) out += r.text;
-    return out;
 }
 
 }  // namespace engine::ui::detail

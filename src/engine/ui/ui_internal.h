@@ -79,7 +79,5 @@ struct TextPicture {
 TextPicture RenderText(const TextRequest& request);
 // Size of the laid-out text in canvas units, without drawing it.
 Vector2 MeasureText(const TextRequest& request);
-// The text with mark-up removed.
-std::string StripMarkup(std::string_view text);
 
 }  // namespace engine::ui::detail
