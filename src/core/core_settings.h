@@ -5,7 +5,7 @@
 #include <string>
 
 struct CoreSettings {
-    std::string storeWebHost = "https://play.google.com";
+    std::string storeWebHost = "https://store.tamsel.com";
     std::string supportMail = "support@tamsel.com";
     std::string appId;  // empty: engine::Platform::Identity().packageName
 
