@@ -8,6 +8,7 @@
 #include "core/horvane.h"
 #include "core/kivo.h"
 #include "core/yielders.h"
+#include "data/progress_store.h"
 #include "engine/base/datetime.h"
 #include "engine/prefs/prefs.h"
 #include "support/engine_fixture.h"
@@ -98,6 +99,10 @@ TEST_F(TimersTest, GameClockFollowsTheInjectedWallClockLessItsOffset) {
     clock->timeOffset = 3600;
     EXPECT_EQ(clock->Now(), engine::DateTime::Now().AddSeconds(-3600));
     EXPECT_FALSE(clock->IsUsingSystemTime());
+    // The progress store measures its dated defaults on the same clock, until it is gone.
+    EXPECT_EQ(BrackleDataManager::GameClockNow(), clock->Now());
+    engine::DestroyImmediate(clock->gameObject());
+    EXPECT_EQ(BrackleDataManager::GameClockNow(), engine::DateTime::Now());
     engine::WallClock::Reset();
 }
 
