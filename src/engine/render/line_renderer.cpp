@@ -20,7 +20,46 @@ Gradient detail::TwoColorGradient(Color start, Color end) {
     return g;
 }
 
-LineRenderer::LineRenderer() : widthCurve_(detail::LinearWidth(1.0f, 1.0f)) {}
+RibbonStyle::RibbonStyle() : widthCurve_(detail::LinearWidth(1.0f, 1.0f)) {}
+
+void RibbonStyle::SetStartWidth(float width) {
+    widthCurve_ = detail::LinearWidth(width, endWidth());
+    widthMultiplier_ = 1.0f;
+}
+
+void RibbonStyle::SetEndWidth(float width) {
+    widthCurve_ = detail::LinearWidth(startWidth(), width);
+    widthMultiplier_ = 1.0f;
+}
+
+void RibbonStyle::SetStartColor(Color color) {
+    colorGradient_ = detail::TwoColorGradient(color, endColor());
+}
+
+void RibbonStyle::SetEndColor(Color color) {
+    colorGradient_ = detail::TwoColorGradient(startColor(), color);
+}
+
+void RibbonStyle::VisitStyleFields(FieldVisitor& v) {
+    float sw = startWidth(), ew = endWidth();
+    v("startWidth", sw);
+    v("endWidth", ew);
+    if (sw != startWidth() || ew != endWidth()) {
+        widthCurve_ = detail::LinearWidth(sw, ew);
+        widthMultiplier_ = 1.0f;
+    }
+    Color sc = startColor(), ec = endColor();
+    v("startColor", sc);
+    v("endColor", ec);
+    if (!sc.Equals(startColor()) || !ec.Equals(endColor())) {
+        colorGradient_ = detail::TwoColorGradient(sc, ec);
+    }
+    v("widthCurve", widthCurve_);
+    v("widthMultiplier", widthMultiplier_);
+    v("colorGradient", colorGradient_);
+    v("textureMode", textureMode_);
+    v("numCapVertices", numCapVertices_);
+}
 
 void LineRenderer::SetPositionCount(int count) {
     positions_.resize(static_cast<std::size_t>(std::max(0, count)));
@@ -51,24 +90,6 @@ int LineRenderer::GetPositions(std::span<Vector3> out) const {
     return static_cast<int>(n);
 }
 
-void LineRenderer::SetStartWidth(float width) {
-    widthCurve_ = detail::LinearWidth(width, endWidth());
-    widthMultiplier_ = 1.0f;
-}
-
-void LineRenderer::SetEndWidth(float width) {
-    widthCurve_ = detail::LinearWidth(startWidth(), width);
-    widthMultiplier_ = 1.0f;
-}
-
-void LineRenderer::SetStartColor(Color color) {
-    colorGradient_ = detail::TwoColorGradient(color, endColor());
-}
-
-void LineRenderer::SetEndColor(Color color) {
-    colorGradient_ = detail::TwoColorGradient(startColor(), color);
-}
-
 std::vector<Vector3> LineRenderer::WorldPoints() const {
     std::vector<Vector3> pts = positions_;
     if (!useWorldSpace_) {
@@ -81,39 +102,37 @@ std::vector<Vector3> LineRenderer::WorldPoints() const {
     return pts;
 }
 
-namespace {
-std::vector<detail::StripPoint> StripOf(const std::vector<Vector3>& pts, const AnimationCurve& width,
-                                        float multiplier, const Gradient& colors) {
+std::vector<detail::StripPoint> LineRenderer::Strip() const {
+    const std::vector<Vector3> pts = WorldPoints();
     std::vector<detail::StripPoint> strip(pts.size());
     for (std::size_t i = 0; i < pts.size(); ++i) strip[i].position = pts[i];
     const std::vector<float> f = detail::StripFractions(strip);
     for (std::size_t i = 0; i < strip.size(); ++i) {
-        strip[i].width = width.Evaluate(f[i]) * multiplier;
-        strip[i].color = colors.Evaluate(f[i]);
+        strip[i].width = WidthAt(f[i]);
+        strip[i].color = ColorAt(f[i]);
     }
     return strip;
 }
-}  // namespace
 
 Bounds LineRenderer::bounds() const {
     if (positions_.empty()) return Renderer::bounds();
-    return detail::StripBounds(StripOf(WorldPoints(), widthCurve_, widthMultiplier_, colorGradient_));
+    return detail::StripBounds(Strip());
 }
 
 bool LineRenderer::BuildGeometry(DrawGeometry& out) const {
     if (positions_.size() < 2) return false;
-    const auto strip = StripOf(WorldPoints(), widthCurve_, widthMultiplier_, colorGradient_);
+    const auto strip = Strip();
     out.texture = nullptr;  // the material's main texture
-    const std::vector<float> u = detail::StripU(strip, textureMode_);
-    if (textureMode_ != LineTextureMode::RepeatPerSegment) {
-        return detail::BuildStrip(strip, u, numCapVertices_, out);
+    const std::vector<float> u = detail::StripU(strip, textureMode());
+    if (textureMode() != LineTextureMode::RepeatPerSegment) {
+        return detail::BuildStrip(strip, u, numCapVertices(), out);
     }
     // Each segment its own 0..1: segments are separate strips.
     bool any = false;
     for (std::size_t i = 0; i + 1 < strip.size(); ++i) {
         const float uu[2] = {0.0f, 1.0f};
         any |= detail::BuildStrip(std::span(strip).subspan(i, 2), uu,
-                                  i == 0 || i + 2 == strip.size() ? numCapVertices_ : 0, out);
+                                  i == 0 || i + 2 == strip.size() ? numCapVertices() : 0, out);
     }
     return any;
 }
@@ -123,25 +142,7 @@ void LineRenderer::VisitFields(FieldVisitor& v) {
     v("positions", positions_);
     v("useWorldSpace", useWorldSpace_);
     v("loop", loop_);
-    // Content may give the two ends instead of a curve or a gradient.
-    float sw = startWidth(), ew = endWidth();
-    v("startWidth", sw);
-    v("endWidth", ew);
-    if (sw != startWidth() || ew != endWidth()) {
-        widthCurve_ = detail::LinearWidth(sw, ew);
-        widthMultiplier_ = 1.0f;
-    }
-    Color sc = startColor(), ec = endColor();
-    v("startColor", sc);
-    v("endColor", ec);
-    if (!sc.Equals(startColor()) || !ec.Equals(endColor())) {
-        colorGradient_ = detail::TwoColorGradient(sc, ec);
-    }
-    v("widthCurve", widthCurve_);
-    v("widthMultiplier", widthMultiplier_);
-    v("colorGradient", colorGradient_);
-    v("textureMode", textureMode_);
-    v("numCapVertices", numCapVertices_);
+    VisitStyleFields(v);
 }
 
 }  // namespace engine

@@ -19,6 +19,10 @@
 
 namespace engine {
 
+namespace detail {
+struct StripPoint;
+}
+
 enum class LineTextureMode : std::uint8_t {
     Stretch,               // u from 0 to 1 over the whole line
     Tile,                  // u in world units along the line (repeats once per unit)
@@ -34,33 +38,11 @@ struct EnumText<LineTextureMode> {
         {LineTextureMode::RepeatPerSegment, "RepeatPerSegment"}};
 };
 
-class LineRenderer : public Renderer {
-    ENGINE_BEHAVIOUR(LineRenderer, Renderer)
-
+// The look that line and trail renderers share: width and colour along the ribbon (read at
+// 0..1 from its start to its end), how the texture runs, and the rounded ends.
+class RibbonStyle {
 public:
-    LineRenderer();
-    LineRenderer(const LineRenderer&) = default;
-
-    // ---- points (world space with useWorldSpace, else in the object's own space)
-    int positionCount() const { return static_cast<int>(positions_.size()); }
-    // New points start at the origin; negative counts as 0.
-    void SetPositionCount(int count);
-    // An index outside the points logs an error and changes nothing (reads give zero).
-    void SetPosition(int index, Vector3 position);
-    Vector3 GetPosition(int index) const;
-    // Replaces every point (positionCount becomes the list's size).
-    void SetPositions(std::span<const Vector3> positions);
-    // Copies up to out.size() points; returns how many were copied.
-    int GetPositions(std::span<Vector3> out) const;
-    const std::vector<Vector3>& positions() const { return positions_; }
-
-    bool useWorldSpace() const { return useWorldSpace_; }
-    void SetUseWorldSpace(bool world) { useWorldSpace_ = world; }
-    // Joins the last point back to the first.
-    bool loop() const { return loop_; }
-    void SetLoop(bool loop) { loop_ = loop; }
-
-    // ---- width (world units) and colour along the line
+    // ---- width (world units) and colour along the ribbon
     const AnimationCurve& widthCurve() const { return widthCurve_; }
     void SetWidthCurve(AnimationCurve curve) { widthCurve_ = std::move(curve); }
     float widthMultiplier() const { return widthMultiplier_; }
@@ -85,6 +67,51 @@ public:
     int numCapVertices() const { return numCapVertices_; }
     void SetNumCapVertices(int n) { numCapVertices_ = std::clamp(n, 0, 90); }
 
+protected:
+    RibbonStyle();
+    ~RibbonStyle() = default;
+    RibbonStyle(const RibbonStyle&) = default;
+    RibbonStyle& operator=(const RibbonStyle&) = default;
+
+    float WidthAt(float t) const { return widthCurve_.Evaluate(t) * widthMultiplier_; }
+    Color ColorAt(float t) const { return colorGradient_.Evaluate(t); }
+    // The look's fields; content may give the two ends instead of a curve or a gradient.
+    void VisitStyleFields(FieldVisitor& v);
+
+private:
+    AnimationCurve widthCurve_;
+    float widthMultiplier_ = 1.0f;
+    Gradient colorGradient_;
+    LineTextureMode textureMode_ = LineTextureMode::Stretch;
+    int numCapVertices_ = 0;
+};
+
+class LineRenderer : public Renderer, public RibbonStyle {
+    ENGINE_BEHAVIOUR(LineRenderer, Renderer)
+
+public:
+    LineRenderer() = default;
+    LineRenderer(const LineRenderer&) = default;
+
+    // ---- points (world space with useWorldSpace, else in the object's own space)
+    int positionCount() const { return static_cast<int>(positions_.size()); }
+    // New points start at the origin; negative counts as 0.
+    void SetPositionCount(int count);
+    // An index outside the points logs an error and changes nothing (reads give zero).
+    void SetPosition(int index, Vector3 position);
+    Vector3 GetPosition(int index) const;
+    // Replaces every point (positionCount becomes the list's size).
+    void SetPositions(std::span<const Vector3> positions);
+    // Copies up to out.size() points; returns how many were copied.
+    int GetPositions(std::span<Vector3> out) const;
+    const std::vector<Vector3>& positions() const { return positions_; }
+
+    bool useWorldSpace() const { return useWorldSpace_; }
+    void SetUseWorldSpace(bool world) { useWorldSpace_ = world; }
+    // Joins the last point back to the first.
+    bool loop() const { return loop_; }
+    void SetLoop(bool loop) { loop_ = loop; }
+
     Bounds bounds() const override;
     bool BuildGeometry(DrawGeometry& out) const override;
     bool hasContent() const override { return positions_.size() >= 2; }
@@ -92,15 +119,12 @@ public:
 
 private:
     std::vector<Vector3> WorldPoints() const;
+    // The world points with their widths and colours, read by distance along the line.
+    std::vector<detail::StripPoint> Strip() const;
 
     std::vector<Vector3> positions_;
     bool useWorldSpace_ = true;
     bool loop_ = false;
-    AnimationCurve widthCurve_;
-    float widthMultiplier_ = 1.0f;
-    Gradient colorGradient_;
-    LineTextureMode textureMode_ = LineTextureMode::Stretch;
-    int numCapVertices_ = 0;
 };
 
 namespace detail {

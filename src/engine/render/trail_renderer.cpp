@@ -44,21 +44,17 @@ struct TrailRenderer::Ribbon {
     std::vector<detail::StripPoint> points;  // newest first
 };
 
-TrailRenderer::TrailRenderer() : widthCurve_(detail::LinearWidth(1.0f, 1.0f)) {
+TrailRenderer::TrailRenderer() {
     Registry().push_back(this);
     if (Engine* e = Engine::Current()) detail::InstallTrailStep(*e);
 }
 
 TrailRenderer::TrailRenderer(const TrailRenderer& other)
     : Renderer(other),
+      RibbonStyle(other),
       time_(other.time_),
       minVertexDistance_(other.minVertexDistance_),
-      emitting_(other.emitting_),
-      widthCurve_(other.widthCurve_),
-      widthMultiplier_(other.widthMultiplier_),
-      colorGradient_(other.colorGradient_),
-      textureMode_(other.textureMode_),
-      numCapVertices_(other.numCapVertices_) {
+      emitting_(other.emitting_) {
     Registry().push_back(this);
     if (Engine* e = Engine::Current()) detail::InstallTrailStep(*e);
 }
@@ -66,21 +62,6 @@ TrailRenderer::TrailRenderer(const TrailRenderer& other)
 TrailRenderer::~TrailRenderer() {
     auto& r = Registry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
-}
-
-void TrailRenderer::SetStartWidth(float width) {
-    widthCurve_ = detail::LinearWidth(width, endWidth());
-    widthMultiplier_ = 1.0f;
-}
-void TrailRenderer::SetEndWidth(float width) {
-    widthCurve_ = detail::LinearWidth(startWidth(), width);
-    widthMultiplier_ = 1.0f;
-}
-void TrailRenderer::SetStartColor(Color color) {
-    colorGradient_ = detail::TwoColorGradient(color, endColor());
-}
-void TrailRenderer::SetEndColor(Color color) {
-    colorGradient_ = detail::TwoColorGradient(startColor(), color);
 }
 
 Vector3 TrailRenderer::GetPosition(int index) const {
@@ -118,8 +99,7 @@ TrailRenderer::Ribbon TrailRenderer::MakeRibbon() const {
     const float life = std::max(1e-6f, time_);
     auto add = [&](Vector3 position, double age) {
         const float t = std::clamp(float(age) / life, 0.0f, 1.0f);
-        r.points.push_back({position, widthCurve_.Evaluate(t) * widthMultiplier_,
-                            colorGradient_.Evaluate(t)});
+        r.points.push_back({position, WidthAt(t), ColorAt(t)});
     };
     if (emitting_ && transform() != nullptr) {
         const Vector3 head = transform()->position();
@@ -143,7 +123,7 @@ bool TrailRenderer::BuildGeometry(DrawGeometry& out) const {
     const Ribbon r = MakeRibbon();
     if (r.points.size() < 2) return false;
     out.texture = nullptr;
-    return detail::BuildStrip(r.points, detail::StripU(r.points, textureMode_), numCapVertices_,
+    return detail::BuildStrip(r.points, detail::StripU(r.points, textureMode()), numCapVertices(),
                               out);
 }
 
@@ -152,24 +132,7 @@ void TrailRenderer::VisitFields(FieldVisitor& v) {
     v("time", time_);
     v("minVertexDistance", minVertexDistance_);
     v("emitting", emitting_);
-    float sw = startWidth(), ew = endWidth();
-    v("startWidth", sw);
-    v("endWidth", ew);
-    if (sw != startWidth() || ew != endWidth()) {
-        widthCurve_ = detail::LinearWidth(sw, ew);
-        widthMultiplier_ = 1.0f;
-    }
-    Color sc = startColor(), ec = endColor();
-    v("startColor", sc);
-    v("endColor", ec);
-    if (!sc.Equals(startColor()) || !ec.Equals(endColor())) {
-        colorGradient_ = detail::TwoColorGradient(sc, ec);
-    }
-    v("widthCurve", widthCurve_);
-    v("widthMultiplier", widthMultiplier_);
-    v("colorGradient", colorGradient_);
-    v("textureMode", textureMode_);
-    v("numCapVertices", numCapVertices_);
+    VisitStyleFields(v);
 }
 
 void detail::InstallTrailStep(Engine& engine) {

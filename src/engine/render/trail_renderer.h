@@ -23,7 +23,7 @@ namespace engine {
 
 class Engine;
 
-class TrailRenderer : public Renderer {
+class TrailRenderer : public Renderer, public RibbonStyle {
     ENGINE_BEHAVIOUR(TrailRenderer, Renderer)
 
 public:
@@ -41,24 +41,7 @@ public:
     bool emitting() const { return emitting_; }
     void SetEmitting(bool emitting) { emitting_ = emitting; }
 
-    const AnimationCurve& widthCurve() const { return widthCurve_; }
-    void SetWidthCurve(AnimationCurve curve) { widthCurve_ = std::move(curve); }
-    float widthMultiplier() const { return widthMultiplier_; }
-    void SetWidthMultiplier(float m) { widthMultiplier_ = m; }
-    float startWidth() const { return widthCurve_.Evaluate(0.0f) * widthMultiplier_; }
-    void SetStartWidth(float width);
-    float endWidth() const { return widthCurve_.Evaluate(1.0f) * widthMultiplier_; }
-    void SetEndWidth(float width);
-    const Gradient& colorGradient() const { return colorGradient_; }
-    void SetColorGradient(Gradient gradient) { colorGradient_ = std::move(gradient); }
-    Color startColor() const { return colorGradient_.Evaluate(0.0f); }
-    void SetStartColor(Color color);
-    Color endColor() const { return colorGradient_.Evaluate(1.0f); }
-    void SetEndColor(Color color);
-    LineTextureMode textureMode() const { return textureMode_; }
-    void SetTextureMode(LineTextureMode mode) { textureMode_ = mode; }
-    int numCapVertices() const { return numCapVertices_; }
-    void SetNumCapVertices(int n) { numCapVertices_ = std::clamp(n, 0, 90); }
+    // Width, colour and texture along the ribbon come from RibbonStyle.
 
     // Forgets every recorded point.
     void Clear() { points_.clear(); }
@@ -91,11 +74,6 @@ private:
     float time_ = 5.0f;
     float minVertexDistance_ = 0.1f;
     bool emitting_ = true;
-    AnimationCurve widthCurve_;
-    float widthMultiplier_ = 1.0f;
-    Gradient colorGradient_;
-    LineTextureMode textureMode_ = LineTextureMode::Stretch;
-    int numCapVertices_ = 0;
 
     std::deque<Point> points_;  // oldest first
     double now_ = 0.0;          // game time of the latest Sample
