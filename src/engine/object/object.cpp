@@ -2,6 +2,7 @@
 #include "engine/object/object.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "engine/object/world.h"
@@ -570,14 +571,24 @@ bool IsDispatchable(const Behaviour* behaviour, bool includeDisabled) {
 void ForEachBehaviour(GameObject* object, std::uint32_t step, std::string_view what,
                       const std::function<void(Behaviour&)>& fn, bool includeDisabled) {
     if (object == nullptr || object->IsDestroyed()) return;
-    std::vector<Ref<Behaviour>> targets;
+    // The targets are taken first, so fn may add or destroy components. Most objects have a
+    // few, held on the stack: this runs for every contact and visibility change.
+    constexpr std::size_t kInline = 8;
+    std::array<Ref<Behaviour>, kInline> inlineTargets;
+    std::vector<Ref<Behaviour>> moreTargets;
+    std::size_t count = 0;
     for (std::size_t i = 0; i < object->componentCount(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(object->componentAt(i));
-        if (b == nullptr || (detail::World::StepMaskOf(b) & step) == 0) continue;
-        targets.emplace_back(b);
+        Behaviour* b = detail::World::BehaviourFor(object->componentAt(i), step);
+        if (b == nullptr) continue;
+        if (count < kInline) {
+            inlineTargets[count] = b;
+        } else {
+            moreTargets.emplace_back(b);
+        }
+        ++count;
     }
-    for (const Ref<Behaviour>& r : targets) {
-        Behaviour* b = r.get();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = (i < kInline ? inlineTargets[i] : moreTargets[i - kInline]).get();
         if (b == nullptr) continue;
         if (!detail::World::Dispatchable(b, includeDisabled)) continue;
         SafeCall(b, what, [&] { fn(*b); });

@@ -211,6 +211,9 @@ private:
     std::uint64_t serial_ = 0;       // creation order, for execution order ties
     bool destroyRequested_ = false;  // Destroy() called; no more steps
     bool pendingActivation_ = false; // created inside a ConstructionScope
+    // The steps dispatched to a behaviour, set when it is attached; zero for every other
+    // component, which lets dispatchers tell behaviours apart without a cast.
+    std::uint32_t stepMask_ = 0;
 };
 
 class Behaviour : public Component {
@@ -283,7 +286,6 @@ private:
     bool started_ = false;
     bool live_ = false;          // between OnEnable and OnDisable
     bool startPending_ = false;  // in the pending-start list
-    std::uint32_t stepMask_ = 0;
     int order_ = 0;
     std::vector<std::uint32_t> routines_;  // routine task slots owned by this behaviour
 };

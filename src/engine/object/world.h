@@ -169,6 +169,10 @@ public:
 
     // The steps b's class overrides (all of them for a class declared without the macro).
     static std::uint32_t StepMaskOf(const Behaviour* b) { return b->stepMask_; }
+    // c as a behaviour when it is one whose class overrides one of `steps`, else null.
+    static Behaviour* BehaviourFor(Component* c, std::uint32_t steps) {
+        return (c->stepMask_ & steps) != 0 ? static_cast<Behaviour*>(c) : nullptr;
+    }
     // Live (enabled, active, started or not) and not being destroyed; with includeDisabled
     // also disabled behaviours of active objects.
     static bool Dispatchable(const Behaviour* b, bool includeDisabled);
