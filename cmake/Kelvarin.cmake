@@ -6,7 +6,10 @@ set(KELVARIN_CONTENT_DIR ${CMAKE_SOURCE_DIR}/content)
 add_library(kelvarin_options INTERFACE)
 target_compile_options(kelvarin_options INTERFACE
   -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers
-  $<$<BOOL:${KELVARIN_WERROR}>:-Werror>)
+  $<$<BOOL:${KELVARIN_WERROR}>:-Werror>
+  # GCC 12's optimiser reports these inside libstdc++'s own string and vector code, for
+  # lengths no path can reach; they say nothing about ours.
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict -Wno-free-nonheap-object>)
 target_compile_definitions(kelvarin_options INTERFACE
   KELVARIN_CONTENT_DIR="${KELVARIN_CONTENT_DIR}")
 if(KELVARIN_FUZZ)
