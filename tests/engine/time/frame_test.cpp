@@ -1,4 +1,5 @@
 // The frame loop: clock accounting, fixed steps, phase order, hooks and dispatch helpers.
+#include <algorithm>
 #include <stdexcept>
 
 #include "support/engine_fixture.h"
@@ -118,6 +119,25 @@ TEST_F(TimeFrameTest, ApplicationPauseAndForEachBehaviourReachOnlyLiveBehaviours
 
     EXPECT_FALSE(SafeCall(on, "callback", [] { throw std::runtime_error("oops"); }));
     EXPECT_EQ(ErrorCount("'On'"), 1u);
+}
+
+TEST_F(TimeFrameTest, ForEachBehaviourCallsTheBehavioursItFoundFirstInComponentOrder) {
+    // More behaviours than the dispatcher keeps on the stack; the first call adds one (not
+    // called) and destroys a later one (skipped).
+    Stepper* first = MakeWith<Stepper>("Crowd");
+    GameObject* go = first->gameObject();
+    std::vector<Stepper*> steppers{first};
+    for (int i = 1; i < 12; ++i) steppers.push_back(go->AddComponent<Stepper>());
+    std::vector<int> order;
+    ForEachBehaviour(go, kStepApplicationPause, "test", [&](Behaviour& b) {
+        const auto at = std::find(steppers.begin(), steppers.end(), &b);
+        order.push_back(static_cast<int>(at - steppers.begin()));
+        if (&b == first) {
+            go->AddComponent<Stepper>();
+            Object::DestroyImmediate(steppers[9]);
+        }
+    });
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11}));
 }
 
 }  // namespace
