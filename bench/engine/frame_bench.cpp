@@ -4,7 +4,8 @@
 //
 // Counters: "ratio" is engine time per frame over bare-loop time per frame; "bare_us" is the
 // bare loop's time per frame. Run with --benchmark_repetitions=N for the median.
-// BM_UnloadScene times the unload of a scene as big as the frame's crowd.
+// BM_UnloadScene times the unload of a scene as big as the frame's crowd, and
+// BM_DestroyImmediateRoots the same crowd destroyed one root at a time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -171,6 +172,35 @@ void BM_UnloadScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UnloadScene)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// DestroyImmediate on each of 10,000 root objects with a behaviour, one after another in
+// scene order, and the frame that frees them. Reported per 10,000.
+void BM_DestroyImmediateRoots(benchmark::State& state) {
+    Console::SetEcho(false);
+    Engine engine;
+    std::vector<GameObject*> roots;
+    roots.reserve(kMovers);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene* scene = Scene::Create("Crowd");
+        roots.clear();
+        for (int i = 0; i < kMovers; ++i) {
+            GameObject* go = GameObject::Create("Mover", scene);
+            go->AddComponent<Mover>();
+            roots.push_back(go);
+        }
+        state.ResumeTiming();
+        for (GameObject* go : roots) DestroyImmediate(go);
+        engine.Step(kFrame);
+        state.PauseTiming();
+        Scene::Unload(scene);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DestroyImmediateRoots)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -430,6 +430,13 @@ Scene* Scene::GetByName(std::string_view name) {
     }
     return nullptr;
 }
+
+void Scene::CloseRootHoles() const {
+    std::erase(roots_, nullptr);
+    rootHoles_ = 0;
+    for (std::size_t i = 0; i < roots_.size(); ++i) roots_[i]->rootIndex_ = i;
+}
+
 void Scene::MoveGameObjectToScene(GameObject* object, Scene* scene) {
     if (object == nullptr || object->IsDestroyed() || scene == nullptr) return;
     if (object->transform()->parent() != nullptr) {

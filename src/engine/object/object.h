@@ -504,12 +504,14 @@ public:
 
 private:
     friend class detail::World;
+    friend class Scene;
     explicit GameObject(std::string name);
 
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;  // transform first
     std::string tag_ = "Untagged";
     Scene* scene_ = nullptr;
+    std::size_t rootIndex_ = 0;  // where it was last put among its scene's roots (a hint)
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
@@ -531,8 +533,12 @@ public:
     int handle() const { return handle_; }
     bool isLoaded() const { return loaded_; }
     bool IsValid() const { return loaded_; }
-    int rootCount() const { return static_cast<int>(roots_.size()); }
-    const std::vector<GameObject*>& GetRootGameObjects() const { return roots_; }
+    int rootCount() const { return static_cast<int>(roots_.size() - rootHoles_); }
+    // In order. Copy it to keep it across a change of the scene's roots (a destroy included).
+    const std::vector<GameObject*>& GetRootGameObjects() const {
+        if (rootHoles_ != 0) CloseRootHoles();
+        return roots_;
+    }
 
     // A new empty, loaded scene (not active).
     static Scene* Create(std::string name);
@@ -557,9 +563,13 @@ public:
 
 private:
     friend class detail::World;
+    // A root taken out leaves a null in roots_ (counted in rootHoles_) that the next read of
+    // the list closes up, so taking out many roots one at a time stays linear.
+    void CloseRootHoles() const;
     std::string name_;
     std::string path_;
-    std::vector<GameObject*> roots_;
+    mutable std::vector<GameObject*> roots_;
+    mutable std::size_t rootHoles_ = 0;
     int buildIndex_ = -1;
     int handle_ = 0;
     bool loaded_ = true;

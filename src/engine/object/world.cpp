@@ -128,15 +128,15 @@ void World::Shutdown() {
         std::vector<Scene*> all;
         for (auto& s : scenes_) all.push_back(s.get());
         for (Scene* s : all) UnloadScene(s);
-        if (persistent_ && !persistent_->roots_.empty()) {
-            std::vector<Object*> roots(persistent_->roots_.begin(), persistent_->roots_.end());
-            DestroyBatch(roots);
+        if (persistent_ && persistent_->rootCount() != 0) {
+            const std::vector<GameObject*>& live = Roots(persistent_.get());
+            DestroyBatch(std::vector<Object*>(live.begin(), live.end()));
         }
-        if (prototypes_ && !prototypes_->roots_.empty()) {
-            std::vector<Object*> roots(prototypes_->roots_.begin(), prototypes_->roots_.end());
-            DestroyBatch(roots);
+        if (prototypes_ && prototypes_->rootCount() != 0) {
+            const std::vector<GameObject*>& live = Roots(prototypes_.get());
+            DestroyBatch(std::vector<Object*>(live.begin(), live.end()));
         }
-        if (scenes_.empty() && persistent_->roots_.empty() && prototypes_->roots_.empty()) break;
+        if (scenes_.empty() && persistent_->rootCount() == 0 && prototypes_->rootCount() == 0) break;
     }
     for (RoutineTask* t : taskOrder_) {
         if (t != nullptr && !t->done) {
@@ -194,9 +194,9 @@ void World::UnloadScene(Scene* s) {
     auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& p) { return p.get() == s; });
     if (it == scenes_.end()) return;
     // Destroy steps may create objects in the scene; go round until it is empty.
-    for (int round = 0; round < 8 && !s->roots_.empty(); ++round) {
-        std::vector<Object*> roots(s->roots_.begin(), s->roots_.end());
-        DestroyBatch(roots);
+    for (int round = 0; round < 8 && s->rootCount() != 0; ++round) {
+        const std::vector<GameObject*>& live = Roots(s);
+        DestroyBatch(std::vector<Object*>(live.begin(), live.end()));
     }
     s->loaded_ = false;
     it = std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& p) { return p.get() == s; });
@@ -223,11 +223,8 @@ void World::SetSceneRecursive(GameObject* go, Scene* scene) {
 void World::MoveToScene(GameObject* root, Scene* scene) {
     if (root->scene_ == scene) return;
     Scene* old = root->scene_;
-    if (old != nullptr) {
-        auto& roots = old->roots_;
-        roots.erase(std::remove(roots.begin(), roots.end(), root), roots.end());
-    }
-    scene->roots_.push_back(root);
+    if (old != nullptr) RemoveRoot(old, root);
+    AddRoot(scene, root);
     SetSceneRecursive(root, scene);
     UpdateActivity(root);
 }
@@ -245,7 +242,7 @@ bool World::ForEachObject(bool includeInactive, const std::function<bool(GameObj
         return false;
     };
     auto visitScene = [&](const Scene* s) {
-        const std::vector<GameObject*> roots = s->roots_;
+        const std::vector<GameObject*> roots = s->GetRootGameObjects();
         for (GameObject* go : roots) {
             if (visit(go)) return true;
         }
@@ -284,7 +281,7 @@ GameObject* World::CreateObject(std::string name, Scene* scene, Transform* paren
     go->transform_ = t.get();
     go->components_.push_back(std::move(t));
     go->scene_ = scene;
-    scene->roots_.push_back(go);
+    AddRoot(scene, go);
     go->activeInHierarchy_ = SceneIsLive(scene);
     if (parent != nullptr) SetParent(go->transform_, parent, false);
     return go;
@@ -518,9 +515,35 @@ void World::DetachFromParent(GameObject* go) {
         t->parent_ = nullptr;
         p->OnChildrenChanged();
     } else if (go->scene_ != nullptr) {
-        auto& roots = go->scene_->roots_;
-        roots.erase(std::remove(roots.begin(), roots.end(), go), roots.end());
+        RemoveRoot(go->scene_, go);
     }
+}
+
+std::vector<GameObject*>& World::Roots(Scene* s) {
+    if (s->rootHoles_ != 0) s->CloseRootHoles();
+    return s->roots_;
+}
+
+void World::AddRoot(Scene* s, GameObject* go) {
+    go->rootIndex_ = s->roots_.size();
+    s->roots_.push_back(go);
+}
+
+void World::RemoveRoot(Scene* s, GameObject* go) {
+    auto& roots = s->roots_;
+    std::size_t i = go->rootIndex_;
+    if (i >= roots.size() || roots[i] != go) {
+        i = static_cast<std::size_t>(std::find(roots.begin(), roots.end(), go) - roots.begin());
+        if (i == roots.size()) return;
+    }
+    if (i + 1 == roots.size()) {
+        roots.pop_back();
+    } else {
+        roots[i] = nullptr;
+        ++s->rootHoles_;
+    }
+    // Close up once holes are most of the list, so unread lists do not grow without bound.
+    if (s->rootHoles_ > 32 && s->rootHoles_ * 2 > roots.size()) s->CloseRootHoles();
 }
 
 void World::SetParent(Transform* t, Transform* parent, bool worldPositionStays) {
@@ -542,7 +565,7 @@ void World::SetParent(Transform* t, Transform* parent, bool worldPositionStays) 
         if (go->scene_ != parent->gameObject_->scene_) SetSceneRecursive(go, parent->gameObject_->scene_);
         parent->OnChildrenChanged();
     } else {
-        go->scene_->roots_.push_back(go);
+        AddRoot(go->scene_, go);
     }
     if (worldPositionStays) {
         if (parent != nullptr) {
@@ -576,7 +599,8 @@ void World::SetSiblingIndex(Transform* t, int index) {
         move(t->parent_->children_, t);
         t->parent_->OnChildrenChanged();
     } else if (go->scene_ != nullptr) {
-        move(go->scene_->roots_, go);
+        move(Roots(go->scene_), go);
+        go->scene_->CloseRootHoles();  // renumbers the index hints
     }
 }
 
@@ -725,22 +749,19 @@ void World::DestroyBatch(const std::vector<Object*>& items) {
             }
         }
     }
-    // Out of the living hierarchy: one pass over each surviving parent's children and each
-    // scene's roots, however many of them die (a scene unload ends thousands of roots).
+    // Out of the living hierarchy: roots leave a hole in their scene's list (closed up when
+    // next read), and one pass goes over each surviving parent's children however many of
+    // them die, so a scene unload or a run of single destroys stays linear.
     std::vector<Transform*> parents;
-    std::vector<Scene*> scenes;
-    std::unordered_set<const void*> containers;
+    std::unordered_set<const Transform*> seenParents;
     for (GameObject* go : objects) {
         if (go->destroyed_) continue;
         Transform* p = go->transform_->parent_;
         if (p != nullptr) {
-            if (!dying.count(p->gameObject_) && containers.insert(p).second) parents.push_back(p);
-        } else if (go->scene_ != nullptr && containers.insert(go->scene_).second) {
-            scenes.push_back(go->scene_);
+            if (!dying.count(p->gameObject_) && seenParents.insert(p).second) parents.push_back(p);
+        } else if (go->scene_ != nullptr) {
+            RemoveRoot(go->scene_, go);
         }
-    }
-    for (Scene* scene : scenes) {
-        std::erase_if(scene->roots_, [&](GameObject* g) { return !g->destroyed_ && dying.count(g) != 0; });
     }
     for (Transform* p : parents) {
         std::erase_if(p->children_, [&](Transform* t) {

@@ -189,6 +189,11 @@ private:
     void MarkDestroyRequested(GameObject* go);
     void DestroyBatch(const std::vector<Object*>& items);
     void DetachFromParent(GameObject* go);
+    // A scene's roots in order with no holes (closed up first), to read or reorder.
+    static std::vector<GameObject*>& Roots(Scene* s);
+    // Appends go to the scene's roots / takes it out, leaving a hole unless it was last.
+    static void AddRoot(Scene* s, GameObject* go);
+    static void RemoveRoot(Scene* s, GameObject* go);
     void SetSceneRecursive(GameObject* go, Scene* scene);
     void ReplaceTransform(GameObject* go, std::unique_ptr<Component> t);
     void Invalidate(Object* o);
