@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "engine/base/log.h"
+#include "engine/scene/content_files.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
@@ -639,32 +640,6 @@ private:
     std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>> clips_;
 };
 
-bool ParseJsonText(std::string_view text, Json& out, std::string& error) {
-    try {
-        out = Json::parse(text.begin(), text.end());
-        return true;
-    } catch (const Json::parse_error& e) {
-        const std::size_t end = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        std::size_t line = 1, column = 1;
-        for (std::size_t i = 0; i < end; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        std::string what = e.what();
-        if (const std::size_t at = what.find("column "); at != std::string::npos) {
-            if (const std::size_t colon = what.find(": ", at); colon != std::string::npos) {
-                what = what.substr(colon + 2);
-            }
-        }
-        error = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
-    }
-    return false;
-}
-
 std::unordered_map<std::string, AnimatorControllerPtr>& Cache() {
     static std::unordered_map<std::string, AnimatorControllerPtr> cache;
     return cache;
@@ -687,10 +662,9 @@ AnimatorControllerPtr Parse(std::string_view jsonText, std::string_view shownNam
                             std::string* error) {
     std::string what;
     AnimatorControllerPtr result;
-    Json root;
-    if (ParseJsonText(jsonText, root, what)) {
+    if (const std::optional<Json> root = content::ParseJson(jsonText, {}, &what)) {
         try {
-            result = Parser().Run(root);
+            result = Parser().Run(*root);
         } catch (const DescriptionError& e) {
             what = (e.pointer.empty() ? std::string("the description") : e.pointer) + ": " + e.what;
         } catch (const Json::exception& e) {

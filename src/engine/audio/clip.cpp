@@ -5,6 +5,7 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/clip_synth.h"
 #include "engine/base/log.h"
+#include "engine/scene/content_files.h"
 
 namespace engine {
 
@@ -67,11 +68,10 @@ namespace AudioClips {
 
 std::shared_ptr<AudioClip> Synthesise(std::string_view jsonText, std::string_view shownName,
                                       std::string* error) {
-    audio::Json json;
     std::string what;
     std::shared_ptr<AudioClip> clip;
-    if (audio::ParseJsonText(jsonText, json, &what)) {
-        clip = audio::RenderDescription(json, ClipName(shownName), &what);
+    if (const std::optional<audio::Json> json = content::ParseJson(jsonText, {}, &what)) {
+        clip = audio::RenderDescription(*json, ClipName(shownName), &what);
     }
     if (!clip && error)
         *error = (shownName.empty() ? std::string() : std::string(shownName) + ": ") + what;

@@ -487,36 +487,6 @@ std::shared_ptr<AudioClip> RenderDescription(const Json& description, std::strin
     return nullptr;
 }
 
-bool ParseJsonText(std::string_view text, Json& out, std::string* error) {
-    try {
-        out = Json::parse(text.begin(), text.end());
-        return true;
-    } catch (const Json::parse_error& e) {
-        // The parser's offset is one past the offending character.
-        const std::size_t end = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        std::size_t line = 1, column = 1;
-        for (std::size_t i = 0; i < end; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        std::string what = e.what();
-        if (const std::size_t at = what.find("column "); at != std::string::npos) {
-            if (const std::size_t colon = what.find(": ", at); colon != std::string::npos)
-                what = what.substr(colon + 2);
-        }
-        if (error)
-            *error =
-                "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
-    } catch (const Json::exception& e) {
-        if (error) *error = e.what();
-    }
-    return false;
-}
-
 std::string ShownName(std::string_view resourcePath) {
     return std::string(resourcePath) + ".json";
 }

@@ -62,9 +62,6 @@ inline constexpr double kMaxToneSeconds = 3600.0;
 std::shared_ptr<AudioClip> RenderDescription(const Json& description, std::string name,
                                              std::string* error);
 
-// Parses JSON text; none with `error` = "line L, column C: <what is wrong>" on bad syntax.
-bool ParseJsonText(std::string_view text, Json& out, std::string* error);
-
 // Reads "<resourcePath>.json" under the content root. False with `error` set (naming the
 // file) when the path is invalid, the file is missing (`missing` set) or unreadable.
 bool ReadContentFile(std::string_view resourcePath, std::string& text, std::string& fileKey,

@@ -5,6 +5,7 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/clip_synth.h"
 #include "engine/base/log.h"
+#include "engine/scene/content_files.h"
 
 namespace engine {
 
@@ -134,9 +135,9 @@ std::shared_ptr<AudioMixer> AudioMixer::Load(std::string_view resourcePath) {
     }
     auto& cache = MixerCache();
     if (auto it = cache.find(fileKey); it != cache.end()) return it->second;
-    audio::Json json;
+    const std::optional<audio::Json> json = content::ParseJson(text, {}, &error);
     std::vector<GroupDef> groups;
-    if (!audio::ParseJsonText(text, json, &error) || !ParseMixer(json, groups, error)) {
+    if (!json || !ParseMixer(*json, groups, error)) {
         Debug::LogError("Audio: bad mixer description " + audio::ShownName(resourcePath) + ": " +
                         error);
         return nullptr;

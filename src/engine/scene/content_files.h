@@ -1,6 +1,7 @@
 #pragma once
-// Private to the scene module: finding and reading content files by resource path, and
-// parsing JSON content with errors that name the file and the place in it.
+// Private to the engine: finding and reading content files by resource path, and parsing
+// JSON content with errors that name the file and the place in it. The scene module owns it;
+// the modules that read their own content descriptions (anim, audio) parse through it too.
 #include <filesystem>
 #include <optional>
 #include <string>
