@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "box_demo_content.h"
 #include "core/context.h"
 #include "core/dialog_boxes.h"
 #include "engine/input/input.h"
@@ -13,6 +14,8 @@
 #include "support/engine_fixture.h"
 
 namespace {
+
+using core_testing::Near;
 
 engine::testing::EventLog* g_events = nullptr;
 
@@ -59,35 +62,11 @@ protected:
     engine::testing::EventLog events;
 };
 
-bool Near(engine::Color32 c, int r, int g, int b) {
-    return std::abs(c.r - r) <= 12 && std::abs(c.g - g) <= 12 && std::abs(c.b - b) <= 12;
-}
-
 // A headless run: a small scene is loaded, scripted input taps its Open button, the confirm box
 // pops in and a screenshot is written; the frame shows the box's panel, title row, buttons and
 // text.
 TEST_F(DialogBoxesTest, HeadlessRunOpensAConfirmBoxFromScriptedInputAndDrawsIt) {
-    const auto dir =
-        std::filesystem::path(::testing::TempDir()) / ("core_boxes_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "content/Scenes");
-    std::filesystem::copy(std::filesystem::path(KELVARIN_CONTENT_DIR) / "Quillon2x",
-                          dir / "content/Quillon2x",
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
-    std::ofstream(dir / "content/Scenes/BoxDemo.json") << R"({ "kind": "scene", "objects": [
-      { "name": "Main Camera", "tag": "MainCamera", "transform": { "position": [0, 0, -10] },
-        "components": [ { "type": "Camera", "fields": { "orthographicSize": 5, "backgroundColor": "#101010" } } ] },
-      { "name": "EventSystem", "components": [ { "type": "EventSystem" } ] },
-      { "name": "Canvas", "components": [ { "type": "RectTransform" },
-          { "type": "Canvas", "fields": { "renderMode": "ScreenSpaceOverlay", "scaleMode": "ScaleWithScreenSize",
-                                          "referenceResolution": [540, 960] } },
-          { "type": "ConfirmOpener", "id": "opener" } ],
-        "children": [ { "name": "Open", "components": [
-          { "type": "RectTransform", "fields": { "anchoredPosition": [0, -350], "sizeDelta": [200, 80] } },
-          { "type": "Image", "fields": { "color": "#2980B9" } },
-          { "type": "Button", "fields": { "onClick": { "calls": [
-              { "target": { "ref": "#opener" }, "component": "ConfirmOpener", "method": "Open" } ] } } } ] } ] }
-    ] })";
+    const auto dir = core_testing::WriteBoxDemoContent("core_boxes", "ConfirmOpener");
     engine::Resources::SetContentRoot(dir / "content");
     ASSERT_TRUE(engine::SceneManager::LoadScene("BoxDemo"));
 

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "app/app.h"
+#include "box_demo_content.h"
 #include "core/context.h"
 #include "core/dialog_boxes.h"
 #include "engine/base/base.h"
@@ -15,6 +16,8 @@
 #include "engine/scene/scene.h"
 
 namespace {
+
+using core_testing::Near;
 
 // The small scene's controller: its Open button asks the player to confirm.
 class HeadlessBoxOpener : public engine::Behaviour {
@@ -29,33 +32,10 @@ public:
     }
 };
 
-bool Near(engine::Color32 c, int r, int g, int b) {
-    return std::abs(c.r - r) <= 12 && std::abs(c.g - g) <= 12 && std::abs(c.b - b) <= 12;
-}
-
 TEST(HeadlessBoxRun, ScriptedTapOpensTheConfirmBoxAndTheScreenshotShowsIt) {
     engine::Console::SetEcho(false);
     engine::RegisterComponent<HeadlessBoxOpener>();
-    const auto dir = std::filesystem::path(::testing::TempDir()) /
-                     ("core_headless_box_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "content/Scenes");
-    std::filesystem::copy(std::filesystem::path(KELVARIN_CONTENT_DIR) / "Quillon2x",
-                          dir / "content/Quillon2x", std::filesystem::copy_options::recursive);
-    std::ofstream(dir / "content/Scenes/BoxDemo.json") << R"({ "kind": "scene", "objects": [
-      { "name": "Main Camera", "tag": "MainCamera", "transform": { "position": [0, 0, -10] },
-        "components": [ { "type": "Camera", "fields": { "orthographicSize": 5, "backgroundColor": "#101010" } } ] },
-      { "name": "EventSystem", "components": [ { "type": "EventSystem" } ] },
-      { "name": "Canvas", "components": [ { "type": "RectTransform" },
-          { "type": "Canvas", "fields": { "renderMode": "ScreenSpaceOverlay", "scaleMode": "ScaleWithScreenSize",
-                                          "referenceResolution": [540, 960] } },
-          { "type": "HeadlessBoxOpener", "id": "opener" } ],
-        "children": [ { "name": "Open", "components": [
-          { "type": "RectTransform", "fields": { "anchoredPosition": [0, -350], "sizeDelta": [200, 80] } },
-          { "type": "Image", "fields": { "color": "#2980B9" } },
-          { "type": "Button", "fields": { "onClick": { "calls": [
-              { "target": { "ref": "#opener" }, "component": "HeadlessBoxOpener", "method": "Open" } ] } } } ] } ] }
-    ] })";
+    const auto dir = core_testing::WriteBoxDemoContent("core_headless_box", "HeadlessBoxOpener");
     // The Open button: canvas (0, -350) of 540 x 960 is screen pixel (270, 130).
     std::ofstream(dir / "input.txt") << "5 down 270 130\n6 up 270 130\n";
     engine::Resources::SetContentRoot(dir / "content");
