@@ -98,24 +98,6 @@ inline int FloorToInt(float f) {
     return f < float(i) ? i - 1 : i;
 }
 
-int WrapSlow(int i, int size, TextureWrapMode wrap) {
-    switch (wrap) {
-        case TextureWrapMode::Repeat: {
-            const int m = i % size;
-            return m < 0 ? m + size : m;
-        }
-        case TextureWrapMode::Mirror: {
-            const int period = size * 2;
-            int m = i % period;
-            if (m < 0) m += period;
-            return m < size ? m : period - 1 - m;
-        }
-        case TextureWrapMode::Clamp:
-        default:
-            return i < 0 ? 0 : size - 1;
-    }
-}
-
 // Texture reads for the inner loop: the same results as Texture::Sample, without the
 // per-texel conversions and with in-range coordinates taking the short path.
 struct Sampler {
@@ -126,7 +108,8 @@ struct Sampler {
     bool point = false;
 
     int Wrap(int i, int n) const {
-        return static_cast<unsigned>(i) < static_cast<unsigned>(n) ? i : WrapSlow(i, n, wrap);
+        return static_cast<unsigned>(i) < static_cast<unsigned>(n) ? i
+                                                                   : detail::WrapCoord(i, n, wrap);
     }
     void Fetch(float u, float v, float out[4]) const {
         constexpr float k = 1.0f / 255.0f;

@@ -12,9 +12,7 @@
 
 namespace engine {
 
-namespace {
-
-int WrapCoord(int i, int size, TextureWrapMode wrap) {
+int detail::WrapCoord(int i, int size, TextureWrapMode wrap) {
     switch (wrap) {
         case TextureWrapMode::Repeat: {
             const int m = i % size;
@@ -31,6 +29,8 @@ int WrapCoord(int i, int size, TextureWrapMode wrap) {
             return i < 0 ? 0 : (i >= size ? size - 1 : i);
     }
 }
+
+namespace {
 
 // SDL read/write stream that appends everything written to a byte vector.
 struct VectorSink {
@@ -132,8 +132,8 @@ void Texture::Resize(int width, int height) {
 }
 
 Color32 Texture::Texel(int x, int y) const {
-    const int cx = WrapCoord(x, width_, wrapMode_);
-    const int cy = WrapCoord(y, height_, wrapMode_);
+    const int cx = detail::WrapCoord(x, width_, wrapMode_);
+    const int cy = detail::WrapCoord(y, height_, wrapMode_);
     return pixels_[static_cast<std::size_t>(cy) * width_ + cx];
 }
 
@@ -144,8 +144,9 @@ Color Texture::Sample(float u, float v) const {
 Color Texture::Sample(float u, float v, TextureWrapMode wrap, FilterMode filter) const {
     if (!std::isfinite(u) || !std::isfinite(v)) return Color::clear();
     auto at = [&](int x, int y) {
-        return Color(pixels_[static_cast<std::size_t>(WrapCoord(y, height_, wrap)) * width_ +
-                             WrapCoord(x, width_, wrap)]);
+        return Color(
+            pixels_[static_cast<std::size_t>(detail::WrapCoord(y, height_, wrap)) * width_ +
+                    detail::WrapCoord(x, width_, wrap)]);
     };
     const float fx = u * float(width_);
     const float fy = v * float(height_);

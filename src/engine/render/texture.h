@@ -19,6 +19,11 @@ namespace engine {
 enum class TextureWrapMode : std::uint8_t { Repeat, Clamp, Mirror };
 enum class FilterMode : std::uint8_t { Point, Bilinear };
 
+namespace detail {
+// The texel index of coordinate `i` on an axis of `size` texels under `wrap`.
+int WrapCoord(int i, int size, TextureWrapMode wrap);
+}  // namespace detail
+
 class Texture {
 public:
     virtual ~Texture() = default;
