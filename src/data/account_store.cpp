@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/dovrelx.h"
+#include "data/flushed_prefs.h"
 #include "data/progress_store.h"
 #include "data/services.h"
 #include "engine/prefs/prefs.h"
@@ -14,26 +15,14 @@
 using engine::DateTime;
 using engine::Prefs;
 namespace Debug = engine::Debug;
+using data_detail::Cat;
+using data_detail::Flush;
+using data_detail::SetIntFlushed;
 
 namespace {
 
 // Levels of a zone on the older zone map.
 constexpr int32_t kOldMapLevelsPerZone = 5;
-
-bool Flush() {
-    return Prefs::Save();
-}
-
-bool SetIntFlushed(std::string_view key, int32_t value) {
-    Prefs::SetInt(key, value);
-    return Flush();
-}
-
-std::string Cat(std::string_view a, std::string_view b) {
-    std::string s(a);
-    s += b;
-    return s;
-}
 
 std::optional<int64_t> ParseDecimal(std::string_view text) {
     int64_t value = 0;

@@ -4,32 +4,21 @@
 #include <limits>
 
 #include "data/dovrelx.h"
+#include "data/flushed_prefs.h"
 #include "data/services.h"
 #include "data/ship_catalogue.h"
 
 using engine::DateTime;
 using engine::Prefs;
 namespace Debug = engine::Debug;
+using data_detail::Cat;
+using data_detail::Flush;
+using data_detail::SetIntFlushed;
 
 namespace {
 
 // The settings version code of this build; part of the first-run key.
 constexpr int32_t kSettingVersionCode = 2019061701;
-
-bool Flush() {
-    return Prefs::Save();
-}
-
-bool SetIntFlushed(std::string_view key, int32_t value) {
-    Prefs::SetInt(key, value);
-    return Flush();
-}
-
-std::string Cat(std::string_view a, std::string_view b) {
-    std::string s(a);
-    s += b;
-    return s;
-}
 
 DateTime ReadDate(std::string_view key, DateTime defaultValue) {
     return DovrelX::GetDateTime(key, defaultValue);
