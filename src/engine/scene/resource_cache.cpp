@@ -56,6 +56,26 @@ bool CheckKind(const content::Json& json, std::string_view expected, const std::
     return false;
 }
 
+// The JSON object of content file "<resourcePath>.json" of `kind` ("kind" may be absent), or
+// none: a missing file logs as missing, a file that is not such an object logs what it is.
+std::optional<content::Json> LoadContentObject(std::string_view resourcePath, std::string_view kind,
+                                               std::string& shown) {
+    bool missing = false;
+    std::optional<content::Json> json = content::LoadJsonFile(resourcePath, &missing);
+    if (!json) {
+        if (missing) LogMissing(resourcePath);
+        return std::nullopt;
+    }
+    shown = content::ShownName(resourcePath, ".json");
+    if (!json->is_object()) {
+        Debug::LogError("Resources: " + shown + " (root): expected an object, got " +
+                        std::string(content::TypeName(*json)));
+        return std::nullopt;
+    }
+    if (!CheckKind(*json, kind, shown)) return std::nullopt;
+    return json;
+}
+
 class AssetFields final : public RecordSlot {
 public:
     explicit AssetFields(DataAsset& a) : a_(a) {}
@@ -101,19 +121,9 @@ GameObject* LoadTemplate(std::string_view resourcePath) {
         if (it->second) return it->second.get();
         cache.erase(it);
     }
-    bool missing = false;
-    const std::optional<content::Json> json = content::LoadJsonFile(resourcePath, &missing);
-    if (!json) {
-        if (missing) LogMissing(resourcePath);
-        return nullptr;
-    }
-    const std::string shown = content::ShownName(resourcePath, ".json");
-    if (!json->is_object()) {
-        Debug::LogError("Resources: " + shown + " (root): expected an object, got " +
-                        std::string(content::TypeName(*json)));
-        return nullptr;
-    }
-    if (!CheckKind(*json, "template", shown)) return nullptr;
+    std::string shown;
+    const std::optional<content::Json> json = LoadContentObject(resourcePath, "template", shown);
+    if (!json) return nullptr;
 
     const std::string key(resourcePath);
     content::ObjectBuilder builder(shown, content::ObjectBuilder::Scope::Template);
@@ -134,19 +144,9 @@ std::shared_ptr<DataAsset> LoadDataAsset(std::string_view resourcePath,
                                          std::shared_ptr<DataAsset> (*makeDefault)()) {
     auto& cache = DataAssets();
     if (auto it = cache.find(resourcePath); it != cache.end()) return it->second;
-    bool missing = false;
-    const std::optional<content::Json> json = content::LoadJsonFile(resourcePath, &missing);
-    if (!json) {
-        if (missing) LogMissing(resourcePath);
-        return nullptr;
-    }
-    const std::string shown = content::ShownName(resourcePath, ".json");
-    if (!json->is_object()) {
-        Debug::LogError("Resources: " + shown + " (root): expected an object, got " +
-                        std::string(content::TypeName(*json)));
-        return nullptr;
-    }
-    if (!CheckKind(*json, "data", shown)) return nullptr;
+    std::string shown;
+    const std::optional<content::Json> json = LoadContentObject(resourcePath, "data", shown);
+    if (!json) return nullptr;
 
     std::shared_ptr<DataAsset> asset;
     if (auto type = json->find("type"); type != json->end()) {
