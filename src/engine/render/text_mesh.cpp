@@ -11,6 +11,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/markup.h"
+#include "engine/render/font_cache.h"
 
 namespace engine {
 
@@ -33,66 +34,12 @@ struct TextImage {
 
 namespace {
 
-constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
 constexpr int kDefaultFontSize = 13;
 // Texels per font pixel: glyphs are drawn a little finer than asked, as the text is often
 // scaled up in the world.
 constexpr int kOversample = 2;
 constexpr int kMaxPixelSize = 512;
 constexpr int kMaxTexture = 4096;
-
-class Fonts {
-public:
-    ~Fonts() {
-        for (auto& [key, font] : fonts_) {
-            if (font) TTF_CloseFont(font);
-        }
-        if (initialised_) TTF_Quit();
-    }
-    // Null (logged once) when the font cannot be opened.
-    TTF_Font* Get(int pixels, bool bold, bool italic) {
-        const int key = pixels * 4 + (bold ? 1 : 0) + (italic ? 2 : 0);
-        if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-        if (!initialised_) {
-            if (TTF_Init() != 0) {
-                Fail(std::string("TextMesh: the font library does not start: ") + TTF_GetError());
-                return fonts_[key] = nullptr;
-            }
-            initialised_ = true;
-        }
-        const char* file = bold && italic ? "DejaVuSans-BoldOblique.ttf"
-                           : bold         ? "DejaVuSans-Bold.ttf"
-                           : italic       ? "DejaVuSans-Oblique.ttf"
-                                          : "DejaVuSans.ttf";
-        TTF_Font* font = TTF_OpenFont((std::string(kFontFolder) + file).c_str(), pixels);
-        if (font == nullptr) {
-            // The plain face with the library's own slant and weight, when the styled file
-            // is missing.
-            font = TTF_OpenFont((std::string(kFontFolder) + "DejaVuSans.ttf").c_str(), pixels);
-            if (font != nullptr) {
-                TTF_SetFontStyle(font, (bold ? TTF_STYLE_BOLD : 0) | (italic ? TTF_STYLE_ITALIC : 0));
-            } else {
-                Fail(std::string("TextMesh: cannot open the font ") + kFontFolder + file + ": " +
-                     TTF_GetError());
-            }
-        }
-        return fonts_[key] = font;
-    }
-
-private:
-    void Fail(const std::string& message) {
-        if (!warned_) Debug::LogError(message);
-        warned_ = true;
-    }
-    std::map<int, TTF_Font*> fonts_;
-    bool initialised_ = false;
-    bool warned_ = false;
-};
-
-Fonts& fonts() {
-    static Fonts f;
-    return f;
-}
 
 // ---- mark-up
 
@@ -128,8 +75,8 @@ int WidthOf(TTF_Font* font, const std::string& s) {
 std::shared_ptr<detail::TextImage> Rasterise(const std::vector<Run>& runs, float lineSpacing,
                                              TextAlignment alignment, int baseSize) {
     std::vector<Line> lines(1);
-    TTF_Font* baseFont = fonts().Get(std::clamp(baseSize, 1, kMaxPixelSize) * kOversample,
-                                     false, false);
+    TTF_Font* baseFont =
+        detail::CachedFont(std::clamp(baseSize, 1, kMaxPixelSize) * kOversample, false, false);
     if (baseFont == nullptr) return nullptr;
     auto grow = [](Line& line, TTF_Font* font) {
         line.height = std::max(line.height, TTF_FontLineSkip(font));
@@ -137,7 +84,7 @@ std::shared_ptr<detail::TextImage> Rasterise(const std::vector<Run>& runs, float
     };
     grow(lines.back(), baseFont);
     for (const Run& run : runs) {
-        TTF_Font* font = fonts().Get(run.size * kOversample, run.bold, run.italic);
+        TTF_Font* font = detail::CachedFont(run.size * kOversample, run.bold, run.italic);
         if (font == nullptr) return nullptr;
         std::size_t start = 0;
         while (start <= run.text.size()) {
@@ -209,8 +156,8 @@ std::shared_ptr<detail::TextImage> Rasterise(const std::vector<Run>& runs, float
             }
             detail::TextPiece piece;
             // The piece covers the whole line's height, so pieces tile without gaps.
-            piece.pixels = Rect(float(x), float(height - tops[li] - line.height),
-                                float(p.width), float(line.height));
+            piece.pixels = Rect(float(x), float(height - tops[li] - line.height), float(p.width),
+                                float(line.height));
             piece.tinted = p.run->tinted;
             piece.tint = p.run->color;
             image->pieces.push_back(piece);
@@ -234,7 +181,7 @@ std::unordered_map<std::string, std::weak_ptr<const detail::TextImage>>& ImageCa
 // Where the anchor puts the block's lower-left corner, in texels from the origin.
 Vector2 Corner(TextMesh::Anchor anchor, float w, float h) {
     const int a = static_cast<int>(anchor);
-    const float fx = (a % 3) * 0.5f;        // 0 left, 0.5 centre, 1 right
+    const float fx = (a % 3) * 0.5f;         // 0 left, 0.5 centre, 1 right
     const float fy = 1.0f - (a / 3) * 0.5f;  // 1 upper, 0.5 middle, 0 lower
     return {-w * fx, -h * fy};
 }
@@ -264,9 +211,10 @@ const detail::TextImage* TextMesh::Image() const {
     if (!image) {
         const bool bold = fontStyle_ == Style::Bold || fontStyle_ == Style::BoldAndItalic;
         const bool italic = fontStyle_ == Style::Italic || fontStyle_ == Style::BoldAndItalic;
-        image = Rasterise(ParseRuns(text_, richText_, size, bold, italic), lineSpacing_,
-                          alignment_, size);
-        if (cache.size() > 512) std::erase_if(cache, [](const auto& e) { return e.second.expired(); });
+        image = Rasterise(ParseRuns(text_, richText_, size, bold, italic), lineSpacing_, alignment_,
+                          size);
+        if (cache.size() > 512)
+            std::erase_if(cache, [](const auto& e) { return e.second.expired(); });
         if (image) cache[key] = image;
     }
     image_ = std::move(image);
@@ -304,11 +252,13 @@ bool TextMesh::BuildGeometry(DrawGeometry& out) const {
     const AffineMatrix m = t->localToWorldMatrix();
     const float iw = 1.0f / image->width, ih = 1.0f / image->height;
     for (const detail::TextPiece& p : image->pieces) {
-        const Color color = p.tinted ? Color(p.tint.r, p.tint.g, p.tint.b, p.tint.a * color_.a)
-                                     : color_;
+        const Color color =
+            p.tinted ? Color(p.tint.r, p.tint.g, p.tint.b, p.tint.a * color_.a) : color_;
         auto vertex = [&](float px, float py) {
             return DrawVertex{m.MultiplyPoint(Vector3((c.x + px) * s, (c.y + py) * s, 0)),
-                              {px * iw, py * ih}, color, {px * iw, py * ih}};
+                              {px * iw, py * ih},
+                              color,
+                              {px * iw, py * ih}};
         };
         const Rect r = p.pixels;
         out.AddQuad(vertex(r.x, r.y), vertex(r.x + r.width, r.y),

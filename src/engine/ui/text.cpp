@@ -11,13 +11,12 @@
 
 #include "engine/base/log.h"
 #include "engine/base/markup.h"
+#include "engine/render/font_cache.h"
 #include "engine/ui/ui_internal.h"
 
 namespace engine::ui::detail {
 
 namespace {
-
-constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
 
 struct Run {
     std::string text;
@@ -26,61 +25,6 @@ struct Run {
     bool italic = false;
     int size = 0;  // pixels
 };
-
-struct FontKey {
-    int size;
-    bool bold, italic;
-    bool operator<(const FontKey& o) const {
-        return std::tie(size, bold, italic) < std::tie(o.size, o.bold, o.italic);
-    }
-};
-
-class Fonts {
-public:
-    ~Fonts() {
-        for (auto& [key, font] : fonts_) {
-            if (font) TTF_CloseFont(font);
-        }
-        if (initialised_) TTF_Quit();
-    }
-    TTF_Font* Get(int size, bool bold, bool italic) {
-        size = std::clamp(size, 1, 512);
-        const FontKey key{size, bold, italic};
-        auto it = fonts_.find(key);
-        if (it != fonts_.end()) return it->second;
-        if (!initialised_) {
-            if (TTF_Init() != 0) {
-                if (!warned_)
-                    Debug::LogError(std::string("Text: cannot start SDL_ttf: ") + TTF_GetError());
-                warned_ = true;
-                return nullptr;
-            }
-            initialised_ = true;
-        }
-        const char* file = bold && italic ? "DejaVuSans-BoldOblique.ttf"
-                           : bold         ? "DejaVuSans-Bold.ttf"
-                           : italic       ? "DejaVuSans-Oblique.ttf"
-                                          : "DejaVuSans.ttf";
-        TTF_Font* font = TTF_OpenFont((std::string(kFontFolder) + file).c_str(), size);
-        if (font == nullptr && !warned_) {
-            Debug::LogError(std::string("Text: cannot open the font ") + kFontFolder + file + ": " +
-                            TTF_GetError());
-            warned_ = true;
-        }
-        fonts_[key] = font;
-        return font;
-    }
-
-private:
-    std::map<FontKey, TTF_Font*> fonts_;
-    bool initialised_ = false;
-    bool warned_ = false;
-};
-
-Fonts& fonts() {
-    static Fonts f;
-    return f;
-}
 
 // The mark-up's runs, each with its colour: the tag's, else the text's own.
 std::vector<Run> ParseRuns(std::string_view text, bool rich, Color base, int size) {
@@ -137,8 +81,8 @@ std::vector<Line> LayOut(const std::vector<Run>& runs, float scale, bool wrap, i
         line.ascent = std::max(line.ascent, TTF_FontAscent(font));
     };
     for (const Run& run : runs) {
-        TTF_Font* font =
-            fonts().Get(int(std::lround(float(run.size) * scale)), run.bold, run.italic);
+        TTF_Font* font = engine::detail::CachedFont(
+            std::clamp(int(std::lround(float(run.size) * scale)), 1, 512), run.bold, run.italic);
         if (font == nullptr) continue;
         lineHeightOf(lines.back(), font);
         std::size_t i = 0;
