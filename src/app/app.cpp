@@ -28,16 +28,15 @@ namespace {
 
 constexpr double kHeadlessFrameSeconds = 1.0 / 60.0;
 
-// Opens the player's data folder and the preference store inside it.
-bool OpenPlayerData(const RunOptions& options, std::string& error) {
+// Opens the player's data folder for this process: takes its lock (a second running copy
+// refuses to start rather than play on without saves), clears away what writes cut short by
+// an earlier process left, and installs the preference store inside it.
+bool OpenPlayerData(const RunOptions& options, std::optional<engine::DataFolderLock>& lock,
+                    std::string& error) {
     if (!options.dataDir.empty()) engine::DataFolder::SetRoot(options.dataDir);
-    std::error_code ec;
-    std::filesystem::create_directories(engine::DataFolder::Root(), ec);
-    if (ec) {
-        error = "cannot use the data folder " + engine::DataFolder::Root().string() + ": " +
-                ec.message();
-        return false;
-    }
+    lock = engine::DataFolderLock::Acquire(&error);
+    if (!lock) return false;
+    engine::DataFolder::SweepTemporaryFiles(lock->takenAt());
     auto path = engine::DataFolder::Path("prefs.db");
     if (!path) {
         error = "no preference file in the data folder";
@@ -102,8 +101,10 @@ void Finish(RunSummary& summary) {
 
 // Shared by both drivers before anything opens: the input script (read first, so a bad one
 // ends the run before a window appears or player data is touched), the seed and the player's
-// data. False with `summary` filled in when the run cannot start.
-bool StartProcess(const RunOptions& options, engine::InputScript& script, RunSummary& summary) {
+// data, held in `lock` for the rest of the run. False with `summary` filled in when the run
+// cannot start.
+bool StartProcess(const RunOptions& options, engine::InputScript& script,
+                  std::optional<engine::DataFolderLock>& lock, RunSummary& summary) {
     summary.scene = options.scene;
     if (!options.inputScript.empty() &&
         !engine::LoadInputScript(options.inputScript, script, &summary.error)) {
@@ -111,7 +112,7 @@ bool StartProcess(const RunOptions& options, engine::InputScript& script, RunSum
         return false;
     }
     if (options.seed) engine::Random::InitState(static_cast<int>(*options.seed));
-    if (!OpenPlayerData(options, summary.error)) {
+    if (!OpenPlayerData(options, lock, summary.error)) {
         summary.ok = false;
         return false;
     }
@@ -147,7 +148,8 @@ RunSummary RunHeadless(const RunOptions& options) {
     // A headless run never touches the network.
     engine::Http::SetOffline(true);
     engine::InputScript script;
-    if (!StartProcess(options, script, summary)) return summary;
+    std::optional<engine::DataFolderLock> dataLock;
+    if (!StartProcess(options, script, dataLock, summary)) return summary;
     {
         Runtime runtime(false, engine::MakeOffscreenBackend());
         if (Prepare(options, runtime, std::move(script), summary)) {
@@ -168,7 +170,8 @@ RunSummary RunHeadless(const RunOptions& options) {
 RunSummary RunWindow(const RunOptions& options) {
     RunSummary summary;
     engine::InputScript script;
-    if (!StartProcess(options, script, summary)) return summary;
+    std::optional<engine::DataFolderLock> dataLock;
+    if (!StartProcess(options, script, dataLock, summary)) return summary;
     std::string error;
     auto backend = engine::MakeWindowBackend(engine::WindowSettings{}, &error);
     if (!backend) {
