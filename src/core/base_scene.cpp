@@ -4,7 +4,7 @@
 #include "core/context.h"
 #include "engine/base/log.h"
 #include "engine/input/input.h"
-#include "store/analytics.h"
+#include "services/store.h"
 
 void BaseScene::Update() {
     if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) {

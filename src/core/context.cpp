@@ -8,7 +8,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/scene/scene.h"
 #include "engine/time/time.h"
-#include "store/analytics.h"
+#include "services/store.h"
 
 void Context::Init() {
     if (IsInit) return;

@@ -11,9 +11,6 @@
 #include "data/account_store.h"
 #include "data/dovrelx.h"
 #include "data_fixture.h"
-#include "frontend/friend_data.h"
-#include "frontend/mission_database.h"
-#include "store/advertisements.h"
 
 using engine::DateTime;
 using engine::Prefs;
@@ -239,7 +236,7 @@ TEST_F(ProgressStoreTest, LevelNames) {
 
 TEST_F(ProgressStoreTest, UnlockOnlyRaisesAndReportsTheNewFrontier) {
     auto* boards = MakeWith<FakeLeaderboards>("Services");
-    DataServices::leaderboards = static_cast<ILeaderboards*>(boards);
+    Vantorel::ServiceFactory::Instance().RegisterSingleton<ILeaderboards>(boards);
 
     Prefs::SetInt("LEVEL_UNLOCKED", 7);
     Prefs::SetInt("LEVEL_UNLOCKED_HARD", 9);
@@ -279,7 +276,7 @@ TEST_F(ProgressStoreTest, UnlockOnlyRaisesAndReportsTheNewFrontier) {
     }
 
     // Without the game services the level is still stored; the lost report is logged.
-    DataServices::leaderboards = nullptr;
+    engine::Object::DestroyImmediate(boards->gameObject());
     B::SetLevelUnlocked(9, 0);
     EXPECT_EQ(B::GetLevelUnlocked(0), 9);
     EXPECT_EQ(Console::Count(engine::LogLevel::Warning, "no game services"), 1u);
@@ -330,13 +327,13 @@ TEST_F(ProgressStoreTest, DailyMission) {
 TEST_F(ProgressStoreTest, FriendRecordsRoundTripAsJson) {
     FriendData f{"42", "http://pic", "Ann", {100, 250}};
     B::SetPlayScore("42", engine::ToJson(f));
-    const FriendData back = B::GetPlayScore<FriendData>("42");
+    const FriendData back = B::GetPlayScore("42");
     EXPECT_EQ(back.Name, "Ann");
     EXPECT_EQ(back.levelScore, (std::vector<int32_t>{100, 250}));
-    EXPECT_TRUE(B::GetPlayScore<FriendData>("absent").Name.empty());
+    EXPECT_TRUE(B::GetPlayScore("absent").Name.empty());
 
     B::SetPlayScore("bad", "{not json");
-    EXPECT_TRUE(B::GetPlayScore<FriendData>("bad").Name.empty());
+    EXPECT_TRUE(B::GetPlayScore("bad").Name.empty());
     EXPECT_EQ(Console::Count(engine::LogLevel::Error, "FRIEND"), 1u);
     EXPECT_EQ(B::GetPlayScoreText("bad"), "{not json");
 }
@@ -431,7 +428,7 @@ TEST_F(KilledProcessTest, PaidAdRemovalSurvives) {
         SCOPED_TRACE(withAdsFront ? "ads front" : "no ads front");
         std::filesystem::remove(Path());
         RunAndKill(Path(), [&] {
-            if (withAdsFront) MakeWith<MyAPI::Advertisements>("Ads");
+            if (withAdsFront) MakeWith<FakeAdsFront>("Ads");
             DataManager::SetRemoveAds(true);
         });
         EXPECT_TRUE(DataManager::ISRemoveAds());
