@@ -2,7 +2,7 @@
 
 #include "core/base_box.h"
 #include "core/context.h"
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/input/input.h"
 #include "services/store.h"
 

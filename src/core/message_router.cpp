@@ -4,7 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 
 namespace Vantorel {
 
