@@ -10,6 +10,7 @@
 
 #include "data/account_store.h"
 #include "data/dovrelx.h"
+#include "data/ship_catalogue.h"
 #include "data_fixture.h"
 
 using engine::DateTime;
@@ -368,6 +369,31 @@ TEST_F(ProgressStoreTest, AllProgressCopiesOutAndBack) {
     EXPECT_EQ(Prefs::GetInt("com.a"), 1);
     EXPECT_EQ(Prefs::GetInt("com.b"), 1);
     EXPECT_FALSE(Prefs::HasKey(""));
+}
+
+// With a store front, the copy also carries each catalogue ship's owned flag and power.
+TEST_F(ProgressStoreTest, AllProgressCarriesTheStoreCatalogueShips) {
+    ShopData ships;
+    ships.ShopName = "Ships";
+    ships.itemDatas.resize(2);
+    ships.itemDatas[0].itemName = "Lancer";
+    ships.itemDatas[1].itemName = "Warden";
+    auto* store = MakeWith<FakeStoreFront>("Store");
+    store->ships = &ships;
+    ships.LoadShopData();
+    ships.itemDatas[1].SaveData(true);
+    ships.itemDatas[1].SetMaxPower(14);
+
+    const BrackleDataAll all = B::GetData();
+    EXPECT_EQ(all.itemDatas, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(all.itemDatasPower, (std::vector<int32_t>{10, 14}));
+
+    Prefs::DeleteAll();
+    B::SetDataAll(&all);
+    ships.LoadShopData();
+    EXPECT_EQ(ships.itemDatas[1].isBuy, 1);
+    EXPECT_EQ(ships.itemDatas[1].MaxPower(), 14);
+    EXPECT_EQ(ships.itemDatas[0].isBuy, 0);
 }
 
 // Runs `work` in a child process on the SQLite store at `path`, then kills the child with
