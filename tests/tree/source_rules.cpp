@@ -161,6 +161,61 @@ std::string_view FirstPart(std::string_view path) {
     return path.substr(0, path.find('/'));
 }
 
+std::string Above(const Layer& target, const Layer& own, const std::set<std::string_view>& allowed) {
+    return std::string(target.name) + " is above " + std::string(own.name) + ", which stands on " +
+           Join(allowed, own.name);
+}
+
+// The layer of a CMake target, or null for one outside the layers (a package, an alias).
+const Layer* TargetLayer(std::string_view target) {
+    if (target.rfind("engine_", 0) == 0) return FindLayer("engine");
+    if (target == "kelvarin_app" || target == "kelvarin") return FindLayer("app");
+    return FindLayer(target);
+}
+
+// The targets a folder's CMakeLists.txt links (kelvarin_library DEPS and PRIVATE_DEPS,
+// target_link_libraries) come from its own layer and the layers below.
+void CheckTargets(const std::string& file, std::string_view inSrc, const std::string& text,
+                  std::vector<Finding>& findings) {
+    const Layer* own = FindLayer(FirstPart(inSrc));
+    if (own == nullptr) return;
+    const std::set<std::string_view> allowed = Reachable(*own);
+    struct Token {
+        std::string text;
+        int line;
+    };
+    std::vector<Token> tokens;
+    const std::vector<std::string> lines = Lines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string code = lines[i].substr(0, lines[i].find('#'));
+        std::string word;
+        for (char c : code + " ") {
+            if (c == '(' || c == ')' || c == ' ' || c == '\t') {
+                if (!word.empty()) tokens.push_back({word, static_cast<int>(i) + 1});
+                word.clear();
+                if (c != ' ' && c != '\t') tokens.push_back({std::string(1, c), static_cast<int>(i) + 1});
+            } else {
+                word += c;
+            }
+        }
+    }
+    for (size_t i = 0; i + 2 < tokens.size(); ++i) {
+        const bool library = tokens[i].text == "kelvarin_library";
+        if ((!library && tokens[i].text != "target_link_libraries") || tokens[i + 1].text != "(") continue;
+        // kelvarin_library lists sources before its DEPS; target_link_libraries only targets.
+        bool linking = !library;
+        for (size_t j = i + 3; j < tokens.size() && tokens[j].text != ")"; ++j) {
+            const std::string& word = tokens[j].text;
+            if (word == "SOURCES") linking = false;
+            if (word == "DEPS" || word == "PRIVATE_DEPS") linking = true;
+            const Layer* target = linking ? TargetLayer(word) : nullptr;
+            if (target != nullptr && allowed.count(target->name) == 0) {
+                findings.push_back({file, tokens[j].line, "links " + word + ": " + Above(*target, *own, allowed)});
+            }
+        }
+    }
+}
+
 void CheckIncludes(const std::string& file, std::string_view inSrc, const std::string& code,
                    std::vector<Finding>& findings) {
     static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
@@ -183,9 +238,7 @@ void CheckIncludes(const std::string& file, std::string_view inSrc, const std::s
                                     "\", which is not a header of a layer (name it from src/)"});
         } else if (allowed.count(target->name) == 0) {
             findings.push_back({file, line,
-                                "includes \"" + header + "\": " + std::string(target->name) +
-                                    " is above " + std::string(own->name) + ", which stands on " +
-                                    Join(allowed, own->name)});
+                                "includes \"" + header + "\": " + Above(*target, *own, allowed)});
         } else if (target->name == "engine" && own->name != "engine") {
             // engine/<module>/<file>: only <module>.h is public.
             const std::string rest = header.substr(header.find('/') + 1);
@@ -227,7 +280,8 @@ std::vector<Finding> CheckSourceTree(const fs::path& root) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(src)) {
         const fs::path& p = entry.path();
-        if (entry.is_regular_file() && (p.extension() == ".h" || p.extension() == ".cpp")) {
+        if (entry.is_regular_file() && (p.extension() == ".h" || p.extension() == ".cpp" ||
+                                        p.filename() == "CMakeLists.txt")) {
             files.push_back(p);
         }
     }
@@ -237,6 +291,10 @@ std::vector<Finding> CheckSourceTree(const fs::path& root) {
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string inSrc = p.lexically_relative(src).generic_string();
         const std::string file = "src/" + inSrc;
+        if (p.filename() == "CMakeLists.txt") {
+            CheckTargets(file, inSrc, text, findings);
+            continue;
+        }
         CheckIncludes(file, inSrc, Blank(text, false), findings);
         CheckCalls(file, Blank(text, true), findings);
     }

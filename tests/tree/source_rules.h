@@ -4,7 +4,8 @@
 // - Layers. Each top folder of src/ is a layer (each engine module is part of "engine"), and
 //   a file includes headers of its own layer and of the layers it stands on, never of one
 //   above (the order is kLayers in source_rules.cpp, the same as docs/ARCHITECTURE.md and
-//   the CMake targets).
+//   the CMake targets). The targets a layer folder's CMakeLists.txt links follow the same
+//   order.
 // - Engine modules. Outside src/engine a file includes only a module's public header,
 //   "engine/<module>/<module>.h". Engine modules may use each other's private headers.
 // - Guard rails. The wall clock, the random source's seed, the environment, the console and

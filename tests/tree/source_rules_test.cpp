@@ -95,6 +95,25 @@ TEST_F(PlantedTree, IncludesFollowTheLayerOrder) {
     }
 }
 
+TEST_F(PlantedTree, TargetsLinkOnlyTheLayersBelow) {
+    Plant("src/data/CMakeLists.txt",
+          "# data links services (fine), never core\n"
+          "kelvarin_library(data\n"
+          "  SOURCES core.cpp store.cpp\n"
+          "  DEPS engine_base services\n"
+          "       core\n"
+          "  PRIVATE_DEPS nlohmann_json::nlohmann_json store)\n");
+    Plant("src/app/CMakeLists.txt", "target_link_libraries(kelvarin PRIVATE kelvarin_app frontend CLI11::CLI11)\n");
+    Plant("src/store/CMakeLists.txt", "target_link_libraries(store PUBLIC frontend)\n");
+    EXPECT_EQ(Check(), (std::vector<std::string>{
+                           "src/data/CMakeLists.txt:5: links core: core is above data, which "
+                           "stands on engine, services",
+                           "src/data/CMakeLists.txt:6: links store: store is above data, which "
+                           "stands on engine, services",
+                           "src/store/CMakeLists.txt:1: links frontend: frontend is above store, "
+                           "which stands on battle, combat, core, data, engine, geometry, services"}));
+}
+
 TEST_F(PlantedTree, OnlyPublicEngineHeadersOutsideTheEngine) {
     Plant("src/core/a.cpp",
           "#include \"engine/base/base.h\"\n"
