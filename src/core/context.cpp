@@ -2,13 +2,12 @@
 
 #include "core/loading_scene.h"
 #include "core/waiting_box.h"
-#include "engine/base/log.h"
-#include "engine/base/text.h"
+#include "engine/base/base.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/scene.h"
 #include "engine/time/time.h"
-#include "store/analytics.h"
+#include "services/store.h"
 
 void Context::Init() {
     if (IsInit) return;

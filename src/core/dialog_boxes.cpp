@@ -1,6 +1,6 @@
 #include "core/dialog_boxes.h"
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/ui.h"
 

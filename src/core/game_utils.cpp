@@ -2,7 +2,7 @@
 
 #include "data/save_game.h"
 #include "data/save_game_system.h"
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 #include "engine/prefs/prefs.h"
 

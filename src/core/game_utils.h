@@ -8,9 +8,10 @@
 
 #include "core/game_mode.h"
 #include "core/message_router.h"
-#include "core/quest_service.h"
-#include "core/service_factory.h"
-#include "engine/base/math.h"
+#include "engine/base/base.h"
+#include "services/core.h"
+#include "services/frontend.h"
+#include "services/service_factory.h"
 
 class LevelSaveGame;
 namespace engine {
@@ -74,7 +75,7 @@ public:
         static constexpr std::string_view SHOP_SCENE = "Shop";
     };
 
-    static inline int LEVEL_PER_ZONE = 5;
+    static inline int& LEVEL_PER_ZONE = CoreShared::levelPerZone;
     static inline std::string currentLevelName;
     static inline float currentLevelTime = 0.0f;  // seconds
     static inline int currentLevel = 0;

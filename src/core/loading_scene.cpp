@@ -2,7 +2,7 @@
 
 #include "core/context.h"
 #include "core/music_manager.h"
-#include "engine/base/mathf.h"
+#include "engine/base/base.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/ui.h"
 

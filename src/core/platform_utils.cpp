@@ -5,10 +5,7 @@
 #include <memory>
 
 #include "core/core_settings.h"
-#include "engine/base/codec.h"
-#include "engine/base/format.h"
-#include "engine/base/log.h"
-#include "engine/base/random.h"
+#include "engine/base/base.h"
 #include "engine/net/net.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"

@@ -6,8 +6,7 @@
 #include "core/function_extension.h"
 #include "core/simple_pool.h"
 #include "core/yielders.h"
-#include "engine/base/log.h"
-#include "engine/base/random.h"
+#include "engine/base/base.h"
 
 // ---- particle time-outs
 

@@ -1,9 +1,9 @@
 #include "core/waiting_box.h"
 
 #include "core/function_extension.h"
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/scene/scene.h"
-#include "engine/tween/shortcuts.h"
+#include "engine/tween/tween.h"
 
 namespace {
 void SetAlphaOf(const engine::Ref<engine::Image>& image, float alpha) {

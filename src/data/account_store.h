@@ -13,9 +13,7 @@
 #include <vector>
 
 #include "engine/base/base.h"
-
-struct AppInfo;
-struct OfferInfor;
+#include "services/store.h"
 
 // Install state of a promoted app, stored per package.
 enum class AppInstallSate : int32_t { NotInstall = 0, Installing = 1, Removed = 2 };

@@ -7,7 +7,6 @@
 #include "data/progress_store.h"
 #include "data/save_game.h"
 #include "data/save_game_system.h"
-#include "data/services.h"
 #include "data/ship_catalogue.h"
 
 // Registers every component and data asset class of this layer by name, so content files

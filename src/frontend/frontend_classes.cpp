@@ -1,6 +1,6 @@
 #include "frontend/frontend_classes.h"
 
-#include "frontend/mission_database.h"
+#include "services/frontend.h"
 
 void RegisterFrontendClasses() {
     engine::RegisterDataAsset<MissionDatabase>();

@@ -6,7 +6,6 @@
 #include "data/account_store.h"
 #include "data/progress_store.h"
 #include "data_fixture.h"
-#include "store/inapp_controller.h"
 
 using engine::Prefs;
 using engine::Resources::Load;
@@ -187,7 +186,7 @@ TEST_F(ShipCatalogueTest, StoreIdMarksOnlyTheFirstEntryThatHasIt) {
 }
 
 TEST_F(ShipCatalogueTest, MoneyEntriesTakeTheirPricesFromTheStoreFront) {
-    auto* store = MakeWith<InappController>("Store");
+    auto* store = MakeWith<FakeStoreFront>("Store");
     InfinityItemData item = Entry("Seraph", BuyType::MONEY);
     item.IDIAP = "ship8";
     item.valueMoney_salePercent = 50;
@@ -195,11 +194,10 @@ TEST_F(ShipCatalogueTest, MoneyEntriesTakeTheirPricesFromTheStoreFront) {
     EXPECT_EQ(item.valueMoney, "?");
     EXPECT_EQ(item.valueMoneySale, "?");
 
-    store->OnInitialized(
-        {{"com.tamsel.kelvarin.ship8", *engine::Decimal::FromDouble(0.99), "$0.99"}});
+    store->prices["ship8"] = "0.99";
     item.LoadData("Ships");
     EXPECT_EQ(item.valueMoney, "0.99 $");
-    EXPECT_EQ(item.valueMoneySale, "1.98 $");
+    EXPECT_EQ(item.valueMoneySale, "0.99 -50% $");
 
     // Without a store front the texts are left as they were.
     engine::Object::DestroyImmediate(store->gameObject());

@@ -8,6 +8,11 @@
 // IMultiSceneSingleton, which are stored again under the same service type, registered with
 // their own run-time class.
 //
+// The one locator of the game. It sits below the data layer, so the lower layers find
+// through it what the layers above them register (the interfaces of services/store.h and
+// services/frontend.h), always with onlyExisting set: a service that is not there reads as
+// none and is never made by the caller.
+//
 // Main thread only.
 #include <functional>
 #include <map>
@@ -18,8 +23,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "core/message_router.h"
 #include "engine/object/object.h"
+#include "services/type_name.h"
 
 namespace Vantorel {
 

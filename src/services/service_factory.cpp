@@ -1,4 +1,4 @@
-#include "core/service_factory.h"
+#include "services/service_factory.h"
 
 #include <utility>
 #include <vector>

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "app/app.h"
-#include "box_demo_content.h"
+#include "core/box_demo_content.h"
 #include "core/context.h"
 #include "core/dialog_boxes.h"
 #include "engine/base/base.h"
