@@ -220,6 +220,13 @@ TEST_F(ContentDatabaseTest, TrialShipComesFirstAndIsOfferedOnce) {
     TryShipPanel::ID_ShipInTry = 77;
     EXPECT_EQ(Ids(db->GetShipsUnlocked()), std::vector<int32_t>{0});
     EXPECT_EQ(TryShipPanel::ID_ShipInTry, -1);
+    // The trial ship is the one the last rebuild chose: none of these three chose one.
+    EXPECT_EQ(db->ShipTry(), nullptr);
+    TryShipPanel::ID_ShipInTry = 2;
+    db->GetShipsUnlocked();
+    ASSERT_NE(db->ShipTry(), nullptr);
+    db->GetShipsUnlocked();  // no trial asked for
+    EXPECT_EQ(db->ShipTry(), nullptr);
 }
 
 TEST_F(ContentDatabaseTest, ShipLookups) {
