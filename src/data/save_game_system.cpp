@@ -72,8 +72,7 @@ bool SaveGameSystem::SaveGame(const ::SaveGame& saveGame, std::string_view name)
     return true;
 }
 
-std::unique_ptr<::SaveGame> SaveGameSystem::LoadGame(std::string_view name,
-                                                     LoadFailure* failure) {
+std::unique_ptr<::SaveGame> SaveGameSystem::LoadGame(std::string_view name, LoadFailure* failure) {
     auto fail = [failure](LoadFailure why) -> std::unique_ptr<::SaveGame> {
         if (failure) *failure = why;
         return nullptr;

@@ -224,8 +224,8 @@ TEST_F(DialogBoxesTest, ACallbackMayFillItsOwnBoxAgain) {
     } cases[] = {
         {"confirm yes",
          [&](const OnPress& p) {
-             return Context::Confirm()->AddMessageYesNo("Shop", "Not enough coins", p,
-                                                        payload(p), nullptr, {});
+             return Context::Confirm()->AddMessageYesNo("Shop", "Not enough coins", p, payload(p),
+                                                        nullptr, {});
          },
          [](BaseBox* box) { static_cast<ConfirmBox*>(box)->OnClickYesButton(); }},
         {"confirm no",

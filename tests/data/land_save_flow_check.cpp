@@ -40,15 +40,18 @@ TEST_F(LandSaveFlow, AFreshSaveNeverOverwritesAnOldOneThatWasNotSetAside) {
         std::vector<std::string> files;  // Land2.sav.corrupt-1 .. -999 left out
         bool freshOnDisk;
     } cases[] = {
-        {"does not parse", [&] { ASSERT_TRUE(DataFolder::WriteBytes("Land2.sav", damaged)); },
-         {"Land2.sav", "Land2.sav.corrupt"}, true},
+        {"does not parse",
+         [&] { ASSERT_TRUE(DataFolder::WriteBytes("Land2.sav", damaged)); },
+         {"Land2.sav", "Land2.sav.corrupt"},
+         true},
         {"cannot be read",
          [&] {
              // Reading this process's own memory at offset 0 fails with an I/O error, even
              // for root.
              std::filesystem::create_symlink("/proc/self/mem", root_ / "Land2.sav");
          },
-         {"Land2.sav"}, false},
+         {"Land2.sav"},
+         false},
         {"cannot be set aside",
          [&] {
              ASSERT_TRUE(DataFolder::WriteBytes("Land2.sav", damaged));
@@ -57,7 +60,8 @@ TEST_F(LandSaveFlow, AFreshSaveNeverOverwritesAnOldOneThatWasNotSetAside) {
                  std::ofstream(root_ / ("Land2.sav.corrupt-" + std::to_string(n)));
              }
          },
-         {"Land2.sav", "Land2.sav.corrupt"}, false},
+         {"Land2.sav", "Land2.sav.corrupt"},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
