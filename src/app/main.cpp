@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,18 @@ int main(int argc, char** argv) {
             return 2;
         }
         options.screenshots.push_back(*shot);
+    }
+    // A shot after the last frame would never be written. A run that ends sooner on purpose
+    // (a quit) is fine: only the planned length is checked.
+    const std::optional<int> lastFrame =
+        options.headless ? options.frames.value_or(kelvarin::kDefaultHeadlessFrames)
+                         : options.frames;
+    for (const kelvarin::Screenshot& shot : options.screenshots) {
+        if (lastFrame && shot.frame > *lastFrame) {
+            std::fprintf(stderr, "--screenshot %d:%s is past the last frame (%d)\n", shot.frame,
+                         shot.file.c_str(), *lastFrame);
+            return 2;
+        }
     }
 
     const kelvarin::RunSummary summary =

@@ -28,15 +28,17 @@ void Context::LoadLevelAsyn(std::string_view scene, bool showLoading, bool useLo
                                 "'; staying in the current scene");
         return;
     }
-    if (showLoading) {
-        if (WaitingBox* box = WaitingBox::Setup()) box->ShowWaiting();
-    }
-    if (useLoadingScene) {
-        LoadingSceneManager::LoadScene(target);
-    } else {
-        // Loads are not throttled in this engine, so the high background priority needs no
-        // setting here.
-        engine::SceneManager::LoadScene(target);
+    if (showLoading) WaitingBox::Setup()->ShowWaiting();
+    // Loads are not throttled in this engine, so the high background priority needs no
+    // setting for the direct load.
+    const bool started = useLoadingScene ? LoadingSceneManager::LoadScene(target)
+                                         : engine::SceneManager::LoadScene(target);
+    if (!started) {
+        // The target's file does not parse, or the loading scene cannot be loaded (the
+        // reason is logged above): the overlay shown for the change goes again.
+        engine::Debug::LogError("LoadLevelAsyn: '" + target +
+                                "' cannot be loaded; staying in the current scene");
+        if (showLoading) WaitingBox::Setup()->HideWaiting();
     }
 }
 

@@ -95,7 +95,9 @@ public:
 
     // ---- land saves, stored under the name's last '/'-separated part
     static std::unique_ptr<LevelSaveGame> CreateNewSave(std::string_view saveName);
-    // The stored save, or a new one (written at once) when none can be read.
+    // The stored save; a new one (written at once) when there is none or it does not parse
+    // (the old file is set aside first). A file that cannot be read or set aside is left as it
+    // is, with an error logged, and the new save stays in memory.
     static std::unique_ptr<LevelSaveGame> Load(std::string_view saveName);
     static bool Save(const LevelSaveGame& save, std::string_view saveName);
     static std::string_view SaveKey(std::string_view saveName);

@@ -220,7 +220,8 @@ void ButtonChangeObject::Init(Action onActiveAction, Action onDisActiveAction) {
 }
 
 void ButtonChangeObject::SetActive(bool isActive) {
-    const Action& action = isActive ? _OnActiveAction : _OnDisActiveAction;
+    // A copy: the action may Init this button again, replacing the stored one while it runs.
+    const Action action = isActive ? _OnActiveAction : _OnDisActiveAction;
     if (action) action(this);
     UpdateUI(isActive);
 }

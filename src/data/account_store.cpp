@@ -93,12 +93,13 @@ bool DataManager::ISRemoveAds() {
 void DataManager::SetRemoveAds(bool value) {
     Prefs::SetInt("CURRENT_VERSION", value ? 1 : 0);
     if (!value) return;
+    // A paid-for state must survive the process, whatever the ads front does: the batch's
+    // end saves it here, once, with whatever the front writes.
+    Prefs::SaveBatch batch;
     if (IAdsFront* ads = Vantorel::ServiceFactory::Instance().Resolve<IAdsFront>(true)) {
         ads->RemoveAds();
     } else {
-        // A paid-for state must survive the process even with no ads front to save it.
         Debug::LogWarning("no ads front to remove ads from");
-        Flush();
     }
 }
 

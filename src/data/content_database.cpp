@@ -121,6 +121,7 @@ const std::vector<InfinityItemData*>& DBController::ShipUnlocked() {
 }
 
 std::vector<InfinityItemData*> DBController::GetShipsUnlocked() {
+    _shipTry = nullptr;  // the trial ship is the one this rebuild chooses, if any
     std::vector<InfinityItemData*> result;
     std::vector<InfinityItemData*> owned;
     if (ShipDB) {

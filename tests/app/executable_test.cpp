@@ -142,4 +142,39 @@ TEST(Executable, ASecondCopyOnTheSameDataFolderRefusesToStartWhileTheFirstKeepsS
     EXPECT_EQ(engine::SqlitePrefStore((data / "prefs.db").string()).GetInt("coins"), 2);
 }
 
+// A shot the run would never reach is refused before anything runs, like a malformed one; a
+// run that ends sooner on purpose (a scripted quit) is not an error.
+TEST(Executable, ScreenshotPastTheLastFrameIsRefused) {
+    const struct {
+        std::vector<std::string> extra;
+        const char* shot;
+        int exitStatus;
+        const char* said;  // on the error stream, or the start of the summary
+    } cases[] = {
+        {{"--frames", "3"}, "4", 2, "past the last frame (3)"},
+        {{}, "601", 2, "past the last frame (600)"},
+        {{"--frames", "10", "--input", "quit.txt"}, "8", 0, "frames=2 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shot);
+        const auto dir = FreshDir();
+        std::ofstream(dir / "quit.txt") << "2 quit\n";
+        std::vector<std::string> args = {"--headless", "--data-dir", (dir / "data").string(),
+                                         "--screenshot",
+                                         c.shot + (":" + (dir / "late.png").string())};
+        for (const std::string& a : c.extra)
+            args.push_back(a == "quit.txt" ? (dir / a).string() : a);
+        const Outcome run = RunProgram(dir, args);
+        EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+        if (c.exitStatus == 2) {
+            EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_FALSE(std::filesystem::exists(dir / "data"));
+        } else {
+            EXPECT_EQ(run.out.rfind(c.said, 0), 0u) << run.out;
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "late.png"));
+    }
+}
+
 }  // namespace

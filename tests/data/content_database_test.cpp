@@ -217,6 +217,13 @@ TEST_F(ContentDatabaseTest, TrialShipComesFirstAndIsOfferedOnce) {
     FrontendShared::shipInTry = 77;
     EXPECT_EQ(Ids(db->GetShipsUnlocked()), std::vector<int32_t>{0});
     EXPECT_EQ(FrontendShared::shipInTry, -1);
+    // The trial ship is the one the last rebuild chose: none of these three chose one.
+    EXPECT_EQ(db->ShipTry(), nullptr);
+    FrontendShared::shipInTry = 2;
+    db->GetShipsUnlocked();
+    ASSERT_NE(db->ShipTry(), nullptr);
+    db->GetShipsUnlocked();  // no trial asked for
+    EXPECT_EQ(db->ShipTry(), nullptr);
 }
 
 TEST_F(ContentDatabaseTest, ShipLookups) {

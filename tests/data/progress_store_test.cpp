@@ -448,17 +448,37 @@ TEST_F(KilledProcessTest, FlushedProgressSurvives) {
     EXPECT_EQ(B::temp_ShowHomeTime(), 0);
 }
 
-// A paid ad removal is on disk as soon as the call returns, with or without an ads front.
+// An ads front that only hides its ads: it saves nothing.
+class QuietAds : public engine::Behaviour, public IAdsFront {
+    ENGINE_BEHAVIOUR(QuietAds, engine::Behaviour)
+public:
+    void Awake() override { Vantorel::ServiceFactory::Instance().RegisterSingleton<IAdsFront>(this); }
+    void RemoveAds() override { engine::Prefs::SetInt("QUIET_ADS_OFF", 1); }
+};
+
+// A paid ad removal is on disk as soon as the call returns, whatever ads front is installed,
+// with what the front wrote.
 TEST_F(KilledProcessTest, PaidAdRemovalSurvives) {
-    for (bool withAdsFront : {true, false}) {
-        SCOPED_TRACE(withAdsFront ? "ads front" : "no ads front");
+    const struct {
+        const char* name;
+        std::function<void()> install;
+        const char* frontKey;
+    } cases[] = {
+        {"no ads front", [] {}, nullptr},
+        {"ads front that saves", [this] { MakeWith<FakeAdsFront>("Ads"); }, "RemoveAds"},
+        {"ads front that does not save", [this] { MakeWith<QuietAds>("Ads"); }, "QUIET_ADS_OFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         std::filesystem::remove(Path());
         RunAndKill(Path(), [&] {
-            if (withAdsFront) MakeWith<FakeAdsFront>("Ads");
+            c.install();
             DataManager::SetRemoveAds(true);
         });
         EXPECT_TRUE(DataManager::ISRemoveAds());
-        EXPECT_EQ(Prefs::GetInt("RemoveAds"), withAdsFront ? 1 : 0);
+        if (c.frontKey) {
+            EXPECT_EQ(Prefs::GetInt(c.frontKey), 1);
+        }
     }
 }
 

@@ -69,6 +69,40 @@ TEST_F(ShipCatalogueTest, ShippedCataloguesResolveEveryPathTheyName) {
     }
 }
 
+// Whatever the player may buy with coins costs something: ships and supporters sold for
+// coins, those a level unlocks (which may also be unlocked early for coins), every power step
+// and every consumable. Ids run 0..N-1 in catalogue order: ships are drawn and looked up by
+// id.
+TEST_F(ShipCatalogueTest, ShippedCoinPricesAreSetAndIdsRunFromZero) {
+    const auto ships = Load<ShopData>("Data/Shop/Ships");
+    const auto supporters = Load<ShopData>("Data/Shop/Supporters");
+    const auto items = Load<BuyItemDatabase>("Data/Items/BuyItemDatabase");
+    ASSERT_TRUE(ships && supporters && items);
+    for (ShopData* shop : {ships.get(), supporters.get()}) {
+        for (size_t i = 0; i < shop->itemDatas.size(); ++i) {
+            const InfinityItemData& item = shop->itemDatas[i];
+            SCOPED_TRACE(shop->ShopName + " " + item.itemName);
+            EXPECT_EQ(item.ID, static_cast<int32_t>(i));
+            const bool forCoins = (item.buyType == BuyType::COIN && !item.defaultUnlock) ||
+                                  item.buyType == BuyType::LEVEL;
+            if (forCoins) {
+                EXPECT_GT(item.valueCoin, 0);
+            }
+            ASSERT_TRUE(item.UpgradeData);
+            for (const UpgradeLevelData& step : item.UpgradeData->upgradeDatas)
+                EXPECT_GT(step.coin, 0);
+        }
+    }
+    for (const auto& ref : items->itemList) {
+        ASSERT_TRUE(ref);
+        EXPECT_GT(ref->cost, 0) << ref->decription;
+    }
+    // The store grants only ships; a supporter is never sold for money nor unlocked by a level.
+    for (const InfinityItemData& supporter : supporters->itemDatas) {
+        EXPECT_EQ(supporter.buyType, BuyType::COIN) << supporter.itemName;
+    }
+}
+
 TEST_F(ShipCatalogueTest, OwnedFlagLivesUnderItsJoinedKey) {
     ShopData shop;
     shop.ShopName = "Ships";
