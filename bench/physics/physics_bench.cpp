@@ -17,6 +17,7 @@
 
 #include "engine/base/log.h"
 #include "engine/physics/physics.h"
+#include "engine/systems/systems.h"
 #include "engine/time/time.h"
 
 namespace {
@@ -63,6 +64,7 @@ public:
     explicit OurScene(bool listeners) : layout_(Layout()) {
         engine::Console::SetEcho(false);
         engine_ = std::make_unique<engine::Engine>();
+        engine::AddEngineSystems(*engine_);
         for (const b2Vec2& at : layout_.base) {
             engine::GameObject* go = engine::GameObject::Create("body");
             go->transform()->SetPosition(engine::Vector3(at.x, at.y, 0.0f));

@@ -126,7 +126,6 @@ void Animator::Awake() {
 }
 
 void Animator::OnEnable() {
-    anim::EnsureInstalled();
     anim::detail::Register(this);
 }
 

@@ -337,7 +337,6 @@ void SkeletonAnimation::Awake() {
 }
 
 void SkeletonAnimation::OnEnable() {
-    anim::EnsureInstalled();
     anim::detail::Register(this);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/physics/shapes.h"
 
@@ -14,9 +15,9 @@ float AngleOf(const Quaternion& q) {
 }
 
 World& World::Get() {
-    // Never destroyed: components may outlive static destruction order at exit.
-    static World* world = new World();
-    return *world;
+    PhysicsSystem* system = Engine::CurrentSystem<PhysicsSystem>();
+    if (system == nullptr) throw std::logic_error("physics: the current engine has no physics system");
+    return system->world();
 }
 
 World::World() : world_(std::make_unique<b2World>(gravity)) {
@@ -24,6 +25,14 @@ World::World() : world_(std::make_unique<b2World>(gravity)) {
     world_->SetContactFilter(this);
     world_->SetContactListener(this);
     world_->SetAutoClearForces(true);
+}
+
+// The engine's objects are gone by now, so every record left is unused.
+World::~World() {
+    world_.reset();
+    for (BodyRec* body : bodies_) delete body;
+    for (ColliderRec* rec : colliders_) delete rec;
+    for (ColliderRec* rec : freeRecs_) delete rec;
 }
 
 void World::SetGravity(b2Vec2 g) {
@@ -44,28 +53,6 @@ void World::Refilter(ColliderRec& rec) {
 
 void World::LayerMatrixChanged() {
     for (ColliderRec* rec : colliders_) Refilter(*rec);
-}
-
-// ---- hooks into the frame loop
-
-void World::EnsureHooked() {
-    Engine* engine = Engine::Current();
-    if (engine == nullptr) return;
-    // Our hooks hold copies of the token; when the engine that held them is gone, only ours
-    // is left, even if a new engine was built at the same address.
-    if (engine == hookedEngine_ && hookToken_ && hookToken_.use_count() > 1) return;
-    hookToken_ = std::make_shared<char>(0);
-    hookedEngine_ = engine;
-    std::shared_ptr<char> token = hookToken_;
-    engine->AddPhaseHook(Phase::Physics, [token](Engine& e) {
-        World& w = Get();
-        if (w.hookToken_ != token || e.clock().timeScale <= 0.0f) return;
-        w.Step(static_cast<float>(e.clock().fixedDeltaTime));
-    });
-    engine->AddPhaseHook(Phase::Triggers, [token](Engine&) {
-        World& w = Get();
-        if (w.hookToken_ == token) w.Dispatch();
-    });
 }
 
 // ---- bodies
@@ -115,7 +102,6 @@ void World::FreeBody(BodyRec* rec) {
 
 void World::AddBody(Rigidbody2D* rb) {
     if (rb->rec_ != nullptr || rb->gameObject() == nullptr) return;
-    EnsureHooked();
     static constexpr b2BodyType kTypes[] = {b2_dynamicBody, b2_kinematicBody, b2_staticBody};
     rb->rec_ = NewBody(rb, rb->transform(), kTypes[static_cast<int>(rb->settings_.bodyType)]);
     // Colliders at or below this object now belong to it, unless a nearer body holds them.
@@ -205,7 +191,6 @@ void World::UpdateStill(BodyRec& b) {
 
 void World::AddCollider(Collider2D* c) {
     if (c->rec_ != nullptr || c->gameObject() == nullptr) return;
-    EnsureHooked();
     ColliderRec* rec = nullptr;
     if (freeRecs_.empty()) {
         rec = new ColliderRec();
@@ -998,3 +983,19 @@ bool World::Accepts(const ColliderRec& rec, int layerMask) const {
 }
 
 }  // namespace engine::physics_detail
+
+namespace engine {
+
+using physics_detail::World;
+
+PhysicsSystem::PhysicsSystem() : world_(std::make_unique<World>()) {}
+PhysicsSystem::~PhysicsSystem() = default;
+
+void PhysicsSystem::Step(Engine& engine) {
+    if (engine.clock().timeScale <= 0.0f) return;
+    world_->Step(static_cast<float>(engine.clock().fixedDeltaTime));
+}
+
+void PhysicsSystem::Dispatch() { world_->Dispatch(); }
+
+}  // namespace engine
