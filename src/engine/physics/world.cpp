@@ -489,6 +489,7 @@ void World::Step(float dt) {
             b->body->SetAngularVelocity((b->rotateTarget - b->body->GetAngle()) / dt);
         }
     }
+    FeedPairs();
     begun_.clear();
     world_->Step(dt, velocityIterations, positionIterations);
     ++steps;
@@ -639,6 +640,36 @@ struct World::CandidateSearch {
         return true;
     }
 };
+
+// Box2D pairs the proxies moved since its last step (one tree search each) when its step
+// begins. Code-moved bodies are moved before it, so that search is run here instead: each pair
+// goes on to Box2D's contact manager just as its step would hand it over (the same contacts, in
+// the same order), and a pair of two watched proxies becomes a candidate, which saves the
+// overlap pass a second search of its own. Box2D's step then finds nothing left to pair.
+struct World::PairFeed {
+    World* world;
+    b2ContactManager* contacts;
+    void AddPair(void* a, void* b) {
+        contacts->AddPair(a, b);
+        auto* pa = static_cast<b2FixtureProxy*>(a);
+        auto* pb = static_cast<b2FixtureProxy*>(b);
+        ColliderRec* ra = RecOf(pa->fixture);
+        ColliderRec* rb = RecOf(pb->fixture);
+        if (ra == nullptr || rb == nullptr || !ra->watched || !rb->watched) return;
+        if (ra->body == rb->body) return;
+        world->AddCandidate(*ra, pa->fixture, pa->proxyId, *rb, pb->fixture, pb->proxyId);
+    }
+};
+
+void World::FeedPairs() {
+    // Box2D hands out only a const view of the contact manager of a world that is ours.
+    auto& contacts = const_cast<b2ContactManager&>(world_->GetContactManager());
+    PairFeed feed{this, &contacts};
+    contacts.m_broadPhase.UpdatePairs(&feed);
+    // What moved so far is paired; the pass after the step searches only from proxies that
+    // the step itself moves.
+    for (WatchedProxy& w : watched_) w.fat = contacts.m_broadPhase.GetFatAABB(w.proxy);
+}
 
 void World::Unwatch(ColliderRec& rec) {
     // From the last fixture down, so an entry moved into a freed slot is never one still to go.

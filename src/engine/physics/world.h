@@ -209,6 +209,9 @@ private:
     void UpdatePairs();
     struct ProxyLookup;
     struct CandidateSearch;
+    struct PairFeed;
+    // Pairs the proxies moved since the last step, for Box2D and for the overlap pass.
+    void FeedPairs();
     // Forgets the collider's proxies and queues it: the next overlap pass looks at it again.
     void Unwatch(ColliderRec& rec);
     void Watch(ColliderRec& rec);
