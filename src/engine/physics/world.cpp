@@ -460,9 +460,26 @@ void World::CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach)
 
 void World::SyncTransforms() {
     // Body by body, each followed by its colliders, whose objects are usually the body's own
-    // (so their Transform is still in the cache).
+    // (so their Transform is still in the cache). A body's record, its collider list, the
+    // collider records, the Transform and the object are separate allocations, so with
+    // thousands of bodies this loop waits on memory rather than on arithmetic: each link of
+    // that chain is fetched some bodies ahead, one link per stage.
+    constexpr std::size_t kStage = 4;
     std::vector<ColliderRec*> reattach;
-    for (BodyRec* b : bodies_) {
+    const std::size_t n = bodies_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 4 * kStage < n) __builtin_prefetch(bodies_[i + 4 * kStage]);
+        if (i + 3 * kStage < n) __builtin_prefetch(bodies_[i + 3 * kStage]->colliders.data());
+        if (i + 2 * kStage < n) {
+            const BodyRec* ahead = bodies_[i + 2 * kStage];
+            __builtin_prefetch(ahead->transform);
+            if (!ahead->colliders.empty()) __builtin_prefetch(ahead->colliders.front());
+        }
+        if (i + kStage < n) {
+            const BodyRec* ahead = bodies_[i + kStage];
+            if (!ahead->colliders.empty()) __builtin_prefetch(ahead->colliders.front()->object);
+        }
+        BodyRec* b = bodies_[i];
         SyncBody(*b);
         for (ColliderRec* rec : b->colliders) CheckCollider(*rec, reattach);
     }
