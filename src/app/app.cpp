@@ -20,6 +20,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "engine/scene/scene.h"
+#include "engine/systems/systems.h"
 #include "engine/time/time.h"
 #include "engine/ui/ui.h"
 
@@ -55,7 +56,7 @@ struct Runtime {
 
     Runtime(bool window, std::unique_ptr<engine::RenderBackend> backend) {
         RegisterComponents();
-        engine::SceneManager::Attach(engine);
+        engine::AddEngineSystems(engine);
         engine.AddPhaseHook(engine::Phase::EarlyUpdate, [](engine::Engine&) {
             engine::Http::Pump();
             engine::Platform::Pump();

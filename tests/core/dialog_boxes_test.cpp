@@ -44,8 +44,6 @@ protected:
         EngineFixture::SetUp();
         g_events = &events;
         engine::Resources::SetContentRoot(KELVARIN_CONTENT_DIR);
-        engine::tween::Install(engine());
-        engine::ui::Install(engine());
         render = std::make_unique<engine::RenderSystem>(
             engine(), engine::MakeOffscreenBackend(kWidth, kHeight));
         input = std::make_unique<engine::InputSystem>(engine());

@@ -38,7 +38,6 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         g_events = &events;
-        engine::tween::Install(engine());
         input = std::make_unique<engine::InputSystem>(engine());
         MakeWith<TestScene>("Scene");
     }

@@ -134,7 +134,6 @@ TEST_F(SceneLoadingTest, ChangeThroughTheLoadingScreenTearsDownBeforeTheNewBusAn
 // drawn filled up to its value.
 TEST_F(SceneLoadingTest, LoadingScreenDrawsItsLabelAndItsBar) {
     constexpr int kWidth = 270, kHeight = 480;
-    engine::ui::Install(engine());
     engine::RenderSystem render(engine(), engine::MakeOffscreenBackend(kWidth, kHeight));
     Context::LoadLevelAsyn("Level", false, true);
     ASSERT_TRUE(StepUntil([] { return Loader() != nullptr; }, 5));

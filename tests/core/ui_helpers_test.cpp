@@ -14,7 +14,6 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         SimplePool::ClearPool();
-        engine::tween::Install(engine());
     }
     // Frames until `done`, or -1.
     int FramesUntil(const std::function<bool()>& done, int maxFrames = 600) {

@@ -122,7 +122,6 @@ void Animator::Awake() {
 }
 
 void Animator::OnEnable() {
-    anim::EnsureInstalled();
     anim::detail::Register(this);
 }
 

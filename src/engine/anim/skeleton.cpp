@@ -333,7 +333,6 @@ void SkeletonAnimation::Awake() {
 }
 
 void SkeletonAnimation::OnEnable() {
-    anim::EnsureInstalled();
     anim::detail::Register(this);
 }
 

@@ -17,10 +17,6 @@
 #include "engine/tween/shake.h"
 #include "engine/tween/values.h"
 
-namespace engine {
-class Engine;
-}
-
 namespace engine::tween {
 
 // Something with a colour a tween can drive. Implemented by components of other modules;
@@ -47,13 +43,8 @@ enum class RotateMode {
     LocalAxisAdd,   // adds the given angles about the object's own axes
 };
 
-// Registers tween::Update in the frame loop's tween phase of `engine` (scaled and unscaled
-// frame deltas from Time), and registers the tween components by class name. Idempotent;
-// every tween made while an engine is current installs it by itself, so calling this is only
-// needed to be explicit.
-void Install(Engine& engine);
-// Registers TweenPath and TweenAnimation for creation by class name (content loading).
-// Install does it too; a program that loads content before any tween exists calls this.
+// Registers TweenPath and TweenAnimation for creation by class name (content loading);
+// engine/systems does it for every engine it equips.
 void RegisterComponents();
 
 // Makes `object` the target of a tween made from getters and setters (anchored positions,

@@ -168,7 +168,6 @@ protected:
         RegisterDataAsset<EnemyDb>();
         RegisterDataAsset<OtherDb>();
         Resources::SetContentRoot(std::filesystem::path(SCENE_FIXTURES_DIR) / "content");
-        SceneManager::Attach(engine());
         Console::ClearLines();
     }
 };
