@@ -26,14 +26,6 @@ public:
     virtual void ShotAll() = 0;
 };
 
-// Enemy marks the battle reads when an enemy dies (which item its death drops).
-class IEnemyDropMarks {
-public:
-    virtual ~IEnemyDropMarks() = default;
-    virtual bool& DropChangeShipItem() = 0;
-    virtual bool& DropMaxPowerItem() = 0;
-};
-
 // Something a container can kill at once.
 class IKillable {
 public:

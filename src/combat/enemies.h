@@ -10,13 +10,11 @@
 #include "engine/object/object.h"
 
 // The base of every pooled enemy and of the bosses.
-class BaseEnemy : public BaseCharacter, public IEnemyDropMarks, public IKillable {
+class BaseEnemy : public BaseCharacter, public IKillable {
     ENGINE_BEHAVIOUR(BaseEnemy, BaseCharacter)
     bool isDropChangeShipItem = false;
     bool isDropMaxPowerItem = false;
 
-    bool& DropChangeShipItem() override { return isDropChangeShipItem; }
-    bool& DropMaxPowerItem() override { return isDropMaxPowerItem; }
     void OnKill() override { OnDeath(); }
 
     void VisitFields(engine::FieldVisitor& v) override {
