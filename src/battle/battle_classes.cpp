@@ -8,6 +8,7 @@
 #include "battle/input_manager.h"
 #include "battle/player.h"
 #include "battle/text_show_up.h"
+#include "battle/wingman.h"
 
 void RegisterBattleClasses() {
     engine::RegisterComponent<GameplayController>();
@@ -16,6 +17,8 @@ void RegisterBattleClasses() {
     engine::RegisterComponent<TextShowUpController>();
     engine::RegisterComponent<PlayerContainer>();
     engine::RegisterComponent<MainCharacterController>();
+    engine::RegisterComponent<SecondShipController>();
+    engine::RegisterComponent<MainShipController>();
     engine::RegisterComponent<InputManager>();
     engine::RegisterComponent<TrackingCamera>();
     engine::RegisterComponent<BaseCharacter>();

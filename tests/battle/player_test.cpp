@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "battle/wingman.h"
 #include "battle_fixture.h"
 #include "data/content_database.h"
 #include "engine/physics/physics.h"
@@ -176,6 +177,29 @@ TEST_F(PlayerTest, OutsideBattleTheShopsShipArmsFullPowerAndDiesOnContact) {
     Step();
     EXPECT_EQ(held.get(), nullptr) << "no pool made it, so its death destroys it";
     EXPECT_EQ(ErrorCount(), 0u);
+}
+
+TEST_F(PlayerTest, AFreedWingmanIsPulledToThePlayerFightsAndStaysWithALoneShip) {
+    LoadBattle();
+    StepSeconds(3.5f);
+    auto* wingman = engine::Instantiate(LoadTemplate("Pindle/Prefabs/SecondShip"))->GetComponent<SecondShipController>();
+    auto* captive = engine::Instantiate(LoadTemplate("Pindle/Prefabs/Ships/Hornet"))->GetComponent<MainCharacterController>();
+    wingman->transform()->SetPosition({1, 3, 0});
+    wingman->SetShip(captive);
+    EXPECT_EQ(captive->transform()->parent(), wingman->transform());
+    wingman->OnHit(2.0f);
+    StepSeconds(1.6f);
+    EXPECT_FALSE(wingman->_onMove) << "still flying out";
+    StepSeconds(0.15f);
+    ASSERT_TRUE(wingman->_onMove);
+    EXPECT_EQ(wingman->transform()->position(), engine::Vector3(0, -6, 0));
+    EXPECT_TRUE(StepUntil([&] { return !wingman->_onMove; }, 120));
+    EXPECT_EQ(captive->transform()->parent(), player()->transform());
+    EXPECT_TRUE(captive->canShoot && captive->canTakeDamage);
+    const engine::Ref<SecondShipController> held = wingman;
+    StepSeconds(2.1f);
+    EXPECT_EQ(held.get(), nullptr) << "the controller leaves (destroyed: no pool made it)";
+    EXPECT_TRUE(captive->gameObject()->activeSelf()) << "the ship stays with a player of one ship";
 }
 
 }  // namespace
