@@ -6,6 +6,7 @@
 #include "battle/game_scene.h"
 #include "battle/gameplay_controller.h"
 #include "battle/input_manager.h"
+#include "battle/layer_collisions.h"
 #include "battle/player.h"
 #include "battle/text_show_up.h"
 #include "battle/wingman.h"
@@ -23,6 +24,7 @@ void RegisterBattleClasses() {
     engine::RegisterComponent<TrackingCamera>();
     engine::RegisterComponent<BaseCharacter>();
     engine::RegisterComponent<DamageLink>();
+    engine::RegisterComponent<LayerCollisions>();
     engine::RegisterComponent<ItemContain>();
     engine::RegisterComponent<EffectContainer>();
     engine::RegisterDataAsset<ScoreMerit>();

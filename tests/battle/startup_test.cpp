@@ -8,6 +8,7 @@
 #include "data/content_database.h"
 #include "core/music_manager.h"
 #include "engine/audio/audio.h"
+#include "engine/physics/physics.h"
 
 namespace {
 
@@ -257,6 +258,17 @@ TEST_F(StartupTest, BadContentIsLoggedAndTheBattleGoesOn) {
     EXPECT_EQ(ErrorCount("has no ship template: left out"), 1u);
     EXPECT_EQ(player()->GetNumOfPlayer(), 1);
     EXPECT_NE(PlacedLevel(), nullptr);
+}
+
+TEST_F(StartupTest, ThePlayerLayerMeetsEnemiesTheirBulletsAndItemsOnly) {
+    LoadBattle();
+    EXPECT_EQ(engine::LayerMask::LayerToName(9), "Player");
+    EXPECT_EQ(battle()->LayerMaskPlayer, 1 << 9);
+    for (int other = 0; other < 32; ++other) {
+        const bool meets = other == 8 || other == 12 || other == 13;
+        EXPECT_EQ(engine::Physics2D::GetIgnoreLayerCollision(9, other), !meets) << other;
+    }
+    EXPECT_EQ(engine::LayerMask::NameToLayer("Player"), ship() ? ship()->gameObject()->layer() : 9);
 }
 
 }  // namespace
