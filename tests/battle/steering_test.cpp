@@ -156,4 +156,18 @@ TEST_F(SteeringTest, EscapeTogglesThePausePanelAndMaxPowerHoldsWhilePaused) {
     EXPECT_EQ(ship()->weaponIndex, battle()->weaponLevel);
 }
 
+TEST_F(SteeringTest, TrackingCameraJumpsToItsTaggedTargetThenEasesTowardIt) {
+    engine::GameObject* target = MakeObject("target");
+    target->SetTag("Player");
+    target->transform()->SetPosition({3, 0, 0});
+    auto* tracker = MakeWith<TrackingCamera>("tracker");
+    Step();
+    EXPECT_EQ(tracker->target.get(), target->transform());
+    EXPECT_EQ(tracker->transform()->position(), Vector3(3, 0, -1));
+    target->transform()->SetPosition({6, 0, 0});
+    Step();
+    EXPECT_NEAR(tracker->transform()->position().x, 3.0f + 3.0f / 60.0f, 1e-4f) << "a sixtieth of the way";
+    EXPECT_NEAR(tracker->transform()->position().z, -1.0f, 1e-4f);
+}
+
 }  // namespace
