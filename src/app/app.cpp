@@ -1,8 +1,16 @@
 #include "app/app.h"
 
+#include "app/placeholder_scene.h"
 #include "app/showcase.h"
+#include "battle/battle_classes.h"
+#include "battle/game_scene.h"
+#include "battle/gameplay_controller.h"
+#include "combat/combat_classes.h"
 #include "core/core_classes.h"
+#include "core/game_utils.h"
+#include "data/content_database.h"
 #include "data/data.h"
+#include "data/progress_store.h"
 #include "frontend/frontend_classes.h"
 #include "store/store_classes.h"
 
@@ -76,14 +84,42 @@ struct Runtime {
     }
 };
 
+// What the level map hands the battle: the level with its zone and name, the mode and the
+// stored difficulty.
+void ApplyBattleStart(const BattleStart& battle) {
+    const int index = battle.level.value_or(0);
+    GameUtils::currentLevel = index;
+    auto levels = engine::Resources::Load<LevelDatabase>("Data/Levels/LevelDatabase");
+    if (levels && index >= 0 && index < static_cast<int>(levels->listLevel.size())) {
+        const Level& record = levels->listLevel[static_cast<std::size_t>(index)];
+        GameUtils::currentZone = record.zoneIndex;
+        GameUtils::currentLevelName = record.LevelUIName;
+    } else {
+        engine::Debug::LogError("no level " + std::to_string(index) + " in the level list");
+    }
+    GameUtils::gameMode = battle.mode.value_or(GameplayGameMode::MISSION);
+    if (battle.difficulty) BrackleDataManager::SetHardValue(*battle.difficulty);
+}
+
+std::string ModeName(GameplayGameMode mode) {
+    switch (mode) {
+        case GameplayGameMode::ENDLESS: return "ENDLESS";
+        case GameplayGameMode::ONLINE: return "ONLINE";
+        case GameplayGameMode::MISSION: break;
+    }
+    return "MISSION";
+}
+
 // Shared by both drivers once the systems exist: the input script and the start scene.
 // False with `summary` filled in when the run cannot start.
 bool Prepare(const RunOptions& options, Runtime& runtime, engine::InputScript script,
              RunSummary& summary) {
     if (!script.events.empty()) runtime.input->SetScript(std::move(script));
-    if (!engine::SceneManager::LoadScene(options.scene)) {
+    ApplyBattleStart(options.battle);
+    const std::string scene = StartScene(options);
+    if (!engine::SceneManager::LoadScene(scene)) {
         summary.ok = false;
-        summary.error = "no scene named \"" + options.scene + "\"";
+        summary.error = "no scene named \"" + scene + "\"";
         return false;
     }
     return true;
@@ -95,9 +131,21 @@ void TakeDueScreenshots(const RunOptions& options, const Runtime& runtime, int f
     }
 }
 
+// Read while the last scene is still loaded.
 void Finish(RunSummary& summary) {
     if (engine::Scene* active = engine::SceneManager::GetActiveScene())
         summary.scene = active->name();
+    summary.level = GameUtils::currentLevel;
+    summary.mode = ModeName(GameUtils::gameMode);
+    if (GameplayController* battle = GameplayController::Instance.get()) {
+        summary.wave = battle->lastMainWave;
+        summary.coins = battle->coin;
+        summary.lives = battle->life;
+        if (battle->GameplayPhase == GameplayController::GamePhase::END) {
+            summary.result = battle->endedAsWin ? "won" : "lost";
+        }
+    }
+    if (GameScene* hud = GameScene::Instance.get()) summary.score = hud->Score();
 }
 
 // Shared by both drivers before anything opens: the input script (read first, so a bad one
@@ -106,7 +154,7 @@ void Finish(RunSummary& summary) {
 // cannot start.
 bool StartProcess(const RunOptions& options, engine::InputScript& script,
                   std::optional<engine::DataFolderLock>& lock, RunSummary& summary) {
-    summary.scene = options.scene;
+    summary.scene = StartScene(options);
     if (!options.inputScript.empty() &&
         !engine::LoadInputScript(options.inputScript, script, &summary.error)) {
         summary.ok = false;
@@ -133,7 +181,15 @@ void RegisterComponents() {
     RegisterStoreClasses();
     RegisterCoreClasses();
     RegisterFrontendClasses();
+    RegisterBattleClasses();
+    RegisterCombatClasses();
     engine::RegisterComponent<Showcase>();
+    engine::RegisterComponent<PlaceholderScene>();
+}
+
+std::string StartScene(const RunOptions& options) {
+    if (options.scene) return *options.scene;
+    return options.battle.any() ? kBattleScene : kDefaultScene;
 }
 
 std::optional<Screenshot> ParseScreenshot(const std::string& text) {
@@ -228,7 +284,10 @@ RunSummary RunWindow(const RunOptions& options) {
 
 std::string FormatSummary(const RunSummary& summary) {
     std::string line = "frames=" + std::to_string(summary.frames) + " scene=" + summary.scene +
-                       " score=" + std::to_string(summary.score) + " outcome=" + summary.outcome;
+                       " level=" + std::to_string(summary.level) + " mode=" + summary.mode +
+                       " wave=" + std::to_string(summary.wave) + " score=" + std::to_string(summary.score) +
+                       " coins=" + std::to_string(summary.coins) + " lives=" + std::to_string(summary.lives) +
+                       " result=" + summary.result;
     if (!summary.ok) line += " error=\"" + summary.error + "\"";
     return line;
 }

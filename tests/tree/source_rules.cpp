@@ -15,7 +15,8 @@ namespace tree {
 namespace {
 
 // The one order of the layers: each stands on the ones it names, and through them on
-// theirs. Battle and combat form one level and may use each other.
+// theirs. Combat stands on the battle (its enemies are the battle's characters); the battle
+// reaches combat only through the interfaces combat registers with it.
 struct Layer {
     std::string_view name;
     std::vector<std::string_view> standsOn;
@@ -26,9 +27,9 @@ const Layer kLayers[] = {
     {"services", {"engine"}},
     {"data", {"services"}},
     {"core", {"data"}},
-    {"battle", {"core", "geometry", "combat"}},
-    {"combat", {"core", "geometry", "battle"}},
-    {"store", {"battle", "combat"}},
+    {"battle", {"core", "geometry"}},
+    {"combat", {"battle"}},
+    {"store", {"combat"}},
     {"frontend", {"store"}},
     {"app", {"frontend"}},
 };

@@ -70,7 +70,7 @@ TEST_F(PlantedTree, IncludesFollowTheLayerOrder) {
     const Case cases[] = {
         {"src/store/a.cpp", "core/context.h", false},  // the store stands on core
         {"src/store/b.cpp", "battle/damage.h", false},
-        {"src/battle/a.cpp", "combat/enemy.h", false},  // one level
+        {"src/battle/a.cpp", "combat/enemy.h", true},  // combat stands on the battle
         {"src/combat/a.cpp", "battle/damage.h", false},
         {"src/combat/b.cpp", "geometry/path.h", false},
         {"src/app/a.cpp", "frontend/panel.h", false},

@@ -379,3 +379,12 @@ bool RegisterStrategyClass() {
 template <class C>
 inline const bool kStrategyRegistered = RegisterStrategyClass<C>();
 }  // namespace engine::detail
+
+namespace engine {
+// Registers strategy class T by name explicitly. ENGINE_STRATEGY classes also register
+// themselves in any program that makes one; a class only ever named in content needs this.
+template <class T>
+void RegisterStrategy() {
+    detail::RegisterStrategyClass<T>();
+}
+}  // namespace engine
