@@ -20,6 +20,7 @@ namespace engine {
 class Engine;
 
 namespace detail {
+class RoutineScheduler;
 // The current engine's clock; the static Time accessors read it.
 struct TimeState {
     double time = 0.0;               // scaled game time since start
@@ -148,6 +149,7 @@ public:
 
     detail::TimeState& clock() { return time_; }
     detail::World& world() { return *world_; }
+    detail::RoutineScheduler& routines() { return *routines_; }
 
 private:
     // Sets the engine the static Time accessors and Current() read (null: none).
@@ -164,6 +166,7 @@ private:
 
     EngineSettings settings_;
     detail::TimeState time_;
+    std::unique_ptr<detail::RoutineScheduler> routines_;
     std::unique_ptr<detail::World> world_;
     std::vector<Hook> hooks_;
     HookId nextHookId_ = 1;
