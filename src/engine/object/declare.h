@@ -19,6 +19,7 @@
 #include "engine/object/component.h"
 #include "engine/object/methods.h"
 #include "engine/object/registry.h"
+#include "engine/time/routine_event.h"
 
 #define ENGINE_DETAIL_CLASS_COMMON(Class, Base)                                          \
 public:                                                                                  \
@@ -84,7 +85,10 @@ namespace engine::detail {
 template <class C>
 std::unique_ptr<Component> CloneComponentOf(const C& c) {
     if constexpr (std::is_copy_constructible_v<C> && !std::is_abstract_v<C>) {
-        return std::unique_ptr<Component>(new C(c));
+        EventCopyScope events(c);
+        std::unique_ptr<Component> copy(new C(c));
+        events.Adopt(*copy);
+        return copy;
     } else {
         return nullptr;
     }

@@ -788,6 +788,7 @@ void World::DestroyBatch(const std::vector<Object*>& items) {
         Invalidate(go);
         graveyard_.emplace_back(go);
     }
+    routines_.StopOrphanedWaits();
 }
 
 void World::Invalidate(Object* o) {

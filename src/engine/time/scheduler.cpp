@@ -11,7 +11,14 @@ namespace engine::detail {
 
 RoutineScheduler::RoutineScheduler(TimeState& time) : time_(time) {}
 
-RoutineScheduler::~RoutineScheduler() { StopEverything(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopEverything();
+    // Events outliving the engine forget it.
+    for (RoutineEvent* e : waitedEvents_) {
+        e->scheduler_ = nullptr;
+        e->waiters_.clear();
+    }
+}
 
 RoutineScheduler& RoutineScheduler::Get() {
     RoutineScheduler* s = TryGet();
@@ -225,11 +232,14 @@ void RoutineScheduler::ResumeWhere(bool (*ready)(RoutineScheduler&, RoutineTask&
 }
 
 void RoutineScheduler::ResumeRoutines() {
+    ++routinePass_;
     ResumeWhere([](RoutineScheduler& w, RoutineTask& t) {
         switch (t.wait) {
             case WaitKind::EndOfFrame:
             case WaitKind::FixedUpdate:
                 return false;
+            case WaitKind::Event:  // fired before this pass began
+                return t.released && t.waitPass < w.routinePass_;
             default:
                 return ReadyInRoutinesPhase(w, t);
         }
@@ -258,6 +268,69 @@ void RoutineScheduler::ResumeEndOfFrameWaits() {
         w.endOfFrameWaits_ = true;
         return false;
     });
+}
+
+// ---- events
+
+bool RoutineScheduler::WaitForEvent(RoutineTask* task, RoutineEvent& event) {
+    if (event.owner_ == nullptr) {
+        Stop({task->index, task->generation});  // ends at this suspension
+        return true;
+    }
+    BeginWait(task, WaitSpec(WaitKind::Event));
+    task->event = &event;
+    task->released = false;
+    if (event.scheduler_ == nullptr) {
+        event.scheduler_ = this;
+        waitedEvents_.push_back(&event);
+    }
+    // Waiters stopped since the last fire leave stale handles: drop them before the list grows.
+    auto& waiters = event.waiters_;
+    if (waiters.size() >= 16 && waiters.size() == waiters.capacity()) {
+        std::erase_if(waiters, [this](RoutineHandle h) { return !IsRunning(h); });
+    }
+    waiters.push_back({task->index, task->generation});
+    return true;
+}
+
+RoutineTask* RoutineScheduler::WaitingOn(RoutineHandle h, const RoutineEvent& event) const {
+    if (!IsRunning(h)) return nullptr;
+    RoutineTask* t = tasks_[h.index].get();
+    return t->wait == WaitKind::Event && t->event == &event && !t->released ? t : nullptr;
+}
+
+std::vector<RoutineHandle> RoutineScheduler::TakeWaiters(RoutineEvent& event) {
+    std::vector<RoutineHandle> waiters;
+    waiters.swap(event.waiters_);
+    event.scheduler_ = nullptr;
+    std::erase(waitedEvents_, &event);
+    return waiters;
+}
+
+void RoutineScheduler::Release(RoutineEvent& event) {
+    for (RoutineHandle h : TakeWaiters(event)) {
+        if (RoutineTask* t = WaitingOn(h, event)) {
+            t->released = true;
+            t->waitPass = routinePass_;
+        }
+    }
+}
+
+void RoutineScheduler::StopWaiters(RoutineEvent& event) {
+    // Stopping runs the waiters' local destructors, which may wait on or destroy events:
+    // the event is unregistered first and only handles are kept.
+    for (RoutineHandle h : TakeWaiters(event)) {
+        if (WaitingOn(h, event) != nullptr) Stop(h);
+    }
+}
+
+void RoutineScheduler::StopOrphanedWaits() {
+    for (;;) {
+        auto orphan = std::find_if(waitedEvents_.begin(), waitedEvents_.end(),
+                                   [](const RoutineEvent* e) { return e->owner_ == nullptr; });
+        if (orphan == waitedEvents_.end()) return;
+        StopWaiters(**orphan);
+    }
 }
 
 }  // namespace engine::detail

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/time/routine.h"
+#include "engine/time/routine_event.h"
 
 namespace engine::detail {
 
@@ -43,6 +44,8 @@ struct RoutineTask {
     std::shared_ptr<AsyncOperation> operation;
     AsyncOperation* operationRaw = nullptr;
     RoutineHandle other;
+    const RoutineEvent* event = nullptr;
+    bool released = false;  // the event fired; waitPass is the Routines pass it fired in
     std::exception_ptr error;
     int running = 0;
     bool done = false;
@@ -79,10 +82,24 @@ public:
     void ResumeEndOfFrameWaits();
     std::size_t count() const { return liveTasks_; }
 
+    // ---- events (routine_event.h)
+    bool WaitForEvent(RoutineTask* task, RoutineEvent& event);
+    // Fire: the waiters resume in the next Routines pass.
+    void Release(RoutineEvent& event);
+    // The owner or the event is gone: the routines still waiting on it stop.
+    void StopWaiters(RoutineEvent& event);
+    // StopWaiters of every event whose owner reads as none (the world calls it after each
+    // destroy batch, so waiters stop when their event's owner does).
+    void StopOrphanedWaits();
+
 private:
     void RunTask(RoutineTask* task);
     void FinishTask(RoutineTask* task);
     void ResumeWhere(bool (*ready)(RoutineScheduler&, RoutineTask&));
+    // The task behind h when it is still waiting on `event` and not yet released, else null.
+    RoutineTask* WaitingOn(RoutineHandle h, const RoutineEvent& event) const;
+    // Takes the event's waiters out and unregisters it.
+    std::vector<RoutineHandle> TakeWaiters(RoutineEvent& event);
 
     TimeState& time_;
     std::vector<std::unique_ptr<RoutineTask>> tasks_;  // by slot index; null: free
@@ -97,6 +114,9 @@ private:
     // passes skip the scan of every routine.
     bool fixedWaits_ = false;
     bool endOfFrameWaits_ = false;
+    std::uint64_t routinePass_ = 0;  // Routines passes begun
+    // Events some routine waits on (or waited on, until its next fire): each points back here.
+    std::vector<RoutineEvent*> waitedEvents_;
 };
 
 }  // namespace engine::detail

@@ -1,6 +1,6 @@
 #pragma once
 // Public header of the time module: the game clock (Time), the frame loop (Engine) with its
-// named phases and hooks, and routines (routine.h).
+// named phases and hooks, routines (routine.h) and the events they wait for (routine_event.h).
 //
 // The clock is manual: the driver of the loop passes each frame's real elapsed seconds to
 // Engine::Step (the window passes the wall clock's, tests and the headless runner 1/60), and
@@ -14,6 +14,7 @@
 
 #include "engine/object/object.h"
 #include "engine/time/routine.h"
+#include "engine/time/routine_event.h"
 
 namespace engine {
 
