@@ -1,6 +1,6 @@
 #pragma once
-// RoutineEvent: something routines wait for without polling ("group wiped out", "boss
-// defeated", "laser ended").
+// RoutineEvent: something routines wait for without polling (a wave script waiting until its
+// group is wiped out or its boss is defeated, a boss until its laser ends).
 //
 //     class Boss : public Behaviour {
 //         ...
@@ -20,9 +20,10 @@
 // Waiting on an event whose owner is already gone stops the routine at once. A waiter whose
 // own behaviour is switched off or destroyed stops as every routine does.
 //
-// A copy starts with no waiters (an event is never moved: keep it as a member or behind a
-// pointer, not in a vector that reallocates). Instantiate gives the copy of a component the
-// copies of the events that component owned; any other copy keeps the original's owner.
+// A copy starts with no waiters, and waiters never pass to a copy: keep an event where it is
+// made (a member, or behind a pointer; not in a vector that reallocates). Instantiate gives
+// the copy of a component the copies of the events that component owned; any other copy
+// keeps the original's owner.
 #include <vector>
 
 #include "engine/object/ref.h"
