@@ -90,11 +90,12 @@ bool WritePng(const Texture& texture, const std::filesystem::path& file) {
 struct RenderSystem::DrawItem {
     DrawGeometry geometry;
     raster::Effect effect;
-    raster::Clip clip;
+    raster::Plan plan;
 };
 
 RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend, RenderSettings settings)
-    : backend_(std::move(backend)) {
+    : backend_(std::move(backend)), settings_(settings) {
+    settings_.tileSize = std::max(8, settings_.tileSize);
     int threads = settings.drawThreads;
     if (threads < 0) {
         const int cores = static_cast<int>(std::thread::hardware_concurrency());
@@ -179,27 +180,38 @@ void RenderSystem::DrawCamera(Camera& camera, const std::vector<Renderer*>& sort
         item.geometry.Clear();
         if (!r->BuildGeometry(item.geometry)) continue;
         item.effect = raster::MakeEffect(*r->sharedMaterial(), &r->propertyBlock());
-        item.clip = {0, 0, target->width(), target->height()};
-        if (r->clipRect()) item.clip = PixelClip(view, *r->clipRect());
+        raster::Clip clip{0, 0, target->width(), target->height()};
+        if (r->clipRect()) clip = PixelClip(view, *r->clipRect());
+        item.plan = raster::MakePlan(target->width(), target->height(), clip, view, item.geometry,
+                                     item.effect, settings_.spans);
         stats_.triangles += static_cast<int>(item.geometry.indices.size() / 3);
         ++stats_.draws;
+        if (item.plan.span) ++stats_.spanDraws;
         ++used;
     }
-    // Bands of rows drawn at once; within a band every item is drawn in order, so the
-    // picture is the same as drawing everything on one thread.
-    const int height = target->height();
-    const int bands = used == 0 ? 0 : std::min(pool_->threads() + 1, std::max(1, height / 16));
-    const int bandHeight = bands > 0 ? (height + bands - 1) / bands : 0;
+    // Each item goes into the tiles its pixels touch; a tile draws its items in order on one
+    // thread, so the picture is the same as drawing everything on one thread.
+    const int width = target->width(), height = target->height();
+    const int side = settings_.tileSize;
+    const int columns = (width + side - 1) / side, rows = (height + side - 1) / side;
+    tiles_.resize(static_cast<std::size_t>(columns) * rows);
+    for (auto& tile : tiles_) tile.clear();
+    for (std::size_t i = 0; i < used; ++i) {
+        const raster::Clip& b = items_[i].plan.bounds;
+        if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
+        for (int ty = b.y0 / side; ty <= (b.y1 - 1) / side; ++ty)
+            for (int tx = b.x0 / side; tx <= (b.x1 - 1) / side; ++tx)
+                tiles_[static_cast<std::size_t>(ty) * columns + tx].push_back(
+                    static_cast<std::uint32_t>(i));
+    }
     Color32* pixels = target->MutablePixels();
-    const int width = target->width();
-    pool_->Run(bands, [&](int band) {
-        const int rowBegin = band * bandHeight;
-        const int rowEnd = std::min(height, rowBegin + bandHeight);
-        for (std::size_t i = 0; i < used; ++i) {
-            raster::Clip clip = items_[i].clip;
-            clip.y0 = std::max(clip.y0, rowBegin);
-            clip.y1 = std::min(clip.y1, rowEnd);
-            raster::Draw(pixels, width, height, clip, view, items_[i].geometry, items_[i].effect);
+    pool_->Run(used == 0 ? 0 : columns * rows, [&](int tile) {
+        const int tx = tile % columns, ty = tile / columns;
+        const raster::Clip clip{tx * side, ty * side, std::min(width, (tx + 1) * side),
+                                std::min(height, (ty + 1) * side)};
+        for (std::uint32_t i : tiles_[static_cast<std::size_t>(tile)]) {
+            const DrawItem& item = items_[i];
+            raster::Draw(pixels, width, height, clip, view, item.geometry, item.effect, item.plan);
         }
     });
     target->MarkDrawn();

@@ -54,9 +54,15 @@ std::unique_ptr<RenderBackend> MakeWindowBackend(const WindowSettings& settings,
                                                  std::string* error = nullptr);
 
 struct RenderSettings {
-    // Threads that draw bands of the screen alongside the main thread (-1: one fewer than
+    // Threads that draw tiles of the screen alongside the main thread (-1: one fewer than
     // the machine's cores, at most 7). Drawing is the same whatever the number.
     int drawThreads = -1;
+    // Side of the square tiles each draw is binned into by its pixel bounds; one thread
+    // draws a tile's items in order. The pixels are the same whatever the size.
+    int tileSize = 64;
+    // Axis-aligned quads (unturned sprites, text, backgrounds) drawn as row spans; off, they
+    // go through the triangle path like turned ones. The pixels are the same either way.
+    bool spans = true;
 };
 
 // Counts of the latest frame.
@@ -66,6 +72,7 @@ struct RenderStats {
     int cameras = 0;           // cameras that drew
     int draws = 0;             // renderer draws summed over cameras
     int triangles = 0;
+    int spanDraws = 0;  // draws that took the row-span path
 };
 
 class RenderSystem {
@@ -102,8 +109,10 @@ private:
     std::unique_ptr<RenderBackend> backend_;
     std::unique_ptr<RenderTexture> frame_;
     RenderStats stats_;
+    RenderSettings settings_;
     std::unique_ptr<detail::WorkerPool> pool_;
     std::vector<DrawItem> items_;  // reused every camera, so geometry buffers keep their capacity
+    std::vector<std::vector<std::uint32_t>> tiles_;  // item indices per tile, in drawing order
 };
 
 namespace Graphics {
