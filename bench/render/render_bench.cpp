@@ -2,7 +2,8 @@
 // enemies, glows) on a 540 x 960 screen, a few per-renderer materials among them; and the
 // battle frame of battle_frame.h on 8 threads, on one, and through SDL's own software
 // renderer (SDL_RenderGeometry with the same textures, vertex colours and blend modes) as the
-// baseline measured beside it. Reported per frame, with the median over repetitions.
+// baseline measured beside it; and the battle frame through the window's accelerated path.
+// Reported per frame, with the median over repetitions.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -128,7 +129,7 @@ public:
                 b.vertices.push_back({{v.position.x * ppu + bench::kWidth * 0.5f,
                                        bench::kHeight * 0.5f - v.position.y * ppu},
                                       {c.r, c.g, c.b, c.a},
-                                      {v.uv.x, 1.0f - v.uv.y}});
+                                      {v.uv.x, v.uv.y}});
             }
             for (std::uint32_t i : g.indices) b.indices.push_back(base + static_cast<int>(i));
         }
@@ -165,7 +166,8 @@ private:
         std::vector<int> indices;
     };
 
-    // Our textures keep rows bottom first: uploaded as they are, read with v flipped.
+    // Our textures keep rows bottom first: uploaded as they are, row 0 is read at v = 0
+    // either way (the screen's rows are flipped by the positions).
     SDL_Texture* TextureOf(const Texture& texture) {
         auto [it, added] = textures_.try_emplace(&texture, nullptr);
         if (added) {
@@ -193,6 +195,30 @@ void BM_BattleFrameSdlSoftwareRenderer(benchmark::State& state) {
     state.counters["triangles"] = sdl.triangles();
 }
 BENCHMARK(BM_BattleFrameSdlSoftwareRenderer)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+// The battle frame through the window's accelerated path, where SDL finds one (a display
+// with a graphics card, or Xvfb with Mesa's software OpenGL); skipped elsewhere.
+void BM_BattleFrameWindowAccelerated(benchmark::State& state) {
+    std::string error;
+    auto window = MakeWindowBackend(
+        WindowSettings{.title = "bench", .width = bench::kWidth, .height = bench::kHeight, .vsync = false},
+        &error);
+    if (!window || window->gpu() == nullptr) {
+        state.SkipWithError(window ? "no accelerated renderer" : ("no window: " + error).c_str());
+        return;
+    }
+    bench::BattleFrame frame(std::move(window));
+    int onGpu = 0;
+    for (auto _ : state) {
+        frame.render().RenderFrame();
+        onGpu += frame.render().drawnOnGpu() ? 1 : 0;
+    }
+    state.counters["gpuFrames"] = onGpu;
+}
+BENCHMARK(BM_BattleFrameWindowAccelerated)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);

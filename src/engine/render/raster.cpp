@@ -394,11 +394,6 @@ inline Clip Within(Clip c, int width, int height) {
     return {std::max(0, c.x0), std::max(0, c.y0), std::min(width, c.x1), std::min(height, c.y1)};
 }
 
-inline Vector2 Project(const View& view, const Vector3& p) {
-    return {view.row0[0] * p.x + view.row0[1] * p.y + view.row0[2] * p.z + view.row0[3],
-            view.row1[0] * p.x + view.row1[1] * p.y + view.row1[2] * p.z + view.row1[3]};
-}
-
 inline float ToFloat(std::int64_t q) {
     return float(q) * (1.0f / float(kAttrScale));
 }

@@ -40,6 +40,11 @@ struct View {
     float row1[4];
 };
 
+inline Vector2 Project(const View& view, const Vector3& p) {
+    return {view.row0[0] * p.x + view.row0[1] * p.y + view.row0[2] * p.z + view.row0[3],
+            view.row1[0] * p.x + view.row1[1] * p.y + view.row1[2] * p.z + view.row1[3]};
+}
+
 // A pixel rectangle, half-open: columns [x0, x1), rows [y0, y1).
 struct Clip {
     int x0, y0, x1, y1;
