@@ -210,7 +210,7 @@ T Saturate(T v) {
 // The built-in effect on the colour already multiplied by the texel: the colour matrix, the
 // shine band across the shape's (lu, lv), the beam's alpha.
 template <class T>
-void ApplyEffect(Rgba<T>& s, T lu, T lv, const Effect& fx) {
+[[gnu::always_inline]] inline void ApplyEffect(Rgba<T>& s, T lu, T lv, const Effect& fx) {
     if (fx.useMatrix) {
         const T r = s.r, g = s.g, b = s.b;
         s.r = T(fx.m[0][0]) * r + T(fx.m[0][1]) * g + T(fx.m[0][2]) * b + T(fx.m[0][3]);
@@ -233,7 +233,7 @@ void ApplyEffect(Rgba<T>& s, T lu, T lv, const Effect& fx) {
 // Straight-alpha or additive blending onto `d` (channels 0..1); `draw` loses the pixels whose
 // clamped alpha leaves the target as it is.
 template <class T, class M>
-Rgba<T> Blend(const Rgba<T>& s, const Rgba<T>& d, bool additive, M& draw) {
+[[gnu::always_inline]] inline Rgba<T> Blend(const Rgba<T>& s, const Rgba<T>& d, bool additive, M& draw) {
     const T sa = Saturate(s.a);
     draw = draw && NotLe(sa, T(0.0f));
     const T sr = Saturate(s.r), sg = Saturate(s.g), sb = Saturate(s.b);
@@ -629,7 +629,7 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
 
 // The colour of a span pixel from its texel, the same steps as the triangle loop's.
 template <class T, class M>
-Rgba<T> ShadeSpan(const Color& color, const Rgba<T>& texel, T lu, T lv, const Rgba<T>& dst,
+[[gnu::always_inline]] inline Rgba<T> ShadeSpan(const Color& color, const Rgba<T>& texel, T lu, T lv, const Rgba<T>& dst,
                   const Effect& fx, M& draw) {
     Rgba<T> s{T(color.r) * texel.r, T(color.g) * texel.g, T(color.b) * texel.b,
               T(color.a) * texel.a};
@@ -826,6 +826,7 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
                 const Rgba<F4> dst{Channel(before, 0) * byte, Channel(before, 8) * byte,
                                    Channel(before, 16) * byte, Channel(before, 24) * byte};
                 M4 draw = NotLe(texel.a, F4(0.0f));
+                if (_mm_movemask_ps(draw.m) == 0) continue;
                 const F4 lanesU = needs.local ? F4(_mm_setr_ps(lu[0], lu[1], lu[2], lu[3])) : F4(0.0f);
                 const F4 lanesV = needs.local ? F4(_mm_setr_ps(lv[0], lv[1], lv[2], lv[3])) : F4(0.0f);
                 const Rgba<F4> out = ShadeSpan(q.color, texel, lanesU, lanesV, dst, fx, draw);
