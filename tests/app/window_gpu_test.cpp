@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -66,6 +65,24 @@ private:
     std::string display_, error_;
 };
 
+// Every pixel of the card's frame within a few levels of the software one, and the scene's
+// sprites, drones, text and button covering much of the sky.
+void ExpectNear(const engine::Texture& software, const engine::Texture& card) {
+    const engine::Color32* a = software.data();
+    const engine::Color32* b = card.data();
+    int worst = 0, worstAt = 0, drawn = 0;
+    for (int i = 0; i < 540 * 960; ++i) {
+        drawn += !(a[i] == a[20 * 540 + 20]);
+        const int d = std::max({std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g),
+                                std::abs(a[i].b - b[i].b)});
+        if (d > worst) worst = d, worstAt = i;
+    }
+    EXPECT_GT(drawn, 20000);
+    EXPECT_LE(worst, 8) << "at (" << worstAt % 540 << ", " << worstAt / 540 << "): "
+                        << a[worstAt].ToString() << " in software, " << b[worstAt].ToString()
+                        << " on the card";
+}
+
 TEST(WindowGpuTest, ShowcaseOnTheGraphicsCardMatchesTheSoftwareFrame) {
     VirtualDisplay x;
     if (x.display().empty()) GTEST_SKIP() << "no display server: " << x.error();
@@ -100,30 +117,20 @@ TEST(WindowGpuTest, ShowcaseOnTheGraphicsCardMatchesTheSoftwareFrame) {
     EXPECT_EQ(card.stats().draws, software.stats().draws);
     EXPECT_EQ(card.stats().triangles, software.stats().triangles);
 
-    const engine::Color32* a = software.frame().data();
-    const engine::Color32* b = card.frame().data();
-    int worst = 0, worstAt = 0, drawn = 0;
-    for (int i = 0; i < 540 * 960; ++i) {
-        drawn += !(a[i] == a[20 * 540 + 20]);
-        const int d = std::max({std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g),
-                                std::abs(a[i].b - b[i].b)});
-        if (d > worst) worst = d, worstAt = i;
-    }
-    // Ships, drones, text and the button cover much of the sky.
-    EXPECT_GT(drawn, 20000);
-    EXPECT_LE(worst, 8) << "at (" << worstAt % 540 << ", " << worstAt / 540 << "): "
-                        << a[worstAt].ToString() << " in software, " << b[worstAt].ToString()
-                        << " on the card";
-
-    // A shine band is beyond the card: that frame is drawn in software and shown as it is.
+    ExpectNear(software.frame(), card.frame());
+    // A shine band is beyond the card: its sprite is drawn in software into a layer laid over
+    // the card's drawing, on the same frame.
     engine::GameObject* shiny = engine::GameObject::Create("shiny");
     auto* r = shiny->AddComponent<engine::SpriteRenderer>();
     r->SetSprite(engine::Sprites::Find("Art/Items/Coin"));
     r->SetSharedMaterial(std::make_shared<engine::Material>("Sprites/Shine"));
+    shiny->transform()->SetPosition({-2, 0, 0});  // over empty sky, 70 pixels from the left
     engine.Step(1.0 / 60.0);
     card.RenderFrame();
-    EXPECT_FALSE(card.drawnOnGpu());
-    EXPECT_EQ(std::memcmp(software.frame().data(), card.frame().data(), 540 * 960 * 4), 0);
+    EXPECT_TRUE(card.drawnOnGpu());
+    const engine::Color32 coin = card.frame().data()[480 * 540 + 70];
+    EXPECT_GT(coin.r + coin.g, 200) << coin.ToString();
+    ExpectNear(software.frame(), card.frame());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The screen drawn by SDL's accelerated renderer: SDL_RenderGeometry batches of one texture,
 // blend mode and clip each; colour-matrix effects as texture variants baked when a texture is
-// first drawn with them (or has changed since); tint and alpha as vertex colours.
+// first drawn with them (or has changed since); tint and alpha as vertex colours; the rest
+// rasterised in software into a streamed layer.
 #include "engine/render/gpu_screen.h"
 
 #include <SDL.h>
@@ -55,13 +56,11 @@ public:
         : renderer_(renderer), frame_(frame), width_(width), height_(height) {}
     ~SdlGpuScreen() override {
         for (auto& [key, t] : textures_) SDL_DestroyTexture(t.texture);
+        if (layer_) SDL_DestroyTexture(layer_);
         SDL_DestroyTexture(frame_);
     }
 
     bool Draw(const std::vector<ScreenPass>& passes) override {
-        for (const ScreenPass& pass : passes)
-            for (const ScreenItem& item : pass.items)
-                if (!Expressible(item)) return false;
         SDL_SetRenderTarget(renderer_, frame_);
         for (const ScreenPass& pass : passes) {
             SDL_RenderSetClipRect(renderer_, nullptr);
@@ -71,7 +70,25 @@ public:
                                        pass.clear->a);
                 SDL_RenderClear(renderer_);
             }
-            for (const ScreenItem& item : pass.items) Add(pass.view, item);
+            for (std::size_t i = 0; i < pass.items.size();) {
+                if (Expressible(pass.items[i])) {
+                    Add(pass.view, pass.items[i++]);
+                    continue;
+                }
+                // The run of software draws with one way of laying them over.
+                const bool additive = pass.items[i].effect->additive;
+                std::size_t end = i;
+                while (end < pass.items.size() && !Expressible(pass.items[end]) &&
+                       pass.items[end].effect->additive == additive) {
+                    ++end;
+                }
+                Flush();
+                if (!Layer(pass, i, end, additive)) {
+                    SDL_SetRenderTarget(renderer_, nullptr);
+                    return false;
+                }
+                i = end;
+            }
             Flush();
         }
         SDL_SetRenderTarget(renderer_, nullptr);
@@ -98,6 +115,50 @@ public:
     }
 
 private:
+    // Draws items [from, end) in software onto a transparent layer and lays it over: the
+    // layer's colour is then premultiplied by its alpha (drawing over nothing multiplies it in),
+    // so it goes over with (1, 1 - alpha), or is added for additive draws.
+    bool Layer(const ScreenPass& pass, std::size_t from, std::size_t end, bool additive) {
+        raster::Clip box{width_, height_, 0, 0};
+        for (std::size_t i = from; i < end; ++i) {
+            const raster::Clip& b = pass.items[i].plan->bounds;
+            if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
+            box = {std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::max(box.x1, b.x1),
+                   std::max(box.y1, b.y1)};
+        }
+        if (box.x0 >= box.x1 || box.y0 >= box.y1) return true;
+        if (layer_ == nullptr) {
+            layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888,
+                                       SDL_TEXTUREACCESS_STREAMING, width_, height_);
+            if (layer_ == nullptr) return false;
+            pixels_.assign(static_cast<std::size_t>(width_) * height_, Color32(0, 0, 0, 0));
+        }
+        const int w = box.x1 - box.x0;
+        for (int y = box.y0; y < box.y1; ++y)
+            std::fill_n(&pixels_[static_cast<std::size_t>(y) * width_ + box.x0], w, Color32(0, 0, 0, 0));
+        for (std::size_t i = from; i < end; ++i) {
+            const ScreenItem& item = pass.items[i];
+            raster::Draw(pixels_.data(), width_, height_, box, pass.view, *item.geometry,
+                         *item.effect, *item.plan);
+        }
+        // Rows go up top first, as the window shows them.
+        staging_.resize(static_cast<std::size_t>(w) * (box.y1 - box.y0));
+        for (int y = box.y0; y < box.y1; ++y) {
+            std::copy_n(&pixels_[static_cast<std::size_t>(y) * width_ + box.x0], w,
+                        &staging_[static_cast<std::size_t>(box.y1 - 1 - y) * w]);
+        }
+        const SDL_Rect rect{box.x0, height_ - box.y1, w, box.y1 - box.y0};
+        SDL_UpdateTexture(layer_, &rect, staging_.data(), w * int(sizeof(Color32)));
+        const SDL_BlendFactor source = SDL_BLENDFACTOR_ONE;
+        const SDL_BlendFactor keep = additive ? SDL_BLENDFACTOR_ONE : SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+        const SDL_BlendMode over = SDL_ComposeCustomBlendMode(
+            source, keep, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
+            SDL_BLENDOPERATION_ADD);
+        if (SDL_SetTextureBlendMode(layer_, over) != 0) return false;
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return SDL_RenderCopy(renderer_, layer_, &rect, &rect) == 0;
+    }
+
     struct Uploaded {
         SDL_Texture* texture = nullptr;
         std::uint64_t version = 0;
@@ -181,6 +242,9 @@ private:
     SDL_Texture* frame_;
     int width_, height_;
     std::map<Key, Uploaded> textures_;
+    // The software layer: drawn bottom row first, sent up top row first.
+    SDL_Texture* layer_ = nullptr;
+    std::vector<Color32> pixels_, staging_;
     // The batch being gathered.
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;

@@ -1,9 +1,9 @@
 #pragma once
 // Private to the render module: drawing the screen's cameras on a graphics card. The render
-// system hands over every screen camera's draws of a frame; the card draws them in order, or
-// refuses the whole frame when one needs what only the software rasteriser can do (a C++
-// shader program, the shine band, the beam's repeating scroll), and the frame is then drawn in
-// software and shown as a picture.
+// system hands over every screen camera's draws of a frame and the card draws them in order.
+// A run of draws that needs what only the software rasteriser does (a C++ shader program, the
+// shine band, the beam's repeating scroll) is rasterised into a streamed texture, transparent
+// around it, and laid over what the card has drawn so far.
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,6 +17,7 @@ namespace engine::detail {
 struct ScreenItem {
     const DrawGeometry* geometry;
     const raster::Effect* effect;
+    const raster::Plan* plan;
     raster::Clip clip;
 };
 
@@ -30,7 +31,7 @@ struct ScreenPass {
 class GpuScreen {
 public:
     virtual ~GpuScreen() = default;
-    // Draws and shows the frame; false (nothing drawn) when an item needs the software path.
+    // Draws and shows the frame; false (nothing drawn) when the card cannot.
     virtual bool Draw(const std::vector<ScreenPass>& passes) = 0;
     // The latest frame drawn, rows bottom first, into `out` (of the screen's size).
     virtual void ReadPixels(RenderTexture& out) = 0;

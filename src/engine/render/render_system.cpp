@@ -243,7 +243,7 @@ bool RenderSystem::DrawScreenOnGpu(const std::vector<Camera*>& cameras,
         pass.view = ViewOf(camera, frame_->width(), frame_->height());
         for (std::size_t i = 0; i < used[k]; ++i) {
             const DrawItem& item = screenItems_[k][i];
-            pass.items.push_back({&item.geometry, &item.effect, item.clip});
+            pass.items.push_back({&item.geometry, &item.effect, &item.plan, item.clip});
         }
     }
     if (backend_->gpu()->Draw(passes)) return true;

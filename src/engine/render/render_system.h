@@ -12,8 +12,8 @@
 //              where there is one, else the software frame shown through SDL_Renderer
 // The software rasteriser draws every frame not drawn on a graphics card, so the null,
 // offscreen and software window backends show the same pixels; the card's frames match them
-// within a few levels, and a frame with an effect the card cannot draw (a C++ shader program,
-// the shine band, the beam) is drawn in software.
+// within a few levels, with the draws it cannot express (a C++ shader program, the shine
+// band, the beam) rasterised in software onto a layer over its own.
 #include <filesystem>
 #include <memory>
 #include <string>
