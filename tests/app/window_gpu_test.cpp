@@ -18,6 +18,7 @@
 #include "engine/input/input.h"
 #include "engine/render/render.h"
 #include "engine/scene/scene.h"
+#include "engine/systems/systems.h"
 #include "support/engine_fixture.h"
 
 extern char** environ;
@@ -95,7 +96,7 @@ TEST(WindowGpuTest, ShowcaseOnTheGraphicsCardMatchesTheSoftwareFrame) {
     engine::Random::InitState(12345);
     engine::Engine engine;
     kelvarin::RegisterComponents();
-    engine::SceneManager::Attach(engine);
+    engine::AddEngineSystems(engine);
     engine::InputSystem input(engine, engine::InputSettings{.pollWindowEvents = false});
     engine::RenderSystem software(engine, engine::MakeOffscreenBackend(540, 960));
     std::string error;
