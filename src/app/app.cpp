@@ -4,6 +4,7 @@
 #include "core/core_classes.h"
 #include "data/data.h"
 #include "frontend/frontend_classes.h"
+#include "geometry/geometry_classes.h"
 #include "store/store_classes.h"
 
 #include <chrono>
@@ -131,6 +132,7 @@ void RegisterComponents() {
     RegisterStoreClasses();
     RegisterCoreClasses();
     RegisterFrontendClasses();
+    RegisterGeometryClasses();
     engine::RegisterComponent<Showcase>();
 }
 
