@@ -16,6 +16,33 @@ float Progress(float elapsedTime, float duration) {
     return elapsedTime >= duration ? 1.0f : elapsedTime / duration;
 }
 
+// The positions of the objects, or false when one of them is gone.
+bool Positions(const std::vector<engine::Ref<engine::Transform>>& transforms,
+               std::vector<Vector3>& out) {
+    out.clear();
+    for (const engine::Ref<engine::Transform>& t : transforms) {
+        if (!t) return false;
+        out.push_back(t->position());
+    }
+    return true;
+}
+
+// A walk of `slices` steps a segment and the end point last; none without points or slices.
+int CatmullRomSteps(int n, int slices, bool loop) {
+    if (n == 0 || slices < 1) return 0;
+    return (loop ? n : n - 1) * slices + 1;
+}
+
+Vector3 CatmullRomStep(const std::vector<Vector3>& p, int slices, bool loop, int i) {
+    const int n = static_cast<int>(p.size());
+    auto at = [&](int k) {
+        return p[static_cast<std::size_t>(loop ? ((k % n) + n) % n : std::clamp(k, 0, n - 1))];
+    };
+    const int segment = i / slices, step = i % slices;
+    return CatmullRom(at(segment - 1), at(segment), at(segment + 1), at(segment + 2),
+                      float(step) / float(slices));
+}
+
 Vector3 EasePoint(const Function& ease, Vector3 start, Vector3 end, float elapsed, float duration) {
     return {ease(start.x, end.x - start.x, elapsed, duration),
             ease(start.y, end.y - start.y, elapsed, duration),
@@ -115,19 +142,28 @@ Generator<Vector3> NewBezier(Function ease, std::vector<Vector3> points, int sli
     }
 }
 
-Generator<Vector3> NewCatmullRom(std::vector<Vector3> points, int slices, bool loop) {
-    const int n = static_cast<int>(points.size());
-    if (n == 0 || slices < 1) co_return;
-    auto at = [&](int i) {
-        if (loop) return points[static_cast<std::size_t>(((i % n) + n) % n)];
-        return points[static_cast<std::size_t>(std::clamp(i, 0, n - 1))];
-    };
-    const int segments = loop ? n : n - 1;
-    for (int s = 0; s < segments; ++s) {
-        for (int k = 0; k < slices; ++k)
-            co_yield CatmullRom(at(s - 1), at(s), at(s + 1), at(s + 2), float(k) / float(slices));
+Generator<Vector3> NewBezier(Function ease, std::vector<engine::Ref<engine::Transform>> points,
+                             float duration) {
+    std::vector<Vector3> work;
+    for (float elapsed : NewTimer(duration)) {
+        if (!Positions(points, work)) co_return;
+        co_yield Bezier(ease, work, elapsed, duration);
     }
-    co_yield loop ? points[0] : points[static_cast<std::size_t>(n - 1)];
+}
+
+Generator<Vector3> NewCatmullRom(std::vector<engine::Ref<engine::Transform>> points, int slices,
+                                 bool loop) {
+    std::vector<Vector3> positions;
+    const int steps = CatmullRomSteps(static_cast<int>(points.size()), slices, loop);
+    for (int i = 0; i < steps; ++i) {
+        if (!Positions(points, positions)) co_return;
+        co_yield CatmullRomStep(positions, slices, loop, i);
+    }
+}
+
+Generator<Vector3> NewCatmullRom(std::vector<Vector3> points, int slices, bool loop) {
+    const int steps = CatmullRomSteps(static_cast<int>(points.size()), slices, loop);
+    for (int i = 0; i < steps; ++i) co_yield CatmullRomStep(points, slices, loop, i);
 }
 
 }  // namespace Odlumex::Utils::Interpolate

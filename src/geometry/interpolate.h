@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/base.h"
+#include "engine/object/object.h"
 #include "geometry/generator.h"
 
 namespace Odlumex::Utils::Interpolate {
@@ -65,5 +66,11 @@ Generator<engine::Vector3> NewBezier(Function ease, std::vector<engine::Vector3>
 // closes the curve back to the first point.
 Generator<engine::Vector3> NewCatmullRom(std::vector<engine::Vector3> points, int slices,
                                          bool loop);
+// The same over object positions, read as each point is made; the sequence ends when one of
+// the objects is gone.
+Generator<engine::Vector3> NewBezier(Function ease, std::vector<engine::Ref<engine::Transform>> points,
+                                     float duration);
+Generator<engine::Vector3> NewCatmullRom(std::vector<engine::Ref<engine::Transform>> points,
+                                         int slices, bool loop);
 
 }  // namespace Odlumex::Utils::Interpolate

@@ -24,8 +24,26 @@ struct Block {
     Block at(int x, int y) const { return {row(y) + x, stride}; }
 };
 
-// C = A x B for blocks of side s, each element summed from +0 over k ascending.
+// C = A x B for blocks of side s, each element summed from +0 over k ascending. The
+// recursion's leaves are all of side 16; a fixed side lets the compiler keep a row of C in
+// registers.
+template <int S>
+void DirectBlockOf(Block A, Block B, Block C) {
+    for (int i = 0; i < S; ++i) {
+        float c[S] = {};
+        const float* a = A.row(i);
+        for (int k = 0; k < S; ++k) {
+            const float aik = a[k];
+            const float* b = B.row(k);
+            for (int j = 0; j < S; ++j) c[j] += aik * b[j];
+        }
+        float* out = C.row(i);
+        for (int j = 0; j < S; ++j) out[j] = c[j];
+    }
+}
+
 void DirectBlock(Block A, Block B, Block C, int s) {
+    if (s == 16) return DirectBlockOf<16>(A, B, C);
     for (int i = 0; i < s; ++i) {
         float* c = C.row(i);
         for (int j = 0; j < s; ++j) c[j] = 0.0f;
@@ -56,42 +74,64 @@ void AminusBintoC(Block A, Block B, Block C, int size) {
     }
 }
 
-// The term of A at (x, y), or 0 past A's real size.
-float SafeAt(const Matrix& A, int x, int y) {
-    return (y < A.rows && x < A.cols) ? A.mat[static_cast<std::size_t>(x + y * A.cols)] : 0.0f;
+// The padded forms read an operand as if it were extended with zeros to the blocked size:
+// each target element starts at +0 and gets the terms that lie inside their source. A row
+// wholly inside takes the same sums without the tests.
+bool Inside(const Matrix& A, int x, int y, int size) {
+    return y + size <= A.rows && x + size <= A.cols;
 }
 
-// The padded forms read an operand as if it were extended with zeros to the blocked size.
-void SafeAplusBintoC(const Matrix& A, int xa, int ya, const Matrix& B, int xb, int yb, Block C,
-                     int size) {
+const float* RowOf(const Matrix& A, int x, int y) {
+    return A.mat.data() + static_cast<std::ptrdiff_t>(y) * A.cols + x;
+}
+
+float Term(const Matrix& A, int x, int y) {
+    return (y < A.rows && x < A.cols) ? *RowOf(A, x, y) : 0.0f;
+}
+
+template <class Op>
+void SafeCombine(const Matrix& A, int xa, int ya, const Matrix& B, int xb, int yb, Block C,
+                 int size, Op op) {
+    const bool inside = Inside(A, xa, ya, size) && Inside(B, xb, yb, size);
     for (int i = 0; i < size; ++i) {
         float* c = C.row(i);
+        if (inside) {
+            const float* a = RowOf(A, xa, ya + i);
+            const float* b = RowOf(B, xb, yb + i);
+            for (int j = 0; j < size; ++j) c[j] = op(0.0f + a[j], b[j]);
+            continue;
+        }
         for (int j = 0; j < size; ++j) {
-            c[j] = 0.0f;
-            if (ya + i < A.rows && xa + j < A.cols) c[j] += SafeAt(A, xa + j, ya + i);
-            if (yb + i < B.rows && xb + j < B.cols) c[j] += SafeAt(B, xb + j, yb + i);
+            float v = 0.0f;
+            if (ya + i < A.rows && xa + j < A.cols) v += Term(A, xa + j, ya + i);
+            if (yb + i < B.rows && xb + j < B.cols) v = op(v, Term(B, xb + j, yb + i));
+            c[j] = v;
         }
     }
+}
+
+void SafeAplusBintoC(const Matrix& A, int xa, int ya, const Matrix& B, int xb, int yb, Block C,
+                     int size) {
+    SafeCombine(A, xa, ya, B, xb, yb, C, size, [](float a, float b) { return a + b; });
 }
 
 void SafeAminusBintoC(const Matrix& A, int xa, int ya, const Matrix& B, int xb, int yb, Block C,
                       int size) {
-    for (int i = 0; i < size; ++i) {
-        float* c = C.row(i);
-        for (int j = 0; j < size; ++j) {
-            c[j] = 0.0f;
-            if (ya + i < A.rows && xa + j < A.cols) c[j] += SafeAt(A, xa + j, ya + i);
-            if (yb + i < B.rows && xb + j < B.cols) c[j] -= SafeAt(B, xb + j, yb + i);
-        }
-    }
+    SafeCombine(A, xa, ya, B, xb, yb, C, size, [](float a, float b) { return a - b; });
 }
 
 void SafeACopytoC(const Matrix& A, int xa, int ya, Block C, int size) {
     for (int i = 0; i < size; ++i) {
         float* c = C.row(i);
+        if (ya + i < A.rows && xa + size <= A.cols) {
+            const float* a = RowOf(A, xa, ya + i);
+            for (int j = 0; j < size; ++j) c[j] = 0.0f + a[j];
+            continue;
+        }
         for (int j = 0; j < size; ++j) {
-            c[j] = 0.0f;
-            if (ya + i < A.rows && xa + j < A.cols) c[j] += SafeAt(A, xa + j, ya + i);
+            float v = 0.0f;
+            if (ya + i < A.rows && xa + j < A.cols) v += Term(A, xa + j, ya + i);
+            c[j] = v;
         }
     }
 }

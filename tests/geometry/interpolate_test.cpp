@@ -87,6 +87,28 @@ TEST_F(InterpolateSequences, CountersAndCountedEases) {
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(points[i].Equals(Vector3(2.0f * i, 1.0f * i, 0))) << i;
 }
 
+TEST_F(InterpolateSequences, CurvesOverObjectsReadTheirPositionsAsTheyGo) {
+    engine::GameObject* a = MakeObject("a");
+    engine::GameObject* b = MakeObject("b");
+    b->transform()->SetPosition({2, 0, 0});
+    const std::vector<engine::Ref<engine::Transform>> ends{a->transform(), b->transform()};
+    auto walk = Interpolate::NewCatmullRom(ends, 2, false);
+    ASSERT_TRUE(walk.Next());
+    EXPECT_TRUE(walk.Current().Equals({0, 0, 0}));
+    b->transform()->SetPosition({4, 0, 0});
+    ASSERT_TRUE(walk.Next());
+    EXPECT_NEAR(walk.Current().x, 2.0f, 1e-5);
+    ASSERT_TRUE(walk.Next());
+    EXPECT_TRUE(walk.Current().Equals({4, 0, 0}));
+    EXPECT_FALSE(walk.Next());
+
+    auto curve = Interpolate::NewBezier(Interpolate::Ease(EaseType::Linear), ends, 1.0f);
+    ASSERT_TRUE(curve.Next());
+    EXPECT_TRUE(curve.Current().Equals({0, 0, 0}));
+    engine::DestroyImmediate(a);
+    EXPECT_FALSE(curve.Next());
+}
+
 TEST(InterpolateCurves, BezierAndCatmullRom) {
     const Vector3 a(0, 0, 0), b(1, 2, 0), c(2, 0, 0), d(3, 2, 0);
     EXPECT_TRUE(Interpolate::QuadBezier(a, b, c, 0.5f).Equals({1, 1, 0}));

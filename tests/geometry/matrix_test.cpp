@@ -176,6 +176,15 @@ TEST(MatrixDecomposition, Errors) {
     EXPECT_EQ(Message([&] { Matrix::Parse("1 x"); }), "Wrong input format! ");
 }
 
+#ifndef NDEBUG
+TEST(MatrixDeathTest, IndexOutsideTheMatrixAsserts) {
+    Matrix m(2, 3);
+    EXPECT_DEATH(m(2, 0) = 1, "");
+    EXPECT_DEATH(m(0, 3) = 1, "");
+    EXPECT_DEATH((void)m.GetCol(-1), "");
+}
+#endif
+
 TEST(MatrixPower, SquareAndMultiply) {
     const Matrix fib = M({{1, 1}, {1, 0}});
     ExpectExactly(Matrix::Power(fib, 10), M({{89, 55}, {55, 34}}));
