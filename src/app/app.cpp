@@ -12,6 +12,7 @@
 #include "data/data.h"
 #include "data/progress_store.h"
 #include "frontend/frontend_classes.h"
+#include "geometry/geometry_classes.h"
 #include "store/store_classes.h"
 
 #include <chrono>
@@ -183,6 +184,7 @@ void RegisterComponents() {
     RegisterFrontendClasses();
     RegisterBattleClasses();
     RegisterCombatClasses();
+    RegisterGeometryClasses();
     engine::RegisterComponent<Showcase>();
     engine::RegisterComponent<PlaceholderScene>();
 }

@@ -84,6 +84,18 @@ struct EnumText<ForceMode2D> {
                                                          {ForceMode2D::Impulse, "Impulse"}};
 };
 
+// The modes of 3D forces, for code that turns them into 2D forces: Force (N) and Impulse
+// (N s) act as in ForceMode2D; VelocityChange (m/s) and Acceleration (m/s^2) ignore the mass.
+enum class ForceMode : std::uint8_t { Force, Impulse, VelocityChange, Acceleration };
+template <>
+struct EnumText<ForceMode> {
+    static constexpr EnumEntry<ForceMode> entries[] = {
+        {ForceMode::Force, "Force"},
+        {ForceMode::Impulse, "Impulse"},
+        {ForceMode::VelocityChange, "VelocityChange"},
+        {ForceMode::Acceleration, "Acceleration"}};
+};
+
 // ---- rigid bodies
 
 // A body simulated while the component is enabled, its object active and `simulated` is on.
