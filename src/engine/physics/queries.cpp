@@ -72,6 +72,7 @@ std::vector<ColliderRec*> CollectRecs(const b2AABB& box, int mask, Test&& test) 
     query.mask = mask;
     query.test = &test;
     world.b2().QueryAABB(&query, box);
+    world.QueryGrid(box, [&](b2Fixture* f) { query.ReportFixture(f); });
     std::sort(query.found.begin(), query.found.end(),
               [](const ColliderRec* a, const ColliderRec* b) { return a->serial < b->serial; });
     return std::move(query.found);
@@ -99,6 +100,16 @@ std::vector<RaycastHit2D> Cast(Vector2 origin, Vector2 direction, float distance
     std::vector<RayHitRaw> raw;
     RayCollector collector(world, layerMask, raw);
     world.b2().RayCast(&collector, p1, p2);
+    b2RayCastInput input{p1, p2, 1.0f};
+    b2AABB span;
+    span.lowerBound = b2Min(p1, p2);
+    span.upperBound = b2Max(p1, p2);
+    world.QueryGrid(span, [&](b2Fixture* f) {
+        b2RayCastOutput out;
+        if (!f->RayCast(&out, input, 0)) return;
+        collector.ReportFixture(f, (1.0f - out.fraction) * p1 + out.fraction * p2, out.normal,
+                                out.fraction);
+    });
     if (world.queriesStartInColliders) {
         // Box2D reports no hit for a ray starting inside a shape; such colliders are hit at
         // the origin, facing the ray.

@@ -64,6 +64,7 @@ BodyRec* World::NewBody(Rigidbody2D* rb, Transform* follow, b2BodyType type) {
     rec->transform = follow;
     rec->transformAlive = follow;
     rec->type = type;
+    rec->enabled = rb == nullptr || rb->settings_.simulated;
     const Vector3 p = follow->position();
     rec->syncedRotation = follow->rotation();
     rec->syncedPosition.Set(p.x, p.y);
@@ -86,6 +87,7 @@ BodyRec* World::NewBody(Rigidbody2D* rb, Transform* follow, b2BodyType type) {
     }
     rec->body = world_->CreateBody(&def);
     UpdateStill(*rec);
+    fixturesChanged_ = true;
     rec->index = bodies_.size();
     bodies_.push_back(rec);
     return rec;
@@ -93,6 +95,8 @@ BodyRec* World::NewBody(Rigidbody2D* rb, Transform* follow, b2BodyType type) {
 
 void World::FreeBody(BodyRec* rec) {
     world_->DestroyBody(rec->body);
+    fixturesChanged_ = true;
+    if (rec->stale) staleBodies_.erase(std::find(staleBodies_.begin(), staleBodies_.end(), rec));
     BodyRec* last = bodies_.back();
     bodies_[rec->index] = last;
     last->index = rec->index;
@@ -172,14 +176,28 @@ void World::BodyTypeChanged(BodyRec& b) {
     b.body->SetType(b.type);
     ApplyMass(b);
     UpdateStill(b);
-    for (ColliderRec* rec : b.colliders) Unwatch(*rec);  // dynamic bodies are Box2D's to pair
+    fixturesChanged_ = true;
+    PlaceBody(b);
 }
 
 void World::BodyEnabledChanged(BodyRec& b, bool enabled) {
-    if (b.body->IsEnabled() == enabled) return;
+    if (b.enabled == enabled) return;
+    b.enabled = enabled;
+    fixturesChanged_ = true;
+    PlaceBody(b);
+}
+
+void World::PlaceBody(BodyRec& b) {
+    bool gridOnly = b.type != b2_dynamicBody && !b.colliders.empty();
+    for (const ColliderRec* c : b.colliders) gridOnly = gridOnly && c->trigger;
+    // Box2D moves a kinematic body by its velocity; one without any is moved by code alone.
+    if (gridOnly && b.type == b2_kinematicBody) {
+        gridOnly = b.body->GetLinearVelocity() == b2Vec2_zero && b.body->GetAngularVelocity() == 0.0f;
+    }
+    b.gridOnly = gridOnly;
     // Box2D destroys the proxies of a disabled body and makes new ones when it is enabled.
-    b.body->SetEnabled(enabled);
-    for (ColliderRec* rec : b.colliders) Unwatch(*rec);
+    const bool inBox2D = b.enabled && !gridOnly;
+    if (b.body->IsEnabled() != inBox2D) b.body->SetEnabled(inBox2D);
 }
 
 void World::UpdateStill(BodyRec& b) {
@@ -205,7 +223,6 @@ void World::AddCollider(Collider2D* c) {
     rec->trigger = c->isTrigger_;
     rec->serial = nextSerial_++;
     rec->layer = c->gameObject()->layer();
-    Unwatch(*rec);
     rec->index = colliders_.size();
     colliders_.push_back(rec);
     c->rec_ = rec;
@@ -268,6 +285,7 @@ void World::Attach(ColliderRec& rec) {
     body->colliders.push_back(&rec);
     RecordAncestors(rec);
     BuildFixtures(rec);
+    PlaceBody(*body);
 }
 
 void World::Detach(ColliderRec& rec) {
@@ -281,6 +299,7 @@ void World::Detach(ColliderRec& rec) {
         FreeBody(body);
     } else {
         ApplyMass(*body);
+        PlaceBody(*body);
     }
 }
 
@@ -352,6 +371,7 @@ void World::BuildFixtures(ColliderRec& rec) {
         // whose contacts are not updated while it sleeps).
         body->SetTransform(body->GetPosition(), body->GetAngle());
         if (body->GetType() == b2_dynamicBody) body->SetAwake(true);
+        BoxesMoved(*rec.body);
     } else {
         DestroyFixtures(rec);
         b2FixtureDef def;
@@ -376,6 +396,7 @@ void World::BuildFixtures(ColliderRec& rec) {
             }
             rec.fixtures.push_back(body->CreateFixture(&def));
         }
+        fixturesChanged_ = true;
     }
     ApplyMass(*rec.body);
 }
@@ -383,7 +404,7 @@ void World::BuildFixtures(ColliderRec& rec) {
 void World::DestroyFixtures(ColliderRec& rec) {
     for (b2Fixture* f : rec.fixtures) rec.body->body->DestroyFixture(f);
     rec.fixtures.clear();
-    Unwatch(rec);
+    fixturesChanged_ = true;
 }
 
 void World::ColliderShapeChanged(Collider2D* c) {
@@ -393,14 +414,17 @@ void World::ColliderShapeChanged(Collider2D* c) {
 void World::ColliderMaterialChanged(Collider2D* c) {
     ColliderRec* rec = c->rec_;
     if (rec == nullptr) return;
+    rec->trigger = c->isTrigger_;
     for (b2Fixture* f : rec->fixtures) {
         f->SetSensor(c->isTrigger_);
-        rec->trigger = c->isTrigger_;
         f->SetFriction(c->friction_);
         f->SetRestitution(c->bounciness_);
         f->SetDensity(c->density_);
     }
-    if (rec->body != nullptr) ApplyMass(*rec->body);
+    if (rec->body != nullptr) {
+        ApplyMass(*rec->body);
+        PlaceBody(*rec->body);
+    }
 }
 
 // ---- stepping
@@ -423,6 +447,7 @@ void World::SyncBody(BodyRec& b) {
         b.syncedAngle = AngleOf(q);
     }
     b.body->SetTransform(b.syncedPosition, b.syncedAngle);
+    BoxesMoved(b);
     // Box2D leaves a sleeping body asleep when it is put somewhere else, and contacts between
     // bodies that are all asleep or static are not updated: it would meet nothing there.
     // (Bodies that are not dynamic are paired by the overlap pass, awake or not.)
@@ -473,6 +498,7 @@ void World::SyncTransforms() {
         if (i + 2 * kStage < n) {
             const BodyRec* ahead = bodies_[i + 2 * kStage];
             __builtin_prefetch(ahead->transform);
+            __builtin_prefetch(ahead->body);
             if (!ahead->colliders.empty()) __builtin_prefetch(ahead->colliders.front());
         }
         if (i + kStage < n) {
@@ -482,6 +508,7 @@ void World::SyncTransforms() {
         BodyRec* b = bodies_[i];
         SyncBody(*b);
         for (ColliderRec* rec : b->colliders) CheckCollider(*rec, reattach);
+        PlaceBody(*b);  // its velocity may have changed
     }
     for (ColliderRec* rec : reattach) {
         Reattach(*rec);
@@ -506,7 +533,6 @@ void World::Step(float dt) {
             b->body->SetAngularVelocity((b->rotateTarget - b->body->GetAngle()) / dt);
         }
     }
-    FeedPairs();
     begun_.clear();
     world_->Step(dt, velocityIterations, positionIterations);
     ++steps;
@@ -532,7 +558,7 @@ void World::PostStep() {
         }
         if (b->type == b2_staticBody || (b->still && !wasMoved)) continue;
         b2Body* body = b->body;
-        if (!body->IsAwake() || !body->IsEnabled()) continue;
+        if (!body->IsAwake() || !b->enabled) continue;
         const b2Vec2 p = body->GetPosition();
         const float a = body->GetAngle();
         const bool moved = p.x != b->syncedPosition.x || p.y != b->syncedPosition.y;
@@ -555,9 +581,7 @@ void World::PostStep() {
 // ---- contact filter and listener (inside the Box2D step)
 
 bool World::CollidesWith(const ColliderRec& a, const ColliderRec& b) const {
-    return (layerMasks[static_cast<std::size_t>(a.layer) & 31u] >>
-            (static_cast<unsigned>(b.layer) & 31u)) &
-           1u;
+    return CollidesWith(a.layer, b.layer);
 }
 
 bool World::ShouldCollide(b2Fixture* a, b2Fixture* b) {
@@ -585,7 +609,8 @@ void World::UpdatePairs() {
         if (ra == nullptr || rb == nullptr) continue;
         Touch(*ra, *rb, c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor(), c);
     }
-    FindStaticOverlaps();
+    boxesMoved_ = true;  // the step moved bodies
+    FindGridOverlaps();
 
     // Pairs not seen in this step have ended; their exits go first.
     std::vector<Event> exits;
@@ -605,210 +630,95 @@ void World::UpdatePairs() {
     if (!exits.empty()) events_.insert(events_.begin(), exits.begin(), exits.end());
 }
 
-// Box2D makes no contacts between two bodies that are not dynamic, so overlaps of triggers
-// on kinematic and static bodies (bullets, enemies and ships moved by code) are found here.
-// Querying Box2D's broad phase for every such collider at every step cost more than the rest
-// of the step together, so the pass keeps pairs the way Box2D keeps its contacts: a candidate
-// is a pair of fixtures whose fat broad-phase boxes overlap. Only fixtures whose fat box
-// changed (Box2D re-inserted the proxy: the shape left its margin) search the tree for new
-// candidates; a candidate ends when the fat boxes part or either side's proxies are replaced.
-// Every step each candidate is tested shape against shape, so the result is the same as a
-// full search.
+// Box2D makes no contacts between two bodies that are not dynamic, and has none at all for the
+// gridOnly bodies it does not hold, so those overlaps are found here: every pair of boxes in the
+// grid (fixtures of bodies that are not dynamic), and every dynamic fixture's box against the
+// gridOnly fixtures, is tested shape against shape at every step.
+
+void World::RefreshGrid() {
+    if (fixturesChanged_) {
+        fixturesChanged_ = false;
+        boxesMoved_ = true;
+        gridFixtures_.clear();
+        dynamicFixtures_.clear();
+        for (BodyRec* b : bodies_) {
+            if (!b->enabled) continue;
+            std::vector<FixtureRef>& list = b->type == b2_dynamicBody ? dynamicFixtures_ : gridFixtures_;
+            for (ColliderRec* rec : b->colliders) {
+                for (b2Fixture* f : rec->fixtures) list.push_back({rec, f});
+            }
+        }
+    }
+    if (!boxesMoved_) return;
+    boxesMoved_ = false;
+    const std::size_t n = gridFixtures_.size();
+    gridBoxes_.resize(n);
+    gridShapes_.resize(n);
+    constexpr std::size_t kAhead = 8;  // the records are scattered: fetched some entries ahead
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 2 * kAhead < n) __builtin_prefetch(gridFixtures_[i + 2 * kAhead].fixture);
+        if (i + kAhead < n) {
+            const FixtureRef& ahead = gridFixtures_[i + kAhead];
+            __builtin_prefetch(ahead.fixture->GetShape());
+            __builtin_prefetch(ahead.fixture->GetBody());
+        }
+        const FixtureRef& f = gridFixtures_[i];
+        const BodyRec* body = f.rec->body;
+        const b2Shape* shape = f.fixture->GetShape();
+        const b2Transform& xf = f.fixture->GetBody()->GetTransform();
+        shape->ComputeAABB(&gridBoxes_[i], xf, 0);
+        gridShapes_[i] = {f.rec, body, shape, &xf, f.rec->layer, f.rec->trigger, body->gridOnly};
+    }
+    grid_.Build(gridBoxes_);
+    for (BodyRec* b : staleBodies_) b->stale = false;
+    staleBodies_.clear();
+}
+
+void World::BoxesMoved(BodyRec& b) {
+    constexpr std::size_t kMaxStale = 32;
+    if (boxesMoved_ || b.stale || b.type == b2_dynamicBody) return;
+    if (staleBodies_.size() == kMaxStale) {
+        boxesMoved_ = true;
+        return;
+    }
+    b.stale = true;
+    staleBodies_.push_back(&b);
+}
 
 namespace {
-bool SameBox(const b2AABB& a, const b2AABB& b) {
-    return a.lowerBound.x == b.lowerBound.x && a.lowerBound.y == b.lowerBound.y &&
-           a.upperBound.x == b.upperBound.x && a.upperBound.y == b.upperBound.y;
-}
-std::uint64_t ProxyPairKey(int32 a, int32 b) {
-    if (a > b) std::swap(a, b);
-    return (std::uint64_t{static_cast<std::uint32_t>(a)} << 32) | static_cast<std::uint32_t>(b);
+bool ShapesOverlap(const GridShape& a, const GridShape& b) {
+    return b2TestOverlap(a.shape, 0, b.shape, 0, *a.xf, *b.xf);
 }
 }  // namespace
 
-// Finds the proxy of one fixture (its tight box lies inside the proxy's fat box).
-struct World::ProxyLookup {
-    const b2BroadPhase* broadPhase;
-    const b2Fixture* fixture;
-    int32 found = -1;
-    bool QueryCallback(int32 proxyId) {
-        auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
-        if (proxy->fixture != fixture) return true;
-        found = proxyId;
-        return false;
-    }
-};
-
-// New candidates of one fixture whose fat box changed.
-struct World::CandidateSearch {
-    World* world;
-    const b2BroadPhase* broadPhase;
-    ColliderRec* rec;
-    b2Fixture* fixture;
-    int32 self;
-    bool QueryCallback(int32 proxyId) {
-        if (proxyId == self) return true;
-        auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
-        b2Fixture* g = proxy->fixture;
-        ColliderRec* o = RecOf(g);
-        // Not watched: a dynamic or switched-off body, whose pairs are Box2D's own contacts.
-        if (o == nullptr || !o->watched || o->body == rec->body) return true;
-        world->AddCandidate(*rec, fixture, self, *o, g, proxyId);
-        return true;
-    }
-};
-
-// Box2D pairs the proxies moved since its last step (one tree search each) when its step
-// begins. Code-moved bodies are moved before it, so that search is run here instead: each pair
-// goes on to Box2D's contact manager just as its step would hand it over (the same contacts, in
-// the same order), and a pair of two watched proxies becomes a candidate, which saves the
-// overlap pass a second search of its own. Box2D's step then finds nothing left to pair.
-struct World::PairFeed {
-    World* world;
-    b2ContactManager* contacts;
-    void AddPair(void* a, void* b) {
-        contacts->AddPair(a, b);
-        auto* pa = static_cast<b2FixtureProxy*>(a);
-        auto* pb = static_cast<b2FixtureProxy*>(b);
-        ColliderRec* ra = RecOf(pa->fixture);
-        ColliderRec* rb = RecOf(pb->fixture);
-        if (ra == nullptr || rb == nullptr || !ra->watched || !rb->watched) return;
-        if (ra->body == rb->body) return;
-        world->AddCandidate(*ra, pa->fixture, pa->proxyId, *rb, pb->fixture, pb->proxyId);
-    }
-};
-
-void World::FeedPairs() {
-    // Box2D hands out only a const view of the contact manager of a world that is ours.
-    auto& contacts = const_cast<b2ContactManager&>(world_->GetContactManager());
-    PairFeed feed{this, &contacts};
-    contacts.m_broadPhase.UpdatePairs(&feed);
-    // What moved so far is paired; the pass after the step searches only from proxies that
-    // the step itself moves.
-    for (WatchedProxy& w : watched_) w.fat = contacts.m_broadPhase.GetFatAABB(w.proxy);
+bool World::CollidesWith(int layerA, int layerB) const {
+    return (layerMasks[static_cast<std::size_t>(layerA) & 31u] >>
+            (static_cast<unsigned>(layerB) & 31u)) &
+           1u;
 }
 
-void World::Unwatch(ColliderRec& rec) {
-    // From the last fixture down, so an entry moved into a freed slot is never one still to go.
-    for (std::size_t k = rec.watchSlots.size(); k-- > 0;) {
-        const std::uint32_t slot = rec.watchSlots[k];
-        if (slot + 1 != watched_.size()) {
-            watched_[slot] = watched_.back();
-            const WatchedProxy& moved = watched_[slot];
-            moved.rec->watchSlots[moved.fixture] = slot;
-        }
-        watched_.pop_back();
-    }
-    rec.watchSlots.clear();
-    rec.watched = false;
-    rec.proxyGeneration = nextProxyGeneration_++;
-    if (!rec.queued) {
-        rec.queued = true;
-        toWatch_.push_back(&rec);
-    }
-}
-
-void World::Watch(ColliderRec& rec) {
-    const b2BroadPhase& bp = world_->GetContactManager().m_broadPhase;
-    // watchSlots[k] must be fixture k's entry, so every proxy is found before any is added.
-    std::array<int32, 8> inlineIds;
-    std::vector<int32> moreIds;
-    const std::size_t n = rec.fixtures.size();
-    int32* ids = inlineIds.data();
-    if (n > inlineIds.size()) {
-        moreIds.resize(n);
-        ids = moreIds.data();
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-        ProxyLookup lookup{&bp, rec.fixtures[k]};
-        bp.Query(&lookup, rec.fixtures[k]->GetAABB(0));
-        if (lookup.found < 0) {  // cannot happen while the body is enabled; tried again next step
-            if (!rec.queued) {
-                rec.queued = true;
-                toWatch_.push_back(&rec);
-            }
-            return;
-        }
-        ids[k] = lookup.found;
-    }
-    rec.watchSlots.clear();
-    for (std::size_t k = 0; k < n; ++k) {
-        const auto slot = static_cast<std::uint32_t>(watched_.size());
-        watched_.push_back({&rec, ids[k], static_cast<std::uint32_t>(k), bp.GetFatAABB(ids[k])});
-        rec.watchSlots.push_back(slot);
-        movedProxies_.push_back(slot);
-    }
-    rec.watched = true;
-}
-
-void World::AddCandidate(ColliderRec& a, b2Fixture* fa, int32 pa, ColliderRec& b, b2Fixture* fb,
-                         int32 pb) {
-    const Candidate c{&a, &b, fa, fb, pa, pb, a.proxyGeneration, b.proxyGeneration};
-    auto [it, inserted] = candidateIndex_.try_emplace(ProxyPairKey(pa, pb), candidates_.size());
-    if (inserted) {
-        candidates_.push_back(c);
-        return;
-    }
-    // The same two proxy ids: either this very pair, found again from its other side, or a
-    // pair of proxies that Box2D has since reused.
-    Candidate& old = candidates_[it->second];
-    if (old.recA->proxyGeneration != old.generationA ||
-        old.recB->proxyGeneration != old.generationB) {
-        old = c;
-    }
-}
-
-void World::FindStaticOverlaps() {
-    const b2BroadPhase& bp = world_->GetContactManager().m_broadPhase;
-    movedProxies_.clear();
-    // Colliders whose fixtures, body type or body switch changed since the last pass.
-    std::vector<ColliderRec*> queued;
-    queued.swap(toWatch_);
-    for (ColliderRec* rec : queued) {
-        rec->queued = false;
-        if (rec->collider == nullptr || rec->watched || rec->fixtures.empty()) continue;
-        if (rec->body->type == b2_dynamicBody || !rec->body->body->IsEnabled()) continue;
-        Watch(*rec);
-    }
-    for (std::size_t i = 0; i < watched_.size(); ++i) {
-        WatchedProxy& w = watched_[i];
-        const b2AABB& now = bp.GetFatAABB(w.proxy);
-        if (SameBox(now, w.fat)) continue;
-        w.fat = now;
-        movedProxies_.push_back(static_cast<std::uint32_t>(i));
-    }
-    for (const std::uint32_t i : movedProxies_) {
-        const WatchedProxy& w = watched_[i];
-        CandidateSearch search{this, &bp, w.rec, w.rec->fixtures[w.fixture], w.proxy};
-        bp.Query(&search, w.fat);
-    }
-
-    for (std::size_t i = 0; i < candidates_.size();) {
-        const Candidate& c = candidates_[i];
-        const bool alive = c.recA->proxyGeneration == c.generationA &&
-                           c.recB->proxyGeneration == c.generationB &&
-                           bp.TestOverlap(c.proxyA, c.proxyB);
-        if (!alive) {
-            candidateIndex_.erase(ProxyPairKey(c.proxyA, c.proxyB));
-            if (i + 1 != candidates_.size()) {
-                candidates_[i] = candidates_.back();
-                const Candidate& moved = candidates_[i];
-                candidateIndex_[ProxyPairKey(moved.proxyA, moved.proxyB)] = i;
-            }
-            candidates_.pop_back();
-            continue;
-        }
-        ++i;
-        ColliderRec& a = *c.recA;
-        ColliderRec& b = *c.recB;
-        if (!a.trigger && !b.trigger) continue;  // two solids that code moves never touch
-        if (!CollidesWith(a, b)) continue;
-        if (!b2TestOverlap(c.fixtureA->GetAABB(0), c.fixtureB->GetAABB(0))) continue;
-        if (!b2TestOverlap(c.fixtureA->GetShape(), 0, c.fixtureB->GetShape(), 0,
-                           a.body->body->GetTransform(), b.body->body->GetTransform())) {
-            continue;
-        }
-        Touch(a, b, true, nullptr);
+void World::FindGridOverlaps() {
+    RefreshGrid();
+    grid_.ForEachPair([this](std::uint32_t i, std::uint32_t j) {
+        const GridShape& a = gridShapes_[i];
+        const GridShape& b = gridShapes_[j];
+        if (a.body == b.body) return;
+        if (!a.trigger && !b.trigger) return;  // two solids that code moves never touch
+        if (!CollidesWith(a.layer, b.layer) || !ShapesOverlap(a, b)) return;
+        Touch(*a.rec, *b.rec, true, nullptr);
+    });
+    for (const FixtureRef& d : dynamicFixtures_) {
+        const b2Transform& xf = d.fixture->GetBody()->GetTransform();
+        const GridShape self{d.rec, d.rec->body, d.fixture->GetShape(), &xf, d.rec->layer,
+                             d.rec->trigger, false};
+        b2AABB box;
+        self.shape->ComputeAABB(&box, xf, 0);
+        grid_.Query(box, [&](std::uint32_t i) {
+            const GridShape& g = gridShapes_[i];
+            if (!g.gridOnly) return;  // held by Box2D, which makes that contact
+            if (!CollidesWith(self.layer, g.layer) || !ShapesOverlap(self, g)) return;
+            Touch(*self.rec, *g.rec, true, nullptr);
+        });
     }
 }
 
@@ -922,7 +832,22 @@ void World::Dispatch() {
     if (!stepPending_) return;
     stepPending_ = false;
     dispatching_ = true;
-    for (std::size_t i = 0; i < events_.size(); ++i) Deliver(events_[i]);
+    // The records, objects and bodies an event names are scattered, so they are fetched a few
+    // events ahead (records are pooled, so reading one that was switched off is safe).
+    constexpr std::size_t kAhead = 4;
+    for (std::size_t i = 0; i < events_.size(); ++i) {
+        if (i + 2 * kAhead < events_.size()) {
+            __builtin_prefetch(events_[i + 2 * kAhead].selfRec);
+            __builtin_prefetch(events_[i + 2 * kAhead].otherRec);
+        }
+        if (i + kAhead < events_.size()) {
+            const ColliderRec* ahead = events_[i + kAhead].selfRec;
+            __builtin_prefetch(ahead->object);
+            __builtin_prefetch(ahead->body);
+            __builtin_prefetch(events_[i + kAhead].self);
+        }
+        Deliver(events_[i]);
+    }
     dispatching_ = false;
     events_.clear();
     collisions_.clear();
@@ -1024,7 +949,7 @@ void World::Deliver(const Event& e) {
 }
 
 bool World::Accepts(const ColliderRec& rec, int layerMask) const {
-    if (rec.fixtures.empty() || !rec.body->body->IsEnabled()) return false;
+    if (rec.fixtures.empty() || !rec.body->enabled) return false;
     if (rec.trigger && !queriesHitTriggers) return false;
     const int layer = rec.object->layer();
     return (static_cast<unsigned>(layerMask) >> (static_cast<unsigned>(layer) & 31u)) & 1u;

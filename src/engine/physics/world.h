@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/physics/grid.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/shapes.h"
 #include "engine/time/time.h"
@@ -28,6 +29,12 @@ struct BodyRec {
     // A kinematic body with no velocity and no pending move: only code moves it, so the step
     // has nothing to write back.
     bool still = false;
+    bool enabled = true;  // the Rigidbody2D's simulated switch (Box2D's own also follows gridOnly)
+    // Not dynamic, only triggers, and moved by code alone (static, or kinematic with no
+    // velocity): its Box2D body is switched off, so moving it costs Box2D nothing, and its
+    // colliders are paired and found through the world's grid.
+    bool gridOnly = false;
+    bool stale = false;  // moved since the grid's boxes were computed (in World::staleBodies_)
     std::vector<ColliderRec*> colliders;
     // Pose last taken from or given to the Transform (the rotation as the Transform reads it,
     // so an unchanged Transform is noticed without converting angles).
@@ -66,35 +73,24 @@ struct ColliderRec {
     int layer = 0;
     bool shapeDirty = true;
     std::size_t index = 0;  // in World::colliders_
-    // Overlaps between bodies that are not dynamic (see World::FindStaticOverlaps): while
-    // `watched`, watchSlots[i] is fixture i's entry in World::watched_. `proxyGeneration`
-    // changes whenever those proxies may have been replaced, which retires every candidate pair
-    // naming the old ones. `queued`: in World::toWatch_, to be looked at by the next pass.
-    bool watched = false;
-    bool queued = false;
-    std::uint32_t proxyGeneration = 0;
-    std::vector<std::uint32_t> watchSlots;
 };
 
-// One broad-phase proxy of a collider on a body that is not dynamic, with the fat box it had at
-// the latest step. Kept in one dense array, so the per-step look for re-inserted proxies reads
-// nothing else.
-struct WatchedProxy {
+// One fixture of an enabled body, in the lists the grid pass reads.
+struct FixtureRef {
     ColliderRec* rec = nullptr;
-    int32 proxy = -1;
-    std::uint32_t fixture = 0;  // index in rec->fixtures
-    b2AABB fat;
+    b2Fixture* fixture = nullptr;
 };
 
-// Two fixtures of bodies that are not dynamic whose fat broad-phase boxes overlap: the only
-// pairs the overlap pass tests shape against shape. Valid while both generations match.
-struct Candidate {
-    ColliderRec* recA = nullptr;
-    ColliderRec* recB = nullptr;
-    b2Fixture* fixtureA = nullptr;
-    b2Fixture* fixtureB = nullptr;
-    int32 proxyA = -1, proxyB = -1;
-    std::uint32_t generationA = 0, generationB = 0;
+// What the pair pass reads of one grid fixture, copied when the boxes are computed, so that
+// testing a pair reads two entries of one array instead of following the records.
+struct GridShape {
+    ColliderRec* rec;
+    const BodyRec* body;
+    const b2Shape* shape;
+    const b2Transform* xf;  // the body's, in place
+    int layer;
+    bool trigger;
+    bool gridOnly;
 };
 
 // A pair of colliders that touched at the latest step. `a` has the lower serial.
@@ -171,6 +167,8 @@ public:
     void SyncTransforms();
     void SyncBody(BodyRec& body);  // one body to its Transform
     void UpdateStill(BodyRec& body);
+    // Takes the body out of Box2D's broad phase, or puts it back, as gridOnly says it should be.
+    void PlaceBody(BodyRec& body);
     // Sync, Box2D step, write-back and pair update; the callbacks wait for Dispatch.
     void Step(float dt);
     void Dispatch();
@@ -179,6 +177,10 @@ public:
     b2World& b2() { return *world_; }
     bool Accepts(const ColliderRec& rec, int layerMask) const;
     const std::unordered_map<std::uint64_t, Pair>& pairs() const { return pairs_; }
+    // Calls fn(fixture) for the fixtures of gridOnly bodies whose box overlaps `box` (Box2D's
+    // own queries find every other fixture).
+    template <class F>
+    void QueryGrid(const b2AABB& box, F&& fn);
 
     static ColliderRec* RecOf(const b2Fixture* f) {
         return reinterpret_cast<ColliderRec*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
@@ -190,6 +192,7 @@ public:
 
 private:
     bool CollidesWith(const ColliderRec& a, const ColliderRec& b) const;
+    bool CollidesWith(int layerA, int layerB) const;
     BodyRec* NewBody(Rigidbody2D* rb, Transform* follow, b2BodyType type);
     void FreeBody(BodyRec* body);
     BodyRec* NearestBody(Collider2D* c) const;
@@ -207,17 +210,12 @@ private:
     void CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach);
     void PostStep();
     void UpdatePairs();
-    struct ProxyLookup;
-    struct CandidateSearch;
-    struct PairFeed;
-    // Pairs the proxies moved since the last step, for Box2D and for the overlap pass.
-    void FeedPairs();
-    // Forgets the collider's proxies and queues it: the next overlap pass looks at it again.
-    void Unwatch(ColliderRec& rec);
-    void Watch(ColliderRec& rec);
-    void AddCandidate(ColliderRec& a, b2Fixture* fa, int32 pa, ColliderRec& b, b2Fixture* fb,
-                      int32 pb);
-    void FindStaticOverlaps();
+    // The grid over the fixtures of enabled bodies that are not dynamic, brought up to date.
+    void RefreshGrid();
+    // The body's boxes in the grid no longer hold. A query between steps checks a few such
+    // bodies itself instead of rebuilding the grid for each.
+    void BoxesMoved(BodyRec& body);
+    void FindGridOverlaps();
     void Touch(ColliderRec& a, ColliderRec& b, bool trigger, b2Contact* contact);
     void DropPairsOf(Collider2D* c, std::uint32_t serial);
     void ForgetPair(const Pair& p);
@@ -239,16 +237,39 @@ private:
         b2Vec2 relativeVelocity;  // b's body minus a's, at the contact's start
     };
     std::vector<Begun> begun_;
-    std::vector<Candidate> candidates_;
-    std::unordered_map<std::uint64_t, std::size_t> candidateIndex_;  // proxy pair -> index
-    std::vector<WatchedProxy> watched_;
-    std::vector<ColliderRec*> toWatch_;
-    std::vector<std::uint32_t> movedProxies_;  // watched_ entries to search from (pass scratch)
-    std::uint32_t nextProxyGeneration_ = 1;
+    // Fixtures of enabled bodies that are not dynamic (gridFixtures_, boxed in gridBoxes_, the
+    // ids of grid_) and of enabled dynamic bodies, listed again when fixtures or bodies change.
+    std::vector<FixtureRef> gridFixtures_;
+    std::vector<b2AABB> gridBoxes_;
+    std::vector<GridShape> gridShapes_;
+    std::vector<FixtureRef> dynamicFixtures_;
+    BoxGrid grid_;
+    bool fixturesChanged_ = true;
+    bool boxesMoved_ = true;
+    std::vector<BodyRec*> staleBodies_;
     std::uint32_t nextSerial_ = 1;
     bool dispatching_ = false;
     bool stepPending_ = false;         // a step ran whose callbacks are not dispatched yet
 };
+
+template <class F>
+void World::QueryGrid(const b2AABB& box, F&& fn) {
+    RefreshGrid();
+    grid_.Query(box, [&](std::uint32_t i) {
+        const GridShape& g = gridShapes_[i];
+        if (g.body->gridOnly && !g.body->stale) fn(gridFixtures_[i].fixture);
+    });
+    for (const BodyRec* b : staleBodies_) {
+        if (!b->gridOnly || !b->enabled) continue;
+        for (const ColliderRec* rec : b->colliders) {
+            for (b2Fixture* f : rec->fixtures) {
+                b2AABB at;
+                f->GetShape()->ComputeAABB(&at, b->body->GetTransform(), 0);
+                if (b2TestOverlap(at, box)) fn(f);
+            }
+        }
+    }
+}
 
 inline b2Vec2 ToB2(Vector2 v) {
     return {v.x, v.y};

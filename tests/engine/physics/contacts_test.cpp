@@ -2,6 +2,7 @@
 // pooling, colliders on child objects, resizing, solid collisions and the time scale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -247,6 +248,23 @@ TEST_F(ContactsTest, ResizedAndMovedEveryFrameKeepsTheContactAndSizeZeroTouchesN
     }
 }
 
+// The trigger switch is kept while a collider has no shape, and holds once it has one again.
+TEST_F(ContactsTest, ATriggerSwitchedWhileSizeZeroIsATriggerOnceResized) {
+    GameObject* a = Body("a", {0, 0}, RigidbodyType2D::Kinematic);
+    auto* box = a->AddComponent<BoxCollider2D>();
+    Record(a);
+    GameObject* b = Body("b", {0.5f, 0}, RigidbodyType2D::Kinematic);
+    b->AddComponent<BoxCollider2D>();
+    Record(b);
+    box->SetSize({0, 0});
+    box->SetIsTrigger(true);
+    StepPhysics();
+    EXPECT_EQ(log.events(), Events{});
+    box->SetSize({1, 1});
+    StepPhysics();
+    EXPECT_EQ(log.events(), (Events{"a enter b", "b enter a"}));
+}
+
 // Colliders moved by code in small steps (inside Box2D's margins) and in jumps, switched in
 // and out of the simulation, changing body type, on layers that ignore each other: after every
 // step the touching pairs are exactly those whose boxes overlap.
@@ -343,6 +361,32 @@ TEST_F(ContactsTest, ADynamicTriggerAtRestStillMeetsWhatCodeMovesItOnto) {
     MoveTo(a, {5.2f, 0});
     StepPhysics();
     EXPECT_EQ(log.events(), (Events{"a enter b", "b enter a"}));
+}
+
+// A kinematic trigger given a velocity is moved by the physics step, and one without is moved
+// by code alone; switching between the two in the middle of a contact keeps it going, with a
+// dynamic body and with another kinematic trigger alike.
+TEST_F(ContactsTest, AKinematicTriggerKeepsItsContactsWhenItsVelocityStartsAndStops) {
+    // The order between the two pairs is not pinned, only each pair's steps.
+    auto sorted = [this] {
+        Events got = log.events();
+        std::sort(got.begin(), got.end());
+        log.Clear();
+        return got;
+    };
+    GameObject* a = Trigger("a", {0, 0});
+    Trigger("b", {0.6f, 0});
+    GameObject* c = Trigger("c", {-0.6f, 0});  // b and c do not touch
+    c->GetComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Dynamic);
+    StepPhysics();
+    EXPECT_EQ(sorted(), (Events{"a enter b", "a enter c", "b enter a", "c enter a"}));
+    auto* rb = a->GetComponent<Rigidbody2D>();
+    for (const Vector2 v : {Vector2(0.5f, 0), Vector2(0, 0), Vector2(-0.5f, 0), Vector2(0, 0)}) {
+        rb->SetVelocity(v);
+        StepPhysics();
+        EXPECT_EQ(sorted(), (Events{"a stay b", "a stay c", "b stay a", "c stay a"})) << v.x;
+    }
+    EXPECT_NEAR(a->transform()->position().x, 0.0f, 1e-4f);
 }
 
 TEST_F(ContactsTest, CollisionEnterForTwoDynamicBodies) {

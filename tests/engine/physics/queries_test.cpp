@@ -136,5 +136,45 @@ TEST_F(QueriesTest, QueriesSeeMovedTransformsAfterAStepOrASync) {
     EXPECT_NEAR(box->bounds().center.x, -5.0f, 1e-5f);
 }
 
+// Triggers on kinematic bodies that only code moves, beside colliders of every other kind: each
+// query gives them in its usual order, and sees a body moved through its Rigidbody2D at once.
+TEST_F(QueriesTest, CodeMovedTriggersAreFoundInQueryOrderBesideOtherColliders) {
+    struct Made {
+        const char* name;
+        RigidbodyType2D type;
+        bool trigger;
+    };
+    const Made made[] = {{"kinematicTrigger", RigidbodyType2D::Kinematic, true},
+                         {"dynamic", RigidbodyType2D::Dynamic, false},
+                         {"solidKinematic", RigidbodyType2D::Kinematic, false},
+                         {"staticTrigger", RigidbodyType2D::Static, true}};
+    std::vector<Rigidbody2D*> bodies;
+    for (std::size_t i = 0; i < std::size(made); ++i) {
+        Collider2D* box = BoxAt(made[i].name, {static_cast<float>(i) * 2.0f, 0}, 0, made[i].trigger);
+        bodies.push_back(box->gameObject()->AddComponent<Rigidbody2D>());
+        bodies.back()->SetBodyType(made[i].type);
+    }
+    StepPhysics();
+    const std::vector<std::string> all{"kinematicTrigger", "dynamic", "solidKinematic",
+                                       "staticTrigger"};
+    EXPECT_EQ(Names(Physics2D::OverlapBoxAll({3, 0}, {8, 1}, 0.0f)), all);
+    std::vector<std::string> hit;
+    for (const RaycastHit2D& h : Physics2D::RaycastAll({-2, 0}, {1, 0}, 20.0f)) {
+        hit.push_back(h.collider->name());
+    }
+    EXPECT_EQ(hit, all);
+    EXPECT_EQ(Physics2D::OverlapPoint({6, 0})->name(), "staticTrigger");
+
+    // Moved through the body, between steps: found at once where it went, no longer where it was.
+    bodies[0]->SetPosition({10, 3});
+    EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), nullptr);
+    ASSERT_NE(Physics2D::OverlapPoint({10, 3}), nullptr);
+    EXPECT_EQ(Physics2D::OverlapPoint({10, 3})->name(), "kinematicTrigger");
+    const RaycastHit2D down = Physics2D::Raycast({10, 10}, {0, -1}, 20.0f);
+    ASSERT_NE(down.collider, nullptr);
+    EXPECT_EQ(down.collider->name(), "kinematicTrigger");
+    EXPECT_NEAR(down.point.y, 3.5f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace engine::testing

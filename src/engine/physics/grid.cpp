@@ -1,0 +1,91 @@
+#include "engine/physics/grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::physics_detail {
+
+namespace {
+// A box covering more cells than this is tested against every other box instead.
+constexpr std::int64_t kMaxCells = 64;
+// Cell indices stay well inside 32 bits, so ranges and products never overflow.
+constexpr double kMaxIndex = 1 << 28;
+
+bool Finite(const b2AABB& b) {
+    return std::isfinite(b.lowerBound.x) && std::isfinite(b.lowerBound.y) &&
+           std::isfinite(b.upperBound.x) && std::isfinite(b.upperBound.y);
+}
+}  // namespace
+
+bool BoxGrid::Overlap(const b2AABB& a, const b2AABB& b) {
+    return a.lowerBound.x <= b.upperBound.x && b.lowerBound.x <= a.upperBound.x &&
+           a.lowerBound.y <= b.upperBound.y && b.lowerBound.y <= a.upperBound.y;
+}
+
+bool BoxGrid::Range(const b2AABB& box, Cell& lo, Cell& hi) const {
+    if (!Finite(box)) return false;
+    const double x0 = std::floor(double{box.lowerBound.x} * inverseCell_);
+    const double y0 = std::floor(double{box.lowerBound.y} * inverseCell_);
+    const double x1 = std::floor(double{box.upperBound.x} * inverseCell_);
+    const double y1 = std::floor(double{box.upperBound.y} * inverseCell_);
+    if (std::fabs(x0) > kMaxIndex || std::fabs(y0) > kMaxIndex || std::fabs(x1) > kMaxIndex ||
+        std::fabs(y1) > kMaxIndex) {
+        return false;
+    }
+    lo = {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0)};
+    hi = {static_cast<std::int32_t>(x1), static_cast<std::int32_t>(y1)};
+    return (std::int64_t{hi.x} - lo.x + 1) * (std::int64_t{hi.y} - lo.y + 1) <= kMaxCells;
+}
+
+std::uint32_t BoxGrid::Bucket(Cell c) const {
+    const std::uint32_t h = static_cast<std::uint32_t>(c.x) * 73856093u ^
+                            static_cast<std::uint32_t>(c.y) * 19349663u;
+    return (h ^ (h >> 15)) & mask_;
+}
+
+void BoxGrid::Build(const std::vector<b2AABB>& boxes) {
+    boxes_ = &boxes;
+    // Cells twice the mean box size: a box then covers one to four cells.
+    double size = 0.0;
+    std::size_t counted = 0;
+    for (const b2AABB& b : boxes) {
+        if (!Finite(b)) continue;
+        const double w = double{b.upperBound.x} - b.lowerBound.x;
+        const double h = double{b.upperBound.y} - b.lowerBound.y;
+        size += std::max(w, h);
+        ++counted;
+    }
+    const double cell = counted > 0 ? std::max(2.0 * size / static_cast<double>(counted), 1e-3) : 1.0;
+    inverseCell_ = static_cast<float>(1.0 / cell);
+
+    first_.resize(boxes.size());
+    placed_.clear();
+    big_.clear();
+    scratch_.clear();
+    for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+        if (!Finite(boxes[i])) continue;
+        Cell lo, hi;
+        if (!Range(boxes[i], lo, hi)) {
+            big_.push_back(i);
+            continue;
+        }
+        first_[i] = lo;
+        placed_.push_back(i);
+        for (std::int32_t y = lo.y; y <= hi.y; ++y) {
+            for (std::int32_t x = lo.x; x <= hi.x; ++x) scratch_.push_back({i, {x, y}});
+        }
+    }
+
+    // Buckets: a power of two at least twice the items, filled by counting.
+    std::uint32_t buckets = 16;
+    while (buckets < 2 * scratch_.size()) buckets *= 2;
+    mask_ = buckets - 1;
+    starts_.assign(buckets + 1, 0);
+    for (const Item& it : scratch_) ++starts_[Bucket(it.cell) + 1];
+    for (std::uint32_t b = 0; b < buckets; ++b) starts_[b + 1] += starts_[b];
+    items_.resize(scratch_.size());
+    fill_.assign(starts_.begin(), starts_.end() - 1);
+    for (const Item& it : scratch_) items_[fill_[Bucket(it.cell)]++] = it;
+}
+
+}  // namespace engine::physics_detail
