@@ -217,6 +217,35 @@ void CheckTargets(const std::string& file, std::string_view inSrc, const std::st
     }
 }
 
+// The engine module of a path below src/ ("engine/ui/text.cpp": "ui"), empty outside it.
+// Objects and time are one library (behaviours own routines, the frame loop drives
+// behaviours), so each may use the other's private headers.
+std::string EngineModule(std::string_view inSrc) {
+    if (FirstPart(inSrc) != "engine") return {};
+    const std::string_view rest = inSrc.substr(inSrc.find('/') + 1);
+    const std::string module(rest.substr(0, rest.find('/')));
+    return module == "time" ? "object" : module;
+}
+
+bool InsideModule(std::string_view inSrc, const std::string& headerModule) {
+    const std::string own = EngineModule(inSrc);
+    return !own.empty() && own == (headerModule == "time" ? "object" : headerModule);
+}
+
+// Private headers one engine module shares with another on purpose, with who may use them:
+// the font cache hands out SDL_ttf fonts, a type no public header may carry, to the UI's
+// texts as well as to the world's text meshes.
+bool SharedInsideTheEngine(std::string_view inSrc, std::string_view header) {
+    struct Shared {
+        std::string_view header;
+        std::string_view module;
+    };
+    static constexpr Shared kShared[] = {{"engine/render/font_cache.h", "ui"}};
+    return std::any_of(std::begin(kShared), std::end(kShared), [&](const Shared& s) {
+        return s.header == header && EngineModule(inSrc) == s.module;
+    });
+}
+
 void CheckIncludes(const std::string& file, std::string_view inSrc, const std::string& code,
                    std::vector<Finding>& findings) {
     static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
@@ -240,11 +269,12 @@ void CheckIncludes(const std::string& file, std::string_view inSrc, const std::s
         } else if (allowed.count(target->name) == 0) {
             findings.push_back({file, line,
                                 "includes \"" + header + "\": " + Above(*target, *own, allowed)});
-        } else if (target->name == "engine" && own->name != "engine") {
-            // engine/<module>/<file>: only <module>.h is public.
+        } else if (target->name == "engine") {
+            // engine/<module>/<file>: only <module>.h is public, to other modules too.
             const std::string rest = header.substr(header.find('/') + 1);
             const std::string module = rest.substr(0, rest.find('/'));
-            if (rest != module + "/" + module + ".h") {
+            if (rest != module + "/" + module + ".h" && !InsideModule(inSrc, module) &&
+                !SharedInsideTheEngine(inSrc, header)) {
                 findings.push_back({file, line,
                                     "includes \"" + header + "\", a private header of engine/" +
                                         module + ": include \"engine/" + module + "/" + module +

@@ -114,19 +114,30 @@ TEST_F(PlantedTree, TargetsLinkOnlyTheLayersBelow) {
                            "which stands on battle, combat, core, data, engine, geometry, services"}));
 }
 
-TEST_F(PlantedTree, OnlyPublicEngineHeadersOutsideTheEngine) {
+TEST_F(PlantedTree, OnlyPublicEngineHeadersOutsideTheirModule) {
     Plant("src/core/a.cpp",
           "#include \"engine/base/base.h\"\n"
           "#include \"engine/base/log.h\"\n"
           "#include \"engine/time/time.h\"\n"
           "#include \"engine/time/routine.h\"\n");
-    // Engine modules may use each other's private headers.
-    Plant("src/engine/ui/a.cpp", "#include \"engine/base/log.h\"\n#include \"engine/render/font_cache.h\"\n");
+    // Inside the engine too, with two exceptions: objects and time are one library, and the
+    // font cache is shared with the UI alone.
+    Plant("src/engine/ui/a.cpp",
+          "#include \"engine/ui/ui_internal.h\"\n"
+          "#include \"engine/base/log.h\"\n"
+          "#include \"engine/render/font_cache.h\"\n");
+    Plant("src/engine/object/a.cpp", "#include \"engine/time/routine.h\"\n");
+    Plant("src/engine/time/a.cpp", "#include \"engine/object/world.h\"\n");
+    Plant("src/engine/anim/a.cpp", "#include \"engine/render/font_cache.h\"\n");
     EXPECT_EQ(Check(), (std::vector<std::string>{
                            "src/core/a.cpp:2: includes \"engine/base/log.h\", a private header of "
                            "engine/base: include \"engine/base/base.h\"",
                            "src/core/a.cpp:4: includes \"engine/time/routine.h\", a private header "
-                           "of engine/time: include \"engine/time/time.h\""}));
+                           "of engine/time: include \"engine/time/time.h\"",
+                           "src/engine/anim/a.cpp:1: includes \"engine/render/font_cache.h\", a "
+                           "private header of engine/render: include \"engine/render/render.h\"",
+                           "src/engine/ui/a.cpp:2: includes \"engine/base/log.h\", a private header "
+                           "of engine/base: include \"engine/base/base.h\""}));
 }
 
 TEST_F(PlantedTree, GuardedCallsOnlyInTheirOwnersFiles) {

@@ -10,8 +10,7 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "engine/base/log.h"
-#include "engine/scene/description.h"
+#include "engine/base/base.h"
 #include "engine/scene/scene.h"
 
 namespace engine {

@@ -54,7 +54,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/curve.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 #include "engine/render/render.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/anim/system.h"
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 
 namespace engine {
 

@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/render/render.h"
 #include "engine/scene/scene.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/audio/backend.h"
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 
 namespace engine::audio {
 

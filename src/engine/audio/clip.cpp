@@ -4,7 +4,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/clip_synth.h"
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 
 namespace engine {
 

@@ -44,7 +44,7 @@
 #include <string_view>
 
 #include "engine/audio/audio.h"
-#include "engine/scene/description.h"
+#include "engine/scene/scene.h"
 
 namespace engine::audio {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/audio/audio.h"
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/audio/backend.h"
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/time/time.h"
 
 namespace engine {

@@ -5,3 +5,4 @@
 #include "engine/base/datetime.h"  // C#-compatible dates, durations, time zones, the wall clock
 #include "engine/base/codec.h"     // Base64, SHA-256, URL form encoding
 #include "engine/base/format.h"    // C#-compatible number and text formatting and parsing
+#include "engine/base/markup.h"    // rich-text colour mark-up ("<color=yellow>")

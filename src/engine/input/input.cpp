@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/input/input_state.h"
 #include "engine/time/time.h"
 

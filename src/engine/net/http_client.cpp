@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/net/net.h"
 #include "engine/net/transfer.h"
 

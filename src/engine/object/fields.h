@@ -26,9 +26,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/base/enum_text.h"
-#include "engine/base/log.h"
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/object/ref.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <unordered_map>
 
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/object/game_object.h"
 
 namespace engine {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/platform/platform.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/platform_state.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <exception>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/net/net.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/platform_state.h"

@@ -1,4 +1,4 @@
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/prefs/prefs.h"
 
 namespace engine {

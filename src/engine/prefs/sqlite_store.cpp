@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/prefs/prefs.h"
 
 namespace engine {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/scene/description.h"
+#include "engine/scene/scene.h"
 
 namespace engine::art {
 

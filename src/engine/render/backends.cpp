@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/render/gpu_screen.h"
 #include "engine/render/render_system.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 #include "engine/render/texture.h"
 

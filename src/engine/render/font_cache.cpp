@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 
 namespace engine::detail {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 
 namespace engine::detail {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/render/line_renderer_strip.h"
 
 namespace engine {

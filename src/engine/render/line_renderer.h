@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 #include "engine/render/renderer.h"
 

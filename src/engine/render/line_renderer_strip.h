@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/render/renderer.h"
 
 namespace engine {

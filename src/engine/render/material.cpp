@@ -6,10 +6,9 @@
 #include <set>
 #include <sstream>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/render/art.h"
 #include "engine/render/sprite.h"
-#include "engine/scene/description.h"
 #include "engine/scene/scene.h"
 
 namespace engine {

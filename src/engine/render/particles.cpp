@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/time/time.h"
 
 namespace engine {

@@ -31,9 +31,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
-#include "engine/time/system.h"
+#include "engine/time/time.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 

@@ -2,7 +2,7 @@
 // Private to the render module: the software rasteriser every backend draws with.
 #include <cstdint>
 
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/render/gpu_screen.h"
 #include "engine/render/raster.h"
 #include "engine/render/worker_pool.h"

@@ -34,8 +34,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/math.h"
-#include "engine/object/fields.h"
+#include "engine/base/base.h"
+#include "engine/object/object.h"
 #include "engine/render/texture.h"
 
 namespace engine {

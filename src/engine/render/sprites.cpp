@@ -4,7 +4,7 @@
 #include <map>
 #include <sstream>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/render/art.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/scene.h"

@@ -9,8 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/base/log.h"
-#include "engine/base/markup.h"
+#include "engine/base/base.h"
 #include "engine/render/font_cache.h"
 
 namespace engine {

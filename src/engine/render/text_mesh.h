@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 #include "engine/render/renderer.h"
 #include "engine/tween/tween.h"

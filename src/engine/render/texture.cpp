@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/render/jpeg.h"
 
 namespace engine {

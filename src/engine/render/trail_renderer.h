@@ -15,9 +15,9 @@
 #include <span>
 #include <vector>
 
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
-#include "engine/time/system.h"
+#include "engine/time/time.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/renderer.h"
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/scene/resources.h"
 
 namespace engine::content {

@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/object/fields.h"
+#include "engine/object/object.h"
 
 namespace engine {
 

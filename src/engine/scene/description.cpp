@@ -4,7 +4,7 @@
 #include <charconv>
 #include <optional>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 
 namespace engine::content {
 

@@ -1,8 +1,9 @@
 #pragma once
-// Private to the engine: the one reader of content descriptions, the JSON files that modules
+// The one reader of content descriptions, the JSON files that modules and game code
 // turn into their own objects (animator controllers, audio clips, mixers, sprite art,
-// materials). A loader walks the parsed JSON, builds each child's JSON pointer with Child,
-// and calls Fail at the first thing it rejects; ReadDescription turns that into one message,
+// materials, and the game's own content kinds). A loader walks the parsed JSON, builds each
+// child's JSON pointer with Child, and calls Fail at the first thing it rejects; ReadDescription
+// turns that into one message,
 //   "<file>:<line>:<column>: <pointer>: <what is wrong>"
 // with the line and column of the value the pointer names ("(root)" for the whole
 // document). A text that does not parse reads "<file>:<line>:<column>: <what is wrong>".

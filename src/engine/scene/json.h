@@ -27,7 +27,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "engine/object/fields.h"
+#include "engine/object/object.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/scene/json_io.h"
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/scene/resources.h"
 
 #include <algorithm>

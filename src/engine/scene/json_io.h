@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/object/fields.h"
+#include "engine/object/object.h"
 #include "engine/scene/content_files.h"
 
 namespace engine::content {

@@ -1,6 +1,6 @@
 #include "engine/scene/object_builder.h"
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/scene/json_io.h"
 #include "engine/scene/resources.h"
 

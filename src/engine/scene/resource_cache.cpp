@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/scene/content_files.h"
 #include "engine/scene/json_io.h"
 #include "engine/scene/object_builder.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/scene/content_files.h"
 #include "engine/scene/resource_cache.h"
 

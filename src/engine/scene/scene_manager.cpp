@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/scene/content_files.h"
 #include "engine/scene/object_builder.h"
 #include "engine/scene/resources.h"

@@ -51,7 +51,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/base/curve.h"
+#include "engine/base/base.h"
 #include "engine/tween/ease.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/tween/core.h"
 
 namespace engine::tween {

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/object/ref.h"
+#include "engine/object/object.h"
 #include "engine/tween/core.h"
 
 namespace engine::tween::detail {

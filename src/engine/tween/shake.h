@@ -5,7 +5,7 @@
 // (engine::Random), so a seeded run shakes the same way every time.
 #include <functional>
 
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/tween/core.h"
 
 namespace engine::tween {

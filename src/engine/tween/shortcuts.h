@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 #include "engine/tween/core.h"
 #include "engine/tween/path.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 #include "engine/tween/core.h"
 #include "engine/tween/record.h"

@@ -22,7 +22,7 @@
 // unless a group on the way sets ignoreParentGroups.
 #include <vector>
 
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 #include "engine/render/render.h"
 #include "engine/tween/tween.h"

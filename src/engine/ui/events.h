@@ -23,7 +23,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 #include "engine/render/render.h"
 

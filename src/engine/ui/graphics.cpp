@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/base/markup.h"
+#include "engine/base/base.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_internal.h"
 

@@ -8,7 +8,7 @@
 // a child's size along an axis gives it its preferred size (LayoutElement, the text's or
 // image's own, else its current size), stretched with childForceExpand to share the free
 // space. childAlignment places the whole block when it is smaller than the group.
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/rect_transform.h"

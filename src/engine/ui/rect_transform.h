@@ -12,7 +12,7 @@
 // anchoredPosition to match.
 #include <array>
 
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 #include "engine/tween/tween.h"
 

@@ -8,7 +8,7 @@
 // normalizedPosition: (0, 0) shows the content's lower-left, (1, 1) its upper-right;
 // horizontalNormalizedPosition 0 is the left edge, verticalNormalizedPosition 1 the top.
 // onValueChanged gets normalizedPosition whenever the content moved.
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 #include "engine/ui/events.h"
 #include "engine/ui/rect_transform.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 #include "engine/ui/events.h"
 #include "engine/ui/graphics.h"

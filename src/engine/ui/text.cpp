@@ -9,8 +9,7 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "engine/base/log.h"
-#include "engine/base/markup.h"
+#include "engine/base/base.h"
 #include "engine/render/font_cache.h"
 #include "engine/ui/ui_internal.h"
 
