@@ -3,9 +3,11 @@
 #include "store/advertisements.h"
 #include "store/google_service.h"
 #include "store/inapp_controller.h"
+#include "store/runtime_helper.h"
 
 void RegisterStoreClasses() {
     engine::RegisterComponent<MyAPI::Advertisements>();
     engine::RegisterComponent<GoogleService>();
     engine::RegisterComponent<InappController>();
+    engine::RegisterComponent<MyUtils::RuntimeHelper>();
 }
