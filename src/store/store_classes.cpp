@@ -1,7 +1,10 @@
 #include "store/store_classes.h"
 
+#include "store/ad_placeholders.h"
 #include "store/advertisements.h"
 #include "store/google_service.h"
+#include "store/iron_src_reward.h"
+#include "store/my_notification.h"
 #include "store/inapp_controller.h"
 #include "store/runtime_helper.h"
 
@@ -10,4 +13,11 @@ void RegisterStoreClasses() {
     engine::RegisterComponent<GoogleService>();
     engine::RegisterComponent<InappController>();
     engine::RegisterComponent<MyUtils::RuntimeHelper>();
+    engine::RegisterComponent<IronSrcReward>();
+    engine::RegisterComponent<MyNotification>();
+    engine::RegisterComponent<MyAPI::CustomIronsource>();
+    engine::RegisterComponent<MyAPI::CustomFacebook>();
+    engine::RegisterComponent<MyAPI::CustomAppLovin>();
+    engine::RegisterComponent<MyAPI::CustomMoPub>();
+    engine::RegisterComponent<MyAPI::CustomAdColony>();
 }

@@ -1,0 +1,193 @@
+// The ads front on the local remote-configuration services: where its settings come from,
+// which adapters it makes, and the interstitial gate on the game clock.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/platform/platform.h"
+#include "engine/prefs/prefs.h"
+#include "store/advertisements.h"
+#include "store/iron_src_reward.h"
+#include "support/engine_fixture.h"
+
+using MyAPI::Advertisements;
+using MyAPI::SupportedAdvertisers;
+
+namespace {
+
+MyAPI::AdvertiserSettings Network(SupportedAdvertisers network, bool useSDK = true) {
+    MyAPI::AdvertiserSettings entry(network);
+    entry.useSDK = useSDK;
+    entry.platformSettings.push_back({.platform = 0, .enabled = true, .appId = "app"});
+    return entry;
+}
+
+class AdsFrontTest : public engine::testing::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = std::filesystem::path(::testing::TempDir()) / (std::string("kelvarin-ads-") + info->name());
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+        engine::DataFolder::SetRoot(root_);
+    }
+    void TearDown() override {
+        engine::RemoteConfig::JoinWorkers();
+        EngineFixture::TearDown();
+        std::filesystem::remove_all(root_);
+    }
+    void WriteRemote(const std::string& json) {
+        ASSERT_TRUE(engine::DataFolder::WriteText(engine::RemoteConfig::kFileName, json));
+    }
+    // A front whose scene default runs the inert network 2, and `extra` after it.
+    Advertisements* MakeFront() {
+        front_ = MakeWith<Advertisements>("Ads");
+        front_->adSettings.advertiserSettings = {Network(SupportedAdvertisers::IronSource),
+                                                 Network(SupportedAdvertisers::Facebook, false)};
+        return front_;
+    }
+    bool RunUntilInitialised(int maxFrames = 900) {
+        for (int i = 0; i < maxFrames && !front_->isInit; ++i) Frame();
+        return front_->isInit;
+    }
+    void Frame() {
+        Step();
+        engine::Platform::Pump();
+    }
+    std::vector<SupportedAdvertisers> Networks() const {
+        std::vector<SupportedAdvertisers> types;
+        for (const auto& a : front_->allAdvertisers) types.push_back(a.typeAds);
+        return types;
+    }
+
+    std::filesystem::path root_;
+    Advertisements* front_ = nullptr;
+};
+
+// Each source of settings, and which adapters come out of it, in order.
+TEST_F(AdsFrontTest, SettingsSourcesChooseTheAdapters) {
+    const std::vector<SupportedAdvertisers> sceneDefault = {SupportedAdvertisers::IronSource};
+    struct Row {
+        const char* name;
+        const char* file;  // null: no remote file
+        engine::RemoteConfig::TestControls controls;
+        std::vector<SupportedAdvertisers> expected;
+        std::vector<std::string> errors;  // error lines expected besides "allAdvertisers="
+        const char* logLine;             // a plain line expected, or null
+    };
+    const char* valid =
+        R"({"APIInfo": {"lastTimeShowInterstitial": 5, "advertiserSettings": [)"
+        R"({"advertiser": 4, "useSDK": true}, {"advertiser": 2, "useSDK": true}]}})";
+    const Row rows[] = {
+        {"valid [4, 2]", valid, {}, {SupportedAdvertisers::Facebook, SupportedAdvertisers::IronSource}, {}, "load={"},
+        {"empty object", R"({"APIInfo": "{}"})", {}, sceneDefault, {}, "load={}"},
+        {"absent key", R"({"other": 1})", {}, sceneDefault, {}, "load={}"},
+        {"malformed", R"({"APIInfo": "{\"advertiserSettings\": ["})", {}, sceneDefault,
+         {"json error format={\"advertiserSettings\": ["}, nullptr},
+        {"empty list", R"({"APIInfo": {"advertiserSettings": []}})", {}, sceneDefault, {}, nullptr},
+        {"silent first, second serves", R"({"APIInfo": {"advertiserSettings": [{"advertiser": 4, "useSDK": true}]}})",
+         {.firstSilent = true}, {SupportedAdvertisers::Facebook}, {}, "Time out remote velmora"},
+        {"silent first, second fails", nullptr, {.firstSilent = true}, sceneDefault, {}, "FirebaseRemote - key APIInfo"},
+        {"silent first, malformed second", R"({"APIInfo": "[1"})", {.firstSilent = true}, sceneDefault,
+         {"json error format=[1"}, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        engine::Console::ClearLines();
+        if (row.file != nullptr) WriteRemote(row.file);
+        engine::RemoteConfig::SetTestControls(row.controls);
+        MakeFront();
+        ASSERT_TRUE(RunUntilInitialised());
+        EXPECT_EQ(Networks(), row.expected);
+        EXPECT_EQ(ErrorCount("allAdvertisers=" + std::to_string(row.expected.size())), 1u);
+        for (const std::string& error : row.errors) EXPECT_EQ(ErrorCount(error), 1u) << error;
+        if (row.logLine != nullptr) EXPECT_FALSE(Lines(engine::LogLevel::Log, row.logLine).empty()) << row.logLine;
+        engine::RemoteConfig::JoinWorkers();
+        engine::DestroyImmediate(front_->gameObject());
+        engine::DataFolder::Delete(engine::RemoteConfig::kFileName);
+        Step();
+    }
+}
+
+TEST_F(AdsFrontTest, AFirstAnswerAfterTheSecondPathInitialisedIsLoggedAndChangesNothing) {
+    WriteRemote(R"({"APIInfo": {"advertiserSettings": [{"advertiser": 4, "useSDK": true}]}})");
+    engine::RemoteConfig::SetTestControls({.firstAnswerPumps = 400});
+    MakeFront();
+    ASSERT_TRUE(RunUntilInitialised(390));
+    EXPECT_EQ(front_->fetchedVelmoraStatus, 1);
+    EXPECT_EQ(Networks(), std::vector{SupportedAdvertisers::Facebook});
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_EQ(front_->fetchedVelmoraStatus, 2);
+    EXPECT_FALSE(Lines(engine::LogLevel::Log, "load={").empty());
+    EXPECT_EQ(Networks(), std::vector{SupportedAdvertisers::Facebook});
+    EXPECT_EQ(ErrorCount("allAdvertisers="), 1u);
+}
+
+TEST_F(AdsFrontTest, TheInterstitialGateRunsOnGameTimeAndRestartsWithoutAReadyNetwork) {
+    engine::RemoteConfig::SetTestControls({});
+    MakeFront();
+    ASSERT_TRUE(RunUntilInitialised());
+    int closed = 0;
+    auto request = [&] {
+        const std::size_t before = Lines(engine::LogLevel::Log, "no ads show full").size();
+        front_->ShowInterstitial([&] { ++closed; });
+        return Lines(engine::LogLevel::Log, "no ads show full").size() > before;  // passed the gate
+    };
+    EXPECT_TRUE(request()) << "the first request after initialisation passes";
+    EXPECT_FALSE(request()) << "no ready network still restarted the cooldown";
+    front_->lastTimeShowInterstitial = engine::Time::time() - 19.9f;
+    EXPECT_FALSE(request());
+    front_->lastTimeShowInterstitial = engine::Time::time() - 20.0f;
+    EXPECT_TRUE(request()) << "equality passes";
+    EXPECT_EQ(closed, 4) << "every request calls back at once";
+
+    engine::Prefs::SetInt("RemoveAds", 1);
+    front_->lastTimeShowInterstitial = engine::Time::time() - 100.0f;
+    EXPECT_FALSE(request()) << "ads removed";
+    EXPECT_EQ(closed, 5);
+}
+
+TEST_F(AdsFrontTest, NoReadyRewardedVideoNeverCallsBackThroughFrontOrFacade) {
+    engine::RemoteConfig::SetTestControls({});
+    MakeFront();
+    ASSERT_TRUE(RunUntilInitialised());
+    int calls = 0;
+    front_->ShowRewardedVideo([&](bool) { ++calls; });
+    EXPECT_FALSE(IronSrcReward::Instance()->IsReady());
+    IronSrcReward::Instance()->Show(nullptr, [&](AdShowResult) { ++calls; });
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(calls, 0);
+    EXPECT_THROW(IronSrcReward::Instance()->Show(nullptr, nullptr), std::invalid_argument);
+}
+
+TEST_F(AdsFrontTest, ANotImplementedNetworkEndsInitialisationWithAnErrorAndTheGameGoesOn) {
+    WriteRemote(R"({"APIInfo": {"advertiserSettings": [{"advertiser": 3, "useSDK": true}, {"advertiser": 2, "useSDK": true}]}})");
+    engine::RemoteConfig::SetTestControls({});
+    MakeFront();
+    ASSERT_TRUE(RunUntilInitialised());
+    EXPECT_EQ(ErrorCount("not implemented"), 1u);
+    EXPECT_TRUE(front_->interstitialAdvertisers.empty());
+    int closed = 0;
+    front_->ShowInterstitial([&] { ++closed; });
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(front_->IsRewardVideoAvailable());
+}
+
+TEST_F(AdsFrontTest, RemoteValuesComeFromTheSecondServiceOnceReadyWithoutCarriageReturns) {
+    WriteRemote(R"({"GiftCodeTest": "a\r\nb", "count": 7})");
+    engine::RemoteConfig::SetTestControls({.secondDelayMs = 50});
+    MakeFront();
+    EXPECT_EQ(front_->GetStringRemoteConfig("GiftCodeTest", "none"), "none");
+    ASSERT_TRUE(RunUntilInitialised());
+    engine::RemoteConfig::JoinWorkers();
+    engine::RemoteConfig::JoinWorkers();
+    EXPECT_EQ(front_->GetStringRemoteConfig("GiftCodeTest", "none"), "a\nb");
+    EXPECT_EQ(front_->GetStringRemoteConfig("missing", "none"), "");
+    EXPECT_EQ(front_->GetLongRemoteConfig("count", 0), 7);
+}
+
+}  // namespace
