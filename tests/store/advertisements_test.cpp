@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -68,59 +69,65 @@ protected:
     Advertisements* front_ = nullptr;
 };
 
-// Each source of settings, and which adapters come out of it, in order.
-TEST_F(AdsFrontTest, SettingsSourcesChooseTheAdapters) {
-    const std::vector<SupportedAdvertisers> sceneDefault = {SupportedAdvertisers::IronSource};
-    struct Row {
-        const char* name;
-        const char* file;  // null: no remote file
-        engine::RemoteConfig::TestControls controls;
-        std::vector<SupportedAdvertisers> expected;
-        std::vector<std::string> errors;  // error lines expected besides "allAdvertisers="
-        const char* logLine;             // a plain line expected, or null
-    };
-    const char* valid =
-        R"({"APIInfo": {"lastTimeShowInterstitial": 5, "advertiserSettings": [)"
-        R"({"advertiser": 4, "useSDK": true}, {"advertiser": 2, "useSDK": true}]}})";
-    const Row rows[] = {
-        {"valid [4, 2]", valid, {}, {SupportedAdvertisers::Facebook, SupportedAdvertisers::IronSource}, {}, "load={"},
-        {"empty object", R"({"APIInfo": "{}"})", {}, sceneDefault, {}, "load={}"},
-        {"absent key", R"({"other": 1})", {}, sceneDefault, {}, "load={}"},
-        {"malformed", R"({"APIInfo": "{\"advertiserSettings\": ["})", {}, sceneDefault,
-         {"json error format={\"advertiserSettings\": ["}, nullptr},
-        {"empty list", R"({"APIInfo": {"advertiserSettings": []}})", {}, sceneDefault, {}, nullptr},
-        {"silent first, second serves", R"({"APIInfo": {"advertiserSettings": [{"advertiser": 4, "useSDK": true}]}})",
-         {.firstSilent = true}, {SupportedAdvertisers::Facebook}, {}, "Time out remote velmora"},
-        {"silent first, second fails", nullptr, {.firstSilent = true}, sceneDefault, {}, "FirebaseRemote - key APIInfo"},
-        {"silent first, malformed second", R"({"APIInfo": "[1"})", {.firstSilent = true}, sceneDefault,
-         {"json error format=[1"}, nullptr},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        engine::Console::ClearLines();
-        if (row.file != nullptr) WriteRemote(row.file);
-        engine::RemoteConfig::SetTestControls(row.controls);
-        MakeFront();
-        ASSERT_TRUE(RunUntilInitialised());
-        EXPECT_EQ(Networks(), row.expected);
-        EXPECT_EQ(ErrorCount("allAdvertisers=" + std::to_string(row.expected.size())), 1u);
-        for (const std::string& error : row.errors) EXPECT_EQ(ErrorCount(error), 1u) << error;
-        if (row.logLine != nullptr) EXPECT_FALSE(Lines(engine::LogLevel::Log, row.logLine).empty()) << row.logLine;
-        engine::RemoteConfig::JoinWorkers();
-        engine::DestroyImmediate(front_->gameObject());
-        engine::DataFolder::Delete(engine::RemoteConfig::kFileName);
-        Step();
+// Each source of settings, and which adapters come out of it, in order. One process per row:
+// the second service keeps what it activated, and the 10-s cap runs on real time.
+struct SettingsRow {
+    const char* name;
+    const char* file;  // null: no remote file
+    engine::RemoteConfig::TestControls controls;
+    std::vector<SupportedAdvertisers> expected;
+    std::vector<std::string> errors;  // error lines expected besides "allAdvertisers="
+    const char* logLine;              // a plain line expected, or null
+};
+
+void PrintTo(const SettingsRow& row, std::ostream* os) { *os << row.name; }
+
+const std::vector<SupportedAdvertisers> kSceneDefault = {SupportedAdvertisers::IronSource};
+
+const SettingsRow kSettingsRows[] = {
+    {"valid",
+     R"({"APIInfo": {"lastTimeShowInterstitial": 5, "advertiserSettings": [)"
+     R"({"advertiser": 4, "useSDK": true}, {"advertiser": 2, "useSDK": true}]}})",
+     {}, {SupportedAdvertisers::Facebook, SupportedAdvertisers::IronSource}, {}, "load={"},
+    {"emptyObject", R"({"APIInfo": "{}"})", {}, kSceneDefault, {}, "load={}"},
+    {"absentKey", R"({"other": 1})", {}, kSceneDefault, {}, "load={}"},
+    {"malformed", R"({"APIInfo": "{\"advertiserSettings\": ["})", {}, kSceneDefault,
+     {"json error format={\"advertiserSettings\": ["}, nullptr},
+    {"emptyList", R"({"APIInfo": {"advertiserSettings": []}})", {}, kSceneDefault, {}, nullptr},
+    {"silentFirstSecondServes", R"({"APIInfo": {"advertiserSettings": [{"advertiser": 4, "useSDK": true}]}})",
+     {.firstSilent = true}, {SupportedAdvertisers::Facebook}, {}, "Time out remote velmora"},
+    {"silentFirstSecondFails", nullptr, {.firstSilent = true}, kSceneDefault, {}, "FirebaseRemote - key APIInfo"},
+    {"silentFirstMalformedSecond", R"({"APIInfo": "[1"})", {.firstSilent = true}, kSceneDefault,
+     {"json error format=[1"}, nullptr},
+};
+
+class AdsSettingsSourceTest : public AdsFrontTest, public ::testing::WithParamInterface<SettingsRow> {};
+
+TEST_P(AdsSettingsSourceTest, ChoosesTheAdapters) {
+    const SettingsRow& row = GetParam();
+    if (row.file != nullptr) WriteRemote(row.file);
+    engine::RemoteConfig::SetTestControls(row.controls);
+    MakeFront();
+    ASSERT_TRUE(RunUntilInitialised());
+    EXPECT_EQ(Networks(), row.expected);
+    EXPECT_EQ(ErrorCount("allAdvertisers=" + std::to_string(row.expected.size())), 1u);
+    for (const std::string& error : row.errors) EXPECT_EQ(ErrorCount(error), 1u) << error;
+    if (row.logLine != nullptr) {
+        EXPECT_FALSE(Lines(engine::LogLevel::Log, row.logLine).empty()) << row.logLine;
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Rows, AdsSettingsSourceTest, ::testing::ValuesIn(kSettingsRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AdsFrontTest, AFirstAnswerAfterTheSecondPathInitialisedIsLoggedAndChangesNothing) {
     WriteRemote(R"({"APIInfo": {"advertiserSettings": [{"advertiser": 4, "useSDK": true}]}})");
-    engine::RemoteConfig::SetTestControls({.firstAnswerPumps = 400});
+    engine::RemoteConfig::SetTestControls({.firstAnswerPumps = 300});
     MakeFront();
-    ASSERT_TRUE(RunUntilInitialised(390));
+    ASSERT_TRUE(RunUntilInitialised(290));
     EXPECT_EQ(front_->fetchedVelmoraStatus, 1);
     EXPECT_EQ(Networks(), std::vector{SupportedAdvertisers::Facebook});
-    for (int i = 0; i < 20; ++i) Frame();
+    for (int i = 0; i < 60; ++i) Frame();
     EXPECT_EQ(front_->fetchedVelmoraStatus, 2);
     EXPECT_FALSE(Lines(engine::LogLevel::Log, "load={").empty());
     EXPECT_EQ(Networks(), std::vector{SupportedAdvertisers::Facebook});
