@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/object/object.h"
-#include "engine/time/routine.h"
+#include "engine/time/time.h"
 #include "services/service_factory.h"
 #include "services/store.h"
 #include "store/ad_settings.h"

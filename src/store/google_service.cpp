@@ -1,6 +1,6 @@
 #include "store/google_service.h"
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/prefs/prefs.h"
 
 void GoogleService::Awake() {

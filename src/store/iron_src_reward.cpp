@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "store/advertisements.h"
 
 bool IronSrcReward::IsReady() {

@@ -1,7 +1,6 @@
 #include "store/my_notification.h"
 
-#include "engine/base/datetime.h"
-#include "engine/base/random.h"
+#include "engine/base/base.h"
 #include "engine/platform/platform.h"
 
 void MyNotification::VisitFields(engine::FieldVisitor& v) {

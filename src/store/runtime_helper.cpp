@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/time/time.h"
 
 namespace MyUtils {

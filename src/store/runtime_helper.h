@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/object/object.h"
-#include "engine/time/routine.h"
+#include "engine/time/time.h"
 
 namespace MyUtils {
 

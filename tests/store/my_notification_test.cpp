@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "engine/base/datetime.h"
+#include "engine/base/base.h"
 #include "engine/platform/platform.h"
 #include "store/my_notification.h"
 #include "support/engine_fixture.h"
