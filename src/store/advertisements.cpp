@@ -8,6 +8,7 @@
 #include "engine/scene/scene.h"
 #include "engine/time/time.h"
 #include "store/ad_placeholders.h"
+#include "store/custom_velmora.h"
 #include "store/runtime_helper.h"
 
 namespace MyAPI {
@@ -151,7 +152,9 @@ ICustomAds* Advertisements::AddAdapter(int advertiser) {
     engine::GameObject* object = gameObject();
     switch (static_cast<SupportedAdvertisers>(advertiser)) {
         case SupportedAdvertisers::Admob: return nullptr;
-        case SupportedAdvertisers::Velmora: Log("CustomVelmora"); return nullptr;
+        case SupportedAdvertisers::Velmora:
+            Log("CustomVelmora");
+            return object->AddComponent<CustomVelmora>();
         case SupportedAdvertisers::IronSource: return object->AddComponent<CustomIronsource>();
         case SupportedAdvertisers::AppLovin: return object->AddComponent<CustomAppLovin>();
         case SupportedAdvertisers::Facebook: return object->AddComponent<CustomFacebook>();

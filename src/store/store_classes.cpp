@@ -2,6 +2,7 @@
 
 #include "store/ad_placeholders.h"
 #include "store/advertisements.h"
+#include "store/custom_velmora.h"
 #include "store/google_service.h"
 #include "store/iron_src_reward.h"
 #include "store/my_notification.h"
@@ -15,6 +16,7 @@ void RegisterStoreClasses() {
     engine::RegisterComponent<MyUtils::RuntimeHelper>();
     engine::RegisterComponent<IronSrcReward>();
     engine::RegisterComponent<MyNotification>();
+    engine::RegisterComponent<CustomVelmora>();
     engine::RegisterComponent<MyAPI::CustomIronsource>();
     engine::RegisterComponent<MyAPI::CustomFacebook>();
     engine::RegisterComponent<MyAPI::CustomAppLovin>();

@@ -269,4 +269,35 @@ struct TestControls {
 void SetTestControls(TestControls controls);
 }  // namespace RemoteConfig
 
+// The video-ads network. Every listener call comes in a later Platform::Pump(), on the main
+// thread; a listener must Forget itself before it goes away.
+namespace VideoAds {
+class Listener {
+public:
+    virtual ~Listener() = default;
+    virtual void OnInitializationComplete() = 0;
+    virtual void OnInitializationFailed(int error, const std::string& message) = 0;
+    virtual void OnAdLoaded(const std::string& placementId) = 0;
+    virtual void OnFailedToLoad(const std::string& placementId, int error, const std::string& message) = 0;
+    virtual void OnShowFailure(const std::string& placementId, int error, const std::string& message) = 0;
+    virtual void OnShowStart(const std::string& placementId) = 0;
+    virtual void OnShowClick(const std::string& placementId) = 0;
+    // state: skipped 0, completed 1, unknown 2
+    virtual void OnShowComplete(const std::string& placementId, int state) = 0;
+};
+enum class ShowOutcome { Finish, Skip, Fail, NoReport };
+
+void Initialize(const std::string& appId, bool testMode, Listener* listener);
+void Load(const std::string& placementId, Listener* listener);
+// Shows a loaded placement: the start, then the completion (or the failure) a pump later.
+void Show(const std::string& placementId, Listener* listener);
+void HideBanner(bool destroy);
+void Forget(Listener* listener);
+
+// Test controls: loads of a placement fail this many times first (-1: always); the next
+// shows' outcomes, oldest first (Finish once they run out).
+void SetLoadFailures(const std::string& placementId, int failures);
+void QueueShowOutcome(ShowOutcome outcome);
+}  // namespace VideoAds
+
 }  // namespace engine
