@@ -198,3 +198,19 @@ TEST_F(AdsFrontTest, RemoteValuesComeFromTheSecondServiceOnceReadyWithoutCarriag
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdsFrontTest, ARemoteFileThatDoesNotParseIsNamedAndReadsAsAbsent) {
+    WriteRemote("{\"APIInfo\": ");
+    engine::RemoteConfig::SetTestControls({});
+    MakeFront();
+    ASSERT_TRUE(RunUntilInitialised());
+    EXPECT_EQ(Networks(), std::vector{SupportedAdvertisers::IronSource});
+    const auto errors = Lines(engine::LogLevel::Error, "remote_config.json");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find((root_ / "remote_config.json").string()), std::string::npos) << errors[0];
+    EXPECT_FALSE(Lines(engine::LogLevel::Log, "load={}").empty());
+}
+
+}  // namespace
