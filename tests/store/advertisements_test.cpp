@@ -11,6 +11,7 @@
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
 #include "store/advertisements.h"
+#include "store/google_service.h"
 #include "store/iron_src_reward.h"
 #include "support/engine_fixture.h"
 
@@ -211,6 +212,24 @@ TEST_F(AdsFrontTest, ARemoteFileThatDoesNotParseIsNamedAndReadsAsAbsent) {
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors[0].find((root_ / "remote_config.json").string()), std::string::npos) << errors[0];
     EXPECT_FALSE(Lines(engine::LogLevel::Log, "load={}").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdsFrontTest, TheFrontTemplateRunsTheLocalNetworksInOrder) {
+    engine::GameObject* prototype = LoadTemplate("Store/Prefabs/AdsFront");
+    ASSERT_NE(prototype, nullptr);
+    const auto* front = prototype->GetComponent<Advertisements>();
+    ASSERT_NE(front, nullptr);
+    EXPECT_NE(prototype->GetComponent<GoogleService>(), nullptr);
+    EXPECT_EQ(front->adSettings.lastTimeShowInterstitial, 20);
+    ASSERT_EQ(front->adSettings.advertiserSettings.size(), 3u);
+    EXPECT_EQ(front->adSettings.advertiserSettings[0].advertiser, 1);
+    EXPECT_EQ(front->adSettings.advertiserSettings[1].advertiser, 0);
+    EXPECT_FALSE(front->adSettings.advertiserSettings[2].useSDK);
+    EXPECT_TRUE(front->adSettings.advertiserSettings[0].platformSettings.at(0).enabled);
 }
 
 }  // namespace

@@ -62,3 +62,16 @@ TEST_F(MyNotificationTest, NoTextsOnlyCancels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MyNotificationTest, TheTemplateHoldsCallBackTextsAndADayInterval) {
+    engine::GameObject* prototype = LoadTemplate("Store/Prefabs/DailyNotification");
+    ASSERT_NE(prototype, nullptr);
+    const auto* n = prototype->GetComponent<MyNotification>();
+    ASSERT_NE(n, nullptr);
+    EXPECT_GE(n->des.size(), 3u);
+    EXPECT_EQ(n->time, 86400000);
+}
+
+}  // namespace
