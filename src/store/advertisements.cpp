@@ -171,11 +171,11 @@ void Advertisements::Initialize() {
         if (!entry.useSDK) continue;
         ICustomAds* adapter = AddAdapter(entry.advertiser);
         if (adapter == nullptr) continue;
-        allAdvertisers.push_back({static_cast<SupportedAdvertisers>(entry.advertiser), adapter, &entry.platformSettings});
+        allAdvertisers.push_back({static_cast<SupportedAdvertisers>(entry.advertiser), adapter, entry.platformSettings});
     }
     engine::Debug::LogError("allAdvertisers=" + std::to_string(allAdvertisers.size()));
     for (const Advertiser& advertiser : allAdvertisers) {
-        advertiser.advertiserScript->InitializeAds(*advertiser.platformSettings);
+        advertiser.advertiserScript->InitializeAds(advertiser.platformSettings);
     }
     ApplySettings();
     lastTimeShowInterstitial = engine::Time::time() - adSettingsCurrent.lastTimeShowInterstitial;

@@ -22,7 +22,8 @@ namespace MyAPI {
 struct Advertiser {
     SupportedAdvertisers typeAds;
     ICustomAds* advertiserScript;
-    const std::vector<PlatformSettings>* platformSettings;  // the settings entry's list, shared
+    // A copy: a late settings answer replaces adSettingsCurrent after initialisation.
+    std::vector<PlatformSettings> platformSettings;
 };
 
 class Advertisements : public engine::Behaviour,
