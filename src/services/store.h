@@ -30,6 +30,26 @@ public:
     static void LogVideoRespawn();
     static void LogEndGameWin(std::string_view level);
     static void LogEndGameLose(std::string_view level);
+    static void LogPlayTwicePerDay();
+    static void LogVideoSpin();
+    static void LogVideoInapp();
+    static void LogVideoTryShip(std::string_view shipId);
+    static void LogBuyShip(std::string_view itemId);
+    static void LogBuyItem(std::string_view item);
+    static void LogSpentCredit(std::string_view storeItem, int numGold);
+    static void LogUpgradeShip(int shipID);
+    static void LogPurchase(float priceAmount, std::string_view priceCurrency, std::string_view packageName);
+    static void LogDailyLogin(int day);
+    static void LogRate();
+    static void LogClickCrossPromotion(std::string_view packageName);
+    static void LogClaimFriend();
+    static void LogGamePlayPVP();
+    static void LogGamePlayWorldBoss();
+    static void LogGamePlayTrial();
+    static void LogInviteSuccess();
+    static void LogInviteError();
+    static void LogInviteCancel();
+    static void LogPlay3Minute();
 };
 
 // One product of the older purchase box's catalogue (the build configuration's coin packs).

@@ -1,13 +1,16 @@
 #include "engine/base/log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace engine::Console {
 namespace {
 
-// All game code runs on the main thread; worker threads hand their results over before
-// logging, so the console keeps no lock.
+// Game code runs on the main thread, but platform SDK threads log too, so every access to
+// the captured lines and the switches takes the one lock. Lines() hands out the list itself:
+// readers call it on the main thread once the writers are done.
 struct State {
+    std::mutex lock;
     bool silent = false;
     bool echo = true;
     std::size_t capacity = 100000;
@@ -32,6 +35,7 @@ const char* prefix(LogLevel level) {
 
 void Write(LogLevel level, std::string_view text) {
     State& s = state();
+    std::lock_guard guard(s.lock);
     if (s.silent) return;
     if (s.echo) {
         std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
@@ -43,18 +47,32 @@ void Write(LogLevel level, std::string_view text) {
     s.lines.push_back({level, std::string(text)});
 }
 
-void SetSilent(bool silent) { state().silent = silent; }
-bool IsSilent() { return state().silent; }
-void SetEcho(bool echo) { state().echo = echo; }
+void SetSilent(bool silent) {
+    std::lock_guard guard(state().lock);
+    state().silent = silent;
+}
+bool IsSilent() {
+    std::lock_guard guard(state().lock);
+    return state().silent;
+}
+void SetEcho(bool echo) {
+    std::lock_guard guard(state().lock);
+    state().echo = echo;
+}
 const std::vector<LogLine>& Lines() { return state().lines; }
-void ClearLines() { state().lines.clear(); }
+void ClearLines() {
+    std::lock_guard guard(state().lock);
+    state().lines.clear();
+}
 void SetCaptureCapacity(std::size_t capacity) {
     State& s = state();
+    std::lock_guard guard(s.lock);
     s.capacity = capacity;
     if (s.lines.size() > capacity) s.lines.erase(s.lines.begin(), s.lines.end() - static_cast<long>(capacity));
 }
 
 std::size_t Count(LogLevel level, std::string_view needle) {
+    std::lock_guard guard(state().lock);
     std::size_t n = 0;
     for (const LogLine& line : state().lines) {
         if (line.level == level && line.text.find(needle) != std::string::npos) ++n;
@@ -63,6 +81,7 @@ std::size_t Count(LogLevel level, std::string_view needle) {
 }
 
 bool Contains(std::string_view needle) {
+    std::lock_guard guard(state().lock);
     for (const LogLine& line : state().lines) {
         if (line.text.find(needle) != std::string::npos) return true;
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <mutex>
 
 #include "engine/base/base.h"
 #include "engine/net/net.h"
@@ -22,6 +23,7 @@ struct DeferredAnswer {
 
 struct State {
     PlatformSettings settings;
+    std::mutex callsLock;  // guards calls
     std::vector<PlatformCall> calls;
     std::vector<std::string> openedUrls;
     std::vector<DeferredAnswer> deferred;
@@ -86,6 +88,7 @@ void ReapOpeners() {
 namespace platform_detail {
 
 void Record(std::string name, std::vector<std::string> args) {
+    std::lock_guard guard(state().callsLock);
     state().calls.push_back({std::move(name), std::move(args)});
 }
 
@@ -159,6 +162,7 @@ const std::vector<PlatformCall>& Calls() {
 }
 
 std::vector<PlatformCall> CallsNamed(std::string_view name) {
+    std::lock_guard guard(state().callsLock);
     std::vector<PlatformCall> named;
     for (const PlatformCall& call : state().calls) {
         if (call.name == name) named.push_back(call);
@@ -167,6 +171,7 @@ std::vector<PlatformCall> CallsNamed(std::string_view name) {
 }
 
 void ClearCalls() {
+    std::lock_guard guard(state().callsLock);
     state().calls.clear();
 }
 

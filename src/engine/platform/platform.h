@@ -8,11 +8,13 @@
 // Platform::Pump(), each can be set to fail, and every call is written to a call log that
 // tests read. Nothing here runs a shell.
 //
-// All of it is main-thread state; none of it is thread-safe.
+// All of it is main-thread state, except the call log (ad SDK threads record loads too) and
+// the second remote-configuration service, whose answers come on its worker thread.
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -229,5 +231,73 @@ void ReportScore(std::string_view board, std::int64_t score, Answer onDone = {})
 // signed in.
 bool ShowLeaderboard(std::string_view board = {});
 }  // namespace GameServices
+
+// The two remote-configuration services. Both serve "remote_config.json" of the data folder:
+// one object of key -> value, a value that is not text served as its JSON text. Without the
+// file the first service answers with no values and the second one's fetch fails; a file
+// that does not parse logs one error with its path and counts as absent.
+namespace RemoteConfig {
+inline constexpr std::string_view kFileName = "remote_config.json";
+using Values = std::map<std::string, std::string, std::less<>>;
+
+// The first service: a fetch answers in a later Platform::Pump() with the values.
+void FetchConfigs(std::function<void(const Values&)> onFetched);
+
+// The second service. Its dependency check and fetch continue on a worker thread, so their
+// answers come on that thread.
+void CheckDependencies(std::function<void(bool available)> onDone);
+void SetDefault(std::string key, std::string value);
+void Fetch(int cacheAgeSeconds, std::function<void(bool success)> onDone);
+// Makes the last successful fetch's values the served ones.
+void Activate();
+// The served value, else the default, else empty (0, false).
+std::string GetString(std::string_view key);
+std::int64_t GetLong(std::string_view key);
+bool GetBool(std::string_view key);
+// Waits until the worker threads started so far have finished.
+void JoinWorkers();
+
+// Test controls: pumps before the first service answers (at least 1; it never answers when
+// silenced), the second service's worker delay, silence and failing dependency check.
+struct TestControls {
+    int firstAnswerPumps = 1;
+    bool firstSilent = false;
+    int secondDelayMs = 0;
+    bool secondSilent = false;
+    bool dependenciesFail = false;
+};
+void SetTestControls(TestControls controls);
+}  // namespace RemoteConfig
+
+// The video-ads network. Every listener call comes in a later Platform::Pump(), on the main
+// thread; a listener must Forget itself before it goes away.
+namespace VideoAds {
+class Listener {
+public:
+    virtual ~Listener() = default;
+    virtual void OnInitializationComplete() = 0;
+    virtual void OnInitializationFailed(int error, const std::string& message) = 0;
+    virtual void OnAdLoaded(const std::string& placementId) = 0;
+    virtual void OnFailedToLoad(const std::string& placementId, int error, const std::string& message) = 0;
+    virtual void OnShowFailure(const std::string& placementId, int error, const std::string& message) = 0;
+    virtual void OnShowStart(const std::string& placementId) = 0;
+    virtual void OnShowClick(const std::string& placementId) = 0;
+    // state: skipped 0, completed 1, unknown 2
+    virtual void OnShowComplete(const std::string& placementId, int state) = 0;
+};
+enum class ShowOutcome { Finish, Skip, Fail, NoReport };
+
+void Initialize(const std::string& appId, bool testMode, Listener* listener);
+void Load(const std::string& placementId, Listener* listener);
+// Shows a loaded placement: the start, then the completion (or the failure) a pump later.
+void Show(const std::string& placementId, Listener* listener);
+void HideBanner(bool destroy);
+void Forget(Listener* listener);
+
+// Test controls: loads of a placement fail this many times first (-1: always); the next
+// shows' outcomes, oldest first (Finish once they run out).
+void SetLoadFailures(const std::string& placementId, int failures);
+void QueueShowOutcome(ShowOutcome outcome);
+}  // namespace VideoAds
 
 }  // namespace engine
