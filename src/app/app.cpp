@@ -1,11 +1,5 @@
 #include "app/app.h"
 
-#include "app/showcase.h"
-#include "core/core_classes.h"
-#include "data/data.h"
-#include "frontend/frontend_classes.h"
-#include "store/store_classes.h"
-
 #include <chrono>
 #include <filesystem>
 #include <limits>
@@ -21,7 +15,6 @@
 #include "engine/render/render.h"
 #include "engine/scene/scene.h"
 #include "engine/time/time.h"
-#include "engine/ui/ui.h"
 
 namespace kelvarin {
 namespace {
@@ -55,7 +48,6 @@ struct Runtime {
     std::unique_ptr<engine::AudioSystem> audio;
 
     Runtime(bool window, std::unique_ptr<engine::RenderBackend> backend) {
-        RegisterComponents();
         engine::SceneManager::Attach(engine);
         engine.AddPhaseHook(engine::Phase::EarlyUpdate, [](engine::Engine&) {
             engine::Http::Pump();
@@ -124,15 +116,6 @@ void EndProcess() {
 }
 
 }  // namespace
-
-void RegisterComponents() {
-    engine::ui::RegisterComponents();
-    RegisterDataClasses();
-    RegisterStoreClasses();
-    RegisterCoreClasses();
-    RegisterFrontendClasses();
-    engine::RegisterComponent<Showcase>();
-}
 
 std::optional<Screenshot> ParseScreenshot(const std::string& text) {
     const auto colon = text.find(':');

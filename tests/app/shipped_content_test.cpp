@@ -52,7 +52,6 @@ class ShippedContent : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        kelvarin::RegisterComponents();
         render_ = std::make_unique<engine::RenderSystem>(engine(), engine::MakeNullBackend());
         audio_ = std::make_unique<engine::AudioSystem>(engine());
     }

@@ -45,6 +45,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/math.h"
+#include "engine/object/class_registry.h"
 #include "engine/object/fields.h"
 #include "engine/object/ref.h"
 #include "engine/time/routine.h"
@@ -590,16 +591,20 @@ public:
 };
 
 // ---- class registry: create components by class name (content loading).
+// Every ENGINE_COMPONENT / ENGINE_BEHAVIOUR class registers itself during static
+// initialisation of any program with a file that includes its declaration; kelvarin_library
+// makes every declaration of a linked library part of the program (docs/ARCHITECTURE.md,
+// "Class registration"). A name two classes share is ambiguous (see class_registry.h).
 namespace ComponentRegistry {
 using Factory = std::unique_ptr<Component> (*)();
-void Register(std::string_view typeName, Factory factory);
-std::unique_ptr<Component> Create(std::string_view typeName);  // null when unknown
+void Register(std::string_view typeName, const std::type_info& type, Factory factory);
+// Null when no class has the name; null with an error when several have it.
+std::unique_ptr<Component> Create(std::string_view typeName);
 bool Contains(std::string_view typeName);
 std::vector<std::string> Names();
 }  // namespace ComponentRegistry
 
-// Registers T by name (kTypeName) explicitly; ENGINE_COMPONENT/ENGINE_BEHAVIOUR classes also
-// register themselves during static initialisation of any program that contains them.
+// Registers T by name (kTypeName) explicitly, which a declared class never needs.
 template <class T>
 void RegisterComponent();
 
@@ -706,16 +711,17 @@ bool IsDispatchable(const Behaviour* behaviour, bool includeDisabled = false);
 //     };
 //
 // Steps must be overridden as public or protected members (the macro reads which ones the
-// class overrides, so only those are dispatched to it).
+// class overrides, so only those are dispatched to it). Each macro also gives the class its
+// registrar, kRegisteredByName, whose initialiser runs during static initialisation in every
+// file that includes the declaration: that is all it takes for content to name the class.
 
 #define ENGINE_DETAIL_CLASS_COMMON(Class, Base)                                          \
 public:                                                                                  \
     using Super = Base;                                                                  \
     static constexpr std::string_view kTypeName = #Class;                                \
-    std::string_view TypeName() const override {                                         \
-        (void)::engine::detail::kComponentRegistered<Class>;                             \
-        return kTypeName;                                                                \
-    }                                                                                    \
+    static inline const bool kRegisteredByName =                                         \
+        ::engine::detail::RegisterComponentClass<Class>();                               \
+    std::string_view TypeName() const override { return kTypeName; }                     \
     std::unique_ptr<::engine::Component> CloneComponent() const override {               \
         return ::engine::detail::CloneComponentOf<Class>(*this);                         \
     }                                                                                    \
@@ -788,13 +794,11 @@ std::unique_ptr<Component> CloneComponentOf(const C& c) {
 template <class C>
 bool RegisterComponentClass() {
     if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>) {
-        ComponentRegistry::Register(C::kTypeName, [] { return std::unique_ptr<Component>(new C()); });
+        ComponentRegistry::Register(C::kTypeName, typeid(C),
+                                    [] { return std::unique_ptr<Component>(new C()); });
     }
     return true;
 }
-template <class C>
-inline const bool kComponentRegistered = RegisterComponentClass<C>();
-
 template <class C>
 constexpr int ExecutionOrderOf() {
     if constexpr (requires { typename C::ExecutionOrderOwner; }) {
