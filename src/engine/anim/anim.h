@@ -14,7 +14,4 @@
 namespace engine::anim {
 // Adds the Animation phase hook to `engine` (once per engine).
 void Install(Engine& engine);
-// Registers the module's component and data asset classes for content files that name them
-// (Animator, SkeletonAnimation, SkeletonAnimator, SkeletonDataAsset). Call before loading.
-void RegisterComponents();
 }  // namespace engine::anim

@@ -108,13 +108,6 @@ void EnsureInstalled() {
     if (Engine* engine = Engine::Current()) Install(*engine);
 }
 
-void RegisterComponents() {
-    RegisterComponent<Animator>();
-    RegisterComponent<SkeletonAnimation>();
-    RegisterComponent<SkeletonAnimator>();
-    RegisterDataAsset<SkeletonDataAsset>();
-}
-
 namespace detail {
 void Register(Animator* animator) {
     Animators().Add(animator);

@@ -247,7 +247,6 @@ void Install(Engine& engine) {
     });
     i.engine = &engine;
     i.token = token;
-    RegisterComponents();
 }
 
 Tween MoveAnchored(AnchoredTarget* target, Vector2 to, float duration) {

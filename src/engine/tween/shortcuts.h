@@ -48,13 +48,9 @@ enum class RotateMode {
 };
 
 // Registers tween::Update in the frame loop's tween phase of `engine` (scaled and unscaled
-// frame deltas from Time), and registers the tween components by class name. Idempotent;
-// every tween made while an engine is current installs it by itself, so calling this is only
-// needed to be explicit.
+// frame deltas from Time). Idempotent; every tween made while an engine is current installs
+// it by itself, so calling this is only needed to be explicit.
 void Install(Engine& engine);
-// Registers TweenPath and TweenAnimation for creation by class name (content loading).
-// Install does it too; a program that loads content before any tween exists calls this.
-void RegisterComponents();
 
 // Makes `object` the target of a tween made from getters and setters (anchored positions,
 // material floats): the calls by target find it and it ends when the object is destroyed.

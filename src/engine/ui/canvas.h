@@ -134,10 +134,8 @@ float GroupAlpha(const GameObject* object);
 bool GroupsAllowInteraction(const GameObject* object);
 bool GroupsBlockRaycasts(const GameObject* object);
 // Registers the UI's frame-loop work (layout and canvas placement before events; drawing
-// before the render system) and the UI classes for content. Idempotent; canvases and event
-// systems install it themselves.
+// before the render system). Idempotent; canvases and event systems install it themselves.
 void Install(Engine& engine);
-void RegisterComponents();
 }  // namespace ui
 
 }  // namespace engine
