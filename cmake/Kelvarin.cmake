@@ -29,7 +29,8 @@ endif()
 # it, directly or through other libraries, with no list of classes to keep. One generated
 # source per library (written at build time by cmake/DeclaredClasses.cmake, whenever one of
 # the library's files changes) includes each header next to the sources that declares a
-# class, and refers to each source that declares one; every program that links the library
+# class, and refers to each source given here that declares one (a source added later with
+# target_sources is not seen, so give them all here); every program that links the library
 # is made to keep that generated source (a link option of the library), so the linker keeps
 # every declaration and its static registrar with it. A library without sources is just the
 # generated source, so a folder that starts empty needs nothing when its first classes
@@ -47,7 +48,8 @@ function(kelvarin_library target)
       # The source's anchor, a symbol it defines through the engine's class_registry.h.
       file(RELATIVE_PATH _relative ${CMAKE_SOURCE_DIR} ${_path})
       string(MAKE_C_IDENTIFIER "kelvarin_source_${_relative}" _anchor)
-      set_property(SOURCE ${_path} APPEND PROPERTY COMPILE_DEFINITIONS KELVARIN_SOURCE_ANCHOR=${_anchor})
+      set_property(SOURCE ${_path} APPEND PROPERTY
+                   COMPILE_DEFINITIONS KELVARIN_SOURCE_ANCHOR=${_anchor})
       list(APPEND _sources ${_path})
       list(APPEND _anchors ${_anchor})
     endif()
