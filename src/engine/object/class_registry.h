@@ -4,8 +4,8 @@
 // initialisation of any program that contains it, in an order nobody chooses; so when two
 // classes of one program share a name, the order must not pick the winner. The name becomes
 // ambiguous instead: creating by it fails with an error naming both C++ classes, whichever
-// registered first. Registering one class again (explicitly, or from several files) changes
-// nothing.
+// registered first. Only another class makes a name ambiguous: one class registering again
+// changes nothing.
 #include <algorithm>
 #include <functional>
 #include <map>

@@ -604,10 +604,6 @@ bool Contains(std::string_view typeName);
 std::vector<std::string> Names();
 }  // namespace ComponentRegistry
 
-// Registers T by name (kTypeName) explicitly, which a declared class never needs.
-template <class T>
-void RegisterComponent();
-
 // ---- tags and layers (process-wide registries)
 namespace Tags {
 // "Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player", "GameController"
@@ -893,11 +889,6 @@ void CollectInChildren(const GameObject* go, bool includeInactive, bool firstOnl
 }
 
 }  // namespace detail
-
-template <class T>
-void RegisterComponent() {
-    detail::RegisterComponentClass<T>();
-}
 
 template <class T>
 T* GameObject::GetComponent() const {

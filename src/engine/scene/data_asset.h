@@ -65,12 +65,6 @@ bool RegisterDataAssetClass() {
 }
 }  // namespace detail
 
-// Registers T by name explicitly, which a declared class never needs.
-template <class T>
-void RegisterDataAsset() {
-    detail::RegisterDataAssetClass<T>();
-}
-
 }  // namespace engine
 
 // Declares a data asset class: its type name and its registration for loading by "type".

@@ -25,10 +25,6 @@ class TwinShot : public engine::Strategy {
 
 namespace {
 
-class Single : public engine::Behaviour {
-    ENGINE_BEHAVIOUR(Single, engine::Behaviour)
-};
-
 using ClassRegistry = engine::testing::EngineFixture;
 
 TEST_F(ClassRegistry, ANameTwoClassesShareCreatesNeitherAndSaysWhich) {
@@ -39,15 +35,6 @@ TEST_F(ClassRegistry, ANameTwoClassesShareCreatesNeitherAndSaysWhich) {
 
     EXPECT_EQ(engine::StrategyRegistry::Create("TwinShot"), nullptr);
     EXPECT_EQ(Lines(engine::LogLevel::Error, "first::TwinShot").size(), 1u);
-}
-
-TEST_F(ClassRegistry, RegisteringOneClassAgainKeepsItsName) {
-    engine::RegisterComponent<Single>();
-    engine::RegisterComponent<Single>();
-    engine::Component* made = MakeObject("Go")->AddComponent("Single");
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->TypeName(), "Single");
-    EXPECT_EQ(ErrorCount(), 0u);
 }
 
 }  // namespace
