@@ -204,7 +204,7 @@ struct EnumSlotFor final : EnumSlot {
     }
 };
 
-// Resolves `target` to the T it stands for (see ObjectRefSlot::Set); defined in object.h.
+// Resolves `target` to the T it stands for (see ObjectRefSlot::Set); defined in game_object.h.
 template <class T>
 T* ResolveRefTarget(Object* target);
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/object/world.h"
+#include "engine/time/scheduler.h"
 
 namespace engine {
 
@@ -183,11 +184,11 @@ bool Behaviour::isActiveAndEnabled() const {
 }
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
-    return detail::World::Get().StartRoutine(this, std::move(routine), {});
+    return detail::RoutineScheduler::Get().Start(this, std::move(routine), {});
 }
 
 RoutineHandle Behaviour::StartRoutine(std::string_view name, Routine routine) {
-    return detail::World::Get().StartRoutine(this, std::move(routine), std::string(name));
+    return detail::RoutineScheduler::Get().Start(this, std::move(routine), std::string(name));
 }
 
 RoutineHandle Behaviour::StartRoutine(std::string_view methodName, const MethodArg& arg) {
@@ -199,19 +200,19 @@ RoutineHandle Behaviour::StartRoutine(std::string_view methodName, const MethodA
     }
     Routine r;
     if (!SafeCall(this, methodName, [&] { r = m->call(*this, arg); })) return {};
-    return detail::World::Get().StartRoutine(this, std::move(r), std::string(methodName));
+    return detail::RoutineScheduler::Get().Start(this, std::move(r), std::string(methodName));
 }
 
 void Behaviour::StopRoutine(RoutineHandle handle) {
-    if (auto* w = detail::World::TryGet()) w->StopRoutine(handle);
+    if (auto* s = detail::RoutineScheduler::TryGet()) s->Stop(handle);
 }
 
 void Behaviour::StopRoutine(std::string_view name) {
-    if (auto* w = detail::World::TryGet()) w->StopRoutinesNamed(this, name);
+    if (auto* s = detail::RoutineScheduler::TryGet()) s->StopNamed(this, name);
 }
 
 void Behaviour::StopAllRoutines() {
-    if (auto* w = detail::World::TryGet()) w->StopAllRoutines(this);
+    if (auto* s = detail::RoutineScheduler::TryGet()) s->StopAll(this);
 }
 
 bool Behaviour::HasMethod(std::string_view methodName) const { return Methods().Find(methodName) != nullptr; }

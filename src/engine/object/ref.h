@@ -98,6 +98,11 @@ private:
     bool destroyed_ = false;
 };
 
+// Destroy / DestroyImmediate / DontDestroyOnLoad as free functions.
+inline void Destroy(Object* obj, float delaySeconds = 0.0f) { Object::Destroy(obj, delaySeconds); }
+inline void DestroyImmediate(Object* obj) { Object::DestroyImmediate(obj); }
+inline void DontDestroyOnLoad(Object* obj) { Object::DontDestroyOnLoad(obj); }
+
 namespace detail {
 template <class T>
 SlotId SlotOfPointer(const T* p) {

@@ -6,6 +6,7 @@
 #include <typeinfo>
 #include <unordered_set>
 
+#include "engine/time/scheduler.h"
 #include "engine/time/time.h"
 
 namespace engine::detail {
@@ -87,7 +88,7 @@ void DispatchList::Settle() {
 
 // ---- World basics
 
-World::World(TimeState& time) : time_(time) {
+World::World(TimeState& time, RoutineScheduler& routines) : time_(time), routines_(routines) {
     persistent_ = std::make_unique<Scene>();
     persistent_->name_ = "DontDestroyOnLoad";
     persistent_->special_ = true;
@@ -114,6 +115,12 @@ World* World::TryGet() {
 
 bool World::SceneIsLive(const Scene* s) { return s != nullptr && s->loaded_ && !s->prototypes_; }
 
+bool World::CanRunRoutines(const Behaviour* b) {
+    return b != nullptr && !b->IsDestroyed() && !b->destroyRequested_ && b->enabled_ &&
+           b->gameObject_ != nullptr && b->gameObject_->activeInHierarchy_ &&
+           !b->gameObject_->destroyRequested_;
+}
+
 bool World::Dispatchable(const Behaviour* b, bool includeDisabled) {
     if (b->IsDestroyed() || b->destroyRequested_ || b->pendingActivation_) return false;
     const GameObject* go = b->gameObject();
@@ -138,12 +145,7 @@ void World::Shutdown() {
         }
         if (scenes_.empty() && persistent_->rootCount() == 0 && prototypes_->rootCount() == 0) break;
     }
-    for (RoutineTask* t : taskOrder_) {
-        if (t != nullptr && !t->done) {
-            t->stopped = true;
-            if (t->running == 0) FinishTask(t);
-        }
-    }
+    routines_.StopEverything();
     invokes_.clear();
     destroyQueue_.clear();
     delayedDestroys_.clear();
@@ -472,7 +474,7 @@ void World::RefreshLive(Behaviour* b) {
         if (b->live_) AddToDispatch(b);
     } else {
         RemoveFromDispatch(b);
-        StopAllRoutines(b);
+        routines_.StopAll(b);
         if (b->stepMask_ & kStepOnDisable) RunStep(b, "OnDisable", [b] { b->OnDisable(); });
     }
 }
@@ -610,7 +612,7 @@ void World::Silence(Component* c) {
     c->destroyRequested_ = true;
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
         RemoveFromDispatch(b);
-        StopAllRoutines(b);
+        routines_.StopAll(b);
         CancelInvokes(b, {}, true);
     }
 }
@@ -724,7 +726,7 @@ void World::DestroyBatch(const std::vector<Object*>& items) {
         if (b == nullptr || !b->live_) continue;
         b->live_ = false;
         RemoveFromDispatch(b);
-        StopAllRoutines(b);
+        routines_.StopAll(b);
         if (b->stepMask_ & kStepOnDisable) RunStep(b, "OnDisable", [b] { b->OnDisable(); });
     }
     for (const Ref<Behaviour>& r : behaviours) {
@@ -732,7 +734,7 @@ void World::DestroyBatch(const std::vector<Object*>& items) {
         if (b == nullptr || !b->awoken_) continue;
         b->awoken_ = false;  // OnDestroy runs once
         if (b->stepMask_ & kStepOnDestroy) RunStep(b, "OnDestroy", [b] { b->OnDestroy(); });
-        StopAllRoutines(b);  // in case OnDestroy started one
+        routines_.StopAll(b);  // in case OnDestroy started one
     }
     // Now everything reads as none.
     for (Component* c : loose) {
@@ -786,6 +788,7 @@ void World::DestroyBatch(const std::vector<Object*>& items) {
         Invalidate(go);
         graveyard_.emplace_back(go);
     }
+    routines_.StopOrphanedWaits();
 }
 
 void World::Invalidate(Object* o) {
@@ -793,7 +796,7 @@ void World::Invalidate(Object* o) {
     if (auto* b = dynamic_cast<Behaviour*>(o)) {
         b->live_ = false;
         RemoveFromDispatch(b);
-        StopAllRoutines(b);
+        routines_.StopAll(b);
         CancelInvokes(b, {}, true);
     }
     o->destroyed_ = true;
@@ -851,7 +854,7 @@ bool World::CallMethod(Behaviour* b, std::string_view method, const MethodArg& a
     if (m == nullptr) return false;
     Routine routine;
     const bool ok = SafeCall(b, method, [&] { routine = m->call(*b, arg); });
-    if (ok && routine.valid()) StartRoutine(b, std::move(routine), std::string(method));
+    if (ok && routine.valid()) routines_.Start(b, std::move(routine), std::string(method));
     return ok;
 }
 

@@ -12,9 +12,7 @@
 // routines and invokes stopped) and queues it; the Destroy phase runs OnDisable then
 // OnDestroy of a whole batch before any of it reads as none. Memory goes to a graveyard freed
 // at the end of Engine::Step, so raw pointers held by running code never dangle.
-#include <coroutine>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -26,6 +24,7 @@
 namespace engine::detail {
 
 struct TimeState;
+class RoutineScheduler;
 
 struct DispatchEntry {
     std::int64_t key;
@@ -56,29 +55,6 @@ private:
     bool iterating_ = false;
 };
 
-struct RoutineTask {
-    std::uint32_t index = 0;
-    std::uint32_t generation = 0;
-    std::uint64_t sequence = 0;
-    Behaviour* host = nullptr;
-    std::string name;
-    std::coroutine_handle<> root;
-    std::coroutine_handle<> leaf;
-    WaitKind wait = WaitKind::None;
-    int waitFrame = 0;
-    std::uint64_t waitPass = 0;  // end-of-frame / fixed pass counter when the wait began
-    double waitStart = 0.0;
-    double waitSeconds = 0.0;
-    std::function<bool()> predicate;
-    std::shared_ptr<AsyncOperation> operation;
-    AsyncOperation* operationRaw = nullptr;
-    RoutineHandle other;
-    std::exception_ptr error;
-    int running = 0;
-    bool done = false;
-    bool stopped = false;
-};
-
 struct InvokeEntry {
     Ref<Behaviour> host;
     std::string method;
@@ -97,7 +73,7 @@ struct DelayedDestroy {
 
 class World {
 public:
-    explicit World(TimeState& time);
+    World(TimeState& time, RoutineScheduler& routines);
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -107,6 +83,7 @@ public:
     static World* TryGet();
 
     TimeState& time() { return time_; }
+    RoutineScheduler& routines() { return routines_; }
 
     // ---- scenes
     Scene* CreateScene(std::string name);
@@ -144,18 +121,6 @@ public:
     void DispatchUpdate();
     void DispatchLateUpdate();
 
-    // ---- routines
-    RoutineHandle StartRoutine(Behaviour* host, Routine routine, std::string name);
-    void StopRoutine(RoutineHandle h);
-    void StopRoutinesNamed(Behaviour* host, std::string_view name);
-    void StopAllRoutines(Behaviour* host);
-    bool IsRunning(RoutineHandle h) const;
-    bool BeginWait(RoutineTask* task, const WaitSpec& spec);
-    void ResumeRoutines();
-    void ResumeFixedUpdateWaits();
-    void ResumeEndOfFrameWaits();
-    std::size_t routineCount() const { return liveTasks_; }
-
     // ---- invokes
     void AddInvoke(Behaviour* b, std::string_view method, double delay, double interval, bool repeating);
     void CancelInvokes(Behaviour* b, std::string_view method, bool all);
@@ -176,6 +141,8 @@ public:
     // Live (enabled, active, started or not) and not being destroyed; with includeDisabled
     // also disabled behaviours of active objects.
     static bool Dispatchable(const Behaviour* b, bool includeDisabled);
+    // Enabled, active and not being destroyed: may start routines (also inside Awake).
+    static bool CanRunRoutines(const Behaviour* b);
     // Pre-order over the live behaviours of the searchable scenes.
     void ForEachLiveBehaviour(const std::function<void(Behaviour*)>& fn) const;
 
@@ -197,12 +164,10 @@ private:
     void SetSceneRecursive(GameObject* go, Scene* scene);
     void ReplaceTransform(GameObject* go, std::unique_ptr<Component> t);
     void Invalidate(Object* o);
-    void RunTask(RoutineTask* task);
-    void FinishTask(RoutineTask* task);
-    void ResumeWhere(bool (*ready)(World&, RoutineTask&));
     static bool SceneIsLive(const Scene* s);
 
     TimeState& time_;
+    RoutineScheduler& routines_;
     std::vector<std::unique_ptr<Scene>> scenes_;  // ordinary loaded scenes, load order
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> prototypes_;
@@ -221,19 +186,6 @@ private:
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<std::unique_ptr<Scene>> deadScenes_;
-
-    std::vector<std::unique_ptr<RoutineTask>> tasks_;  // by slot index; null: free
-    std::vector<std::uint32_t> taskGenerations_;
-    std::vector<std::uint32_t> freeTasks_;
-    std::vector<RoutineTask*> taskOrder_;  // start order; null: ended
-    std::size_t liveTasks_ = 0;
-    std::uint64_t taskSequence_ = 0;
-    std::uint64_t fixedPass_ = 0;
-    std::uint64_t endOfFramePass_ = 0;
-    // Some routine may wait for the fixed step / the end of the frame: without one, those
-    // passes skip the scan of every routine.
-    bool fixedWaits_ = false;
-    bool endOfFrameWaits_ = false;
 
     std::vector<InvokeEntry> invokes_;
     std::uint64_t invokePass_ = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/object/world.h"
+#include "engine/time/scheduler.h"
 #include "engine/time/time.h"
 
 namespace engine {
@@ -71,7 +72,8 @@ Engine::Engine(EngineSettings settings) : settings_(settings), previous_(g_curre
     time_.maximumDeltaTime = settings.maximumDeltaTime > 0.0 ? settings.maximumDeltaTime : 1.0 / 3.0;
     time_.targetFrameRate = settings.targetFrameRate;
     MakeCurrent(this);
-    world_ = std::make_unique<detail::World>(time_);
+    routines_ = std::make_unique<detail::RoutineScheduler>(time_);
+    world_ = std::make_unique<detail::World>(time_, *routines_);
 }
 
 Engine::~Engine() {
@@ -79,6 +81,7 @@ Engine::~Engine() {
     MakeCurrent(this);  // destroy steps run with this engine current
     world_->Shutdown();
     world_.reset();
+    routines_.reset();
     MakeCurrent(self == this ? previous_ : self);
 }
 
@@ -123,15 +126,15 @@ void Engine::RunPhase(Phase phase) {
     switch (phase) {
         case Phase::Start: w.RunStartPass(); break;
         case Phase::FixedUpdate: w.DispatchFixedUpdate(); break;
-        case Phase::WaitForFixedUpdate: w.ResumeFixedUpdateWaits(); break;
+        case Phase::WaitForFixedUpdate: routines_->ResumeFixedUpdateWaits(); break;
         case Phase::Update:
             w.RunStartPass();
             w.DispatchUpdate();
             break;
-        case Phase::Routines: w.ResumeRoutines(); break;
+        case Phase::Routines: routines_->ResumeRoutines(); break;
         case Phase::Invokes: w.RunInvokes(); break;
         case Phase::LateUpdate: w.DispatchLateUpdate(); break;
-        case Phase::EndOfFrame: w.ResumeEndOfFrameWaits(); break;
+        case Phase::EndOfFrame: routines_->ResumeEndOfFrameWaits(); break;
         case Phase::Destroy: w.ProcessDestroys(); break;
         default: break;
     }

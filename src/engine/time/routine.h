@@ -18,6 +18,8 @@
 //   WaitWhile, an AsyncOperation and another routine's handle resume in the Routines phase
 //   of a later frame than the one the wait began in: the first whose condition holds (time
 //   since the wait began >= d, predicate, isDone, routine ended).
+// - A RoutineEvent's Wait() (routine_event.h) resumes in the first Routines phase that begins
+//   after the event fires.
 // - WaitForFixedUpdate resumes after the physics of the next fixed step.
 // - WaitForEndOfFrame resumes in the EndOfFrame phase of the same frame (of the next frame
 //   when it begins there).
@@ -55,6 +57,7 @@ enum class WaitKind : std::uint8_t {
     While,  // predicate false
     Operation,
     OtherRoutine,
+    Event,  // a RoutineEvent's fire
 };
 }  // namespace detail
 

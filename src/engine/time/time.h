@@ -1,6 +1,6 @@
 #pragma once
 // Public header of the time module: the game clock (Time), the frame loop (Engine) with its
-// named phases and hooks, and routines (routine.h).
+// named phases and hooks, routines (routine.h) and the events they wait for (routine_event.h).
 //
 // The clock is manual: the driver of the loop passes each frame's real elapsed seconds to
 // Engine::Step (the window passes the wall clock's, tests and the headless runner 1/60), and
@@ -14,12 +14,14 @@
 
 #include "engine/object/object.h"
 #include "engine/time/routine.h"
+#include "engine/time/routine_event.h"
 
 namespace engine {
 
 class Engine;
 
 namespace detail {
+class RoutineScheduler;
 // The current engine's clock; the static Time accessors read it.
 struct TimeState {
     double time = 0.0;               // scaled game time since start
@@ -148,6 +150,7 @@ public:
 
     detail::TimeState& clock() { return time_; }
     detail::World& world() { return *world_; }
+    detail::RoutineScheduler& routines() { return *routines_; }
 
 private:
     // Sets the engine the static Time accessors and Current() read (null: none).
@@ -164,6 +167,7 @@ private:
 
     EngineSettings settings_;
     detail::TimeState time_;
+    std::unique_ptr<detail::RoutineScheduler> routines_;
     std::unique_ptr<detail::World> world_;
     std::vector<Hook> hooks_;
     HookId nextHookId_ = 1;
