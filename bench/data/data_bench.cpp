@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -82,34 +83,53 @@ BENCHMARK(BM_LandSaveReadFile200)
 
 // 10,000 progress accesses on the SQLite store: 5,000 writes of non-flushing keys (the
 // endless snapshot, the play counter, friend claims) and 5,000 reads (coins, best scores,
-// the endless snapshot), each one store access, then one save of what changed.
+// the endless snapshot), each one store access, then one save of what changed. Every round
+// writes values the last one did not, so the save has changed rows to put on disk (SQLite
+// leaves a page alone when a row is rewritten with the bytes it already holds). The save is
+// timed on its own too: "save_ms" is its share of a round, "access_ms" the rest.
 void BM_Progress10kReadsWritesSqlite(benchmark::State& state) {
     engine::Console::SetSilent(true);
     TempFolder folder;
     engine::Prefs::Install(
         std::make_unique<engine::SqlitePrefStore>((folder.path() / "prefs.db").string()));
+    using Clock = std::chrono::steady_clock;
+    Clock::duration accessTime{}, saveTime{};
+    int round = 0;
     for (auto _ : state) {
+        ++round;
+        const auto start = Clock::now();
         int64_t sum = 0;
         for (int i = 0; i < 5000; ++i) {
             switch (i % 3) {
                 case 0:
-                    BrackleDataManager::SetEndless_lastScore(i);
+                    BrackleDataManager::SetEndless_lastScore(i + round);
                     sum += BrackleDataManager::Coin();
                     break;
                 case 1:
-                    BrackleDataManager::SetTemp_playTime(i);
+                    BrackleDataManager::SetTemp_playTime(i + round);
                     sum += BrackleDataManager::GetBestScore(i % 18, i % 2);
                     break;
                 default:
-                    BrackleDataManager::SetFriendClaimed(std::to_string(i % 50), true);
+                    BrackleDataManager::SetFriendClaimed(std::to_string(i % 50),
+                                                         (i / 50 + round) % 2 == 0);
                     sum += BrackleDataManager::endless_lastScore();
                     break;
             }
         }
         benchmark::DoNotOptimize(sum);
-        engine::Prefs::Save();
+        const auto saving = Clock::now();
+        if (!engine::Prefs::Save()) state.SkipWithError("Save failed");
+        const auto end = Clock::now();
+        accessTime += saving - start;
+        saveTime += end - saving;
     }
     state.SetItemsProcessed(state.iterations() * 10000);
+    const auto perRound = [&](Clock::duration total) {
+        return benchmark::Counter(std::chrono::duration<double, std::milli>(total).count() /
+                                  static_cast<double>(state.iterations()));
+    };
+    state.counters["access_ms"] = perRound(accessTime);
+    state.counters["save_ms"] = perRound(saveTime);
     engine::Prefs::Install(nullptr);
 }
 BENCHMARK(BM_Progress10kReadsWritesSqlite)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/object/object.h"
+#include "engine/systems/systems.h"
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
 
@@ -108,6 +109,7 @@ struct BareWorld {
 void BM_EngineFrame(benchmark::State& state) {
     Console::SetEcho(false);
     Engine engine;
+    AddEngineSystems(engine);
     int resumes = 0;
     std::vector<Mover*> movers;
     movers.reserve(kMovers);

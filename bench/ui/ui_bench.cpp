@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/render/render.h"
+#include "engine/systems/systems.h"
 #include "engine/ui/ui.h"
 
 namespace {
@@ -22,8 +23,14 @@ class WorldBody : public Behaviour {
     ENGINE_BEHAVIOUR(WorldBody, Behaviour)
 };
 
+std::unique_ptr<Engine> MakeEngine() {
+    auto engine = std::make_unique<Engine>();
+    AddEngineSystems(*engine);
+    return engine;
+}
+
 struct Scene {
-    std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+    std::unique_ptr<Engine> engine = MakeEngine();
     std::unique_ptr<RenderSystem> render =
         std::make_unique<RenderSystem>(*engine, MakeOffscreenBackend(540, 960));
     Canvas* canvas = nullptr;

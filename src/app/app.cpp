@@ -1,5 +1,11 @@
 #include "app/app.h"
 
+#include "battle/game_scene.h"
+#include "battle/gameplay_controller.h"
+#include "core/game_utils.h"
+#include "data/content_database.h"
+#include "data/progress_store.h"
+
 #include <chrono>
 #include <filesystem>
 #include <limits>
@@ -14,6 +20,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "engine/scene/scene.h"
+#include "engine/systems/systems.h"
 #include "engine/time/time.h"
 
 namespace kelvarin {
@@ -21,16 +28,15 @@ namespace {
 
 constexpr double kHeadlessFrameSeconds = 1.0 / 60.0;
 
-// Opens the player's data folder and the preference store inside it.
-bool OpenPlayerData(const RunOptions& options, std::string& error) {
+// Opens the player's data folder for this process: takes its lock (a second running copy
+// refuses to start rather than play on without saves), clears away what writes cut short by
+// an earlier process left, and installs the preference store inside it.
+bool OpenPlayerData(const RunOptions& options, std::optional<engine::DataFolderLock>& lock,
+                    std::string& error) {
     if (!options.dataDir.empty()) engine::DataFolder::SetRoot(options.dataDir);
-    std::error_code ec;
-    std::filesystem::create_directories(engine::DataFolder::Root(), ec);
-    if (ec) {
-        error = "cannot use the data folder " + engine::DataFolder::Root().string() + ": " +
-                ec.message();
-        return false;
-    }
+    lock = engine::DataFolderLock::Acquire(&error);
+    if (!lock) return false;
+    engine::DataFolder::SweepTemporaryFiles(lock->takenAt());
     auto path = engine::DataFolder::Path("prefs.db");
     if (!path) {
         error = "no preference file in the data folder";
@@ -48,7 +54,7 @@ struct Runtime {
     std::unique_ptr<engine::AudioSystem> audio;
 
     Runtime(bool window, std::unique_ptr<engine::RenderBackend> backend) {
-        engine::SceneManager::Attach(engine);
+        engine::AddEngineSystems(engine);
         engine.AddPhaseHook(engine::Phase::EarlyUpdate, [](engine::Engine&) {
             engine::Http::Pump();
             engine::Platform::Pump();
@@ -68,14 +74,42 @@ struct Runtime {
     }
 };
 
+// What the level map hands the battle: the level with its zone and name, the mode and the
+// stored difficulty.
+void ApplyBattleStart(const BattleStart& battle) {
+    const int index = battle.level.value_or(0);
+    GameUtils::currentLevel = index;
+    auto levels = engine::Resources::Load<LevelDatabase>("Data/Levels/LevelDatabase");
+    if (levels && index >= 0 && index < static_cast<int>(levels->listLevel.size())) {
+        const Level& record = levels->listLevel[static_cast<std::size_t>(index)];
+        GameUtils::currentZone = record.zoneIndex;
+        GameUtils::currentLevelName = record.LevelUIName;
+    } else {
+        engine::Debug::LogError("no level " + std::to_string(index) + " in the level list");
+    }
+    GameUtils::gameMode = battle.mode.value_or(GameplayGameMode::MISSION);
+    if (battle.difficulty) BrackleDataManager::SetHardValue(*battle.difficulty);
+}
+
+std::string ModeName(GameplayGameMode mode) {
+    switch (mode) {
+        case GameplayGameMode::ENDLESS: return "ENDLESS";
+        case GameplayGameMode::ONLINE: return "ONLINE";
+        case GameplayGameMode::MISSION: break;
+    }
+    return "MISSION";
+}
+
 // Shared by both drivers once the systems exist: the input script and the start scene.
 // False with `summary` filled in when the run cannot start.
 bool Prepare(const RunOptions& options, Runtime& runtime, engine::InputScript script,
              RunSummary& summary) {
     if (!script.events.empty()) runtime.input->SetScript(std::move(script));
-    if (!engine::SceneManager::LoadScene(options.scene)) {
+    ApplyBattleStart(options.battle);
+    const std::string scene = StartScene(options);
+    if (!engine::SceneManager::LoadScene(scene)) {
         summary.ok = false;
-        summary.error = "no scene named \"" + options.scene + "\"";
+        summary.error = "no scene named \"" + scene + "\"";
         return false;
     }
     return true;
@@ -87,23 +121,37 @@ void TakeDueScreenshots(const RunOptions& options, const Runtime& runtime, int f
     }
 }
 
+// Read while the last scene is still loaded.
 void Finish(RunSummary& summary) {
     if (engine::Scene* active = engine::SceneManager::GetActiveScene())
         summary.scene = active->name();
+    summary.level = GameUtils::currentLevel;
+    summary.mode = ModeName(GameUtils::gameMode);
+    if (GameplayController* battle = GameplayController::Instance.get()) {
+        summary.wave = battle->lastMainWave;
+        summary.coins = battle->coin;
+        summary.lives = battle->life;
+        if (battle->GameplayPhase == GameplayController::GamePhase::END) {
+            summary.result = battle->endedAsWin ? "won" : "lost";
+        }
+    }
+    if (GameScene* hud = GameScene::Instance.get()) summary.score = hud->Score();
 }
 
 // Shared by both drivers before anything opens: the input script (read first, so a bad one
 // ends the run before a window appears or player data is touched), the seed and the player's
-// data. False with `summary` filled in when the run cannot start.
-bool StartProcess(const RunOptions& options, engine::InputScript& script, RunSummary& summary) {
-    summary.scene = options.scene;
+// data, held in `lock` for the rest of the run. False with `summary` filled in when the run
+// cannot start.
+bool StartProcess(const RunOptions& options, engine::InputScript& script,
+                  std::optional<engine::DataFolderLock>& lock, RunSummary& summary) {
+    summary.scene = StartScene(options);
     if (!options.inputScript.empty() &&
         !engine::LoadInputScript(options.inputScript, script, &summary.error)) {
         summary.ok = false;
         return false;
     }
     if (options.seed) engine::Random::InitState(static_cast<int>(*options.seed));
-    if (!OpenPlayerData(options, summary.error)) {
+    if (!OpenPlayerData(options, lock, summary.error)) {
         summary.ok = false;
         return false;
     }
@@ -116,6 +164,11 @@ void EndProcess() {
 }
 
 }  // namespace
+
+std::string StartScene(const RunOptions& options) {
+    if (options.scene) return *options.scene;
+    return options.battle.any() ? kBattleScene : kDefaultScene;
+}
 
 std::optional<Screenshot> ParseScreenshot(const std::string& text) {
     const auto colon = text.find(':');
@@ -130,7 +183,8 @@ RunSummary RunHeadless(const RunOptions& options) {
     // A headless run never touches the network.
     engine::Http::SetOffline(true);
     engine::InputScript script;
-    if (!StartProcess(options, script, summary)) return summary;
+    std::optional<engine::DataFolderLock> dataLock;
+    if (!StartProcess(options, script, dataLock, summary)) return summary;
     {
         Runtime runtime(false, engine::MakeOffscreenBackend());
         if (Prepare(options, runtime, std::move(script), summary)) {
@@ -151,7 +205,8 @@ RunSummary RunHeadless(const RunOptions& options) {
 RunSummary RunWindow(const RunOptions& options) {
     RunSummary summary;
     engine::InputScript script;
-    if (!StartProcess(options, script, summary)) return summary;
+    std::optional<engine::DataFolderLock> dataLock;
+    if (!StartProcess(options, script, dataLock, summary)) return summary;
     std::string error;
     auto backend = engine::MakeWindowBackend(engine::WindowSettings{}, &error);
     if (!backend) {
@@ -207,7 +262,10 @@ RunSummary RunWindow(const RunOptions& options) {
 
 std::string FormatSummary(const RunSummary& summary) {
     std::string line = "frames=" + std::to_string(summary.frames) + " scene=" + summary.scene +
-                       " score=" + std::to_string(summary.score) + " outcome=" + summary.outcome;
+                       " level=" + std::to_string(summary.level) + " mode=" + summary.mode +
+                       " wave=" + std::to_string(summary.wave) + " score=" + std::to_string(summary.score) +
+                       " coins=" + std::to_string(summary.coins) + " lives=" + std::to_string(summary.lives) +
+                       " result=" + summary.result;
     if (!summary.ok) line += " error=\"" + summary.error + "\"";
     return line;
 }

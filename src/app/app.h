@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/game_mode.h"
+
 namespace kelvarin {
 
 struct Screenshot {
@@ -16,13 +18,27 @@ struct Screenshot {
 };
 
 inline constexpr int kDefaultHeadlessFrames = 600;
+// The start scene without --scene: the battle, until the home hub exists.
+inline constexpr const char* kDefaultScene = "Level";
+inline constexpr const char* kBattleScene = "Level";
+
+// How the battle starts (set before the first scene loads, as the level map would).
+struct BattleStart {
+    std::optional<int> level;  // index into the level list; 0 is zone 1 level 1
+    std::optional<GameplayGameMode> mode;
+    std::optional<int> difficulty;  // 0 normal, 1 hard (the stored difficulty)
+
+    bool any() const { return level || mode || difficulty; }
+};
 
 struct RunOptions {
     bool headless = false;
     // Frames to run (a quit ends sooner). Empty: headless runs kDefaultHeadlessFrames, the
     // window runs until it is closed.
     std::optional<int> frames;
-    std::string scene = "MainHome";     // start scene (the showcase until the game's scenes exist)
+    // Empty: the battle when a battle option is given, else kDefaultScene.
+    std::optional<std::string> scene;
+    BattleStart battle;
     std::string dataDir;                // empty: the platform's data folder
     std::optional<std::uint32_t> seed;  // empty: seeded from the system
     std::filesystem::path inputScript;  // empty: none
@@ -32,11 +48,19 @@ struct RunOptions {
 struct RunSummary {
     int frames = 0;
     std::string scene;
+    int level = 0;
+    std::string mode = "MISSION";
+    int wave = 0;  // the last main wave started
     long long score = 0;
-    std::string outcome = "none";
+    int coins = 0;  // the run's coins
+    int lives = 0;
+    std::string result = "playing";  // playing, lost or won
     bool ok = true;     // false when the run could not start or its input could not be read
     std::string error;  // why, when !ok
 };
+
+// The scene a run starts in.
+std::string StartScene(const RunOptions& options);
 
 // Parses "FRAME:FILE.png"; none for anything else.
 std::optional<Screenshot> ParseScreenshot(const std::string& text);
@@ -44,7 +68,8 @@ std::optional<Screenshot> ParseScreenshot(const std::string& text);
 RunSummary RunHeadless(const RunOptions& options);
 RunSummary RunWindow(const RunOptions& options);
 
-// The one-line summary printed at the end of a run.
+// The one-line summary printed at the end of a run: "name=value" fields separated by one
+// blank; readers pick fields by name.
 std::string FormatSummary(const RunSummary& summary);
 
 }  // namespace kelvarin

@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,17 @@ int main(int argc, char** argv) {
         cli.add_option("--frames", frames,
                        "Frames to run (default: 600 headless, until closed in the window)")
             ->check(CLI::NonNegativeNumber);
-    cli.add_option("--scene", options.scene, "Scene to start in");
+    std::string scene;
+    auto* sceneOption = cli.add_option("--scene", scene, "Scene to start in (default: the battle)");
+    int level = 0;
+    auto* levelOption = cli.add_option("--level", level, "Battle: level index (0 is zone 1 level 1)")
+                            ->check(CLI::NonNegativeNumber);
+    std::string mode;
+    auto* modeOption = cli.add_option("--mode", mode, "Battle: mission, endless or online")
+                           ->check(CLI::IsMember({"mission", "endless", "online"}));
+    std::string difficulty;
+    auto* difficultyOption = cli.add_option("--difficulty", difficulty, "Battle: normal or hard")
+                                 ->check(CLI::IsMember({"normal", "hard"}));
     cli.add_option("--data-dir", options.dataDir, "Folder of the player's data");
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the random source");
     cli.add_option("--input", inputScript, "Scripted input file (one event per line)");
@@ -27,6 +38,14 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
     if (*seedOption) options.seed = seed;
     if (*framesOption) options.frames = frames;
+    if (*sceneOption) options.scene = scene;
+    if (*levelOption) options.battle.level = level;
+    if (*modeOption) {
+        options.battle.mode = mode == "endless"  ? GameplayGameMode::ENDLESS
+                              : mode == "online" ? GameplayGameMode::ONLINE
+                                                 : GameplayGameMode::MISSION;
+    }
+    if (*difficultyOption) options.battle.difficulty = difficulty == "hard" ? 1 : 0;
     options.inputScript = inputScript;
     for (const std::string& text : screenshots) {
         auto shot = kelvarin::ParseScreenshot(text);
@@ -36,6 +55,18 @@ int main(int argc, char** argv) {
             return 2;
         }
         options.screenshots.push_back(*shot);
+    }
+    // A shot after the last frame would never be written. A run that ends sooner on purpose
+    // (a quit) is fine: only the planned length is checked.
+    const std::optional<int> lastFrame =
+        options.headless ? options.frames.value_or(kelvarin::kDefaultHeadlessFrames)
+                         : options.frames;
+    for (const kelvarin::Screenshot& shot : options.screenshots) {
+        if (lastFrame && shot.frame > *lastFrame) {
+            std::fprintf(stderr, "--screenshot %d:%s is past the last frame (%d)\n", shot.frame,
+                         shot.file.c_str(), *lastFrame);
+            return 2;
+        }
     }
 
     const kelvarin::RunSummary summary =

@@ -51,7 +51,8 @@ bool BaseBox::CloseCurrentBox() {
 }
 
 void BaseBox::DestroyBox() {
-    if (OnCloseBox) OnCloseBox();
+    // A copy: the callback may set a new OnCloseBox while it runs.
+    if (const BoxCallbackDelegate onClose = OnCloseBox) onClose();
     auto& stack = Stack();
     if (!stack.empty()) stack.pop_back();
     engine::Destroy(gameObject());

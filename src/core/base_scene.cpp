@@ -2,9 +2,9 @@
 
 #include "core/base_box.h"
 #include "core/context.h"
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/input/input.h"
-#include "store/analytics.h"
+#include "services/store.h"
 
 void BaseScene::Update() {
     if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) {

@@ -4,13 +4,14 @@
 #include <string_view>
 #include <vector>
 
-#include "store/inapp.h"
+#include "services/core.h"
+#include "services/store.h"
 
 class Config {
 public:
     static inline int giftCode = 0;
     static constexpr std::string_view settingLogo = "GAME_ICON";
-    static inline int settingVersionCode = 2019061701;
+    static inline int& settingVersionCode = CoreShared::settingVersionCode;
     static inline std::string default_cp = "default_lomwit";
     // The store's app-details web page with an empty id value; callers append the app id.
     static std::string OPEN_LINK_RATE();

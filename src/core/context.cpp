@@ -2,13 +2,12 @@
 
 #include "core/loading_scene.h"
 #include "core/waiting_box.h"
-#include "engine/base/log.h"
-#include "engine/base/text.h"
+#include "engine/base/base.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/scene.h"
 #include "engine/time/time.h"
-#include "store/analytics.h"
+#include "services/store.h"
 
 void Context::Init() {
     if (IsInit) return;
@@ -29,15 +28,17 @@ void Context::LoadLevelAsyn(std::string_view scene, bool showLoading, bool useLo
                                 "'; staying in the current scene");
         return;
     }
-    if (showLoading) {
-        if (WaitingBox* box = WaitingBox::Setup()) box->ShowWaiting();
-    }
-    if (useLoadingScene) {
-        LoadingSceneManager::LoadScene(target);
-    } else {
-        // Loads are not throttled in this engine, so the high background priority needs no
-        // setting here.
-        engine::SceneManager::LoadScene(target);
+    if (showLoading) WaitingBox::Setup()->ShowWaiting();
+    // Loads are not throttled in this engine, so the high background priority needs no
+    // setting for the direct load.
+    const bool started = useLoadingScene ? LoadingSceneManager::LoadScene(target)
+                                         : engine::SceneManager::LoadScene(target);
+    if (!started) {
+        // The target's file does not parse, or the loading scene cannot be loaded (the
+        // reason is logged above): the overlay shown for the change goes again.
+        engine::Debug::LogError("LoadLevelAsyn: '" + target +
+                                "' cannot be loaded; staying in the current scene");
+        if (showLoading) WaitingBox::Setup()->HideWaiting();
     }
 }
 

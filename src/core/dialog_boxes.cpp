@@ -1,41 +1,11 @@
 #include "core/dialog_boxes.h"
 
-#include "engine/base/log.h"
+#include "core/box_setup.h"
+#include "engine/base/base.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/ui.h"
 
 namespace {
-
-// The box of `instance`, made from its template when there is none in the scene, switched on.
-template <class Box>
-Box* SetupBox(engine::Ref<engine::GameObject>& instance, std::string_view templatePath) {
-    if (!instance) {
-        engine::GameObject* prefab = engine::Resources::Load<engine::GameObject>(templatePath);
-        if (prefab == nullptr) {
-            // The resource layer only warns about a missing file; for a box the game asked to
-            // show, it is an error.
-            engine::Debug::LogError(std::string(Box::kTypeName) + ": the template \"" +
-                                    std::string(templatePath) +
-                                    "\" cannot be loaded; the box is shown without visuals");
-        }
-        engine::GameObject* copy = prefab ? engine::Instantiate(prefab) : nullptr;
-        if (copy != nullptr && copy->GetComponent<Box>() == nullptr) {
-            engine::Debug::LogError(std::string(templatePath) + " has no " +
-                                    std::string(Box::kTypeName));
-            engine::Destroy(copy);
-            copy = nullptr;
-        }
-        if (copy == nullptr) {
-            // A bare stand-in keeps the chained calls harmless.
-            copy = engine::GameObject::Create(std::string(Box::kTypeName));
-            copy->SetActive(false);
-            copy->AddComponent<Box>();
-        }
-        instance = copy;
-    }
-    instance->SetActive(true);
-    return instance->GetComponent<Box>();
-}
 
 void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
     if (object) object->SetActive(shown);
@@ -51,6 +21,16 @@ std::string LabelOf(const engine::Ref<engine::GameObject>& object) {
     if (!object) return {};
     auto* label = object->GetComponentInChildren<engine::Text>(true);
     return label ? label->text() : std::string();
+}
+
+// Calls a stored callback through copies of it and of its arguments: a callback may fill its
+// box again (the front end chains "Not enough coins" into "Ship was unlocked"), which
+// replaces the stored callback and payload while it runs.
+template <class Callback, class... Payload>
+void CallStored(const Callback& stored, const Payload&... payload) {
+    if (!stored) return;
+    const Callback callback = stored;
+    callback(Payload(payload)...);
 }
 
 }  // namespace
@@ -123,12 +103,12 @@ void ConfirmBoxCommon::FillTitled(std::string_view str, std::string_view message
 
 void ConfirmBoxCommon::OnClickYesButton() {
     OnClickCloseButton();
-    if (_onYesClick) _onYesClick(_yesObject);
+    CallStored(_onYesClick, _yesObject);
 }
 
 void ConfirmBoxCommon::OnClickNoButton() {
     OnClickCloseButton();
-    if (_onNoClick) _onNoClick(_noObject);
+    CallStored(_onNoClick, _noObject);
 }
 
 namespace {
@@ -156,7 +136,7 @@ Box* FillYesNo(Box* box, std::string_view str, std::string_view message,
 }  // namespace
 
 ConfirmBox* ConfirmBox::Setup() {
-    return SetupBox<ConfirmBox>(instance, kTemplatePath);
+    return core_detail::SetupFromTemplate<ConfirmBox>(instance, kTemplatePath);
 }
 
 ConfirmBox* ConfirmBox::AddMessageYes(std::string_view str, std::string_view message,
@@ -191,7 +171,7 @@ ConfirmBox* ConfirmBox::AddMessageYesNo(std::string_view str, std::string_view m
 }
 
 ConfirmBigBox* ConfirmBigBox::Setup() {
-    return SetupBox<ConfirmBigBox>(instance, kTemplatePath);
+    return core_detail::SetupFromTemplate<ConfirmBigBox>(instance, kTemplatePath);
 }
 
 ConfirmBigBox* ConfirmBigBox::AddMessageYes(std::string_view str, std::string_view message,
@@ -220,7 +200,7 @@ void RateBox::VisitFields(engine::FieldVisitor& v) {
 }
 
 RateBox* RateBox::Setup() {
-    return SetupBox<RateBox>(instance, kTemplatePath);
+    return core_detail::SetupFromTemplate<RateBox>(instance, kTemplatePath);
 }
 
 RateBox* RateBox::AddMessage(std::string_view titleStr, std::string_view messageStr,
@@ -237,15 +217,15 @@ RateBox* RateBox::AddMessage(std::string_view titleStr, std::string_view message
 
 void RateBox::OnYesButtonClick() {
     OnClickCloseButton();
-    if (_yesAction) _yesAction();
+    CallStored(_yesAction);
 }
 void RateBox::OnNoButtonClick() {
     OnClickCloseButton();
-    if (_noAction) _noAction();
+    CallStored(_noAction);
 }
 void RateBox::OnLaterButtonClick() {
     OnClickCloseButton();
-    if (_laterAction) _laterAction();
+    CallStored(_laterAction);
 }
 
 // ---- the context's access to them

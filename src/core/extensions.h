@@ -3,7 +3,7 @@
 // keeps a point inside a box, and path operations.
 #include <vector>
 
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 
 namespace engine {
 class Camera;

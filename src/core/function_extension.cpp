@@ -5,7 +5,7 @@
 
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
-#include "engine/tween/shortcuts.h"
+#include "engine/tween/tween.h"
 
 namespace FunctionExtension {
 

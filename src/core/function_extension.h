@@ -6,9 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/base/datetime.h"
-#include "engine/base/math.h"
-#include "engine/base/random.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 #include "engine/tween/tween.h"
 

@@ -2,7 +2,7 @@
 
 #include "data/save_game.h"
 #include "data/save_game_system.h"
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 #include "engine/prefs/prefs.h"
 
@@ -45,16 +45,23 @@ std::unique_ptr<LevelSaveGame> GameUtils::CreateNewSave(std::string_view saveNam
 }
 
 std::unique_ptr<LevelSaveGame> GameUtils::Load(std::string_view saveName) {
-    std::unique_ptr<SaveGame> loaded = SaveGameSystem::LoadGame(SaveKey(saveName));
+    const std::string_view key = SaveKey(saveName);
+    auto failure = SaveGameSystem::LoadFailure::Missing;
+    std::unique_ptr<SaveGame> loaded = SaveGameSystem::LoadGame(key, &failure);
     if (auto* level = dynamic_cast<LevelSaveGame*>(loaded.get())) {
         loaded.release();
         return std::unique_ptr<LevelSaveGame>(level);
     }
-    // An unreadable file is kept beside the fresh save rather than overwritten.
-    if (SaveGameSystem::DoesSaveGameExist(SaveKey(saveName))) {
-        SaveGameSystem::MoveAsideSaveGame(SaveKey(saveName));
+    // A save that does not parse is kept beside the fresh one. One that could not be read, or
+    // not be set aside, is never overwritten: the game plays on with an empty save in memory.
+    if (failure == SaveGameSystem::LoadFailure::Missing ||
+        (failure == SaveGameSystem::LoadFailure::Corrupt &&
+         SaveGameSystem::MoveAsideSaveGame(key))) {
+        return CreateNewSave(saveName);
     }
-    return CreateNewSave(saveName);
+    engine::Debug::LogError("land save " + std::string(key) +
+                            " is left as it is; playing on with an empty save");
+    return std::make_unique<LevelSaveGame>();
 }
 
 bool GameUtils::Save(const LevelSaveGame& save, std::string_view saveName) {

@@ -8,9 +8,10 @@
 
 #include "core/game_mode.h"
 #include "core/message_router.h"
-#include "core/quest_service.h"
-#include "core/service_factory.h"
-#include "engine/base/math.h"
+#include "engine/base/base.h"
+#include "services/core.h"
+#include "services/frontend.h"
+#include "services/service_factory.h"
 
 class LevelSaveGame;
 namespace engine {
@@ -74,7 +75,7 @@ public:
         static constexpr std::string_view SHOP_SCENE = "Shop";
     };
 
-    static inline int LEVEL_PER_ZONE = 5;
+    static inline int& LEVEL_PER_ZONE = CoreShared::levelPerZone;
     static inline std::string currentLevelName;
     static inline float currentLevelTime = 0.0f;  // seconds
     static inline int currentLevel = 0;
@@ -94,7 +95,9 @@ public:
 
     // ---- land saves, stored under the name's last '/'-separated part
     static std::unique_ptr<LevelSaveGame> CreateNewSave(std::string_view saveName);
-    // The stored save, or a new one (written at once) when none can be read.
+    // The stored save; a new one (written at once) when there is none or it does not parse
+    // (the old file is set aside first). A file that cannot be read or set aside is left as it
+    // is, with an error logged, and the new save stays in memory.
     static std::unique_ptr<LevelSaveGame> Load(std::string_view saveName);
     static bool Save(const LevelSaveGame& save, std::string_view saveName);
     static std::string_view SaveKey(std::string_view saveName);

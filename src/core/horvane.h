@@ -3,7 +3,7 @@
 // engine's wall clock, which tests pin) less a fixed offset.
 #include <cstdint>
 
-#include "engine/base/datetime.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 
 class Horvane : public engine::Behaviour {

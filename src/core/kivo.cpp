@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/base/culture.h"
-#include "engine/base/datetime.h"
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/render/render.h"
 #include "engine/time/time.h"
 #include "engine/ui/ui.h"

@@ -12,9 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/format.h"
-#include "engine/base/random.h"
-#include "engine/object/fields.h"
+#include "engine/base/base.h"
+#include "engine/object/object.h"
 
 namespace engine {
 class GameObject;

@@ -2,13 +2,22 @@
 
 #include "core/context.h"
 #include "core/music_manager.h"
-#include "engine/base/mathf.h"
+#include "engine/base/base.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/ui.h"
 
-void LoadingSceneManager::LoadScene(std::string_view sceneToLoad) {
+bool LoadingSceneManager::LoadScene(std::string_view sceneToLoad) {
+    engine::Scene* current = engine::SceneManager::GetActiveScene();
+    sceneLeft = current ? current->name() : std::string();
     _sceneToLoad = std::string(sceneToLoad);
-    if (!LoadingScreenSceneName.empty()) engine::SceneManager::LoadScene(LoadingScreenSceneName);
+    if (!LoadingScreenSceneName.empty() &&
+        engine::SceneManager::LoadScene(LoadingScreenSceneName)) {
+        return true;
+    }
+    engine::Debug::LogError("LoadingSceneManager: the loading scene \"" + LoadingScreenSceneName +
+                            "\" cannot be loaded");
+    _sceneToLoad.clear();
+    return false;
 }
 
 void LoadingSceneManager::SetLoadingText(std::string text) {
@@ -31,7 +40,7 @@ void LoadingSceneManager::Start() {
 }
 
 void LoadingSceneManager::Update() {
-    const float dt = engine::Time::deltaTime();
+    const float dt = engine::Time::unscaledDeltaTime();
     _cooldownLoading -= dt;
     if (_cooldownLoading <= 0.0f) {
         std::string text = loadingText_ + ".";
@@ -50,7 +59,13 @@ void LoadingSceneManager::LoadingSetup() {
 engine::Routine LoadingSceneManager::LoadAsynchronously() {
     LoadingSetup();
     _asyncOperation = engine::SceneManager::LoadSceneAsync(_sceneToLoad);
-    if (!_asyncOperation) co_return;  // the engine logged why
+    if (!_asyncOperation) {
+        // The target's file does not parse (the engine logged why).
+        engine::Debug::LogError("LoadingSceneManager: \"" + _sceneToLoad +
+                                "\" cannot be loaded; returning to \"" + sceneLeft + "\"");
+        engine::SceneManager::LoadScene(sceneLeft);
+        co_return;
+    }
     _asyncOperation->SetAllowSceneActivation(false);
     while (_asyncOperation->progress() < 0.9f) {
         _fillTarget = _asyncOperation->progress();
@@ -59,8 +74,8 @@ engine::Routine LoadingSceneManager::LoadAsynchronously() {
     _fillTarget = 1.0f;
     while (barValue_ != _fillTarget) co_await engine::NextFrame{};
     LoadingComplete();
-    co_await engine::WaitForSeconds(LoadCompleteDelay);
-    co_await engine::WaitForSeconds(ExitFadeDuration);
+    co_await engine::WaitForSecondsRealtime(LoadCompleteDelay);
+    co_await engine::WaitForSecondsRealtime(ExitFadeDuration);
     _asyncOperation->SetAllowSceneActivation(true);
 }
 

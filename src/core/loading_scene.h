@@ -2,7 +2,9 @@
 // The loading scene ("LoadingScreen") that lies between two scenes: it loads the target in
 // the background with its activation held back, moves a progress bar toward the load's
 // progress (held at 0.9 by the engine until activation), fills it, waits, then lets the
-// target replace it. It starts no message bus, so the outgoing scene's teardown always runs
+// target replace it. It runs on unscaled time, so a change started at time scale 0 (from a
+// paused screen) finishes; a target that does not load sends the game back to the scene it
+// came from. It starts no message bus, so the outgoing scene's teardown always runs
 // before the incoming scene's controller starts its bus.
 //
 // The label text and the bar value are kept here and shown by the scene's label
@@ -20,9 +22,13 @@ class LoadingSceneManager : public engine::Behaviour {
 public:
     static inline std::string LoadingScreenSceneName = "LoadingScreen";
     static inline std::string _sceneToLoad;
+    // The scene the change started from: the game returns there when the target turns out
+    // not to load.
+    static inline std::string sceneLeft;
 
-    // Remembers the target and loads the loading scene at once.
-    static void LoadScene(std::string_view sceneToLoad);
+    // Remembers the target and loads the loading scene at once. False (logged) when the
+    // loading scene cannot be loaded: nothing changes.
+    static bool LoadScene(std::string_view sceneToLoad);
 
     float StartFadeDuration = 0.2f;
     float ProgressBarSpeed = 2.0f;   // bar units per second

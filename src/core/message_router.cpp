@@ -1,25 +1,12 @@
 #include "core/message_router.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 
 namespace Vantorel {
-
-namespace detail {
-std::string TypeName(const std::type_info& type) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = (status == 0 && demangled) ? demangled : type.name();
-    std::free(demangled);
-    return name;
-}
-}  // namespace detail
 
 namespace {
 constexpr const char* kCollectionModified =

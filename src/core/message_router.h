@@ -36,14 +36,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/object/ref.h"
+#include "engine/object/object.h"
+#include "services/type_name.h"
 
 namespace Vantorel {
 
 namespace detail {
-// Readable class name of a type ("GameEvent::OnAEnemyDead").
-std::string TypeName(const std::type_info& type);
-
 template <class T>
 const std::type_info& RuntimeType(const T& msg) {
     if constexpr (std::is_polymorphic_v<T>) {

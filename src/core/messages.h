@@ -11,8 +11,8 @@
 #include <string>
 
 #include "core/singleton.h"
-#include "engine/base/math.h"
-#include "engine/object/ref.h"
+#include "engine/base/base.h"
+#include "engine/object/object.h"
 
 class MainCharacterController;
 class BaseEnemy;

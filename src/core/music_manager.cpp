@@ -1,6 +1,6 @@
 #include "core/music_manager.h"
 
-#include "engine/base/random.h"
+#include "engine/base/base.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/ui.h"
 

@@ -5,10 +5,7 @@
 #include <memory>
 
 #include "core/core_settings.h"
-#include "engine/base/codec.h"
-#include "engine/base/format.h"
-#include "engine/base/log.h"
-#include "engine/base/random.h"
+#include "engine/base/base.h"
 #include "engine/net/net.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
@@ -212,7 +209,10 @@ std::string Quillon2XUtils::FormatChip(double chip) {
     if (chip >= 1000000.0) {
         const double millions = chip / 1000000.0;
         if (millions == std::floor(millions)) return engine::ToString(millions, "0") + "M";
-        return engine::ToString(std::trunc(millions * 100.0) / 100.0) + "M";
+        // Truncated to hundredths in decimal: in binary, 4350000 / 1e6 * 100 is just below 435.
+        // A number of millions with a fraction is below 2^52, so the hundredths fit 64 bits.
+        const engine::Decimal hundredths = engine::Decimal(chip) / engine::Decimal(10000);
+        return engine::ToString(static_cast<double>(hundredths.ToInt64().value()) / 100.0) + "M";
     }
     if (chip >= 1000.0) {
         const double thousands = chip / 1000.0;

@@ -13,8 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/datetime.h"
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 
 struct DeviceOS {

@@ -4,7 +4,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 
 namespace {
 using PoolMap =

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/kivo.h"
-#include "engine/base/math.h"
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 
 class SimplePool {

@@ -6,8 +6,7 @@
 #include "core/function_extension.h"
 #include "core/simple_pool.h"
 #include "core/yielders.h"
-#include "engine/base/log.h"
-#include "engine/base/random.h"
+#include "engine/base/base.h"
 
 // ---- particle time-outs
 
@@ -221,7 +220,8 @@ void ButtonChangeObject::Init(Action onActiveAction, Action onDisActiveAction) {
 }
 
 void ButtonChangeObject::SetActive(bool isActive) {
-    const Action& action = isActive ? _OnActiveAction : _OnDisActiveAction;
+    // A copy: the action may Init this button again, replacing the stored one while it runs.
+    const Action action = isActive ? _OnActiveAction : _OnDisActiveAction;
     if (action) action(this);
     UpdateUI(isActive);
 }

@@ -1,9 +1,10 @@
 #include "core/waiting_box.h"
 
+#include "core/box_setup.h"
 #include "core/function_extension.h"
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/scene/scene.h"
-#include "engine/tween/shortcuts.h"
+#include "engine/tween/tween.h"
 
 namespace {
 void SetAlphaOf(const engine::Ref<engine::Image>& image, float alpha) {
@@ -12,18 +13,7 @@ void SetAlphaOf(const engine::Ref<engine::Image>& image, float alpha) {
 }  // namespace
 
 WaitingBox* WaitingBox::Setup() {
-    if (!instance) {
-        engine::GameObject* prefab = engine::Resources::Load<engine::GameObject>(kTemplatePath);
-        if (prefab == nullptr) {
-            engine::Debug::LogError("WaitingBox: the template \"" + std::string(kTemplatePath) +
-                                    "\" cannot be loaded; no waiting overlay is shown");
-            return nullptr;
-        }
-        instance = engine::Instantiate(prefab);
-        if (!instance) return nullptr;
-    }
-    instance->SetActive(true);
-    return instance->GetComponent<WaitingBox>();
+    return core_detail::SetupFromTemplate<WaitingBox>(instance, kTemplatePath);
 }
 
 void WaitingBox::ShowWaiting() {

@@ -23,7 +23,8 @@ public:
     using Action = std::function<void(Table&)>;
 
     // The overlay of the current scene, made from its template on first use, switched on.
-    // None (the engine logged why) when the template cannot be loaded.
+    // When the template cannot be loaded (logged as an error) it is a bare overlay without
+    // visuals, so chained calls stay harmless.
     static WaitingBox* Setup();
 
     // Switches the overlay on: spinner alpha 1, background alpha 0.5.

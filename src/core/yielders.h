@@ -1,7 +1,7 @@
 #pragma once
 // Cached wait objects for routines. A wait holds only its configuration (the engine keeps
 // each routine's own start time), so one cached wait may be awaited by many routines.
-#include "engine/time/routine.h"
+#include "engine/time/time.h"
 
 class Yielders {
 public:

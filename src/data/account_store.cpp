@@ -7,10 +7,10 @@
 #include "data/dovrelx.h"
 #include "data/flushed_prefs.h"
 #include "data/progress_store.h"
-#include "data/services.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/scene.h"
-#include "store/promotion_records.h"
+#include "services/core.h"
+#include "services/service_factory.h"
 
 using engine::DateTime;
 using engine::Prefs;
@@ -20,9 +20,6 @@ using data_detail::Flush;
 using data_detail::SetIntFlushed;
 
 namespace {
-
-// Levels of a zone on the older zone map.
-constexpr int32_t kOldMapLevelsPerZone = 5;
 
 std::optional<int64_t> ParseDecimal(std::string_view text) {
     int64_t value = 0;
@@ -96,12 +93,13 @@ bool DataManager::ISRemoveAds() {
 void DataManager::SetRemoveAds(bool value) {
     Prefs::SetInt("CURRENT_VERSION", value ? 1 : 0);
     if (!value) return;
-    if (IAdsFront* ads = DataServices::adsFront.get()) {
+    // A paid-for state must survive the process, whatever the ads front does: the batch's
+    // end saves it here, once, with whatever the front writes.
+    Prefs::SaveBatch batch;
+    if (IAdsFront* ads = Vantorel::ServiceFactory::Instance().Resolve<IAdsFront>(true)) {
         ads->RemoveAds();
     } else {
-        // A paid-for state must survive the process even with no ads front to save it.
         Debug::LogWarning("no ads front to remove ads from");
-        Flush();
     }
 }
 
@@ -259,7 +257,7 @@ int32_t DataManager::AchievementProgess(std::string_view id) {
 }
 
 int32_t DataManager::GetLevelRealIndex(int32_t zone, int32_t level) {
-    return level + (zone - 1) * kOldMapLevelsPerZone;
+    return level + (zone - 1) * CoreShared::levelPerZone;
 }
 
 void DataManager::AddGolds(int32_t gold, const std::function<void()>& callback) {

@@ -13,9 +13,7 @@
 #include <vector>
 
 #include "engine/base/base.h"
-
-struct AppInfo;
-struct OfferInfor;
+#include "services/store.h"
 
 // Install state of a promoted app, stored per package.
 enum class AppInstallSate : int32_t { NotInstall = 0, Installing = 1, Removed = 2 };
@@ -62,8 +60,8 @@ public:
     static bool User_isPremium();
     static bool SetUser_isPremium(bool value);  // flushes
     static bool ISRemoveAds();
-    // Stores 1 or 0 under "CURRENT_VERSION"; when true, tells the ads front to remove ads,
-    // which saves the store.
+    // Stores 1 or 0 under "CURRENT_VERSION"; when true, tells the ads front (if any) to
+    // remove ads and saves the store once before it returns.
     static void SetRemoveAds(bool value);
     static int32_t Cache_BuyTab();
     static bool SetCache_BuyTab(int32_t value);  // flushes

@@ -121,6 +121,7 @@ const std::vector<InfinityItemData*>& DBController::ShipUnlocked() {
 }
 
 std::vector<InfinityItemData*> DBController::GetShipsUnlocked() {
+    _shipTry = nullptr;  // the trial ship is the one this rebuild chooses, if any
     std::vector<InfinityItemData*> result;
     std::vector<InfinityItemData*> owned;
     if (ShipDB) {
@@ -128,7 +129,7 @@ std::vector<InfinityItemData*> DBController::GetShipsUnlocked() {
             if (item.checkBuy()) owned.push_back(&item);
         }
     }
-    const int32_t trial = DataServices::shipInTry;
+    const int32_t trial = FrontendShared::shipInTry;
     if (trial >= 0 && ShipDB) {
         auto it = std::find_if(ShipDB->itemDatas.begin(), ShipDB->itemDatas.end(),
                                [&](const InfinityItemData& item) { return item.ID == trial; });
@@ -143,7 +144,7 @@ std::vector<InfinityItemData*> DBController::GetShipsUnlocked() {
             }
         }
     }
-    DataServices::shipInTry = -1;
+    FrontendShared::shipInTry = -1;
     result.insert(result.end(), owned.begin(), owned.end());
     Debug::Log("Ship unlocked =" + std::to_string(owned.size()));
     return result;

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "data/services.h"
 #include "data/ship_catalogue.h"
 #include "engine/anim/anim.h"
 #include "engine/audio/audio.h"
 #include "engine/object/object.h"
 #include "engine/scene/scene.h"
+#include "services/frontend.h"
 
 // ---- records
 

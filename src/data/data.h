@@ -7,5 +7,4 @@
 #include "data/progress_store.h"
 #include "data/save_game.h"
 #include "data/save_game_system.h"
-#include "data/services.h"
 #include "data/ship_catalogue.h"

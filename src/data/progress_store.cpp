@@ -5,8 +5,9 @@
 
 #include "data/dovrelx.h"
 #include "data/flushed_prefs.h"
-#include "data/services.h"
-#include "data/ship_catalogue.h"
+#include "services/core.h"
+#include "services/service_factory.h"
+#include "services/store.h"
 
 using engine::DateTime;
 using engine::Prefs;
@@ -16,9 +17,6 @@ using data_detail::Flush;
 using data_detail::SetIntFlushed;
 
 namespace {
-
-// The settings version code of this build; part of the first-run key.
-constexpr int32_t kSettingVersionCode = 2019061701;
 
 DateTime ReadDate(std::string_view key, DateTime defaultValue) {
     return DovrelX::GetDateTime(key, defaultValue);
@@ -40,7 +38,17 @@ std::string PlayTimeKey(int32_t level, int32_t hardMode) {
 }
 
 std::string FirstTimeKey() {
-    return "FIRST_TIME" + std::to_string(kSettingVersionCode);
+    return "FIRST_TIME" + std::to_string(CoreShared::settingVersionCode);
+}
+
+FriendData ParseFriendRecord(std::string_view what, const std::string& text) {
+    FriendData record;
+    std::string error;
+    if (!engine::FromJson(text, record, &error)) {
+        Debug::LogError("stored " + std::string(what) + " record does not parse: " + error);
+        return FriendData{};
+    }
+    return record;
 }
 
 }  // namespace
@@ -339,7 +347,7 @@ void BrackleDataManager::SetLevelUnlocked(int32_t value, int32_t hardValue) {
     if (GetLevelUnlocked(hardValue) >= value) return;
     if (hardValue != 0 && hardValue != 1) return;
     const int64_t reported = int64_t{value} + 1;
-    ILeaderboards* board = DataServices::leaderboards.get();
+    ILeaderboards* board = Vantorel::ServiceFactory::Instance().Resolve<ILeaderboards>(true);
     if (board != nullptr) {
         board->SubmitScore(hardValue, reported);
     } else {
@@ -389,11 +397,17 @@ void BrackleDataManager::SetPlayScore(std::string_view facebookID, std::string_v
 std::string BrackleDataManager::GetPlayScoreText(std::string_view facebookID) {
     return Prefs::GetString(Cat("FRIEND", facebookID), "{}");
 }
+FriendData BrackleDataManager::GetPlayScore(std::string_view facebookID) {
+    return ParseFriendRecord("FRIEND", GetPlayScoreText(facebookID));
+}
 void BrackleDataManager::SetBestScoreLevel(std::string_view levelName, std::string_view data) {
     Prefs::SetString(Cat("BEST_SCORE_LEVEL_", levelName), data);
 }
 std::string BrackleDataManager::GetBestScoreLevelText(std::string_view levelName) {
     return Prefs::GetString(Cat("BEST_SCORE_LEVEL_", levelName), "{}");
+}
+FriendData BrackleDataManager::GetBestScoreLevel(std::string_view levelName) {
+    return ParseFriendRecord("BEST_SCORE_LEVEL_", GetBestScoreLevelText(levelName));
 }
 
 // ---- daily mission
@@ -402,108 +416,33 @@ void BrackleDataManager::AddMissionProgress(std::string_view ID) {
     if (ID == TargetID()) SetMissionProgress(MissionProgress() + 1);
 }
 
-void BrackleDataManager::StartMission(std::string_view id, std::string_view targetID,
-                                      double expireHours) {
-    SetMissionID(id);
-    SetMissionExpire(DateTime::Now().AddHours(expireHours));
-    SetTargetID(targetID);
+bool BrackleDataManager::IsMissionComplete(const MissionDatabase& database) {
+    const std::string id = MissionID();
+    for (const Mission& mission : database.listMission) {
+        if (mission.ID == id) return MissionProgress() >= mission.total;
+    }
+    return false;
+}
+
+void BrackleDataManager::ValidateNewMission(const MissionDatabase& database) {
+    const std::string id = MissionID();
+    for (const Mission& mission : database.listMission) {
+        if (mission.ID == id) return;
+    }
+    CreateNewMission(database);
+}
+
+void BrackleDataManager::CreateNewMission(const MissionDatabase& missionDatabase) {
+    const std::vector<Mission>& list = missionDatabase.listMission;
+    if (list.empty()) {
+        Debug::LogError("CreateNewMission: the mission list is empty");
+        return;
+    }
+    SetMissionProgress(0);
+    const Mission& mission =
+        list[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(list.size())))];
+    SetMissionID(mission.ID);
+    SetMissionExpire(DateTime::Now().AddHours(mission.expireTime));
+    SetTargetID(mission.targetID);
     SetIsDailyMissionRewarded(false);
-}
-
-// ---- all progress
-
-BrackleDataAll BrackleDataManager::GetData() {
-    BrackleDataAll d;
-    d.InstallVersion = InstallVersion();
-    d.temp_ShowHomeTime = temp_ShowHomeTime();
-    d.temp_playTime = temp_playTime();
-    d.endless_lastCoin = endless_lastCoin();
-    d.endless_lastScore = endless_lastScore();
-    d.endless_lastPower = endless_lastPower();
-    d.endless_deadTime = endless_deadTime();
-    d.endless_lastBuy = endless_lastBuy();
-    d.endless_lastPlay_wave = endless_lastPlay_wave();
-    d.endless_lastPlay_level = endless_lastPlay_level();
-    d.App_CurrentGiftVersion = App_CurrentGiftVersion();
-    d.Coin = Coin();
-    d.CapsuleWarp = CapsuleWarp();
-    d.CurrentShip = CurrentShip();
-    d.MissionExpire = MissionExpire();
-    d.isHardModeWarning = isHardModeWarning();
-    d.HardValue = HardValue();
-    d.FirstTime = FirstTime();
-    d.CanShowRate = CanShowRate();
-    d.CountTillShowRate = CountTillShowRate();
-    d.DailySaleShowTime = DailySaleShowTime();
-    d.DailySaleIsBuy = DailySaleIsBuy();
-    d.DailySaleLastUpdate = DailySaleLastUpdate();
-    d.DailySaleCurrentSaleIndex = DailySaleCurrentSaleIndex();
-    d.IAP_Time = IAP_Time();
-    d.IAP_TimeCoin = IAP_TimeCoin();
-    d.AvatarLink = AvatarLink();
-    d.IsFirstReward = IsFirstReward();
-    d.LEVEL_UNLOCKED = GetLevelUnlocked(0);
-    d.LEVEL_UNLOCKED_HARD = GetLevelUnlocked(1);
-    IStoreFront* store = DataServices::storeFront.get();
-    if (ShopData* ships = store ? store->ShipCatalogue() : nullptr) {
-        ships->LoadShopData();
-        for (InfinityItemData& item : ships->itemDatas) {
-            d.itemDatas.push_back(item.isBuy);
-            d.itemDatasPower.push_back(item.MaxPower());
-        }
-    }
-    d.SaveProductIDCache = Prefs::GetString("SaveProductIDCache", "");
-    return d;
-}
-
-void BrackleDataManager::SetDataAll(const BrackleDataAll* data) {
-    if (data == nullptr) return;
-    const BrackleDataAll& d = *data;
-    SetInstallVersion(d.InstallVersion);
-    SetTemp_ShowHomeTime(d.temp_ShowHomeTime);
-    SetTemp_playTime(d.temp_playTime);
-    SetEndless_lastCoin(d.endless_lastCoin);
-    SetEndless_lastScore(d.endless_lastScore);
-    SetEndless_lastPower(d.endless_lastPower);
-    SetEndless_deadTime(d.endless_deadTime);
-    SetEndless_lastBuy(d.endless_lastBuy);
-    SetEndless_lastPlay_wave(d.endless_lastPlay_wave);
-    SetEndless_lastPlay_level(d.endless_lastPlay_level);
-    SetApp_CurrentGiftVersion(d.App_CurrentGiftVersion);
-    SetCoin(d.Coin);
-    SetCapsuleWarp(d.CapsuleWarp);
-    SetCurrentShip(d.CurrentShip);
-    SetMissionExpire(d.MissionExpire);
-    SetIsHardModeWarning(d.isHardModeWarning);
-    SetHardValue(d.HardValue);
-    SetFirstTime(d.FirstTime);
-    SetCanShowRate(d.CanShowRate);
-    SetCountTillShowRate(d.CountTillShowRate);
-    SetDailySaleShowTime(d.DailySaleShowTime);
-    SetDailySaleIsBuy(d.DailySaleIsBuy);
-    SetDailySaleLastUpdate(d.DailySaleLastUpdate);
-    SetDailySaleCurrentSaleIndex(d.DailySaleCurrentSaleIndex);
-    SetIAP_Time(d.IAP_Time);
-    SetIAP_TimeCoin(d.IAP_TimeCoin);
-    SetAvatarLink(d.AvatarLink);
-    SetLevelUnlocked(d.LEVEL_UNLOCKED, 0);
-    SetLevelUnlocked(d.LEVEL_UNLOCKED_HARD, 1);
-    IStoreFront* store = DataServices::storeFront.get();
-    if (ShopData* ships = store ? store->ShipCatalogue() : nullptr) {
-        for (size_t i = 0; i < ships->itemDatas.size(); ++i) {
-            if (i < d.itemDatas.size()) ships->itemDatas[i].SaveData(d.itemDatas[i] == 1);
-            if (i < d.itemDatasPower.size()) ships->itemDatas[i].SetMaxPower(d.itemDatasPower[i]);
-        }
-    }
-    Prefs::SetString("SaveProductIDCache", d.SaveProductIDCache);
-    if (!d.SaveProductIDCache.empty()) {
-        std::string_view rest = d.SaveProductIDCache;
-        for (;;) {
-            const size_t slash = rest.find('/');
-            // Each part is a product id; empty parts (a doubled or trailing "/") name nothing.
-            if (slash != 0 && !rest.empty()) Prefs::SetInt(rest.substr(0, slash), 1);
-            if (slash == std::string_view::npos) break;
-            rest.remove_prefix(slash + 1);
-        }
-    }
 }

@@ -23,6 +23,7 @@
 #include "engine/base/base.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/scene.h"
+#include "services/frontend.h"
 
 // Nearly all progress values at once (GetData / SetDataAll).
 struct BrackleDataAll {
@@ -211,27 +212,19 @@ public:
     // A friend's score record, stored as JSON text.
     static void SetPlayScore(std::string_view facebookID, std::string_view data);
     static std::string GetPlayScoreText(std::string_view facebookID);  // default "{}"
-    // The record read from the stored JSON; the record's defaults when the text does not
-    // parse (logged).
-    template <class FriendRecord>
-    static FriendRecord GetPlayScore(std::string_view facebookID) {
-        return ParseRecord<FriendRecord>("FRIEND", GetPlayScoreText(facebookID));
-    }
+    // The record read from the stored JSON; an empty record when the text does not parse
+    // (logged).
+    static FriendData GetPlayScore(std::string_view facebookID);
     static void SetBestScoreLevel(std::string_view levelName, std::string_view data);
     static std::string GetBestScoreLevelText(std::string_view levelName);  // default "{}"
-    template <class FriendRecord>
-    static FriendRecord GetBestScoreLevel(std::string_view levelName) {
-        return ParseRecord<FriendRecord>("BEST_SCORE_LEVEL_", GetBestScoreLevelText(levelName));
-    }
+    static FriendData GetBestScoreLevel(std::string_view levelName);
 
-    // ---- the daily mission. `database` is the front end's mission database: anything with
-    // a list `listMission` of records with `ID`, `total`, `targetID` and `expireTime`.
+    // ---- the daily mission, drawn from the front end's mission database
     static void AddMissionProgress(std::string_view ID);
-    template <class MissionDatabase>
+    // False when the stored mission id is not in the database.
     static bool IsMissionComplete(const MissionDatabase& database);
-    template <class MissionDatabase>
     static void ValidateNewMission(const MissionDatabase& database);
-    template <class MissionDatabase>
+    // Logs an error and changes nothing when the list is empty.
     static void CreateNewMission(const MissionDatabase& missionDatabase);
 
     // ---- all progress at once
@@ -246,49 +239,5 @@ public:
     }
 
 private:
-    template <class Record>
-    static Record ParseRecord(std::string_view what, const std::string& text) {
-        Record record{};
-        std::string error;
-        if (!engine::FromJson(text, record, &error)) {
-            engine::Debug::LogError("stored " + std::string(what) +
-                                    " record does not parse: " + error);
-            return Record{};
-        }
-        return record;
-    }
-    static void StartMission(std::string_view id, std::string_view targetID, double expireHours);
     static inline std::function<engine::DateTime()> gameClock_;
 };
-
-template <class MissionDatabase>
-bool BrackleDataManager::IsMissionComplete(const MissionDatabase& database) {
-    const std::string id = MissionID();
-    for (const auto& mission : database.listMission) {
-        if (mission.ID == id) return MissionProgress() >= mission.total;
-    }
-    // A stored id that the database does not have: no mission to complete.
-    return false;
-}
-
-template <class MissionDatabase>
-void BrackleDataManager::ValidateNewMission(const MissionDatabase& database) {
-    const std::string id = MissionID();
-    for (const auto& mission : database.listMission) {
-        if (mission.ID == id) return;
-    }
-    CreateNewMission(database);
-}
-
-template <class MissionDatabase>
-void BrackleDataManager::CreateNewMission(const MissionDatabase& missionDatabase) {
-    const auto& list = missionDatabase.listMission;
-    if (list.empty()) {
-        engine::Debug::LogError("CreateNewMission: the mission list is empty");
-        return;
-    }
-    SetMissionProgress(0);
-    const auto& mission =
-        list[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(list.size())))];
-    StartMission(mission.ID, mission.targetID, mission.expireTime);
-}

@@ -72,19 +72,24 @@ bool SaveGameSystem::SaveGame(const ::SaveGame& saveGame, std::string_view name)
     return true;
 }
 
-std::unique_ptr<::SaveGame> SaveGameSystem::LoadGame(std::string_view name) {
+std::unique_ptr<::SaveGame> SaveGameSystem::LoadGame(std::string_view name, LoadFailure* failure) {
+    auto fail = [failure](LoadFailure why) -> std::unique_ptr<::SaveGame> {
+        if (failure) *failure = why;
+        return nullptr;
+    };
     const std::string file = FileName(name);
-    if (!DataFolder::Exists(file)) return nullptr;
+    if (!DataFolder::Exists(file)) return fail(LoadFailure::Missing);
     std::string error;
     const std::optional<std::vector<uint8_t>> bytes = DataFolder::ReadBytes(file, &error);
     if (!bytes) {
-        // The file is there but unreadable for now (permissions, I/O); the caller replaces
-        // it only after moving it aside, so nothing is lost.
         Debug::LogWarning("cannot read save " + file + ": " + error);
-        return nullptr;
+        return fail(LoadFailure::Unreadable);
     }
     std::unique_ptr<::SaveGame> save = SaveGameStream::Read(*bytes);
-    if (!save) Debug::LogWarning("save " + file + " does not hold a land save stream");
+    if (!save) {
+        Debug::LogWarning("save " + file + " does not hold a land save stream");
+        return fail(LoadFailure::Corrupt);
+    }
     return save;
 }
 

@@ -9,7 +9,7 @@
 // the next start.
 //
 // Writes go through a temporary file renamed over the old one (DataFolder's atomic write),
-// so a failed or interrupted save keeps the previous save whole. A save that cannot be read
+// so a failed or interrupted save keeps the previous save whole. A save that does not parse
 // is not deleted: MoveAsideSaveGame renames it beside itself before a fresh one is written.
 //
 // Main thread only.
@@ -31,9 +31,14 @@ public:
     // Writes `saveGame` as `name` + ".sav". False, with the failure's text logged, when the
     // payload has no stream form or the file cannot be written (the old file is kept).
     static bool SaveGame(const ::SaveGame& saveGame, std::string_view name);
+    // Why LoadGame gave none. Only a file read whole that does not parse is corrupt; one
+    // that could not be read (permissions, I/O) may read again later and is left alone.
+    enum class LoadFailure { Missing, Unreadable, Corrupt };
+
     // None when the file is absent, cannot be read, or does not hold a level save stream
-    // (the last two logged as warnings).
-    static std::unique_ptr<::SaveGame> LoadGame(std::string_view name);
+    // (the last two logged as warnings); `failure`, when given, says which.
+    static std::unique_ptr<::SaveGame> LoadGame(std::string_view name,
+                                                LoadFailure* failure = nullptr);
     static bool DoesSaveGameExist(std::string_view name);
     // False when the file exists and could not be removed.
     static bool DeleteSaveGame(std::string_view name);

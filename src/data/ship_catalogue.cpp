@@ -5,8 +5,9 @@
 #include "data/account_store.h"
 #include "data/dovrelx.h"
 #include "data/progress_store.h"
-#include "data/services.h"
 #include "engine/prefs/prefs.h"
+#include "services/service_factory.h"
+#include "services/store.h"
 
 using engine::Prefs;
 namespace Debug = engine::Debug;
@@ -24,7 +25,7 @@ void InfinityItemData::LoadData(std::string_view ShopName) {
     _shopName = std::string(ShopName);
     isBuy = defaultUnlock ? 1 : Prefs::GetInt(BuyKey(), 0);
     if (buyType != BuyType::MONEY) return;
-    if (IStoreFront* store = DataServices::storeFront.get()) {
+    if (IStoreFront* store = Vantorel::ServiceFactory::Instance().Resolve<IStoreFront>(true)) {
         valueMoney = store->GetPrice(IDIAP);
         if (valueMoney_salePercent > 0) {
             valueMoneySale = store->GetFakePrice(IDIAP, valueMoney_salePercent);

@@ -2,12 +2,14 @@
 // How the level map reopens after a battle: the battle sets these before it loads the map.
 #include <cstdint>
 
+#include "services/frontend.h"
+
 class LevelPanel {
 public:
-    enum class SwitchMode : int32_t { MANUAL = 0, AUTOREPLAY = 1, AUTONEXT = 2 };
+    using SwitchMode = FrontendShared::LevelSwitchMode;
 
     // AUTONEXT opens the next level, AUTOREPLAY the one just played, MANUAL neither.
-    static inline SwitchMode LevelSwitchMode = SwitchMode::MANUAL;
+    static inline SwitchMode& LevelSwitchMode = FrontendShared::levelSwitchMode;
     // The index of the level just played in a mission battle.
-    static inline int32_t LevelSwitchClickIndex = 0;
+    static inline int32_t& LevelSwitchClickIndex = FrontendShared::levelSwitchClickIndex;
 };

@@ -3,11 +3,10 @@
 // on trial when it builds the flyable ships and sets it back to -1.
 #include <cstdint>
 
-#include "data/services.h"
+#include "services/frontend.h"
 
 class TryShipPanel {
 public:
-    // The ID of the ship the player will try in the next battle, -1 for none. The same
-    // variable the data layer reads (DataServices::shipInTry).
-    static inline int32_t& ID_ShipInTry = DataServices::shipInTry;
+    // The ID of the ship the player will try in the next battle, -1 for none.
+    static inline int32_t& ID_ShipInTry = FrontendShared::shipInTry;
 };

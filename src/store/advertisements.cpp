@@ -6,12 +6,7 @@ namespace MyAPI {
 
 void Advertisements::Awake() {
     Ins = this;
-    DataServices::adsFront = static_cast<IAdsFront*>(this);
-}
-
-void Advertisements::OnDestroy() {
-    if (DataServices::adsFront.get() == static_cast<IAdsFront*>(this))
-        DataServices::adsFront = nullptr;
+    Vantorel::ServiceFactory::Instance().RegisterSingleton<IAdsFront>(this);
 }
 
 void Advertisements::RemoveAds() {

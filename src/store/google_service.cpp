@@ -4,13 +4,7 @@
 
 void GoogleService::Awake() {
     Ins = this;
-    DataServices::leaderboards = static_cast<ILeaderboards*>(this);
-}
-
-void GoogleService::OnDestroy() {
-    if (DataServices::leaderboards.get() == static_cast<ILeaderboards*>(this)) {
-        DataServices::leaderboards = nullptr;
-    }
+    Vantorel::ServiceFactory::Instance().RegisterSingleton<ILeaderboards>(this);
 }
 
 bool GoogleService::IsLoggedIn() const {

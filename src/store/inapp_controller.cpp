@@ -18,13 +18,7 @@ std::string CurrencyText(std::string_view priceText) {
 
 void InappController::Awake() {
     Instance = this;
-    DataServices::storeFront = static_cast<IStoreFront*>(this);
-}
-
-void InappController::OnDestroy() {
-    if (DataServices::storeFront.get() == static_cast<IStoreFront*>(this)) {
-        DataServices::storeFront = nullptr;
-    }
+    Vantorel::ServiceFactory::Instance().RegisterSingleton<IStoreFront>(this);
 }
 
 void InappController::OnInitialized(std::vector<StoreProduct> products) {

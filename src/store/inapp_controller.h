@@ -1,15 +1,17 @@
 #pragma once
 // The store controller, as far as the battle and the data layer use it: the ship catalogue
-// the store loaded and the price texts of store products. It registers itself as the data
-// layer's store front when it is created.
+// the store loaded and the price texts of store products. It registers itself in the locator
+// as the IStoreFront when it is created and survives the locator's resets while its object
+// lives.
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "data/services.h"
 #include "data/ship_catalogue.h"
 #include "engine/base/base.h"
 #include "engine/object/object.h"
+#include "services/service_factory.h"
+#include "services/store.h"
 
 // A product as the purchase service lists it once it has started.
 struct StoreProduct {
@@ -18,7 +20,9 @@ struct StoreProduct {
     std::string localizedPriceString;  // the store's price text ("$0.99")
 };
 
-class InappController : public engine::Behaviour, public IStoreFront {
+class InappController : public engine::Behaviour,
+                        public IStoreFront,
+                        public Vantorel::IMultiSceneSingleton {
     ENGINE_BEHAVIOUR(InappController, engine::Behaviour)
     static constexpr std::string_view kProductPrefix = "com.tamsel.kelvarin.";
     static inline engine::Ref<InappController> Instance;
@@ -26,7 +30,6 @@ class InappController : public engine::Behaviour, public IStoreFront {
     engine::AssetRef<ShopData> shipDB;
 
     void Awake() override;
-    void OnDestroy() override;
 
     // Called when the purchase service has started and listed its products.
     void OnInitialized(std::vector<StoreProduct> products);
@@ -39,6 +42,8 @@ class InappController : public engine::Behaviour, public IStoreFront {
     // one (two decimals below 100, hundreds up to 1000, thousands above); "?" as GetPrice.
     std::string GetFakePrice(std::string_view id, int salePercent) override;
     ShopData* ShipCatalogue() override { return shipDB.get(); }
+
+    engine::Routine HandleNewSceneLoaded() override { co_return; }
 
     void VisitFields(engine::FieldVisitor& v) override {
         Behaviour::VisitFields(v);

@@ -18,14 +18,15 @@ TEST(HeadlessRun, StepsTheStartSceneAndKeepsPlayerDataInTheDataFolder) {
     options.seed = 7;
     const kelvarin::RunSummary summary = kelvarin::RunHeadless(options);
     EXPECT_TRUE(summary.ok) << summary.error;
-    EXPECT_EQ(kelvarin::FormatSummary(summary), "frames=5 scene=MainHome score=0 outcome=none");
+    EXPECT_EQ(kelvarin::FormatSummary(summary),
+              "frames=5 scene=Level level=0 mode=MISSION wave=0 score=0 coins=0 lives=1 result=playing");
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(options.dataDir) / "prefs.db"));
 }
 
 TEST(HeadlessRun, UnknownSceneEndsTheRunWithAReason) {
     engine::Console::SetEcho(false);
     kelvarin::RunOptions options;
-    options.scene = "NoSuchScene";
+    options.scene = std::string("NoSuchScene");
     options.frames = 3;
     options.dataDir = FreshDir("kelvarin-app", false).string();
     const kelvarin::RunSummary summary = kelvarin::RunHeadless(options);

@@ -44,8 +44,6 @@ protected:
         EngineFixture::SetUp();
         g_events = &events;
         engine::Resources::SetContentRoot(KELVARIN_CONTENT_DIR);
-        engine::tween::Install(engine());
-        engine::ui::Install(engine());
         render = std::make_unique<engine::RenderSystem>(
             engine(), engine::MakeOffscreenBackend(kWidth, kHeight));
         input = std::make_unique<engine::InputSystem>(engine());
@@ -202,6 +200,85 @@ TEST_F(DialogBoxesTest, RateBoxButtonsCloseItThenRunTheirAction) {
         EXPECT_EQ(events.events(), std::vector<std::string>{c.action});
     }
     EXPECT_EQ(ErrorCount(), 0u);
+}
+
+// The front end chains boxes from their callbacks ("Not enough coins", then "Ship was
+// unlocked"): a callback that fills its own box again replaces the stored callback and payload
+// while it runs, and must still run to its end with what it was called with.
+TEST_F(DialogBoxesTest, ACallbackMayFillItsOwnBoxAgain) {
+    using OnPress = Context::OnDeletegateObject;
+    auto payload = [](const OnPress& onPress) {
+        return onPress ? std::any(std::string("payload")) : std::any();
+    };
+    auto rateAction = [](const OnPress& onPress) -> Context::OnDeletegateNone {
+        if (!onPress) return nullptr;
+        return [onPress] { onPress(std::string("payload")); };
+    };
+    const struct Case {
+        const char* name;
+        // Fills the box so that the button under test calls `onPress` (none: no callback).
+        std::function<BaseBox*(const OnPress& onPress)> fill;
+        std::function<void(BaseBox*)> press;
+    } cases[] = {
+        {"confirm yes",
+         [&](const OnPress& p) {
+             return Context::Confirm()->AddMessageYesNo("Shop", "Not enough coins", p, payload(p),
+                                                        nullptr, {});
+         },
+         [](BaseBox* box) { static_cast<ConfirmBox*>(box)->OnClickYesButton(); }},
+        {"confirm no",
+         [&](const OnPress& p) {
+             return Context::Confirm()->AddMessageYesNo("Shop", "Not enough coins", nullptr, {}, p,
+                                                        payload(p));
+         },
+         [](BaseBox* box) { static_cast<ConfirmBox*>(box)->OnClickNoButton(); }},
+        {"big confirm yes",
+         [&](const OnPress& p) {
+             return Context::ConfirmBig()->AddMessageYesNo("Shop", "Not enough coins", p,
+                                                           payload(p), nullptr, {});
+         },
+         [](BaseBox* box) { static_cast<ConfirmBigBox*>(box)->OnClickYesButton(); }},
+        {"big confirm no",
+         [&](const OnPress& p) {
+             return Context::ConfirmBig()->AddMessageYesNo("Shop", "Not enough coins", nullptr, {},
+                                                           p, payload(p));
+         },
+         [](BaseBox* box) { static_cast<ConfirmBigBox*>(box)->OnClickNoButton(); }},
+        {"rate yes",
+         [&](const OnPress& p) {
+             return RateBox::Setup()->AddMessage("Rate", "Rate us", rateAction(p), nullptr,
+                                                 nullptr);
+         },
+         [](BaseBox* box) { static_cast<RateBox*>(box)->OnYesButtonClick(); }},
+        {"rate no",
+         [&](const OnPress& p) {
+             return RateBox::Setup()->AddMessage("Rate", "Rate us", nullptr, rateAction(p),
+                                                 nullptr);
+         },
+         [](BaseBox* box) { static_cast<RateBox*>(box)->OnNoButtonClick(); }},
+        {"rate later",
+         [&](const OnPress& p) {
+             return RateBox::Setup()->AddMessage("Rate", "Rate us", nullptr, nullptr,
+                                                 rateAction(p));
+         },
+         [](BaseBox* box) { static_cast<RateBox*>(box)->OnLaterButtonClick(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.Clear();
+        // Long enough to live on the heap, so reading it from a destroyed callback is caught.
+        const std::string tag = std::string(c.name) + std::string(40, '.');
+        BaseBox* box = c.fill([&c, tag](const std::any& p) {
+            c.fill(nullptr);  // the chained box, without a callback
+            g_events->Add(tag + std::any_cast<std::string>(p));
+        });
+        c.press(box);
+        EXPECT_EQ(events.events(), std::vector<std::string>{tag + "payload"});
+        EXPECT_EQ(BaseBox::currentBaseBox(), box);  // open again with the second fill
+        c.press(box);                               // which only closes it
+        EXPECT_EQ(events.events().size(), 1u);
+        EXPECT_EQ(BaseBox::currentBaseBox(), nullptr);
+    }
 }
 
 TEST_F(DialogBoxesTest, MissingTemplateGivesABareBoxAndALogLine) {

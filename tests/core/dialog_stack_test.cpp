@@ -4,8 +4,11 @@
 
 #include "core/base_box.h"
 #include "core/base_scene.h"
+#include "core/context.h"
+#include "core/dialog_boxes.h"
 #include "core/waiting_box.h"
 #include "engine/input/input.h"
+#include "engine/scene/scene.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
 #include "support/engine_fixture.h"
@@ -18,6 +21,7 @@ class TestBox : public BaseBox {
     ENGINE_BEHAVIOUR(TestBox, BaseBox)
 public:
     void OnStart() override { g_events->Add("open " + gameObject()->name()); }
+    using BaseBox::DestroyBox;
 };
 
 class TestScene : public BaseScene {
@@ -34,7 +38,6 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         g_events = &events;
-        engine::tween::Install(engine());
         input = std::make_unique<engine::InputSystem>(engine());
         MakeWith<TestScene>("Scene");
     }
@@ -101,6 +104,25 @@ TEST_F(DialogStackTest, BackKeyClosesBoxesOneAtATimeBeforeTheSceneSeesIt) {
     EXPECT_EQ(events.events(), (std::vector<std::string>{"scene escape", "scene menu"}));
 }
 
+// The close callback may set a new one while it runs.
+TEST_F(DialogStackTest, DestroyedBoxCallsACloseCallbackThatReplacesItself) {
+    TestBox* box = MakeBox("A");
+    const engine::Ref<TestBox> ref(box);
+    box->Show();
+    // Long enough to live on the heap, so reading it from a destroyed callback is caught.
+    const std::string tag = "closed" + std::string(40, '.');
+    box->OnCloseBox = [box, tag] {
+        box->OnCloseBox = [] { g_events->Add("replacement"); };
+        g_events->Add(tag);
+    };
+    events.Clear();
+    box->DestroyBox();
+    EXPECT_EQ(events.events(), std::vector<std::string>{tag});
+    EXPECT_EQ(Depth(), 0u);
+    Step();
+    EXPECT_FALSE(ref);
+}
+
 TEST_F(DialogStackTest, PopInRunsOnUnscaledTimeWhilePaused) {
     engine::Time::SetTimeScale(0.0f);
     TestBox* box = MakeBox("A");
@@ -129,6 +151,36 @@ TEST_F(DialogStackTest, BoxesDestroyedWithTheirSceneLeaveTheStack) {
     EXPECT_EQ(events.events(), std::vector<std::string>{"scene escape"});
 }
 
+// With their templates missing, the boxes are bare stand-ins: on the stack like any box, so
+// the back key closes them and the next one reaches the scene.
+TEST_F(DialogStackTest, BareBoxesOfMissingTemplatesCloseOnBack) {
+    engine::Resources::SetContentRoot(std::filesystem::path(::testing::TempDir()));
+    const struct {
+        const char* name;
+        std::function<BaseBox*()> open;
+    } cases[] = {
+        {"confirm", [] { return Context::Confirm()->AddMessageYes("Shop", "Not enough coins"); }},
+        {"big confirm", [] { return Context::ConfirmBig()->AddMessageYes("Shop", "Sold out"); }},
+        {"rate", [] { return RateBox::Setup()->AddMessage("Rate", "Rate us", {}, {}, {}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.Clear();
+        BaseBox* box = c.open();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(BaseBox::currentBaseBox(), box);
+        Press(engine::KeyCode::Escape);
+        Step();
+        EXPECT_EQ(Depth(), 0u);
+        EXPECT_TRUE(events.events().empty());
+        Press(engine::KeyCode::Escape);
+        Step();
+        EXPECT_EQ(events.events(), std::vector<std::string>{"scene escape"});
+    }
+    EXPECT_EQ(ErrorCount("cannot be loaded"), 3u);
+    engine::Resources::SetContentRoot(KELVARIN_CONTENT_DIR);
+}
+
 class WaitingBoxTest : public engine::testing::EngineFixture {
 protected:
     WaitingBox* Overlay() {
@@ -155,6 +207,26 @@ TEST_F(WaitingBoxTest, TimeOutFiresOnRealTimeAtTimeScaleZero) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(tableSize, 0u);
     EXPECT_EQ(Lines(engine::LogLevel::Log, "TimeOut").size(), 1u);
+}
+
+// A missing template gives a bare overlay, so chained calls after Context::Waiting() still
+// work: the time-out switches it off and calls back.
+TEST_F(WaitingBoxTest, MissingTemplateGivesABareOverlayThatChainedCallsSurvive) {
+    engine::Resources::SetContentRoot(std::filesystem::path(::testing::TempDir()));
+    int calls = 0;
+    Context::Waiting()->ShowWaiting(0.5f, [&](WaitingBox::Table&) { ++calls; });
+    EXPECT_EQ(ErrorCount(std::string(WaitingBox::kTemplatePath)), 1u);
+    WaitingBox* box = Context::Waiting();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isShown());
+    Step(static_cast<int>(0.6 / kFrame));
+    EXPECT_FALSE(box->isShown());
+    EXPECT_EQ(calls, 1);
+    Context::Waiting()->ShowWaitingWithoutIcon();
+    Context::Waiting()->HideWaiting();
+    EXPECT_FALSE(box->isShown());
+    EXPECT_EQ(ErrorCount(std::string(WaitingBox::kTemplatePath)), 1u);  // made once
+    engine::Resources::SetContentRoot(KELVARIN_CONTENT_DIR);
 }
 
 TEST_F(WaitingBoxTest, HideBeforeTheTimeOutNeverCallsTheAction) {

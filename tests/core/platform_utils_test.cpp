@@ -64,8 +64,12 @@ TEST_F(PlatformUtilsTest, TextAndNumberHelpers) {
         double value;
         const char* text;
     };
-    for (const Chip& c : {Chip{1500, "1.5K"}, Chip{2000000, "2M"}, Chip{1234567, "1.23M"}, Chip{999, "999"},
-                          Chip{3000, "3K"}}) {
+    // Millions truncate to hundredths; the exact hundredths are where binary arithmetic slips.
+    for (const Chip& c :
+         {Chip{1500, "1.5K"}, Chip{2000000, "2M"}, Chip{1234567, "1.23M"}, Chip{999, "999"},
+          Chip{3000, "3K"}, Chip{4350000, "4.35M"}, Chip{1130000, "1.13M"}, Chip{2010000, "2.01M"},
+          Chip{4349999, "4.34M"}, Chip{1009999, "1M"}, Chip{1010000, "1.01M"},
+          Chip{1999999, "1.99M"}, Chip{1000001, "1M"}, Chip{999999, "999.999K"}}) {
         EXPECT_EQ(Quillon2XUtils::FormatChip(c.value), c.text) << c.value;
     }
     EXPECT_EQ(MathUtils::Max({-3, -1}), 0.0f);

@@ -134,7 +134,6 @@ TEST_F(SceneLoadingTest, ChangeThroughTheLoadingScreenTearsDownBeforeTheNewBusAn
 // drawn filled up to its value.
 TEST_F(SceneLoadingTest, LoadingScreenDrawsItsLabelAndItsBar) {
     constexpr int kWidth = 270, kHeight = 480;
-    engine::ui::Install(engine());
     engine::RenderSystem render(engine(), engine::MakeOffscreenBackend(kWidth, kHeight));
     Context::LoadLevelAsyn("Level", false, true);
     ASSERT_TRUE(StepUntil([] { return Loader() != nullptr; }, 5));
@@ -194,6 +193,56 @@ TEST_F(SceneLoadingTest, UnknownSceneKeepsTheCurrentSceneAndShowsNoOverlay) {
         EXPECT_NE(engine::FindObjectOfType<LeavingController>(), nullptr);
         EXPECT_EQ(Loader(), nullptr);
         EXPECT_FALSE(WaitingBox::instance);
+    }
+}
+
+// The pause and result panels replay the level at time scale 0: the loading scene still
+// fills its bar, waits and shows the target.
+TEST_F(SceneLoadingTest, ChangeStartedAtTimeScaleZeroFinishes) {
+    engine::Time::SetTimeScale(0.0f);
+    Context::LoadLevelAsyn("Level", true, true);
+    ASSERT_TRUE(StepUntil([] { return Loader() != nullptr; }, 5));
+    int frames = 0;
+    for (; frames < 240 && !engine::FindObjectOfType<ArrivingController>(); ++frames) Step();
+    ASSERT_LT(frames, 240);
+    EXPECT_GT(frames, static_cast<int>(0.7 / kFrame));  // the completion waits still count
+    EXPECT_EQ(Loader(), nullptr);
+    EXPECT_EQ(events.events(), (std::vector<std::string>{"old teardown", "new bus start"}));
+}
+
+// A change that cannot be carried out logs an error and leaves the player in the scene they
+// were in: a direct load finds a target that does not parse at once; the loading scene finds it
+// when it starts and goes back; a loading scene that does not load changes nothing.
+TEST_F(SceneLoadingTest, AChangeThatCannotLoadStaysInOrReturnsToTheCurrentScene) {
+    Write("Scenes/Broken.json", R"({ "kind": "scene", "objects": [ )");
+    const struct {
+        const char* name;
+        const char* target;
+        bool viaLoading;
+        bool breakLoadingScreen;
+        std::vector<std::string> events;  // a return loads the scene left again
+    } cases[] = {
+        {"direct", "Broken", false, false, {}},
+        {"through the loading scene", "Broken", true, false, {"old teardown"}},
+        {"loading scene broken", "Level", true, true, {}},
+    };
+    const std::string loadingScreen = (root / "Scenes/LoadingScreen.json").string();
+    const std::string shipped = std::string(KELVARIN_CONTENT_DIR) + "/Scenes/LoadingScreen.json";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Console::ClearLines();
+        events.Clear();
+        if (c.breakLoadingScreen) Write("Scenes/LoadingScreen.json", "{");
+        Context::LoadLevelAsyn(c.target, true, c.viaLoading);
+        Step(30);
+        EXPECT_GE(ErrorCount("cannot be loaded"), 1u);
+        EXPECT_NE(engine::FindObjectOfType<LeavingController>(), nullptr);
+        EXPECT_EQ(engine::FindObjectOfType<ArrivingController>(), nullptr);
+        EXPECT_EQ(Loader(), nullptr);
+        EXPECT_FALSE(WaitingBox::instance && WaitingBox::instance->activeSelf());
+        EXPECT_EQ(events.events(), c.events);
+        std::filesystem::copy_file(shipped, loadingScreen,
+                                   std::filesystem::copy_options::overwrite_existing);
     }
 }
 

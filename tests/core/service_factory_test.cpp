@@ -2,7 +2,7 @@
 
 #include "core/game_utils.h"
 #include "core/messages.h"
-#include "core/service_factory.h"
+#include "services/service_factory.h"
 #include "core/singleton.h"
 #include "support/engine_fixture.h"
 

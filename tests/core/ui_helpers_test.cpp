@@ -14,7 +14,6 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         SimplePool::ClearPool();
-        engine::tween::Install(engine());
     }
     // Frames until `done`, or -1.
     int FramesUntil(const std::function<bool()>& done, int maxFrames = 600) {
@@ -141,6 +140,29 @@ TEST_F(UiHelpersTest, TabButtonSelectsOnlyWhileItsSelectedLookIsHidden) {
     change->SetActive(false);
     EXPECT_EQ(calls, (std::vector<std::string>{"on", "off"}));
     EXPECT_FALSE(change->active->activeSelf());
+}
+
+// The store's tab actions may set up the tab again from inside the action, replacing the
+// stored action while it runs.
+TEST_F(UiHelpersTest, TabActionMayInitItsButtonAgain) {
+    auto* change = MakeWith<ButtonChangeObject>("CoinTab");
+    change->active = MakeObject("Selected", change->gameObject());
+    change->disActive = MakeObject("Plain", change->gameObject());
+    std::vector<std::string> calls;
+    for (bool isActive : {true, false}) {
+        // Long enough to live on the heap, so reading it from a destroyed action is caught.
+        const std::string tag = std::string(isActive ? "on" : "off") + std::string(40, '.');
+        auto action = [&calls, tag](ButtonChangeObject* self) {
+            self->Init(nullptr, nullptr);
+            calls.push_back(tag);
+        };
+        change->Init(action, action);
+        change->SetActive(isActive);
+        EXPECT_EQ(calls.back(), tag);
+        EXPECT_EQ(change->active->activeSelf(), isActive);
+        change->SetActive(isActive);  // the new, empty actions
+        EXPECT_EQ(calls.size(), isActive ? 1u : 2u);
+    }
 }
 
 TEST_F(UiHelpersTest, ScreenScaleUsesTheWholeNumberQuotientOfTheScreen) {

@@ -4,9 +4,6 @@
 
 #include "data/progress_store.h"
 #include "data_fixture.h"
-#include "store/advertisements.h"
-#include "store/inapp_controller.h"
-#include "store/promotion_records.h"
 
 using engine::DateTime;
 using engine::Prefs;
@@ -15,16 +12,6 @@ namespace Console = engine::Console;
 namespace {
 
 class AccountStoreTest : public DataTest {};
-
-// Counts the ads front's removals.
-class CountingAds : public MyAPI::Advertisements {
-    ENGINE_BEHAVIOUR(CountingAds, MyAPI::Advertisements)
-    void RemoveAds() override {
-        ++removals;
-        MyAPI::Advertisements::RemoveAds();
-    }
-    int removals = 0;
-};
 
 // The defaults of a fresh store, read without storing anything.
 TEST_F(AccountStoreTest, FreshStoreDefaults) {
@@ -102,20 +89,18 @@ TEST_F(AccountStoreTest, RemovingAdsTellsTheAdsFrontOnceAndLasts) {
     EXPECT_EQ(Prefs::GetInt("CURRENT_VERSION", 9), 0);
     EXPECT_EQ(Saves(), 0);
 
-    auto* ads = MakeWith<CountingAds>("Ads");
-    EXPECT_EQ(DataServices::adsFront.get(), static_cast<IAdsFront*>(ads));
+    auto* ads = MakeWith<FakeAdsFront>("Ads");
     DataManager::SetRemoveAds(false);
     EXPECT_EQ(ads->removals, 0);
     DataManager::SetRemoveAds(true);
     EXPECT_TRUE(DataManager::ISRemoveAds());
     EXPECT_EQ(ads->removals, 1);
-    EXPECT_TRUE(ads->AdsRemoved());
+    EXPECT_EQ(Prefs::GetInt("RemoveAds"), 1);
     // The paid-for state is saved before the call returns.
     EXPECT_EQ(Saves(), 1);
 
     // With no ads front the flag is still saved.
     engine::Object::DestroyImmediate(ads->gameObject());
-    EXPECT_EQ(DataServices::adsFront.get(), nullptr);
     DataManager::SetRemoveAds(true);
     EXPECT_EQ(Saves(), 2);
 }
@@ -227,31 +212,6 @@ TEST_F(AccountStoreTest, AddGoldsGrantsTheCoinsBeforeTheCallback) {
     EXPECT_EQ(seen, 350);
     DataManager::AddGolds(INT32_MAX, nullptr);
     EXPECT_EQ(BrackleDataManager::Coin(), INT32_MAX);
-}
-
-TEST_F(AccountStoreTest, StorePriceTexts) {
-    auto* store = MakeWith<InappController>("Store");
-    EXPECT_EQ(InappController::Instance.get(), store);
-    EXPECT_EQ(store->GetPrice("ship1"), "?");
-    const auto dec = [](double v) { return *engine::Decimal::FromDouble(v); };
-    store->OnInitialized({{"com.tamsel.kelvarin.ship1", dec(0.99), "$0.99"},
-                          {"com.tamsel.kelvarin.ship2", dec(12000), "12.000,00 \xE2\x82\xAB"},
-                          {"com.tamsel.kelvarin.ship3", dec(149), "149 kr"}});
-    EXPECT_EQ(store->GetPrice("ship1"), "0.99 $");
-    EXPECT_EQ(store->GetPrice("ship2"), "12000  \xE2\x82\xAB");
-    EXPECT_EQ(store->GetPrice("ship9"), "?");
-    struct Case {
-        const char* id;
-        int percent;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"ship1", 50, "1.98 $"},               // below 100: two decimals
-        {"ship3", 50, "300  kr"},              // 298 to the nearest hundred
-        {"ship2", 40, "20000  \xE2\x82\xAB"},  // above 1000: the nearest thousand
-        {"ship9", 50, "?"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(store->GetFakePrice(c.id, c.percent), c.text) << c.id;
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 #include "data/progress_store.h"
 #include "data_fixture.h"
 #include "engine/ui/ui.h"
-#include "frontend/mission_database.h"
-#include "frontend/try_ship_panel.h"
 
 using engine::GameObject;
 using engine::Prefs;
@@ -196,26 +194,32 @@ TEST_F(ContentDatabaseTest, TrialShipComesFirstAndIsOfferedOnce) {
     auto* offer = MakeWith<FakeTryShipBuy>("Offer");
     db->tryShipBuy = static_cast<ITryShipBuy*>(offer);
 
-    TryShipPanel::ID_ShipInTry = 2;
+    FrontendShared::shipInTry = 2;
     const std::vector<int32_t> first = Ids(db->ShipUnlocked());
     EXPECT_EQ(first, (std::vector<int32_t>{2, 0}));
-    EXPECT_EQ(DataServices::shipInTry, -1);
-    EXPECT_EQ(TryShipPanel::ID_ShipInTry, -1);
+    EXPECT_EQ(FrontendShared::shipInTry, -1);
     ASSERT_NE(db->ShipTry(), nullptr);
     EXPECT_EQ(db->ShipTry()->ID, 2);
     EXPECT_EQ(offer->shown, std::vector<int32_t>{2});
     // Cached: a trial chosen later in the same scene is not seen.
-    TryShipPanel::ID_ShipInTry = 3;
+    FrontendShared::shipInTry = 3;
     EXPECT_EQ(Ids(db->ShipUnlocked()), first);
 
     // An owned ship on trial is not added twice.
-    TryShipPanel::ID_ShipInTry = 0;
+    FrontendShared::shipInTry = 0;
     EXPECT_EQ(Ids(db->GetShipsUnlocked()), std::vector<int32_t>{0});
     EXPECT_TRUE(Console::Contains("WTF?try already bought ship?"));
     // An id no catalogue ship has adds nothing and is still reset.
-    TryShipPanel::ID_ShipInTry = 77;
+    FrontendShared::shipInTry = 77;
     EXPECT_EQ(Ids(db->GetShipsUnlocked()), std::vector<int32_t>{0});
-    EXPECT_EQ(TryShipPanel::ID_ShipInTry, -1);
+    EXPECT_EQ(FrontendShared::shipInTry, -1);
+    // The trial ship is the one the last rebuild chose: none of these three chose one.
+    EXPECT_EQ(db->ShipTry(), nullptr);
+    FrontendShared::shipInTry = 2;
+    db->GetShipsUnlocked();
+    ASSERT_NE(db->ShipTry(), nullptr);
+    db->GetShipsUnlocked();  // no trial asked for
+    EXPECT_EQ(db->ShipTry(), nullptr);
 }
 
 TEST_F(ContentDatabaseTest, ShipLookups) {

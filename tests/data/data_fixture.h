@@ -3,11 +3,15 @@
 // that counts its saves, and the shipped content.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
-#include "data/services.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/scene.h"
+#include "services/frontend.h"
+#include "services/service_factory.h"
+#include "services/store.h"
 #include "support/engine_fixture.h"
 
 // A memory store that counts Save() calls, so tests can tell flushing setters from the rest.
@@ -20,6 +24,36 @@ public:
     int saves = 0;
 };
 
+// Stand-ins for the services the layers above data register in the locator.
+class FakeAdsFront : public engine::Behaviour, public IAdsFront {
+    ENGINE_BEHAVIOUR(FakeAdsFront, engine::Behaviour)
+    void Awake() override { Vantorel::ServiceFactory::Instance().RegisterSingleton<IAdsFront>(this); }
+    // As the store's ads front: the flag is stored and saved at once.
+    void RemoveAds() override {
+        ++removals;
+        engine::Prefs::SetInt("RemoveAds", 1);
+        engine::Prefs::Save();
+    }
+    int removals = 0;
+};
+
+// Prices "<amount> $" for the products listed, "?" for the rest.
+class FakeStoreFront : public engine::Behaviour, public IStoreFront {
+    ENGINE_BEHAVIOUR(FakeStoreFront, engine::Behaviour)
+    void Awake() override { Vantorel::ServiceFactory::Instance().RegisterSingleton<IStoreFront>(this); }
+    std::string GetPrice(std::string_view id) override {
+        auto it = prices.find(std::string(id));
+        return it == prices.end() ? "?" : it->second + " $";
+    }
+    std::string GetFakePrice(std::string_view id, int salePercent) override {
+        auto it = prices.find(std::string(id));
+        return it == prices.end() ? "?" : it->second + " -" + std::to_string(salePercent) + "% $";
+    }
+    ShopData* ShipCatalogue() override { return ships; }
+    std::map<std::string, std::string> prices;
+    ShopData* ships = nullptr;
+};
+
 class DataTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
@@ -30,10 +64,7 @@ protected:
         engine::Random::InitState(kSeed);
     }
     void TearDown() override {
-        DataServices::storeFront = nullptr;
-        DataServices::leaderboards = nullptr;
-        DataServices::adsFront = nullptr;
-        DataServices::shipInTry = -1;
+        FrontendShared::shipInTry = -1;
         EngineFixture::TearDown();
     }
 

@@ -10,10 +10,8 @@
 
 #include "data/account_store.h"
 #include "data/dovrelx.h"
+#include "data/ship_catalogue.h"
 #include "data_fixture.h"
-#include "frontend/friend_data.h"
-#include "frontend/mission_database.h"
-#include "store/advertisements.h"
 
 using engine::DateTime;
 using engine::Prefs;
@@ -239,7 +237,7 @@ TEST_F(ProgressStoreTest, LevelNames) {
 
 TEST_F(ProgressStoreTest, UnlockOnlyRaisesAndReportsTheNewFrontier) {
     auto* boards = MakeWith<FakeLeaderboards>("Services");
-    DataServices::leaderboards = static_cast<ILeaderboards*>(boards);
+    Vantorel::ServiceFactory::Instance().RegisterSingleton<ILeaderboards>(boards);
 
     Prefs::SetInt("LEVEL_UNLOCKED", 7);
     Prefs::SetInt("LEVEL_UNLOCKED_HARD", 9);
@@ -279,7 +277,7 @@ TEST_F(ProgressStoreTest, UnlockOnlyRaisesAndReportsTheNewFrontier) {
     }
 
     // Without the game services the level is still stored; the lost report is logged.
-    DataServices::leaderboards = nullptr;
+    engine::Object::DestroyImmediate(boards->gameObject());
     B::SetLevelUnlocked(9, 0);
     EXPECT_EQ(B::GetLevelUnlocked(0), 9);
     EXPECT_EQ(Console::Count(engine::LogLevel::Warning, "no game services"), 1u);
@@ -330,13 +328,13 @@ TEST_F(ProgressStoreTest, DailyMission) {
 TEST_F(ProgressStoreTest, FriendRecordsRoundTripAsJson) {
     FriendData f{"42", "http://pic", "Ann", {100, 250}};
     B::SetPlayScore("42", engine::ToJson(f));
-    const FriendData back = B::GetPlayScore<FriendData>("42");
+    const FriendData back = B::GetPlayScore("42");
     EXPECT_EQ(back.Name, "Ann");
     EXPECT_EQ(back.levelScore, (std::vector<int32_t>{100, 250}));
-    EXPECT_TRUE(B::GetPlayScore<FriendData>("absent").Name.empty());
+    EXPECT_TRUE(B::GetPlayScore("absent").Name.empty());
 
     B::SetPlayScore("bad", "{not json");
-    EXPECT_TRUE(B::GetPlayScore<FriendData>("bad").Name.empty());
+    EXPECT_TRUE(B::GetPlayScore("bad").Name.empty());
     EXPECT_EQ(Console::Count(engine::LogLevel::Error, "FRIEND"), 1u);
     EXPECT_EQ(B::GetPlayScoreText("bad"), "{not json");
 }
@@ -371,6 +369,31 @@ TEST_F(ProgressStoreTest, AllProgressCopiesOutAndBack) {
     EXPECT_EQ(Prefs::GetInt("com.a"), 1);
     EXPECT_EQ(Prefs::GetInt("com.b"), 1);
     EXPECT_FALSE(Prefs::HasKey(""));
+}
+
+// With a store front, the copy also carries each catalogue ship's owned flag and power.
+TEST_F(ProgressStoreTest, AllProgressCarriesTheStoreCatalogueShips) {
+    ShopData ships;
+    ships.ShopName = "Ships";
+    ships.itemDatas.resize(2);
+    ships.itemDatas[0].itemName = "Lancer";
+    ships.itemDatas[1].itemName = "Warden";
+    auto* store = MakeWith<FakeStoreFront>("Store");
+    store->ships = &ships;
+    ships.LoadShopData();
+    ships.itemDatas[1].SaveData(true);
+    ships.itemDatas[1].SetMaxPower(14);
+
+    const BrackleDataAll all = B::GetData();
+    EXPECT_EQ(all.itemDatas, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(all.itemDatasPower, (std::vector<int32_t>{10, 14}));
+
+    Prefs::DeleteAll();
+    B::SetDataAll(&all);
+    ships.LoadShopData();
+    EXPECT_EQ(ships.itemDatas[1].isBuy, 1);
+    EXPECT_EQ(ships.itemDatas[1].MaxPower(), 14);
+    EXPECT_EQ(ships.itemDatas[0].isBuy, 0);
 }
 
 // Runs `work` in a child process on the SQLite store at `path`, then kills the child with
@@ -425,17 +448,37 @@ TEST_F(KilledProcessTest, FlushedProgressSurvives) {
     EXPECT_EQ(B::temp_ShowHomeTime(), 0);
 }
 
-// A paid ad removal is on disk as soon as the call returns, with or without an ads front.
+// An ads front that only hides its ads: it saves nothing.
+class QuietAds : public engine::Behaviour, public IAdsFront {
+    ENGINE_BEHAVIOUR(QuietAds, engine::Behaviour)
+public:
+    void Awake() override { Vantorel::ServiceFactory::Instance().RegisterSingleton<IAdsFront>(this); }
+    void RemoveAds() override { engine::Prefs::SetInt("QUIET_ADS_OFF", 1); }
+};
+
+// A paid ad removal is on disk as soon as the call returns, whatever ads front is installed,
+// with what the front wrote.
 TEST_F(KilledProcessTest, PaidAdRemovalSurvives) {
-    for (bool withAdsFront : {true, false}) {
-        SCOPED_TRACE(withAdsFront ? "ads front" : "no ads front");
+    const struct {
+        const char* name;
+        std::function<void()> install;
+        const char* frontKey;
+    } cases[] = {
+        {"no ads front", [] {}, nullptr},
+        {"ads front that saves", [this] { MakeWith<FakeAdsFront>("Ads"); }, "RemoveAds"},
+        {"ads front that does not save", [this] { MakeWith<QuietAds>("Ads"); }, "QUIET_ADS_OFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         std::filesystem::remove(Path());
         RunAndKill(Path(), [&] {
-            if (withAdsFront) MakeWith<MyAPI::Advertisements>("Ads");
+            c.install();
             DataManager::SetRemoveAds(true);
         });
         EXPECT_TRUE(DataManager::ISRemoveAds());
-        EXPECT_EQ(Prefs::GetInt("RemoveAds"), withAdsFront ? 1 : 0);
+        if (c.frontKey) {
+            EXPECT_EQ(Prefs::GetInt(c.frontKey), 1);
+        }
     }
 }
 

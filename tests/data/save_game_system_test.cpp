@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 
 #include "data/progress_store.h"
 #include "temp_folder.h"
@@ -117,6 +118,25 @@ TEST_F(SaveGameSystemTest, UnreadableSaveIsKeptAsideBeforeAFreshOne) {
     ASSERT_TRUE(DataFolder::WriteBytes("Land2.sav", garbage));
     EXPECT_EQ(SaveGameSystem::MoveAsideSaveGame("Land2"), "Land2.sav.corrupt-1");
     EXPECT_EQ(SaveGameSystem::MoveAsideSaveGame("Absent"), std::nullopt);
+}
+
+TEST_F(SaveGameSystemTest, LoadGameSaysWhyItGaveNone) {
+    using Failure = SaveGameSystem::LoadFailure;
+    ASSERT_TRUE(DataFolder::WriteBytes("Garbage.sav", std::vector<uint8_t>{0, 1, 2, 3, 4}));
+    // Reading this process's own memory at offset 0 fails with an I/O error, even for root.
+    std::filesystem::create_symlink("/proc/self/mem", root_ / "Unreadable.sav");
+    const struct {
+        const char* name;
+        Failure failure;
+    } cases[] = {{"Absent", Failure::Missing},
+                 {"Unreadable", Failure::Unreadable},
+                 {"Garbage", Failure::Corrupt}};
+    for (const auto& c : cases) {
+        auto failure = static_cast<Failure>((static_cast<int>(c.failure) + 1) % 3);  // not it
+        EXPECT_EQ(SaveGameSystem::LoadGame(c.name, &failure), nullptr) << c.name;
+        EXPECT_EQ(failure, c.failure) << c.name;
+    }
+    EXPECT_EQ(Console::Count(LogLevel::Warning, "cannot read save Unreadable.sav"), 1u);
 }
 
 TEST_F(SaveGameSystemTest, NamesThatLeaveTheFolderAreRefused) {

@@ -6,7 +6,6 @@
 #include "data/account_store.h"
 #include "data/progress_store.h"
 #include "data_fixture.h"
-#include "store/inapp_controller.h"
 
 using engine::Prefs;
 using engine::Resources::Load;
@@ -29,7 +28,11 @@ TEST_F(ShipCatalogueTest, ShippedCataloguesResolveEveryPathTheyName) {
     const auto supporters = Load<ShopData>("Data/Shop/Supporters");
     const auto items = Load<BuyItemDatabase>("Data/Items/BuyItemDatabase");
     ASSERT_TRUE(ships && supporters && items);
-    EXPECT_EQ(Problems(), 0u) << engine::Console::Lines().back().text;
+    // The ship templates carry the battle's classes, which this layer does not link; the
+    // app's shipped-content test loads them with every layer's classes.
+    const size_t higherLayerClasses =
+        engine::Console::Count(engine::LogLevel::Error, "unknown component class");
+    EXPECT_EQ(Problems() - higherLayerClasses, 0u) << engine::Console::Lines().back().text;
 
     // The daily gifts hand out the ships at positions 3 and 9.
     ASSERT_GE(ships->itemDatas.size(), 10u);
@@ -67,6 +70,40 @@ TEST_F(ShipCatalogueTest, ShippedCataloguesResolveEveryPathTheyName) {
     for (ItemType kind :
          {ItemType::Bomb, ItemType::Upgrade, ItemType::Life, ItemType::ShipSelect}) {
         EXPECT_TRUE(SelectItemType::HasFlag(all, kind)) << engine::EnumToString(kind);
+    }
+}
+
+// Whatever the player may buy with coins costs something: ships and supporters sold for
+// coins, those a level unlocks (which may also be unlocked early for coins), every power step
+// and every consumable. Ids run 0..N-1 in catalogue order: ships are drawn and looked up by
+// id.
+TEST_F(ShipCatalogueTest, ShippedCoinPricesAreSetAndIdsRunFromZero) {
+    const auto ships = Load<ShopData>("Data/Shop/Ships");
+    const auto supporters = Load<ShopData>("Data/Shop/Supporters");
+    const auto items = Load<BuyItemDatabase>("Data/Items/BuyItemDatabase");
+    ASSERT_TRUE(ships && supporters && items);
+    for (ShopData* shop : {ships.get(), supporters.get()}) {
+        for (size_t i = 0; i < shop->itemDatas.size(); ++i) {
+            const InfinityItemData& item = shop->itemDatas[i];
+            SCOPED_TRACE(shop->ShopName + " " + item.itemName);
+            EXPECT_EQ(item.ID, static_cast<int32_t>(i));
+            const bool forCoins = (item.buyType == BuyType::COIN && !item.defaultUnlock) ||
+                                  item.buyType == BuyType::LEVEL;
+            if (forCoins) {
+                EXPECT_GT(item.valueCoin, 0);
+            }
+            ASSERT_TRUE(item.UpgradeData);
+            for (const UpgradeLevelData& step : item.UpgradeData->upgradeDatas)
+                EXPECT_GT(step.coin, 0);
+        }
+    }
+    for (const auto& ref : items->itemList) {
+        ASSERT_TRUE(ref);
+        EXPECT_GT(ref->cost, 0) << ref->decription;
+    }
+    // The store grants only ships; a supporter is never sold for money nor unlocked by a level.
+    for (const InfinityItemData& supporter : supporters->itemDatas) {
+        EXPECT_EQ(supporter.buyType, BuyType::COIN) << supporter.itemName;
     }
 }
 
@@ -187,7 +224,7 @@ TEST_F(ShipCatalogueTest, StoreIdMarksOnlyTheFirstEntryThatHasIt) {
 }
 
 TEST_F(ShipCatalogueTest, MoneyEntriesTakeTheirPricesFromTheStoreFront) {
-    auto* store = MakeWith<InappController>("Store");
+    auto* store = MakeWith<FakeStoreFront>("Store");
     InfinityItemData item = Entry("Seraph", BuyType::MONEY);
     item.IDIAP = "ship8";
     item.valueMoney_salePercent = 50;
@@ -195,11 +232,10 @@ TEST_F(ShipCatalogueTest, MoneyEntriesTakeTheirPricesFromTheStoreFront) {
     EXPECT_EQ(item.valueMoney, "?");
     EXPECT_EQ(item.valueMoneySale, "?");
 
-    store->OnInitialized(
-        {{"com.tamsel.kelvarin.ship8", *engine::Decimal::FromDouble(0.99), "$0.99"}});
+    store->prices["ship8"] = "0.99";
     item.LoadData("Ships");
     EXPECT_EQ(item.valueMoney, "0.99 $");
-    EXPECT_EQ(item.valueMoneySale, "1.98 $");
+    EXPECT_EQ(item.valueMoneySale, "0.99 -50% $");
 
     // Without a store front the texts are left as they were.
     engine::Object::DestroyImmediate(store->gameObject());

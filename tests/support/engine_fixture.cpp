@@ -4,6 +4,7 @@
 
 #include "engine/prefs/prefs.h"
 #include "engine/scene/scene.h"
+#include "engine/systems/systems.h"
 
 namespace engine::testing {
 
@@ -13,7 +14,7 @@ void EngineFixture::SetUp() {
     Random::InitState(kSeed);
     Prefs::Install(std::make_unique<MemoryPrefStore>());
     engine_ = std::make_unique<Engine>(Settings());
-    SceneManager::Attach(*engine_);
+    AddEngineSystems(*engine_);
 }
 
 void EngineFixture::TearDown() { engine_.reset(); }

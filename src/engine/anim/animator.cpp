@@ -15,10 +15,6 @@ namespace {
 // skipped so a huge step cannot stall the frame.
 constexpr long kMaxLoopsPerUpdate = 64;
 
-std::string Quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
-
 int Group(AnimatedProperty p) {
     return static_cast<int>(p) / 3;
 }  // 0 pos, 1 rot, 2 scale, 3+ colour
@@ -126,7 +122,6 @@ void Animator::Awake() {
 }
 
 void Animator::OnEnable() {
-    anim::EnsureInstalled();
     anim::detail::Register(this);
 }
 

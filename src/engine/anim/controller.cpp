@@ -7,12 +7,11 @@
 #include <fstream>
 #include <limits>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <unordered_map>
 
 #include "engine/base/log.h"
-#include "engine/scene/content_files.h"
+#include "engine/scene/description.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
@@ -49,76 +48,23 @@ int AnimatorController::FindParameter(int nameHash) const {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using content::Child;
+using content::Fail;
+using content::Json;
 
-struct DescriptionError {
-    std::string pointer;
-    std::string what;
-};
-
-[[noreturn]] void Fail(std::string pointer, std::string what) {
-    throw DescriptionError{std::move(pointer), std::move(what)};
-}
-
-std::string Quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
-
-std::string Child(const std::string& pointer, std::string_view key) {
-    std::string token;
-    for (char c : key) {
-        if (c == '~')
-            token += "~0";
-        else if (c == '/')
-            token += "~1";
-        else
-            token += c;
-    }
-    return pointer + "/" + token;
-}
-std::string Child(const std::string& pointer, std::size_t index) {
-    return pointer + "/" + std::to_string(index);
-}
-
-// An object node whose keys are checked against the allowed ones.
-class Node {
+// A description object with the controller's float fields and required texts.
+class Node : public content::DescriptionObject {
 public:
-    Node(const Json& value, std::string pointer, std::initializer_list<std::string_view> allowed)
-        : value_(value), pointer_(std::move(pointer)) {
-        if (!value.is_object()) Fail(pointer_, "must be an object");
-        for (const auto& item : value.items()) {
-            if (std::find(allowed.begin(), allowed.end(), item.key()) == allowed.end()) {
-                Fail(At(item.key()), "unknown field");
-            }
-        }
-    }
-    const std::string& pointer() const { return pointer_; }
-    std::string At(std::string_view key) const { return Child(pointer_, key); }
-    const Json* Get(std::string_view key) const {
-        auto it = value_.find(key);
-        return it == value_.end() ? nullptr : &*it;
-    }
-    const Json& Require(std::string_view key) const {
-        const Json* j = Get(key);
-        if (j == nullptr) Fail(pointer_, "needs " + Quoted(key));
-        return *j;
-    }
+    using DescriptionObject::DescriptionObject;
+
     std::string Text(std::string_view key, std::string fallback, bool required = false) const {
-        const Json* j = required ? &Require(key) : Get(key);
-        if (j == nullptr) return fallback;
-        if (!j->is_string()) Fail(At(key), "must be a text");
-        return j->get<std::string>();
+        if (required) Require(key);
+        return DescriptionObject::Text(key, std::move(fallback));
     }
     float Number(std::string_view key, float fallback) const {
         const Json* j = Get(key);
         if (j == nullptr) return fallback;
         return NumberOf(*j, At(key));
-    }
-    bool Flag(std::string_view key, bool fallback) const {
-        const Json* j = Get(key);
-        if (j == nullptr) return fallback;
-        if (!j->is_boolean()) Fail(At(key), "must be true or false");
-        return j->get<bool>();
     }
     static float NumberOf(const Json& j, const std::string& pointer) {
         if (!j.is_number()) Fail(pointer, "must be a number");
@@ -128,10 +74,6 @@ public:
         }
         return static_cast<float>(d);
     }
-
-private:
-    const Json& value_;
-    std::string pointer_;
 };
 
 int HexDigit(char c) {
@@ -660,19 +602,9 @@ namespace AnimatorControllers {
 
 AnimatorControllerPtr Parse(std::string_view jsonText, std::string_view shownName,
                             std::string* error) {
-    std::string what;
     AnimatorControllerPtr result;
-    if (const std::optional<Json> root = content::ParseJson(jsonText, {}, &what)) {
-        try {
-            result = Parser().Run(*root);
-        } catch (const DescriptionError& e) {
-            what = (e.pointer.empty() ? std::string("the description") : e.pointer) + ": " + e.what;
-        } catch (const Json::exception& e) {
-            what = e.what();
-        }
-    }
-    if (!result && error)
-        *error = (shownName.empty() ? std::string() : std::string(shownName) + ": ") + what;
+    content::ReadDescription(
+        jsonText, shownName, [&](const Json& root) { result = Parser().Run(root); }, error);
     return result;
 }
 

@@ -208,8 +208,8 @@ public:
 using AnimatorControllerPtr = std::shared_ptr<const AnimatorController>;
 
 namespace AnimatorControllers {
-// Parses a description; null with "<place>: <what is wrong>" in `error` when it is not valid.
-// `shownName` (a file name) starts the error text when given.
+// Parses a description; null when it is not valid, with
+// "<shownName>:<line>:<column>: <pointer>: <what is wrong>" in `error`.
 AnimatorControllerPtr Parse(std::string_view jsonText, std::string_view shownName = {},
                             std::string* error = nullptr);
 // The controller of a resource path, cached for the process. A missing or bad description is

@@ -13,10 +13,6 @@ namespace {
 
 constexpr float kTwoPi = 6.28318530717958647692f;
 
-std::string Quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
-
 // A plain white texture for bodies whose skin has no sprite; the skeleton's colour tints it.
 const Texture2DPtr& WhiteTexture() {
     static const Texture2DPtr texture = [] {
@@ -337,7 +333,6 @@ void SkeletonAnimation::Awake() {
 }
 
 void SkeletonAnimation::OnEnable() {
-    anim::EnsureInstalled();
     anim::detail::Register(this);
 }
 

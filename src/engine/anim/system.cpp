@@ -11,17 +11,6 @@ namespace engine::anim {
 
 namespace {
 
-struct Installation {
-    Engine* engine = nullptr;
-    std::weak_ptr<int>
-        token;  // expires with the hook, so a new engine at the same address installs again
-};
-
-Installation& installation() {
-    static Installation i;
-    return i;
-}
-
 // Live components in the order they were switched on. Removal leaves a hole that the next
 // update closes, so switching many pooled objects on and off stays linear.
 template <class T>
@@ -69,57 +58,57 @@ private:
     bool iterating_ = false;
 };
 
-LiveList<Animator>& Animators() {
-    static LiveList<Animator> list;
-    return list;
-}
-LiveList<SkeletonAnimation>& Skeletons() {
-    static LiveList<SkeletonAnimation> list;
-    return list;
-}
+}  // namespace
+}  // namespace engine::anim
 
-void UpdateAll() {
+namespace engine {
+
+struct AnimationSystem::Lists {
+    anim::LiveList<Animator> animators;
+    anim::LiveList<SkeletonAnimation> skeletons;
+};
+
+AnimationSystem::AnimationSystem() : lists_(std::make_unique<Lists>()) {}
+AnimationSystem::~AnimationSystem() = default;
+
+void AnimationSystem::Update() {
     // Components switched off by an update (events, active keys) are skipped at once; the
     // ones switched on start with the next frame.
-    Animators().ForEach([](Animator* a) {
+    lists_->animators.ForEach([](Animator* a) {
         if (!a->isActiveAndEnabled()) return;
         a->Advance(a->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime()
                                                                      : Time::deltaTime());
     });
-    Skeletons().ForEach([](SkeletonAnimation* s) {
+    lists_->skeletons.ForEach([](SkeletonAnimation* s) {
         if (!s->isActiveAndEnabled()) return;
         if (auto* follower = dynamic_cast<SkeletonAnimator*>(s)) follower->FollowAnimator();
         s->Advance(Time::deltaTime());
     });
 }
 
-}  // namespace
+}  // namespace engine
 
-void Install(Engine& engine) {
-    Installation& i = installation();
-    if (i.engine == &engine && !i.token.expired()) return;
-    auto token = std::make_shared<int>(0);
-    engine.AddPhaseHook(Phase::Animation, [token](Engine&) { UpdateAll(); });
-    i.engine = &engine;
-    i.token = token;
-}
-
-void EnsureInstalled() {
-    if (Engine* engine = Engine::Current()) Install(*engine);
-}
+namespace engine::anim {
 
 namespace detail {
+namespace {
+AnimationSystem::Lists* CurrentLists() {
+    AnimationSystem* system = Engine::CurrentSystem<AnimationSystem>();
+    return system ? &system->lists() : nullptr;
+}
+}  // namespace
+
 void Register(Animator* animator) {
-    Animators().Add(animator);
+    if (auto* lists = CurrentLists()) lists->animators.Add(animator);
 }
 void Unregister(Animator* animator) {
-    Animators().Remove(animator);
+    if (auto* lists = CurrentLists()) lists->animators.Remove(animator);
 }
 void Register(SkeletonAnimation* skeleton) {
-    Skeletons().Add(skeleton);
+    if (auto* lists = CurrentLists()) lists->skeletons.Add(skeleton);
 }
 void Unregister(SkeletonAnimation* skeleton) {
-    Skeletons().Remove(skeleton);
+    if (auto* lists = CurrentLists()) lists->skeletons.Remove(skeleton);
 }
 }  // namespace detail
 

@@ -81,12 +81,12 @@ namespace AudioClips {
 // The clip described by "<content root>/<resourcePath>.json", synthesised on first use and
 // cached for the process. A missing file is none with one error line naming the path. A
 // description that does not parse or asks for something impossible is reported once with
-// its file and the place in it ("line L, column C" or the JSON pointer of the field) and
+// its file, line, column and JSON pointer ("Audio/Coin.json:3:14: /layers/0/wave: ...") and
 // gives a short silent placeholder clip, so callers never crash on it.
 AudioClipPtr Load(std::string_view resourcePath);
 
 // Synthesises a clip from description text. None when it fails, with `error` set to
-// "<shownName>: <place>: <what is wrong>". Nothing is logged or cached.
+// "<shownName>:<line>:<column>: <pointer>: <what is wrong>". Nothing is logged or cached.
 std::shared_ptr<AudioClip> Synthesise(std::string_view jsonText, std::string_view shownName,
                                       std::string* error);
 }  // namespace AudioClips

@@ -5,7 +5,6 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/clip_synth.h"
 #include "engine/base/log.h"
-#include "engine/scene/content_files.h"
 
 namespace engine {
 
@@ -68,13 +67,13 @@ namespace AudioClips {
 
 std::shared_ptr<AudioClip> Synthesise(std::string_view jsonText, std::string_view shownName,
                                       std::string* error) {
-    std::string what;
     std::shared_ptr<AudioClip> clip;
-    if (const std::optional<audio::Json> json = content::ParseJson(jsonText, {}, &what)) {
-        clip = audio::RenderDescription(*json, ClipName(shownName), &what);
-    }
-    if (!clip && error)
-        *error = (shownName.empty() ? std::string() : std::string(shownName) + ": ") + what;
+    content::ReadDescription(
+        jsonText, shownName,
+        [&](const audio::Json& root) {
+            clip = audio::RenderDescription(root, ClipName(shownName));
+        },
+        error);
     return clip;
 }
 

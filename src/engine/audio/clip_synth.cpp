@@ -17,19 +17,7 @@ namespace engine::audio {
 
 namespace {
 
-// Thrown inside this file only; RenderDescription turns it into its error text.
-struct DescriptionError {
-    std::string pointer;
-    std::string what;
-};
-
-[[noreturn]] void Fail(std::string pointer, std::string what) {
-    throw DescriptionError{std::move(pointer), std::move(what)};
-}
-
-std::string Quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
+using content::Fail;
 
 std::string FormatNumber(double v) {
     std::ostringstream out;
@@ -37,63 +25,25 @@ std::string FormatNumber(double v) {
     return out.str();
 }
 
-// The fields of one JSON object, checked against the names it may have.
-class Fields {
+// A description object with the clip's ranged numbers.
+class Fields : public content::DescriptionObject {
 public:
-    Fields(const Json& value, std::string pointer, std::initializer_list<std::string_view> allowed)
-        : value_(value), pointer_(std::move(pointer)) {
-        if (!value.is_object()) Fail(pointer_, "must be an object");
-        for (const auto& item : value.items()) {
-            const bool known =
-                std::find(allowed.begin(), allowed.end(), item.key()) != allowed.end();
-            if (!known) Fail(Pointer(item.key()), "unknown field");
-        }
-    }
-
-    const std::string& pointer() const { return pointer_; }
-    std::string Pointer(std::string_view key) const {
-        std::string token;
-        for (char c : key) {
-            if (c == '~')
-                token += "~0";
-            else if (c == '/')
-                token += "~1";
-            else
-                token += c;
-        }
-        return pointer_ + "/" + token;
-    }
-    const Json* Get(std::string_view key) const {
-        auto it = value_.find(std::string(key));
-        return it == value_.end() ? nullptr : &*it;
-    }
-    bool Has(std::string_view key) const { return Get(key) != nullptr; }
+    using DescriptionObject::DescriptionObject;
 
     // A number in [lo, hi] (lo excluded when loOpen).
     double Number(std::string_view key, double fallback, double lo, double hi,
                   bool loOpen = false) const {
         const Json* n = Get(key);
         if (n == nullptr) return fallback;
-        if (!n->is_number()) Fail(Pointer(key), "must be a number");
+        if (!n->is_number()) Fail(At(key), "must be a number");
         const double v = n->get<double>();
         const bool aboveLo = loOpen ? v > lo : v >= lo;
         if (!std::isfinite(v) || !aboveLo || v > hi) {
-            Fail(Pointer(key), FormatNumber(v) + " is out of range (" +
-                                   (loOpen ? "above " : "from ") + FormatNumber(lo) + " to " +
-                                   FormatNumber(hi) + ")");
+            Fail(At(key), FormatNumber(v) + " is out of range (" + (loOpen ? "above " : "from ") +
+                              FormatNumber(lo) + " to " + FormatNumber(hi) + ")");
         }
         return v;
     }
-    std::string String(std::string_view key, std::string fallback) const {
-        const Json* n = Get(key);
-        if (n == nullptr) return fallback;
-        if (!n->is_string()) Fail(Pointer(key), "must be a text");
-        return n->get<std::string>();
-    }
-
-private:
-    const Json& value_;
-    std::string pointer_;
 };
 
 enum class Wave { Sine, Square, Saw, Triangle, Noise };
@@ -136,21 +86,20 @@ Wave ParseWave(const Fields& f, bool required) {
         if (required) Fail(f.pointer(), "needs a \"wave\"");
         return Wave::Sine;
     }
-    const std::string w = f.String("wave", "");
+    const std::string w = f.Text("wave", "");
     if (w == "sine") return Wave::Sine;
     if (w == "square") return Wave::Square;
     if (w == "saw") return Wave::Saw;
     if (w == "triangle") return Wave::Triangle;
     if (w == "noise") return Wave::Noise;
-    Fail(f.Pointer("wave"),
-         "unknown wave " + Quoted(w) + " (sine, square, saw, triangle or noise)");
+    Fail(f.At("wave"), "unknown wave " + Quoted(w) + " (sine, square, saw, triangle or noise)");
 }
 
 Envelope ParseEnvelope(const Fields& parent) {
     Envelope e;
     const Json* n = parent.Get("envelope");
     if (n == nullptr) return e;
-    Fields f(*n, parent.Pointer("envelope"), {"attack", "decay", "sustain", "release"});
+    Fields f(*n, parent.At("envelope"), {"attack", "decay", "sustain", "release"});
     e.attack = f.Number("attack", e.attack, 0.0, kMaxClipSeconds);
     e.decay = f.Number("decay", e.decay, 0.0, kMaxClipSeconds);
     e.sustain = f.Number("sustain", e.sustain, 0.0, 1.0);
@@ -162,7 +111,7 @@ Voicing ParseVoicing(const Fields& f) {
     Voicing v;
     v.wave = ParseWave(f, true);
     v.duty = f.Number("duty", 0.5, 0.0, 1.0, true);
-    if (v.duty >= 1.0) Fail(f.Pointer("duty"), "must be below 1");
+    if (v.duty >= 1.0) Fail(f.At("duty"), "must be below 1");
     v.volume = f.Number("volume", 1.0, 0.0, 16.0);
     v.pan = f.Number("pan", 0.0, -1.0, 1.0);
     v.envelope = ParseEnvelope(f);
@@ -236,8 +185,7 @@ double ParseNotes(const Fields& f, const Voicing& voicing, double secondsPerBeat
                   double start, std::uint32_t seedBase, std::vector<Tone>& tones) {
     const Json* n = f.Get("notes");
     if (n == nullptr) Fail(f.pointer(), "needs \"notes\"");
-    if (!n->is_string())
-        Fail(f.Pointer("notes"), "must be a text of notes such as \"C4:1 E4 R:0.5\"");
+    if (!n->is_string()) Fail(f.At("notes"), "must be a text of notes such as \"C4:1 E4 R:0.5\"");
     const std::string& text = n->get_ref<const std::string&>();
     std::istringstream words(text);
     std::string word;
@@ -246,10 +194,9 @@ double ParseNotes(const Fields& f, const Voicing& voicing, double secondsPerBeat
     while (words >> word) {
         ++index;
         if (index > kMaxNotesPerTrack)
-            Fail(f.Pointer("notes"), "more than " + std::to_string(kMaxNotesPerTrack) + " notes");
+            Fail(f.At("notes"), "more than " + std::to_string(kMaxNotesPerTrack) + " notes");
         const auto bad = [&](const std::string& what) {
-            Fail(f.Pointer("notes"),
-                 "note " + std::to_string(index) + " " + Quoted(word) + ": " + what);
+            Fail(f.At("notes"), "note " + std::to_string(index) + " " + Quoted(word) + ": " + what);
         };
         std::string pitches = word;
         double beats = 1.0;
@@ -288,7 +235,7 @@ double ParseNotes(const Fields& f, const Voicing& voicing, double secondsPerBeat
         if (at > kMaxClipSeconds)
             bad("the track runs past " + FormatNumber(kMaxClipSeconds) + " seconds");
     }
-    if (index == 0) Fail(f.Pointer("notes"), "has no notes");
+    if (index == 0) Fail(f.At("notes"), "has no notes");
     return at;
 }
 
@@ -376,14 +323,15 @@ void RenderTone(const Tone& t, int channels, std::vector<float>& out, std::int64
     }
 }
 
-std::shared_ptr<AudioClip> Render(const Json& doc, std::string name) {
+}  // namespace
+
+std::shared_ptr<AudioClip> RenderDescription(const Json& doc, std::string name) {
     Fields top(doc, "", {"kind", "channels", "gain", "duration", "layers", "sequence"});
-    if (top.Has("kind") && top.String("kind", "") != "clip") {
-        Fail(top.Pointer("kind"), "must be \"clip\" for a sound");
+    if (top.Has("kind") && top.Text("kind", "") != "clip") {
+        Fail(top.At("kind"), "must be \"clip\" for a sound");
     }
     const double channelsValue = top.Number("channels", 1.0, 1.0, 2.0);
-    if (channelsValue != 1.0 && channelsValue != 2.0)
-        Fail(top.Pointer("channels"), "must be 1 or 2");
+    if (channelsValue != 1.0 && channelsValue != 2.0) Fail(top.At("channels"), "must be 1 or 2");
     const int channels = static_cast<int>(channelsValue);
     const double gain = top.Number("gain", 1.0, 0.0, 16.0);
     const bool hasDuration = top.Has("duration");
@@ -394,10 +342,10 @@ std::shared_ptr<AudioClip> Render(const Json& doc, std::string name) {
     bool describesSound = hasDuration;
 
     if (const Json* layers = top.Get("layers")) {
-        if (!layers->is_array()) Fail(top.Pointer("layers"), "must be a list of layers");
+        if (!layers->is_array()) Fail(top.At("layers"), "must be a list of layers");
         describesSound = true;
         for (std::size_t i = 0; i < layers->size(); ++i) {
-            Fields f((*layers)[i], top.Pointer("layers") + "/" + std::to_string(i),
+            Fields f((*layers)[i], content::Child(top.At("layers"), i),
                      {"wave", "frequency", "frequencyEnd", "sweep", "duty", "volume", "start",
                       "duration", "pan", "envelope"});
             Tone t = ToneOf(ParseVoicing(f));
@@ -407,10 +355,9 @@ std::shared_ptr<AudioClip> Render(const Json& doc, std::string name) {
             t.frequencyEnd = f.Number("frequencyEnd", t.frequency, 0.0, kNyquist, true);
             if (f.Has("frequencyEnd") && !f.Has("frequency"))
                 Fail(f.pointer(), "a sweep needs a \"frequency\" to start from");
-            const std::string sweep = f.String("sweep", "exponential");
+            const std::string sweep = f.Text("sweep", "exponential");
             if (sweep != "exponential" && sweep != "linear") {
-                Fail(f.Pointer("sweep"),
-                     "unknown sweep " + Quoted(sweep) + " (exponential or linear)");
+                Fail(f.At("sweep"), "unknown sweep " + Quoted(sweep) + " (exponential or linear)");
             }
             t.exponentialSweep = sweep == "exponential";
             t.start = f.Number("start", 0.0, 0.0, kMaxClipSeconds);
@@ -418,7 +365,7 @@ std::shared_ptr<AudioClip> Render(const Json& doc, std::string name) {
                 t.duration = f.Number("duration", 0.0, 0.0, kMaxClipSeconds, true);
             } else if (hasDuration) {
                 t.duration = clipDuration - t.start;
-                if (t.duration <= 0.0) Fail(f.Pointer("start"), "starts after the clip ends");
+                if (t.duration <= 0.0) Fail(f.At("start"), "starts after the clip ends");
             } else {
                 Fail(f.pointer(), "needs a \"duration\" (here or for the whole clip)");
             }
@@ -429,15 +376,15 @@ std::shared_ptr<AudioClip> Render(const Json& doc, std::string name) {
     }
 
     if (const Json* sequence = top.Get("sequence")) {
-        Fields s(*sequence, top.Pointer("sequence"), {"tempo", "tracks"});
+        Fields s(*sequence, top.At("sequence"), {"tempo", "tracks"});
         const double tempo = s.Number("tempo", 120.0, 0.0, 2000.0, true);
         const Json* tracks = s.Get("tracks");
         if (tracks == nullptr || !tracks->is_array() || tracks->empty()) {
-            Fail(tracks ? s.Pointer("tracks") : s.pointer(), "needs \"tracks\": a list of tracks");
+            Fail(tracks ? s.At("tracks") : s.pointer(), "needs \"tracks\": a list of tracks");
         }
         describesSound = true;
         for (std::size_t i = 0; i < tracks->size(); ++i) {
-            Fields f((*tracks)[i], s.Pointer("tracks") + "/" + std::to_string(i),
+            Fields f((*tracks)[i], content::Child(s.At("tracks"), i),
                      {"wave", "duty", "volume", "pan", "envelope", "gate", "start", "notes"});
             const Voicing voicing = ParseVoicing(f);
             const double gate = f.Number("gate", 0.9, 0.0, 1.0, true);
@@ -469,22 +416,6 @@ std::shared_ptr<AudioClip> Render(const Json& doc, std::string name) {
     for (float& s : pcm) s = std::clamp(static_cast<float>(s * gain), -1.0f, 1.0f);
     return AudioClip::Create(std::move(name), static_cast<int>(frames), channels, kAudioSampleRate,
                              std::move(pcm));
-}
-
-}  // namespace
-
-std::shared_ptr<AudioClip> RenderDescription(const Json& description, std::string name,
-                                             std::string* error) {
-    try {
-        return Render(description, std::move(name));
-    } catch (const DescriptionError& e) {
-        if (error)
-            *error =
-                (e.pointer.empty() ? std::string("the description") : e.pointer) + ": " + e.what;
-    } catch (const Json::exception& e) {
-        if (error) *error = e.what();
-    }
-    return nullptr;
 }
 
 std::string ShownName(std::string_view resourcePath) {

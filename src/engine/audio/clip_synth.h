@@ -43,13 +43,12 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/audio/audio.h"
+#include "engine/scene/description.h"
 
 namespace engine::audio {
 
-using Json = nlohmann::ordered_json;
+using content::Json;
 
 // Longest clip a description may ask for, so a slip of the pen cannot eat the memory.
 inline constexpr double kMaxClipSeconds = 600.0;
@@ -57,10 +56,9 @@ inline constexpr double kMaxClipSeconds = 600.0;
 // pitch), which bounds the work of rendering it.
 inline constexpr double kMaxToneSeconds = 3600.0;
 
-// Renders the description. None with `error` = "<pointer>: <what is wrong>" when it is
-// invalid (the pointer is "" for the whole document).
-std::shared_ptr<AudioClip> RenderDescription(const Json& description, std::string name,
-                                             std::string* error);
+// Renders the description, calling content::Fail at the first thing it rejects (run it
+// inside content::ReadDescription).
+std::shared_ptr<AudioClip> RenderDescription(const Json& description, std::string name);
 
 // Reads "<resourcePath>.json" under the content root. False with `error` set (naming the
 // file) when the path is invalid, the file is missing (`missing` set) or unreadable.

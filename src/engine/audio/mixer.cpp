@@ -5,7 +5,6 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/clip_synth.h"
 #include "engine/base/log.h"
-#include "engine/scene/content_files.h"
 
 namespace engine {
 
@@ -23,63 +22,44 @@ std::string PathOf(const AudioMixerGroup* g) {
     return path;
 }
 
-// Reads a mixer description; false with `error` = "<place>: <what is wrong>".
-bool ParseMixer(const audio::Json& doc, std::vector<AudioMixer::GroupDef>& groups,
-                std::string& error) {
-    if (!doc.is_object()) return error = "the description: must be an object", false;
-    for (const auto& item : doc.items()) {
-        if (item.key() != "kind" && item.key() != "groups")
-            return error = "/" + item.key() + ": unknown field", false;
-    }
-    const auto kind = doc.find("kind");
-    if (kind == doc.end() || !kind->is_string() || kind->get<std::string>() != "mixer") {
-        return error = "/kind: must be \"mixer\"", false;
-    }
-    const auto list = doc.find("groups");
-    if (list == doc.end() || !list->is_array() || list->empty()) {
-        return error = "/groups: must be a list of groups", false;
-    }
+// Reads a mixer description, calling content::Fail at the first thing it rejects.
+std::vector<AudioMixer::GroupDef> ParseMixer(const audio::Json& doc) {
+    using content::Child;
+    using content::Fail;
+    const content::DescriptionObject top(doc, "", {"kind", "groups"});
+    if (top.Text("kind", "") != "mixer") Fail(top.At("kind"), "must be \"mixer\"");
+    const audio::Json* list = top.Get("groups");
+    if (list == nullptr || !list->is_array() || list->empty())
+        Fail(top.At("groups"), "must be a list of groups");
+    std::vector<AudioMixer::GroupDef> groups;
     for (std::size_t i = 0; i < list->size(); ++i) {
-        const audio::Json& g = (*list)[i];
-        const std::string at = "/groups/" + std::to_string(i);
-        if (!g.is_object()) return error = at + ": must be an object", false;
+        const content::DescriptionObject g((*list)[i], Child("/groups", i),
+                                           {"name", "parent", "exposed", "volume"});
         AudioMixer::GroupDef def;
-        for (const auto& item : g.items()) {
-            const std::string& key = item.key();
-            const audio::Json& v = item.value();
-            if (key == "name" || key == "parent" || key == "exposed") {
-                if (!v.is_string()) return error = at + "/" + key + ": must be a text", false;
-                (key == "name"     ? def.name
-                 : key == "parent" ? def.parent
-                                   : def.exposedVolume) = v.get<std::string>();
-            } else if (key == "volume") {
-                if (!v.is_number() || !std::isfinite(v.get<double>())) {
-                    return error = at + "/volume: must be a number of decibels", false;
-                }
-                def.volumeDb = v.get<float>();
-            } else {
-                return error = at + "/" + key + ": unknown field", false;
-            }
+        def.name = g.Text("name", "");
+        def.parent = g.Text("parent", "");
+        def.exposedVolume = g.Text("exposed", "");
+        if (const audio::Json* v = g.Get("volume")) {
+            if (!content::FitsFloat(*v)) Fail(g.At("volume"), "must be a number of decibels");
+            def.volumeDb = v->get<float>();
         }
-        if (def.name.empty()) return error = at + ": needs a \"name\"", false;
+        if (def.name.empty()) Fail(g.pointer(), "needs a \"name\"");
         for (const AudioMixer::GroupDef& earlier : groups) {
             if (earlier.name == def.name)
-                return error = at + "/name: \"" + def.name + "\" is already a group", false;
+                Fail(g.At("name"), Quoted(def.name) + " is already a group");
         }
         if (i == 0 && !def.parent.empty())
-            return error = at + "/parent: the first group is the root and has none", false;
+            Fail(g.At("parent"), "the first group is the root and has none");
         if (i > 0) {
             bool found = false;
             for (const AudioMixer::GroupDef& earlier : groups)
                 found = found || earlier.name == def.parent;
             if (!found)
-                return error =
-                           at + "/parent: \"" + def.parent + "\" is not a group listed before it",
-                       false;
+                Fail(g.At("parent"), Quoted(def.parent) + " is not a group listed before it");
         }
         groups.push_back(std::move(def));
     }
-    return true;
+    return groups;
 }
 
 }  // namespace
@@ -135,11 +115,11 @@ std::shared_ptr<AudioMixer> AudioMixer::Load(std::string_view resourcePath) {
     }
     auto& cache = MixerCache();
     if (auto it = cache.find(fileKey); it != cache.end()) return it->second;
-    const std::optional<audio::Json> json = content::ParseJson(text, {}, &error);
     std::vector<GroupDef> groups;
-    if (!json || !ParseMixer(*json, groups, error)) {
-        Debug::LogError("Audio: bad mixer description " + audio::ShownName(resourcePath) + ": " +
-                        error);
+    if (!content::ReadDescription(
+            text, audio::ShownName(resourcePath),
+            [&](const audio::Json& root) { groups = ParseMixer(root); }, &error)) {
+        Debug::LogError("Audio: bad mixer description " + error);
         return nullptr;
     }
     const std::size_t slash = resourcePath.rfind('/');

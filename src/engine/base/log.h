@@ -46,4 +46,9 @@ inline void LogWarning(std::string_view text) { Console::Write(LogLevel::Warning
 inline void LogError(std::string_view text) { Console::Write(LogLevel::Error, text); }
 }  // namespace Debug
 
+// `text` in double quotes, as messages show names and values.
+inline std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
 }  // namespace engine

@@ -2,9 +2,10 @@
 // Public header of the physics module: 2D rigid bodies and colliders on top of the object
 // model, the layer collision matrix, ray and overlap queries, and contact callbacks.
 //
-// One physics world per process serves the current Engine. It steps in the frame loop's
+// Each Engine has its own physics world, its PhysicsSystem. It steps in the frame loop's
 // Physics phase (once per fixed step, so never while the time scale is 0) and dispatches
-// contact callbacks in the Triggers phase that follows. Units: metres, seconds, degrees
+// contact callbacks in the Triggers phase that follows. Components and the Physics2D calls
+// use the current engine's world. Units: metres, seconds, degrees
 // (angles and angular velocities), kilograms.
 //
 // Bodies and the Transform: before every step the world reads each body's Transform and, when
@@ -29,11 +30,13 @@
 // is) gets no further callback, not even one already due, and the other side gets its exit
 // at once; switched on again it starts with no contacts.
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "engine/base/math.h"
 #include "engine/object/object.h"
+#include "engine/time/time.h"
 
 namespace engine {
 
@@ -44,6 +47,24 @@ namespace physics_detail {
 struct BodyRec;
 struct ColliderRec;
 class World;
+}  // namespace physics_detail
+
+// An engine's physics world (see engine/systems for its phase slots).
+class PhysicsSystem : public EngineSystem {
+public:
+    PhysicsSystem();
+    ~PhysicsSystem() override;
+    // Physics slot: one world step of the fixed step, none while the time scale is 0.
+    void Step(Engine& engine);
+    // Triggers slot: the contact callbacks of that step.
+    void Dispatch();
+    physics_detail::World& world() { return *world_; }
+
+private:
+    std::unique_ptr<physics_detail::World> world_;
+};
+
+namespace physics_detail {
 }  // namespace physics_detail
 
 enum class RigidbodyType2D : std::uint8_t { Dynamic, Kinematic, Static };
@@ -352,7 +373,7 @@ void SyncTransforms();
 // One step of `seconds` followed by its contact callbacks, outside the frame loop (tools,
 // benchmarks). Seconds <= 0 or not finite: nothing. Must not be called from a callback.
 void Simulate(float seconds);
-// Steps run so far in this process.
+// Steps the current engine's world has run.
 std::uint64_t stepCount();
 
 }  // namespace Physics2D

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/physics/shapes.h"
 
@@ -14,9 +15,9 @@ float AngleOf(const Quaternion& q) {
 }
 
 World& World::Get() {
-    // Never destroyed: components may outlive static destruction order at exit.
-    static World* world = new World();
-    return *world;
+    PhysicsSystem* system = Engine::CurrentSystem<PhysicsSystem>();
+    if (system == nullptr) throw std::logic_error("physics: the current engine has no physics system");
+    return system->world();
 }
 
 World::World() : world_(std::make_unique<b2World>(gravity)) {
@@ -24,6 +25,14 @@ World::World() : world_(std::make_unique<b2World>(gravity)) {
     world_->SetContactFilter(this);
     world_->SetContactListener(this);
     world_->SetAutoClearForces(true);
+}
+
+// The engine's objects are gone by now, so every record left is unused.
+World::~World() {
+    world_.reset();
+    for (BodyRec* body : bodies_) delete body;
+    for (ColliderRec* rec : colliders_) delete rec;
+    for (ColliderRec* rec : freeRecs_) delete rec;
 }
 
 void World::SetGravity(b2Vec2 g) {
@@ -44,28 +53,6 @@ void World::Refilter(ColliderRec& rec) {
 
 void World::LayerMatrixChanged() {
     for (ColliderRec* rec : colliders_) Refilter(*rec);
-}
-
-// ---- hooks into the frame loop
-
-void World::EnsureHooked() {
-    Engine* engine = Engine::Current();
-    if (engine == nullptr) return;
-    // Our hooks hold copies of the token; when the engine that held them is gone, only ours
-    // is left, even if a new engine was built at the same address.
-    if (engine == hookedEngine_ && hookToken_ && hookToken_.use_count() > 1) return;
-    hookToken_ = std::make_shared<char>(0);
-    hookedEngine_ = engine;
-    std::shared_ptr<char> token = hookToken_;
-    engine->AddPhaseHook(Phase::Physics, [token](Engine& e) {
-        World& w = Get();
-        if (w.hookToken_ != token || e.clock().timeScale <= 0.0f) return;
-        w.Step(static_cast<float>(e.clock().fixedDeltaTime));
-    });
-    engine->AddPhaseHook(Phase::Triggers, [token](Engine&) {
-        World& w = Get();
-        if (w.hookToken_ == token) w.Dispatch();
-    });
 }
 
 // ---- bodies
@@ -115,7 +102,6 @@ void World::FreeBody(BodyRec* rec) {
 
 void World::AddBody(Rigidbody2D* rb) {
     if (rb->rec_ != nullptr || rb->gameObject() == nullptr) return;
-    EnsureHooked();
     static constexpr b2BodyType kTypes[] = {b2_dynamicBody, b2_kinematicBody, b2_staticBody};
     rb->rec_ = NewBody(rb, rb->transform(), kTypes[static_cast<int>(rb->settings_.bodyType)]);
     // Colliders at or below this object now belong to it, unless a nearer body holds them.
@@ -205,7 +191,6 @@ void World::UpdateStill(BodyRec& b) {
 
 void World::AddCollider(Collider2D* c) {
     if (c->rec_ != nullptr || c->gameObject() == nullptr) return;
-    EnsureHooked();
     ColliderRec* rec = nullptr;
     if (freeRecs_.empty()) {
         rec = new ColliderRec();
@@ -475,9 +460,26 @@ void World::CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach)
 
 void World::SyncTransforms() {
     // Body by body, each followed by its colliders, whose objects are usually the body's own
-    // (so their Transform is still in the cache).
+    // (so their Transform is still in the cache). A body's record, its collider list, the
+    // collider records, the Transform and the object are separate allocations, so with
+    // thousands of bodies this loop waits on memory rather than on arithmetic: each link of
+    // that chain is fetched some bodies ahead, one link per stage.
+    constexpr std::size_t kStage = 4;
     std::vector<ColliderRec*> reattach;
-    for (BodyRec* b : bodies_) {
+    const std::size_t n = bodies_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 4 * kStage < n) __builtin_prefetch(bodies_[i + 4 * kStage]);
+        if (i + 3 * kStage < n) __builtin_prefetch(bodies_[i + 3 * kStage]->colliders.data());
+        if (i + 2 * kStage < n) {
+            const BodyRec* ahead = bodies_[i + 2 * kStage];
+            __builtin_prefetch(ahead->transform);
+            if (!ahead->colliders.empty()) __builtin_prefetch(ahead->colliders.front());
+        }
+        if (i + kStage < n) {
+            const BodyRec* ahead = bodies_[i + kStage];
+            if (!ahead->colliders.empty()) __builtin_prefetch(ahead->colliders.front()->object);
+        }
+        BodyRec* b = bodies_[i];
         SyncBody(*b);
         for (ColliderRec* rec : b->colliders) CheckCollider(*rec, reattach);
     }
@@ -504,6 +506,7 @@ void World::Step(float dt) {
             b->body->SetAngularVelocity((b->rotateTarget - b->body->GetAngle()) / dt);
         }
     }
+    FeedPairs();
     begun_.clear();
     world_->Step(dt, velocityIterations, positionIterations);
     ++steps;
@@ -654,6 +657,36 @@ struct World::CandidateSearch {
         return true;
     }
 };
+
+// Box2D pairs the proxies moved since its last step (one tree search each) when its step
+// begins. Code-moved bodies are moved before it, so that search is run here instead: each pair
+// goes on to Box2D's contact manager just as its step would hand it over (the same contacts, in
+// the same order), and a pair of two watched proxies becomes a candidate, which saves the
+// overlap pass a second search of its own. Box2D's step then finds nothing left to pair.
+struct World::PairFeed {
+    World* world;
+    b2ContactManager* contacts;
+    void AddPair(void* a, void* b) {
+        contacts->AddPair(a, b);
+        auto* pa = static_cast<b2FixtureProxy*>(a);
+        auto* pb = static_cast<b2FixtureProxy*>(b);
+        ColliderRec* ra = RecOf(pa->fixture);
+        ColliderRec* rb = RecOf(pb->fixture);
+        if (ra == nullptr || rb == nullptr || !ra->watched || !rb->watched) return;
+        if (ra->body == rb->body) return;
+        world->AddCandidate(*ra, pa->fixture, pa->proxyId, *rb, pb->fixture, pb->proxyId);
+    }
+};
+
+void World::FeedPairs() {
+    // Box2D hands out only a const view of the contact manager of a world that is ours.
+    auto& contacts = const_cast<b2ContactManager&>(world_->GetContactManager());
+    PairFeed feed{this, &contacts};
+    contacts.m_broadPhase.UpdatePairs(&feed);
+    // What moved so far is paired; the pass after the step searches only from proxies that
+    // the step itself moves.
+    for (WatchedProxy& w : watched_) w.fat = contacts.m_broadPhase.GetFatAABB(w.proxy);
+}
 
 void World::Unwatch(ColliderRec& rec) {
     // From the last fixture down, so an entry moved into a freed slot is never one still to go.
@@ -998,3 +1031,19 @@ bool World::Accepts(const ColliderRec& rec, int layerMask) const {
 }
 
 }  // namespace engine::physics_detail
+
+namespace engine {
+
+using physics_detail::World;
+
+PhysicsSystem::PhysicsSystem() : world_(std::make_unique<World>()) {}
+PhysicsSystem::~PhysicsSystem() = default;
+
+void PhysicsSystem::Step(Engine& engine) {
+    if (engine.clock().timeScale <= 0.0f) return;
+    world_->Step(static_cast<float>(engine.clock().fixedDeltaTime));
+}
+
+void PhysicsSystem::Dispatch() { world_->Dispatch(); }
+
+}  // namespace engine

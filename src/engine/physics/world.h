@@ -1,5 +1,5 @@
 #pragma once
-// Private to the physics module: the one Box2D world, the records that tie components to
+// Private to the physics module: an engine's Box2D world, the records that tie components to
 // Box2D bodies and fixtures, and the contact-pair bookkeeping.
 #include <box2d/box2d.h>
 
@@ -136,6 +136,11 @@ inline std::uint64_t PairKey(std::uint32_t s1, std::uint32_t s2) {
 
 class World final : public b2ContactFilter, public b2ContactListener {
 public:
+    World();
+    ~World() override;
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    // The current engine's world (std::logic_error when it has no PhysicsSystem).
     static World& Get();
 
     // ---- settings
@@ -184,8 +189,6 @@ public:
     void BeginContact(b2Contact* contact) override;
 
 private:
-    World();
-    void EnsureHooked();
     bool CollidesWith(const ColliderRec& a, const ColliderRec& b) const;
     BodyRec* NewBody(Rigidbody2D* rb, Transform* follow, b2BodyType type);
     void FreeBody(BodyRec* body);
@@ -206,6 +209,9 @@ private:
     void UpdatePairs();
     struct ProxyLookup;
     struct CandidateSearch;
+    struct PairFeed;
+    // Pairs the proxies moved since the last step, for Box2D and for the overlap pass.
+    void FeedPairs();
     // Forgets the collider's proxies and queues it: the next overlap pass looks at it again.
     void Unwatch(ColliderRec& rec);
     void Watch(ColliderRec& rec);
@@ -241,8 +247,6 @@ private:
     std::uint32_t nextProxyGeneration_ = 1;
     std::uint32_t nextSerial_ = 1;
     bool dispatching_ = false;
-    Engine* hookedEngine_ = nullptr;
-    std::shared_ptr<char> hookToken_;  // copies live in our hooks; alone = hooks are gone
     bool stepPending_ = false;         // a step ran whose callbacks are not dispatched yet
 };
 

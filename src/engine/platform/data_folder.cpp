@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/base/log.h"
 #include "engine/platform/platform.h"
@@ -321,8 +323,98 @@ std::optional<std::string> DataFolder::MoveAside(std::string_view name, std::str
     return fail("cannot move aside " + path->string() + ": no unused name left");
 }
 
+std::vector<std::string> DataFolder::SweepTemporaryFiles(fs::file_time_type before) {
+    std::vector<std::string> removed;
+    const fs::path root = Root();
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileError;
+        if (!it->is_regular_file(fileError) || it->is_symlink(fileError)) continue;
+        if (!IsTempName(it->path().filename().string())) continue;
+        const fs::file_time_type changed = it->last_write_time(fileError);
+        if (fileError || changed >= before) continue;
+        if (::unlink(it->path().c_str()) != 0) {
+            Debug::LogWarning(
+                ErrnoText("DataFolder: cannot remove the unfinished write", it->path(), errno));
+            continue;
+        }
+        removed.push_back(it->path().lexically_relative(root).generic_string());
+    }
+    std::sort(removed.begin(), removed.end());
+    if (!removed.empty()) {
+        Debug::Log("DataFolder: removed " + std::to_string(removed.size()) +
+                   " temporary files of writes that never finished");
+    }
+    return removed;
+}
+
 void DataFolder::SetWriteFailureForTests(bool fail) {
     state().failWrites = fail;
+}
+
+namespace {
+
+// The process id a lock file names, or 0.
+long HolderOf(int fd) {
+    char text[32] = {};
+    const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+    if (got <= 0) return 0;
+    char* end = nullptr;
+    const long pid = std::strtol(text, &end, 10);
+    return end != text && pid > 0 ? pid : 0;
+}
+
+}  // namespace
+
+std::optional<DataFolderLock> DataFolderLock::Acquire(std::string* error) {
+    auto fail = [&](std::string text) -> std::optional<DataFolderLock> {
+        if (error) *error = std::move(text);
+        return std::nullopt;
+    };
+    if (FileStatus root = EnsureRoot(); !root) return fail(root.error);
+    const fs::path file = DataFolder::Root() / std::string(kFileName);
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return fail(ErrnoText("cannot open the lock file", file, errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int lockError = errno;
+        const long holder = HolderOf(fd);
+        ::close(fd);
+        if (lockError != EWOULDBLOCK) return fail(ErrnoText("cannot lock", file, lockError));
+        return fail("the data folder " + DataFolder::Root().string() + " is in use by another process" +
+                    (holder > 0 ? " (" + std::to_string(holder) + ")" : std::string()) +
+                    ": only one running copy can use a data folder at a time");
+    }
+    if (const long previous = HolderOf(fd); previous > 0 && previous != ::getpid()) {
+        Debug::Log("DataFolder: took over the lock of process " + std::to_string(previous) +
+                   ", which has ended");
+    }
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 ||
+        !WriteAll(fd, reinterpret_cast<const std::uint8_t*>(pid.data()), pid.size())) {
+        Debug::LogWarning(ErrnoText("DataFolder: cannot write the process id into", file, errno));
+    }
+    std::error_code ec;
+    const fs::file_time_type takenAt = fs::last_write_time(file, ec);
+    return DataFolderLock(fd, ec ? fs::file_time_type::min() : takenAt);
+}
+
+DataFolderLock::DataFolderLock(int fd, fs::file_time_type takenAt) : fd_(fd), takenAt_(takenAt) {}
+
+DataFolderLock::DataFolderLock(DataFolderLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), takenAt_(other.takenAt_) {}
+
+DataFolderLock& DataFolderLock::operator=(DataFolderLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        takenAt_ = other.takenAt_;
+    }
+    return *this;
+}
+
+DataFolderLock::~DataFolderLock() {
+    // Closing the last descriptor releases the lock; the file stays for the next holder.
+    if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace engine

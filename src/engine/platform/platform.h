@@ -146,8 +146,41 @@ public:
     static std::optional<std::string> MoveAside(std::string_view name,
                                                 std::string* error = nullptr);
 
+    // Removes the temporary files of writes that never finished (a crash or a kill during a
+    // save leaves them) anywhere in the folder: those last changed before `before`. Start-up
+    // passes DataFolderLock::takenAt(), so no write of the running process is touched.
+    // Returns the names removed, relative to the root.
+    static std::vector<std::string> SweepTemporaryFiles(std::filesystem::file_time_type before);
+
     // While set, every write, delete, folder creation and move fails as a full disk would.
     static void SetWriteFailureForTests(bool fail);
+};
+
+// The data folder held by one running process: "folder.lock" in the root, locked with flock
+// for as long as the object lives, so two running copies of the game never share player data.
+// The lock goes with its process, so a lock file left by a copy that crashed or was killed is
+// taken over. The file holds the holder's process id, for the refusal a second copy gives.
+class DataFolderLock {
+public:
+    static constexpr std::string_view kFileName = "folder.lock";
+
+    // Takes the lock of the current root, creating the root when missing. None, with `error`
+    // set, when another process holds it or the file cannot be made.
+    static std::optional<DataFolderLock> Acquire(std::string* error);
+
+    DataFolderLock(DataFolderLock&& other) noexcept;
+    DataFolderLock& operator=(DataFolderLock&& other) noexcept;
+    ~DataFolderLock();
+
+    // When the lock was taken, by the folder's own clock: files last changed before it were
+    // written by an earlier process.
+    std::filesystem::file_time_type takenAt() const { return takenAt_; }
+
+private:
+    DataFolderLock(int fd, std::filesystem::file_time_type takenAt);
+
+    int fd_ = -1;
+    std::filesystem::file_time_type takenAt_;
 };
 
 // A repeating or one-off local notification.

@@ -10,6 +10,12 @@ std::unique_ptr<PrefStore>& Installed() {
     return store;
 }
 
+// Open SaveBatch scopes; Save() waits while there is one.
+int& OpenBatches() {
+    static int open = 0;
+    return open;
+}
+
 }  // namespace
 
 std::unique_ptr<PrefStore> Prefs::Install(std::unique_ptr<PrefStore> store) {
@@ -52,7 +58,23 @@ void Prefs::DeleteAll() {
     Store().DeleteAll();
 }
 bool Prefs::Save() {
+    if (OpenBatches() > 0) return true;
     return Store().Save();
+}
+
+Prefs::SaveBatch::SaveBatch() {
+    ++OpenBatches();
+}
+
+Prefs::SaveBatch::~SaveBatch() {
+    End();
+}
+
+bool Prefs::SaveBatch::End() {
+    if (ended_) return saved_;
+    ended_ = true;
+    if (--OpenBatches() == 0) saved_ = Store().Save();
+    return saved_;
 }
 
 }  // namespace engine

@@ -145,7 +145,36 @@ public:
     static bool HasKey(std::string_view key);
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
+    // Writes the installed store to disk; inside a SaveBatch it only waits for the batch's
+    // end and returns true.
     static bool Save();
+
+    // A grouped save for a change that writes several keys (a purchase, a reward, a claim):
+    // while a batch is open, Save() calls wait, and the end of the outermost batch saves once,
+    // so a process that dies part-way leaves all of the change on disk or none of it. Batches
+    // nest; an inner end does nothing.
+    //     {
+    //         Prefs::SaveBatch grant;
+    //         ... setters that save ...
+    //         if (!grant.End()) ... the disk refused
+    //     }
+    class SaveBatch {
+    public:
+        SaveBatch();
+        // Ends the batch when End() was not called.
+        ~SaveBatch();
+        SaveBatch(const SaveBatch&) = delete;
+        SaveBatch& operator=(const SaveBatch&) = delete;
+
+        // Ends the batch. The outermost end saves the installed store and returns its result
+        // (a refusal is also logged by the store); an inner end returns true. A second call
+        // returns the first one's result.
+        bool End();
+
+    private:
+        bool ended_ = false;
+        bool saved_ = true;
+    };
 
     // Makes `store` the one every call goes to and hands back the previous one (which is not
     // saved). A null `store` installs a fresh MemoryPrefStore.

@@ -6,51 +6,21 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 
-#include <nlohmann/json.hpp>
+#include "engine/scene/description.h"
 
 namespace engine::art {
 
 namespace {
 
-using Json = nlohmann::json;
-
-// A content error at a JSON pointer.
-struct ArtError : std::runtime_error {
-    ArtError(std::string where, const std::string& what)
-        : std::runtime_error(what), pointer(std::move(where)) {}
-    std::string pointer;
-};
-
-std::string Child(const std::string& at, std::string_view key) {
-    return at + "/" + std::string(key);
-}
-std::string Child(const std::string& at, std::size_t index) {
-    return at + "/" + std::to_string(index);
-}
-
-const char* KindOf(const Json& v) {
-    switch (v.type()) {
-        case Json::value_t::null:
-            return "null";
-        case Json::value_t::boolean:
-            return "boolean";
-        case Json::value_t::string:
-            return "string";
-        case Json::value_t::array:
-            return "array";
-        case Json::value_t::object:
-            return "object";
-        default:
-            return "number";
-    }
-}
+using content::Child;
+using content::Fail;
+using content::Json;
 
 double Number(const Json& v, const std::string& at) {
-    if (!v.is_number()) throw ArtError(at, std::string("expected a number, got ") + KindOf(v));
+    if (!v.is_number()) Fail(at, std::string("expected a number, got ") + content::TypeName(v));
     const double d = v.get<double>();
-    if (!std::isfinite(d)) throw ArtError(at, "expected a finite number");
+    if (!std::isfinite(d)) Fail(at, "expected a finite number");
     return d;
 }
 
@@ -61,13 +31,13 @@ double NumberOr(const Json& obj, std::string_view key, const std::string& at, do
 
 const Json& Required(const Json& obj, std::string_view key, const std::string& at) {
     auto it = obj.find(key);
-    if (it == obj.end()) throw ArtError(at, "missing \"" + std::string(key) + "\"");
+    if (it == obj.end()) Fail(at, "missing \"" + std::string(key) + "\"");
     return *it;
 }
 
 std::vector<double> Numbers(const Json& v, const std::string& at, std::size_t count) {
     if (!v.is_array() || v.size() != count) {
-        throw ArtError(at, "expected an array of " + std::to_string(count) + " numbers");
+        Fail(at, "expected an array of " + std::to_string(count) + " numbers");
     }
     std::vector<double> out;
     for (std::size_t i = 0; i < count; ++i) out.push_back(Number(v[i], Child(at, i)));
@@ -82,26 +52,26 @@ Vector2 Point(const Json& v, const std::string& at) {
 Color ColorValue(const Json& v, const std::string& at) {
     if (v.is_string()) {
         if (auto c = ParseHexColor(v.get<std::string>())) return *c;
-        throw ArtError(at, "not a colour: \"" + v.get<std::string>() + "\"");
+        Fail(at, "not a colour: \"" + v.get<std::string>() + "\"");
     }
     if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
         Color c(0, 0, 0, 1);
         for (std::size_t i = 0; i < v.size(); ++i) c[i] = float(Number(v[i], Child(at, i)));
         return c;
     }
-    throw ArtError(
-        at, std::string("expected a colour (\"#rrggbb\" or [r, g, b, a]), got ") + KindOf(v));
+    Fail(at, std::string("expected a colour (\"#rrggbb\" or [r, g, b, a]), got ") +
+                 content::TypeName(v));
 }
 
 struct Painter {
     cairo_t* cr;
 
     void AddStops(cairo_pattern_t* pattern, const Json& stops, const std::string& at) {
-        if (!stops.is_array() || stops.empty()) throw ArtError(at, "expected a list of stops");
+        if (!stops.is_array() || stops.empty()) Fail(at, "expected a list of stops");
         for (std::size_t i = 0; i < stops.size(); ++i) {
             const std::string sat = Child(at, i);
             const Json& s = stops[i];
-            if (!s.is_array() || s.size() != 2) throw ArtError(sat, "expected [offset, colour]");
+            if (!s.is_array() || s.size() != 2) Fail(sat, "expected [offset, colour]");
             const double offset = Number(s[0], Child(sat, 0));
             const Color c = ColorValue(s[1], Child(sat, 1));
             cairo_pattern_add_color_stop_rgba(pattern, offset, c.r, c.g, c.b, c.a);
@@ -131,7 +101,7 @@ struct Painter {
                 AddStops(pattern, Required(*rt, "stops", rat), Child(rat, "stops"));
                 guard.release();
             } else {
-                throw ArtError(at, "expected \"linear\" or \"radial\"");
+                Fail(at, "expected \"linear\" or \"radial\"");
             }
             cairo_set_source(cr, pattern);
             cairo_pattern_destroy(pattern);
@@ -164,7 +134,7 @@ struct Painter {
             char* end = nullptr;
             const double v = std::strtod(start, &end);
             if (end == start || !std::isfinite(v)) {
-                throw ArtError(at, "path: expected a number at character " + std::to_string(i));
+                Fail(at, "path: expected a number at character " + std::to_string(i));
             }
             i += static_cast<std::size_t>(end - start);
             return v;
@@ -183,7 +153,7 @@ struct Painter {
             if (std::isalpha(static_cast<unsigned char>(d[i]))) {
                 cmd = d[i++];
             } else if (cmd == 0) {
-                throw ArtError(at, "path: expected a command at character " + std::to_string(i));
+                Fail(at, "path: expected a command at character " + std::to_string(i));
             }
             const bool rel = std::islower(static_cast<unsigned char>(cmd));
             const double ox = rel ? cx : 0.0, oy = rel ? cy : 0.0;
@@ -197,7 +167,7 @@ struct Painter {
                 }
                 case 'L': {
                     const double x = number() + ox, y = number() + oy;
-                    if (!started) throw ArtError(at, "path: a line before any move");
+                    if (!started) Fail(at, "path: a line before any move");
                     cairo_line_to(cr, x, y);
                     cx = x, cy = y;
                     break;
@@ -218,7 +188,7 @@ struct Painter {
                     const double x1 = number() + ox, y1 = number() + oy;
                     const double x2 = number() + ox, y2 = number() + oy;
                     const double x = number() + ox, y = number() + oy;
-                    if (!started) throw ArtError(at, "path: a curve before any move");
+                    if (!started) Fail(at, "path: a curve before any move");
                     cairo_curve_to(cr, x1, y1, x2, y2, x, y);
                     cx = x, cy = y;
                     break;
@@ -226,7 +196,7 @@ struct Painter {
                 case 'Q': {
                     const double qx = number() + ox, qy = number() + oy;
                     const double x = number() + ox, y = number() + oy;
-                    if (!started) throw ArtError(at, "path: a curve before any move");
+                    if (!started) Fail(at, "path: a curve before any move");
                     // The quadratic as a cubic with the same shape.
                     cairo_curve_to(cr, cx + 2.0 / 3.0 * (qx - cx), cy + 2.0 / 3.0 * (qy - cy),
                                    x + 2.0 / 3.0 * (qx - x), y + 2.0 / 3.0 * (qy - y), x, y);
@@ -238,31 +208,31 @@ struct Painter {
                     double px, py;
                     cairo_get_current_point(cr, &px, &py);
                     cx = px, cy = py;
-                    if (more()) throw ArtError(at, "path: numbers after Z");
+                    if (more()) Fail(at, "path: numbers after Z");
                     continue;
                 default:
-                    throw ArtError(at, std::string("path: unsupported command '") + cmd + "'");
+                    Fail(at, std::string("path: unsupported command '") + cmd + "'");
             }
             if (!more() && i < d.size() && !std::isalpha(static_cast<unsigned char>(d[i]))) {
-                throw ArtError(at, "path: unexpected character at " + std::to_string(i));
+                Fail(at, "path: unexpected character at " + std::to_string(i));
             }
         }
     }
 
     void Outline(const Json& shape, const std::string& at) {
         const Json& typeValue = Required(shape, "type", at);
-        if (!typeValue.is_string()) throw ArtError(Child(at, "type"), "expected a string");
+        if (!typeValue.is_string()) Fail(Child(at, "type"), "expected a string");
         const std::string type = typeValue.get<std::string>();
         cairo_new_path(cr);
         if (type == "circle") {
             const Vector2 c = Point(Required(shape, "center", at), Child(at, "center"));
             const double r = Number(Required(shape, "radius", at), Child(at, "radius"));
-            if (r < 0) throw ArtError(Child(at, "radius"), "negative radius");
+            if (r < 0) Fail(Child(at, "radius"), "negative radius");
             cairo_arc(cr, c.x, c.y, r, 0, 2 * 3.14159265358979323846);
         } else if (type == "ellipse") {
             const Vector2 c = Point(Required(shape, "center", at), Child(at, "center"));
             const Vector2 r = Point(Required(shape, "radii", at), Child(at, "radii"));
-            if (r.x <= 0 || r.y <= 0) throw ArtError(Child(at, "radii"), "radii must be positive");
+            if (r.x <= 0 || r.y <= 0) Fail(Child(at, "radii"), "radii must be positive");
             cairo_save(cr);
             cairo_translate(cr, c.x, c.y);
             cairo_scale(cr, r.x, r.y);
@@ -279,7 +249,7 @@ struct Painter {
         } else if (type == "polygon") {
             const Json& pts = Required(shape, "points", at);
             if (!pts.is_array() || pts.size() < 3)
-                throw ArtError(Child(at, "points"), "expected at least 3 points");
+                Fail(Child(at, "points"), "expected at least 3 points");
             for (std::size_t i = 0; i < pts.size(); ++i) {
                 const Vector2 p = Point(pts[i], Child(Child(at, "points"), i));
                 if (i == 0)
@@ -290,15 +260,15 @@ struct Painter {
             cairo_close_path(cr);
         } else if (type == "path") {
             const Json& d = Required(shape, "d", at);
-            if (!d.is_string()) throw ArtError(Child(at, "d"), "expected a string");
+            if (!d.is_string()) Fail(Child(at, "d"), "expected a string");
             PathData(d.get<std::string>(), Child(at, "d"));
         } else {
-            throw ArtError(Child(at, "type"), "unknown shape type \"" + type + "\"");
+            Fail(Child(at, "type"), "unknown shape type \"" + type + "\"");
         }
     }
 
     void Shape(const Json& shape, const std::string& at) {
-        if (!shape.is_object()) throw ArtError(at, "expected a shape object");
+        if (!shape.is_object()) Fail(at, "expected a shape object");
         const double opacity = NumberOr(shape, "opacity", at, 1.0);
         Outline(shape, at);
         const bool grouped = opacity < 1.0;
@@ -309,8 +279,7 @@ struct Painter {
         }
         if (auto stroke = shape.find("stroke"); stroke != shape.end()) {
             const std::string sat = Child(at, "stroke");
-            if (!stroke->is_object())
-                throw ArtError(sat, "expected {\"color\": ..., \"width\": ...}");
+            if (!stroke->is_object()) Fail(sat, "expected {\"color\": ..., \"width\": ...}");
             const Color c = ColorValue(Required(*stroke, "color", sat), Child(sat, "color"));
             const double width = NumberOr(*stroke, "width", sat, 1.0);
             cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
@@ -326,20 +295,6 @@ struct Painter {
         }
     }
 };
-
-// "line L, column C" of a byte offset (1-based, as editors count).
-std::string Place(std::string_view text, std::size_t offset) {
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
 
 constexpr int kMaxCanvas = 4096;
 
@@ -372,85 +327,65 @@ std::optional<Color> ParseHexColor(std::string_view text) {
     return std::nullopt;
 }
 
+namespace {
+
+using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+
+Canvas PaintDocument(const Json& doc, Vector2Int* declaredSize) {
+    if (!doc.is_object()) Fail("", "expected an object");
+    const auto size = Numbers(Required(doc, "size", ""), "/size", 2);
+    if (size[0] < 1 || size[1] < 1 || size[0] > kMaxCanvas || size[1] > kMaxCanvas)
+        Fail("/size", "each side must be 1 to " + std::to_string(kMaxCanvas) + " pixels");
+    Canvas canvas;
+    canvas.width = static_cast<int>(std::lround(size[0]));
+    canvas.height = static_cast<int>(std::lround(size[1]));
+    if (declaredSize) *declaredSize = {canvas.width, canvas.height};
+    if (auto p = doc.find("pivot"); p != doc.end()) canvas.pivot = Point(*p, "/pivot");
+    canvas.pixelsPerUnit = float(NumberOr(doc, "pixelsPerUnit", "", 100.0));
+    if (canvas.pixelsPerUnit <= 0) Fail("/pixelsPerUnit", "must be positive");
+    const Json& shapes = Required(doc, "shapes", "");
+    if (!shapes.is_array()) Fail("/shapes", "expected an array of shapes");
+
+    const SurfacePtr surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, canvas.width, canvas.height),
+        cairo_surface_destroy);
+    const ContextPtr cr(cairo_create(surface.get()), cairo_destroy);
+    cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_GOOD);
+    Painter painter{cr.get()};
+    for (std::size_t i = 0; i < shapes.size(); ++i) painter.Shape(shapes[i], Child("/shapes", i));
+    cairo_surface_flush(surface.get());
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+        Fail("", std::string("painting failed: ") + cairo_status_to_string(cairo_status(cr.get())));
+    // Cairo keeps premultiplied native-endian ARGB; the textures hold straight RGBA.
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    canvas.pixels.resize(static_cast<std::size_t>(canvas.width) * canvas.height);
+    for (int y = 0; y < canvas.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+        for (int x = 0; x < canvas.width; ++x) {
+            const std::uint32_t p = row[x];
+            const unsigned a = p >> 24;
+            auto un = [a](unsigned c) -> std::uint8_t {
+                return a == 0 ? 0
+                              : static_cast<std::uint8_t>(std::min(255u, (c * 255 + a / 2) / a));
+            };
+            canvas.pixels[static_cast<std::size_t>(y) * canvas.width + x] =
+                Color32(un((p >> 16) & 0xff), un((p >> 8) & 0xff), un(p & 0xff),
+                        static_cast<std::uint8_t>(a));
+        }
+    }
+    return canvas;
+}
+
+}  // namespace
+
 std::optional<Canvas> Paint(std::string_view jsonText, std::string_view shownName,
                             std::string* error, Vector2Int* declaredSize) {
-    auto fail = [&](const std::string& message) -> std::optional<Canvas> {
-        if (error) *error = std::string(shownName) + ": " + message;
-        return std::nullopt;
-    };
-    Json doc;
-    try {
-        doc = Json::parse(jsonText.begin(), jsonText.end());
-    } catch (const Json::parse_error& e) {
-        // nlohmann counts the offending byte; point at it.
-        const std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
-        std::string what = e.what();
-        if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-        return fail(Place(jsonText, at) + ": " + what);
-    }
-    Canvas canvas;
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
-    auto cleanup = [&] {
-        if (cr) cairo_destroy(cr);
-        if (surface) cairo_surface_destroy(surface);
-        cr = nullptr;
-        surface = nullptr;
-    };
-    try {
-        if (!doc.is_object()) throw ArtError("", "expected an object");
-        const auto size = Numbers(Required(doc, "size", ""), "/size", 2);
-        if (size[0] < 1 || size[1] < 1 || size[0] > kMaxCanvas || size[1] > kMaxCanvas) {
-            throw ArtError("/size",
-                           "each side must be 1 to " + std::to_string(kMaxCanvas) + " pixels");
-        }
-        canvas.width = static_cast<int>(std::lround(size[0]));
-        canvas.height = static_cast<int>(std::lround(size[1]));
-        if (declaredSize) *declaredSize = {canvas.width, canvas.height};
-        if (auto p = doc.find("pivot"); p != doc.end()) canvas.pivot = Point(*p, "/pivot");
-        canvas.pixelsPerUnit = float(NumberOr(doc, "pixelsPerUnit", "", 100.0));
-        if (canvas.pixelsPerUnit <= 0) throw ArtError("/pixelsPerUnit", "must be positive");
-        const Json& shapes = Required(doc, "shapes", "");
-        if (!shapes.is_array()) throw ArtError("/shapes", "expected an array of shapes");
-
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, canvas.width, canvas.height);
-        cr = cairo_create(surface);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
-        Painter painter{cr};
-        for (std::size_t i = 0; i < shapes.size(); ++i)
-            painter.Shape(shapes[i], Child("/shapes", i));
-        cairo_surface_flush(surface);
-        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-            throw ArtError(
-                "", std::string("painting failed: ") + cairo_status_to_string(cairo_status(cr)));
-        }
-        // Cairo keeps premultiplied native-endian ARGB; the textures hold straight RGBA.
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        canvas.pixels.resize(static_cast<std::size_t>(canvas.width) * canvas.height);
-        for (int y = 0; y < canvas.height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-            for (int x = 0; x < canvas.width; ++x) {
-                const std::uint32_t p = row[x];
-                const unsigned a = p >> 24;
-                auto un = [a](unsigned c) -> std::uint8_t {
-                    return a == 0
-                               ? 0
-                               : static_cast<std::uint8_t>(std::min(255u, (c * 255 + a / 2) / a));
-                };
-                canvas.pixels[static_cast<std::size_t>(y) * canvas.width + x] =
-                    Color32(un((p >> 16) & 0xff), un((p >> 8) & 0xff), un(p & 0xff),
-                            static_cast<std::uint8_t>(a));
-            }
-        }
-    } catch (const ArtError& e) {
-        cleanup();
-        return fail((e.pointer.empty() ? std::string("/") : e.pointer) + ": " + e.what());
-    } catch (const Json::exception& e) {
-        cleanup();
-        return fail(e.what());
-    }
-    cleanup();
+    std::optional<Canvas> canvas;
+    content::ReadDescription(
+        jsonText, shownName, [&](const Json& doc) { canvas = PaintDocument(doc, declaredSize); },
+        error);
     return canvas;
 }
 

@@ -19,8 +19,8 @@ struct Canvas {
 };
 
 // Parses and paints one description. On failure returns none with `error` set to
-// "<shownName>: line L, column C: ..." (syntax) or "<shownName>: /shapes/2/radius: ..."
-// (content), and `declaredSize` to the canvas size when it could be read.
+// "<shownName>:<line>:<column>: <pointer>: ..." ("Art/Dot.json:4:20: /shapes/2/radius: ..."),
+// and `declaredSize` to the canvas size when it could be read.
 std::optional<Canvas> Paint(std::string_view jsonText, std::string_view shownName,
                             std::string* error, Vector2Int* declaredSize = nullptr);
 

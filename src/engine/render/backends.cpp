@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/render/gpu_screen.h"
 #include "engine/render/render_system.h"
 
 namespace engine {
@@ -35,11 +36,13 @@ public:
     std::string_view name() const override { return "offscreen"; }
 };
 
-// The software-drawn frame shown through SDL_Renderer: uploaded into a streaming texture and
-// copied to the window each frame.
+// The window: frames drawn on the graphics card through SDL's accelerated renderer where
+// there is one; otherwise (and for frames the card cannot draw) the software-drawn frame,
+// uploaded into a streaming texture and copied to the window.
 class WindowBackend final : public RenderBackend {
 public:
     ~WindowBackend() override {
+        gpu_.reset();
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -66,10 +69,19 @@ public:
                                      SDL_TEXTUREACCESS_STREAMING, width_, height_);
         if (!texture_) return fail("texture");
         staging_.resize(static_cast<std::size_t>(width_) * height_);
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer_, &info);
+        const std::string driver = info.name ? info.name : "unknown";
+        if ((info.flags & SDL_RENDERER_ACCELERATED) != 0 && s.accelerated)
+            gpu_ = detail::MakeSdlGpuScreen(renderer_, width_, height_);
+        Debug::Log(gpu_ ? "window: drawing on the graphics card (SDL renderer " + driver + ")"
+                        : "window: drawing with the software rasteriser (SDL renderer " + driver +
+                              (s.accelerated ? ", not accelerated)" : ", acceleration off)"));
         return true;
     }
 
     std::string_view name() const override { return "window"; }
+    detail::GpuScreen* gpu() override { return gpu_.get(); }
     int width() const override { return width_; }
     int height() const override { return height_; }
 
@@ -91,6 +103,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    std::unique_ptr<detail::GpuScreen> gpu_;
     std::vector<Color32> staging_;
     int width_ = 1, height_ = 1;
     bool videoStarted_ = false;

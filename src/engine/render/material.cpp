@@ -6,11 +6,10 @@
 #include <set>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/base/log.h"
 #include "engine/render/art.h"
 #include "engine/render/sprite.h"
+#include "engine/scene/description.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
@@ -217,12 +216,9 @@ MaterialPtr Default() {
 
 namespace {
 
-using Json = nlohmann::json;
-
-struct LoadError {
-    std::string where;
-    std::string what;
-};
+using content::Child;
+using content::Fail;
+using content::Json;
 
 Color ColorOf(const Json& v, const std::string& at) {
     if (v.is_string()) {
@@ -230,19 +226,17 @@ Color ColorOf(const Json& v, const std::string& at) {
     } else if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
         Color c(0, 0, 0, 1);
         for (std::size_t i = 0; i < v.size(); ++i) {
-            if (!v[i].is_number())
-                throw LoadError{at + "/" + std::to_string(i), "expected a number"};
+            if (!v[i].is_number()) Fail(Child(at, i), "expected a number");
             c[i] = v[i].get<float>();
         }
         return c;
     }
-    throw LoadError{at, "expected a colour"};
+    Fail(at, "expected a colour");
 }
 
 Vector2 PairOf(const Json& v, const std::string& at) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
-        throw LoadError{at, "expected [x, y]"};
-    }
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+        Fail(at, "expected [x, y]");
     return {v[0].get<float>(), v[1].get<float>()};
 }
 
@@ -257,33 +251,32 @@ TexturePtr TextureOfSprite(const SpritePtr& sprite) {
     return texture;
 }
 
-MaterialPtr Parse(const std::string& text, const std::string& name) {
-    Json doc = Json::parse(text);  // parse_error is reported by the caller
-    if (!doc.is_object()) throw LoadError{"/", "expected an object"};
+MaterialPtr Parse(const Json& doc, const std::string& name) {
+    if (!doc.is_object()) Fail("", "expected an object");
     auto material = std::make_shared<Material>(Shader::Default());
     material->SetName(name);
     if (auto s = doc.find("shader"); s != doc.end()) {
-        if (!s->is_string()) throw LoadError{"/shader", "expected a string"};
+        if (!s->is_string()) Fail("/shader", "expected a string");
         material->SetShader(s->get<std::string>());
     }
     auto section = [&](const char* key, auto&& each) {
         auto it = doc.find(key);
         if (it == doc.end()) return;
-        const std::string at = std::string("/") + key;
-        if (!it->is_object()) throw LoadError{at, "expected an object"};
-        for (auto& [k, v] : it->items()) each(k, v, at + "/" + k);
+        const std::string at = Child("", key);
+        if (!it->is_object()) Fail(at, "expected an object");
+        for (auto& [k, v] : it->items()) each(k, v, Child(at, k));
     };
     section("floats", [&](const std::string& k, const Json& v, const std::string& at) {
-        if (!v.is_number()) throw LoadError{at, "expected a number"};
+        if (!v.is_number()) Fail(at, "expected a number");
         material->SetFloat(k, v.get<float>());
     });
     section("colors", [&](const std::string& k, const Json& v, const std::string& at) {
         material->SetColor(k, ColorOf(v, at));
     });
     section("textures", [&](const std::string& k, const Json& v, const std::string& at) {
-        if (!v.is_string()) throw LoadError{at, "expected a sprite path"};
+        if (!v.is_string()) Fail(at, "expected a sprite path");
         SpritePtr sprite = Sprites::Find(v.get<std::string>());
-        if (!sprite) throw LoadError{at, "no sprite \"" + v.get<std::string>() + "\""};
+        if (!sprite) Fail(at, "no sprite " + Quoted(v.get<std::string>()));
         material->SetTexture(k, TextureOfSprite(sprite));
     });
     section("offsets", [&](const std::string& k, const Json& v, const std::string& at) {
@@ -310,14 +303,11 @@ MaterialPtr Load(std::string_view resourcePath) {
     std::stringstream text;
     text << in.rdbuf();
     MaterialPtr material;
-    try {
-        material = Parse(text.str(), std::string(resourcePath));
-    } catch (const Json::parse_error& e) {
-        Debug::LogError("Material " + shown + ": " + e.what());
-    } catch (const LoadError& e) {
-        Debug::LogError("Material " + shown + ": " + e.where + ": " + e.what);
-    } catch (const Json::exception& e) {
-        Debug::LogError("Material " + shown + ": " + e.what());
+    std::string error;
+    if (!content::ReadDescription(
+            text.str(), shown,
+            [&](const Json& doc) { material = Parse(doc, std::string(resourcePath)); }, &error)) {
+        Debug::LogError("Material " + error);
     }
     if (material) cache.emplace(std::string(resourcePath), material);
     return material;

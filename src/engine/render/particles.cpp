@@ -16,20 +16,6 @@ constexpr float kMinDuration = 0.05f;
 // A rate or burst asking for more than this in one go is cut (the particle cap is far lower).
 constexpr double kMaxOwed = 1.0e7;
 
-std::vector<ParticleSystem*>& Registry() {
-    static std::vector<ParticleSystem*> systems;
-    return systems;
-}
-
-struct Installation {
-    Engine* engine = nullptr;
-    std::weak_ptr<int> token;  // expires with the hook, i.e. with the engine
-};
-Installation& installation() {
-    static Installation i;
-    return i;
-}
-
 bool IsLive(const ParticleSystem* ps) {
     const GameObject* go = ps->gameObject();
     return go != nullptr && !ps->IsDestroyed() && ps->isActiveAndEnabled() &&
@@ -264,9 +250,8 @@ Color32 Particle::GetCurrentColor(const ParticleSystem& system) const {
 
 // ---- ParticleSystem: life
 
-ParticleSystem::ParticleSystem() {
-    Registry().push_back(this);
-    if (Engine* e = Engine::Current()) detail::InstallParticleStep(*e);
+ParticleSystem::ParticleSystem() : simulation_(Engine::CurrentSystem<ParticleSimulation>()) {
+    if (simulation_ != nullptr) simulation_->Add(this);
 }
 
 ParticleSystem::ParticleSystem(const ParticleSystem& other)
@@ -278,14 +263,13 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
       sizeOverLifetime_(other.sizeOverLifetime_),
       velocityOverLifetime_(other.velocityOverLifetime_),
       rotationOverLifetime_(other.rotationOverLifetime_),
-      sprite_(other.sprite_) {
-    Registry().push_back(this);
-    if (Engine* e = Engine::Current()) detail::InstallParticleStep(*e);
+      sprite_(other.sprite_),
+      simulation_(Engine::CurrentSystem<ParticleSimulation>()) {
+    if (simulation_ != nullptr) simulation_->Add(this);
 }
 
 ParticleSystem::~ParticleSystem() {
-    auto& r = Registry();
-    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+    if (simulation_ != nullptr) simulation_->Remove(this);
 }
 
 void ParticleSystem::OnEnable() {
@@ -750,23 +734,21 @@ bool ParticleSystem::BuildGeometry(DrawGeometry& out) const {
 
 // ---- the frame-loop step
 
-void detail::InstallParticleStep(Engine& engine) {
-    Installation& i = installation();
-    if (i.engine == &engine && !i.token.expired()) return;
-    auto token = std::make_shared<int>(0);
-    engine.AddPhaseHook(Phase::Animation, [token](Engine&) {
-        const float scaled = Time::deltaTime(), unscaled = Time::unscaledDeltaTime();
-        auto& systems = Registry();
-        for (std::size_t k = 0; k < systems.size(); ++k) {
-            ParticleSystem* ps = systems[k];
-            if (!IsLive(ps)) continue;
-            const float dt = (ps->main().useUnscaledTime ? unscaled : scaled) *
-                             std::max(0.0f, ps->main().simulationSpeed);
-            ps->Advance(dt);
-        }
-    });
-    i.engine = &engine;
-    i.token = token;
+void ParticleSimulation::Add(ParticleSystem* system) { systems_.push_back(system); }
+
+void ParticleSimulation::Remove(ParticleSystem* system) {
+    systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+}
+
+void ParticleSimulation::Advance() {
+    const float scaled = Time::deltaTime(), unscaled = Time::unscaledDeltaTime();
+    for (std::size_t k = 0; k < systems_.size(); ++k) {
+        ParticleSystem* ps = systems_[k];
+        if (!IsLive(ps)) continue;
+        const float dt = (ps->main().useUnscaledTime ? unscaled : scaled) *
+                         std::max(0.0f, ps->main().simulationSpeed);
+        ps->Advance(dt);
+    }
 }
 
 }  // namespace engine

@@ -33,12 +33,14 @@
 
 #include "engine/base/math.h"
 #include "engine/object/object.h"
+#include "engine/time/system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 
 namespace engine {
 
 class Engine;
+class ParticleSimulation;
 
 // ---- values that may be constant, a curve, or random between two of either
 
@@ -376,12 +378,19 @@ private:
     float emitCarry_ = 0.0f;       // fraction of a particle owed by the rate
     bool cycleDone_ = false;       // a non-looping system has emitted for its duration
     std::vector<int> burstFired_;  // repeats fired per burst in this cycle
+    ParticleSimulation* simulation_ = nullptr;  // of the engine it was made in
 };
 
-namespace detail {
-// Hooks particle stepping into `engine`'s Animation phase (done by the first system made
-// while an engine is current). Idempotent.
-void InstallParticleStep(Engine& engine);
-}  // namespace detail
+// Steps the particle systems of one engine (see engine/systems for its phase slot).
+class ParticleSimulation : public EngineSystem {
+public:
+    // Animation slot: advances each live particle system by its own clock and speed.
+    void Advance();
+    void Add(ParticleSystem* system);
+    void Remove(ParticleSystem* system);
+
+private:
+    std::vector<ParticleSystem*> systems_;  // every one made in the engine, in making order
+};
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -93,17 +94,187 @@ inline std::int64_t CeilDiv(std::int64_t num, std::int64_t den) {  // both posit
     return (num + den - 1) / den;
 }
 
-inline int FloorToInt(float f) {
-    const int i = static_cast<int>(f);
-    return f < float(i) ? i - 1 : i;
+// Interpolated values are exact: a value at a pixel centre is floor(n / d) of integers, with
+// n and d from the snapped corners, so two ways of reaching the same pixel (the two triangles
+// of a quad, or a span across it) read the same texel position to the last bit.
+constexpr int kAttrBits = 16;
+constexpr double kAttrScale = double(1 << kAttrBits);
+// Values beyond this are refused, so sums of edge products times values fit 128 bits.
+constexpr double kMaxAttr = double(std::int64_t(1) << 46);
+using Wide = __int128;
+
+// floor(n / d), d > 0.
+inline std::int64_t FloorDiv(Wide n, std::int64_t d) {
+    Wide q = n / d;
+    if (n % d != 0 && n < 0) --q;
+    return static_cast<std::int64_t>(q);
 }
 
-// Texture reads for the inner loop: the same results as Texture::Sample, without the
-// per-texel conversions and with in-range coordinates taking the short path.
+// One value along a row: floor(n / den) kept as quotient and remainder, one step per pixel.
+struct Stepper {
+    std::int64_t q = 0, r = 0, dq = 0, dr = 0, den = 1;
+
+    // False when the value or its step per pixel is out of range (slivers with huge slopes).
+    bool Start(Wide n, Wide step, std::int64_t d) {
+        constexpr Wide kLimit = Wide(std::int64_t(1) << 60);
+        const Wide q0 = n / d, s0 = step / d;
+        if (q0 > kLimit || q0 < -kLimit || s0 > kLimit || s0 < -kLimit) return false;
+        den = d;
+        q = FloorDiv(n, d);
+        r = static_cast<std::int64_t>(n - Wide(q) * d);
+        dq = FloorDiv(step, d);
+        dr = static_cast<std::int64_t>(step - Wide(dq) * d);
+        return true;
+    }
+    // Without a branch: the carry is as likely as not on scaled sprites.
+    void Next() {
+        r += dr;
+        const std::int64_t carry = r >= den;
+        q += dq + carry;
+        r -= carry * den;
+    }
+};
+
+// ---- lanes: the per-pixel steps are written once for a lane type, float for one pixel and,
+// with SSE2, F4 for four pixels side by side. Every lane takes the same operations in the same
+// order, so both give identical pixels; NaN goes through the clamps as in the scalar form.
+
+inline bool NotLe(float a, float b) {
+    return !(a <= b);
+}
+inline bool Gt(float a, float b) {
+    return a > b;
+}
+inline bool Lt(float a, float b) {
+    return a < b;
+}
+inline float Sel(bool m, float a, float b) {
+    return m ? a : b;
+}
+inline float Abs(float a) {
+    return std::fabs(a);
+}
+
+#if defined(__SSE2__)
+struct F4 {
+    __m128 v;
+    F4() = default;
+    F4(__m128 x) : v(x) {}
+    F4(float f) : v(_mm_set1_ps(f)) {}
+};
+struct M4 {
+    __m128 m;
+};
+inline F4 operator+(F4 a, F4 b) {
+    return _mm_add_ps(a.v, b.v);
+}
+inline F4 operator-(F4 a, F4 b) {
+    return _mm_sub_ps(a.v, b.v);
+}
+inline F4 operator*(F4 a, F4 b) {
+    return _mm_mul_ps(a.v, b.v);
+}
+inline F4 operator/(F4 a, F4 b) {
+    return _mm_div_ps(a.v, b.v);
+}
+inline M4 operator&&(M4 a, M4 b) {
+    return {_mm_and_ps(a.m, b.m)};
+}
+inline M4 NotLe(F4 a, F4 b) {
+    return {_mm_cmpnle_ps(a.v, b.v)};
+}
+inline M4 Gt(F4 a, F4 b) {
+    return {_mm_cmpgt_ps(a.v, b.v)};
+}
+inline M4 Lt(F4 a, F4 b) {
+    return {_mm_cmplt_ps(a.v, b.v)};
+}
+inline F4 Sel(M4 m, F4 a, F4 b) {
+    return _mm_or_ps(_mm_and_ps(m.m, a.v), _mm_andnot_ps(m.m, b.v));
+}
+inline F4 Abs(F4 a) {
+    return _mm_andnot_ps(_mm_set1_ps(-0.0f), a.v);
+}
+#endif
+
+template <class T>
+struct Rgba {
+    T r, g, b, a;
+};
+
+template <class T>
+T Saturate(T v) {
+    return Sel(Lt(v, T(0.0f)), T(0.0f), Sel(Gt(v, T(1.0f)), T(1.0f), v));
+}
+
+// The built-in effect on the colour already multiplied by the texel: the colour matrix, the
+// shine band across the shape's (lu, lv), the beam's alpha.
+template <class T>
+[[gnu::always_inline]] inline void ApplyEffect(Rgba<T>& s, T lu, T lv, const Effect& fx) {
+    if (fx.useMatrix) {
+        const T r = s.r, g = s.g, b = s.b;
+        s.r = T(fx.m[0][0]) * r + T(fx.m[0][1]) * g + T(fx.m[0][2]) * b + T(fx.m[0][3]);
+        s.g = T(fx.m[1][0]) * r + T(fx.m[1][1]) * g + T(fx.m[1][2]) * b + T(fx.m[1][3]);
+        s.b = T(fx.m[2][0]) * r + T(fx.m[2][1]) * g + T(fx.m[2][2]) * b + T(fx.m[2][3]);
+    }
+    if (fx.kind == ShaderEffect::Shine) {
+        // A diagonal band: position along u, leaning with v.
+        const T d = Abs((lu + T(0.5f) * lv) * T(1.0f / 1.5f) - T(fx.shineLocation));
+        const T band = T(1.0f) - d / T(fx.shineWidth);
+        const auto on = Gt(band, T(0.0f));
+        const T k = band * T(fx.shineGlow) * T(fx.shineColor.a);
+        s.r = Sel(on, s.r + T(fx.shineColor.r) * k, s.r);
+        s.g = Sel(on, s.g + T(fx.shineColor.g) * k, s.g);
+        s.b = Sel(on, s.b + T(fx.shineColor.b) * k, s.b);
+    }
+    if (fx.kind == ShaderEffect::Beam) s.a = s.a * T(fx.alpha);
+}
+
+// Straight-alpha or additive blending onto `d` (channels 0..1); `draw` loses the pixels whose
+// clamped alpha leaves the target as it is.
+template <class T, class M>
+[[gnu::always_inline]] inline Rgba<T> Blend(const Rgba<T>& s, const Rgba<T>& d, bool additive, M& draw) {
+    const T sa = Saturate(s.a);
+    draw = draw && NotLe(sa, T(0.0f));
+    const T sr = Saturate(s.r), sg = Saturate(s.g), sb = Saturate(s.b);
+    if (additive) return {d.r + sr * sa, d.g + sg * sa, d.b + sb * sa, d.a + sa * (T(1.0f) - d.a)};
+    const T k = T(1.0f) - sa;
+    return {sr * sa + d.r * k, sg * sa + d.g * k, sb * sa + d.b * k, sa + d.a * k};
+}
+
+constexpr float kByte = 1.0f / 255.0f;
+
+inline Rgba<float> Unpack(Color32 c) {
+    return {c.r * kByte, c.g * kByte, c.b * kByte, c.a * kByte};
+}
+inline Color32 Pack(const Rgba<float>& c) {
+    return Color32(Color(c.r, c.g, c.b, c.a));
+}
+
+#if defined(__SSE2__)
+inline F4 Channel(__m128i pixels, int shift) {
+    return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(pixels, shift), _mm_set1_epi32(0xff)));
+}
+// Color32's conversion on each lane: clamped, scaled to 0..255 and rounded half up.
+inline __m128i ToBytes(F4 f) {
+    const __m128 scaled = _mm_add_ps(_mm_mul_ps(f.v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+    const __m128i rounded = _mm_cvttps_epi32(
+        _mm_or_ps(_mm_and_ps(_mm_cmplt_ps(f.v, _mm_set1_ps(1.0f)), scaled),
+                  _mm_andnot_ps(_mm_cmplt_ps(f.v, _mm_set1_ps(1.0f)), _mm_set1_ps(255.0f))));
+    return _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(f.v, _mm_setzero_ps())), rounded);
+}
+inline __m128i Pack4(const Rgba<F4>& c) {
+    return _mm_or_si128(_mm_or_si128(ToBytes(c.r), _mm_slli_epi32(ToBytes(c.g), 8)),
+                        _mm_or_si128(_mm_slli_epi32(ToBytes(c.b), 16), _mm_slli_epi32(ToBytes(c.a), 24)));
+}
+#endif
+
+// Texture reads at fixed-point coordinates: the four texels under a sample and their weights
+// (1/255 folded in), summed by the caller so lanes can sum side by side.
 struct Sampler {
     const Color32* data = nullptr;
     int w = 1, h = 1;
-    float fw = 1, fh = 1;
+    double fw = 1, fh = 1;
     TextureWrapMode wrap = TextureWrapMode::Clamp;
     bool point = false;
 
@@ -111,102 +282,134 @@ struct Sampler {
         return static_cast<unsigned>(i) < static_cast<unsigned>(n) ? i
                                                                    : detail::WrapCoord(i, n, wrap);
     }
-    void Fetch(float u, float v, float out[4]) const {
-        constexpr float k = 1.0f / 255.0f;
-        if (!(std::fabs(u) < 1e6f) || !(std::fabs(v) < 1e6f)) {
-            out[0] = out[1] = out[2] = out[3] = 0.0f;
-            return;
-        }
+    struct Taps {
+        Color32 c[4];
+        float w[4];
+    };
+    void Read(std::int64_t qu, std::int64_t qv, Taps& out) const {
         if (point) {
-            const Color32 c = data[Wrap(FloorToInt(v * fh), h) * w + Wrap(FloorToInt(u * fw), w)];
-            out[0] = c.r * k, out[1] = c.g * k, out[2] = c.b * k, out[3] = c.a * k;
+            out.c[0] = out.c[1] = out.c[2] = out.c[3] =
+                data[Wrap(int(qv >> kAttrBits), h) * w + Wrap(int(qu >> kAttrBits), w)];
+            out.w[0] = kByte;
+            out.w[1] = out.w[2] = out.w[3] = 0.0f;
             return;
         }
-        const float sx = u * fw - 0.5f, sy = v * fh - 0.5f;
-        const int x0 = FloorToInt(sx), y0 = FloorToInt(sy);
-        const float tx = sx - float(x0), ty = sy - float(y0);
+        // Half a texel back, at 1/256 texel.
+        const std::int64_t su = (qu >> (kAttrBits - 8)) - 128, sv = (qv >> (kAttrBits - 8)) - 128;
+        const int x0 = int(su >> 8), y0 = int(sv >> 8);
+        const float tx = float(su & 255) * (1.0f / 256.0f), ty = float(sv & 255) * (1.0f / 256.0f);
         const int xa = Wrap(x0, w), xb = Wrap(x0 + 1, w);
         const int ya = Wrap(y0, h) * w, yb = Wrap(y0 + 1, h) * w;
-        const Color32 c00 = data[ya + xa], c10 = data[ya + xb], c01 = data[yb + xa],
-                      c11 = data[yb + xb];
-        const float w00 = (1 - tx) * (1 - ty) * k, w10 = tx * (1 - ty) * k, w01 = (1 - tx) * ty * k,
-                    w11 = tx * ty * k;
-#if defined(__SSE2__)
-        // The four channels side by side: the same multiplications and additions in the same
-        // order as the plain form below, so the pixels are identical, in a quarter the steps.
-        const __m128i zero = _mm_setzero_si128();
-        auto lanes = [zero](Color32 c) {
-            std::uint32_t bits;
-            std::memcpy(&bits, &c, sizeof bits);
-            const __m128i b = _mm_cvtsi32_si128(static_cast<int>(bits));
-            return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(b, zero), zero));
-        };
-        __m128 sum = _mm_mul_ps(lanes(c00), _mm_set1_ps(w00));
-        sum = _mm_add_ps(sum, _mm_mul_ps(lanes(c10), _mm_set1_ps(w10)));
-        sum = _mm_add_ps(sum, _mm_mul_ps(lanes(c01), _mm_set1_ps(w01)));
-        sum = _mm_add_ps(sum, _mm_mul_ps(lanes(c11), _mm_set1_ps(w11)));
-        _mm_storeu_ps(out, sum);
-#else
-        out[0] = c00.r * w00 + c10.r * w10 + c01.r * w01 + c11.r * w11;
-        out[1] = c00.g * w00 + c10.g * w10 + c01.g * w01 + c11.g * w11;
-        out[2] = c00.b * w00 + c10.b * w10 + c01.b * w01 + c11.b * w11;
-        out[3] = c00.a * w00 + c10.a * w10 + c01.a * w01 + c11.a * w11;
-#endif
+        out.c[0] = data[ya + xa], out.c[1] = data[ya + xb], out.c[2] = data[yb + xa],
+        out.c[3] = data[yb + xb];
+        out.w[0] = (1 - tx) * (1 - ty) * kByte, out.w[1] = tx * (1 - ty) * kByte;
+        out.w[2] = (1 - tx) * ty * kByte, out.w[3] = tx * ty * kByte;
+    }
+    Rgba<float> Fetch(std::int64_t qu, std::int64_t qv) const {
+        Taps t;
+        Read(qu, qv, t);
+        const Color32* c = t.c;
+        const float* k = t.w;
+        return {c[0].r * k[0] + c[1].r * k[1] + c[2].r * k[2] + c[3].r * k[3],
+                c[0].g * k[0] + c[1].g * k[1] + c[2].g * k[2] + c[3].g * k[3],
+                c[0].b * k[0] + c[1].b * k[1] + c[2].b * k[2] + c[3].b * k[3],
+                c[0].a * k[0] + c[1].a * k[1] + c[2].a * k[2] + c[3].a * k[3]};
+    }
+    // The texel columns (or rows) a sample at q can read, after clamping.
+    void Footprint(std::int64_t q, int n, int& lo, int& hi) const {
+        if (point) {
+            lo = hi = std::clamp(int(q >> kAttrBits), 0, n - 1);
+            return;
+        }
+        const int i = int(((q >> (kAttrBits - 8)) - 128) >> 8);
+        lo = std::clamp(i, 0, n - 1);
+        hi = std::clamp(i + 1, 0, n - 1);
     }
 };
 
-#if defined(__SSE2__)
-// The blend of the pixel loop on the four channels side by side. Every lane takes the same
-// operations in the same order as the plain form in DrawTriangles (kept for other targets),
-// so the pixels are identical; NaN goes through the clamps and becomes 0 as there.
-inline __m128 Select(__m128 mask, __m128 ifSet, __m128 otherwise) {
-    return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, otherwise));
-}
-inline __m128 Clamp01x4(__m128 v) {
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 one = _mm_set1_ps(1.0f);
-    return Select(_mm_cmplt_ps(v, zero), zero, Select(_mm_cmpgt_ps(v, one), one, v));
-}
-inline __m128 BytesToFloats(Color32 c) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &c, sizeof bits);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i b = _mm_cvtsi32_si128(static_cast<int>(bits));
-    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(b, zero), zero));
-}
-// Color32's conversion on each lane: clamped, scaled to 0..255 and rounded half up.
-inline Color32 FloatsToBytes(__m128 f) {
-    const __m128 scaled = _mm_add_ps(_mm_mul_ps(f, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
-    const __m128i rounded =
-        _mm_cvttps_epi32(Select(_mm_cmplt_ps(f, _mm_set1_ps(1.0f)), scaled, _mm_set1_ps(255.0f)));
-    const __m128i kept =
-        _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(f, _mm_setzero_ps())), rounded);
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(kept, kept), kept);
-    const auto bits = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
-    return Color32(static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-                   static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24));
-}
-inline Color32 BlendPixel(const Color& src, float sa, Color32 dst, bool additive) {
-    const __m128 s = Clamp01x4(_mm_setr_ps(src.r, src.g, src.b, 1.0f));
-    const __m128 d = _mm_mul_ps(BytesToFloats(dst), _mm_set1_ps(1.0f / 255.0f));
-    const __m128 alpha = _mm_set1_ps(sa);
-    if (additive) {
-        // (dr + sr sa, dg + sg sa, db + sb sa, da + sa (1 - da))
-        const float da = _mm_cvtss_f32(_mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 3, 3, 3)));
-        const __m128 s4 = _mm_setr_ps(_mm_cvtss_f32(s), _mm_cvtss_f32(_mm_shuffle_ps(s, s, 1)),
-                                      _mm_cvtss_f32(_mm_shuffle_ps(s, s, 2)), sa);
-        const __m128 by = _mm_setr_ps(sa, sa, sa, 1.0f - da);
-        return FloatsToBytes(_mm_add_ps(d, _mm_mul_ps(s4, by)));
+// What a draw reads: the texture with its wrap, and how vertex values become fixed point.
+struct Source {
+    Sampler sampler;
+    bool useMainTransform = false;
+    // Opaque texels of the texture the geometry can reach; reads outside are all transparent.
+    bool trimmed = false;
+    TexelBox opaque;
+
+    Source(const DrawGeometry& g, const Effect& fx) {
+        const Texture* tex = g.texture;
+        if (tex == nullptr) {
+            tex = fx.mainTexture;
+            useMainTransform = tex != nullptr;
+        }
+        const TextureWrapMode wrap = fx.kind == ShaderEffect::Beam
+                                         ? TextureWrapMode::Repeat
+                                         : (tex ? tex->wrapMode() : TextureWrapMode::Clamp);
+        if (tex) {
+            sampler.data = tex->data();
+            sampler.w = tex->width();
+            sampler.h = tex->height();
+            sampler.fw = double(sampler.w);
+            sampler.fh = double(sampler.h);
+            sampler.wrap = wrap;
+            sampler.point = tex->filterMode() == FilterMode::Point;
+        }
+        trimmed = g.opaque && tex == g.texture && wrap == TextureWrapMode::Clamp &&
+                  fx.program == nullptr && !fx.replace;
+        if (trimmed) opaque = *g.opaque;
     }
-    // (sr sa + dr k, sg sa + dg k, sb sa + db k, sa + da k), k = 1 - sa
-    const __m128 k = _mm_set1_ps(1.0f - sa);
-    return FloatsToBytes(_mm_add_ps(_mm_mul_ps(s, alpha), _mm_mul_ps(d, k)));
+
+    // The vertex's values in fixed point; false when one is out of range.
+    bool Values(const DrawVertex& v, const Effect& fx, std::int64_t out[kAttributes]) const {
+        Vector2 uv = v.uv;
+        if (useMainTransform)
+            uv = {v.uv.x * fx.mainScale.x + fx.mainOffset.x, v.uv.y * fx.mainScale.y + fx.mainOffset.y};
+        if (fx.kind == ShaderEffect::Beam) uv.x = uv.x * fx.xTiling + fx.xPos;
+        const double values[kAttributes] = {double(uv.x) * sampler.fw * kAttrScale,
+                                            double(uv.y) * sampler.fh * kAttrScale,
+                                            double(v.local.x) * kAttrScale,
+                                            double(v.local.y) * kAttrScale};
+        for (int i = 0; i < kAttributes; ++i) {
+            if (!(std::fabs(values[i]) < kMaxAttr)) return false;
+            out[i] = std::llround(values[i]);
+        }
+        return true;
+    }
+
+    bool Transparent(std::int64_t qu, std::int64_t qv) const {
+        return ColumnsTransparent(qu) || RowsTransparent(qv);
+    }
+    bool ColumnsTransparent(std::int64_t qu) const {
+        int lo, hi;
+        sampler.Footprint(qu, sampler.w, lo, hi);
+        return hi < opaque.x0 || lo >= opaque.x1;
+    }
+    bool RowsTransparent(std::int64_t qv) const {
+        int lo, hi;
+        sampler.Footprint(qv, sampler.h, lo, hi);
+        return hi < opaque.y0 || lo >= opaque.y1;
+    }
+};
+
+inline Clip Within(Clip c, int width, int height) {
+    return {std::max(0, c.x0), std::max(0, c.y0), std::min(width, c.x1), std::min(height, c.y1)};
 }
-#endif
+
+inline float ToFloat(std::int64_t q) {
+    return float(q) * (1.0f / float(kAttrScale));
+}
 
 // Twice the signed area of (a, b, p); positive when p is left of a->b (y up).
 inline std::int64_t Edge(const Fixed& a, const Fixed& b, std::int64_t px, std::int64_t py) {
     return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+}
+
+// Which values a draw interpolates.
+struct Needs {
+    bool tex, local;
+};
+Needs NeedsOf(const Source& src, const Effect& fx) {
+    return {src.sampler.data != nullptr || fx.program != nullptr,
+            fx.kind == ShaderEffect::Shine || fx.program != nullptr};
 }
 
 }  // namespace
@@ -283,51 +486,19 @@ namespace {
 template <bool kProgram, bool kReplace>
 void DrawTriangles(Color32* target, int width, int height, Clip clip, const View& view,
                    const DrawGeometry& g, const Effect& fx) {
-    clip.x0 = std::max(0, clip.x0);
-    clip.y0 = std::max(0, clip.y0);
-    clip.x1 = std::min(width, clip.x1);
-    clip.y1 = std::min(height, clip.y1);
+    clip = Within(clip, width, height);
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
-    const Texture* tex = g.texture;
-    bool useMainTransform = false;
-    if (tex == nullptr) {
-        tex = fx.mainTexture;
-        useMainTransform = tex != nullptr;
-    }
-    const TextureWrapMode wrap = fx.kind == ShaderEffect::Beam
-                                     ? TextureWrapMode::Repeat
-                                     : (tex ? tex->wrapMode() : TextureWrapMode::Clamp);
-    Sampler sampler;
-    if (tex) {
-        sampler.data = tex->data();
-        sampler.w = tex->width();
-        sampler.h = tex->height();
-        sampler.fw = float(sampler.w);
-        sampler.fh = float(sampler.h);
-        sampler.wrap = wrap;
-        sampler.point = tex->filterMode() == FilterMode::Point;
-    }
-
+    const Source source(g, fx);
+    const Sampler& sampler = source.sampler;
+    const Needs needs = NeedsOf(source, fx);
     struct P {
-        float x, y;
-        Vector2 uv;
+        Fixed at;
         Color color;
-        Vector2 local;
+        std::int64_t value[kAttributes];
     };
-    auto project = [&](const DrawVertex& v) {
-        P p;
-        p.x = view.row0[0] * v.position.x + view.row0[1] * v.position.y +
-              view.row0[2] * v.position.z + view.row0[3];
-        p.y = view.row1[0] * v.position.x + view.row1[1] * v.position.y +
-              view.row1[2] * v.position.z + view.row1[3];
-        p.uv = v.uv;
-        if (useMainTransform)
-            p.uv = {v.uv.x * fx.mainScale.x + fx.mainOffset.x,
-                    v.uv.y * fx.mainScale.y + fx.mainOffset.y};
-        if (fx.kind == ShaderEffect::Beam) p.uv.x = p.uv.x * fx.xTiling + fx.xPos;
+    auto project = [&](const DrawVertex& v, P& p) {
         p.color = v.color * fx.tint;
-        p.local = v.local;
-        return p;
+        return Snap(Project(view, v.position), p.at) && source.Values(v, fx, p.value);
     };
 
     for (std::size_t t = 0; t + 2 < g.indices.size(); t += 3) {
@@ -335,20 +506,20 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
             g.indices[t + 2] >= g.vertices.size()) {
             continue;
         }
-        P a = project(g.vertices[g.indices[t]]);
-        P b = project(g.vertices[g.indices[t + 1]]);
-        P c = project(g.vertices[g.indices[t + 2]]);
         // Vertices snap to 1/256 pixel and edge functions are exact integers, so two
         // triangles sharing an edge agree on every pixel centre along it.
-        Fixed fa, fb, fc;
-        if (!Snap(a, fa) || !Snap(b, fb) || !Snap(c, fc)) continue;
-        std::int64_t area = Edge(fa, fb, fc.x, fc.y);
+        P a, b, c;
+        if (!project(g.vertices[g.indices[t]], a) || !project(g.vertices[g.indices[t + 1]], b) ||
+            !project(g.vertices[g.indices[t + 2]], c)) {
+            continue;
+        }
+        std::int64_t area = Edge(a.at, b.at, c.at.x, c.at.y);
         if (area == 0) continue;
         if (area < 0) {
             std::swap(b, c);
-            std::swap(fb, fc);
             area = -area;
         }
+        const Fixed &fa = a.at, &fb = b.at, &fc = c.at;
         const std::int64_t minX = std::min({fa.x, fb.x, fc.x}), maxX = std::max({fa.x, fb.x, fc.x});
         const std::int64_t minY = std::min({fa.y, fb.y, fc.y}), maxY = std::max({fa.y, fb.y, fc.y});
         const int x0 = static_cast<int>(std::max<std::int64_t>(clip.x0, minX >> kSubBits));
@@ -369,6 +540,9 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
                                     (fa.y - fb.y) << kSubBits};
         const bool flat = a.color == b.color && b.color == c.color;
         const float dl[3] = {float(dw[0]) * inv, float(dw[1]) * inv, float(dw[2]) * inv};
+        Wide stepOf[kAttributes];
+        for (int i = 0; i < kAttributes; ++i)
+            stepOf[i] = Wide(dw[0]) * a.value[i] + Wide(dw[1]) * b.value[i] + Wide(dw[2]) * c.value[i];
         for (int y = y0; y <= y1; ++y) {
             const std::int64_t py = (std::int64_t(y) << kSubBits) + kHalf;
             const std::int64_t px0 = (std::int64_t(x0) << kSubBits) + kHalf;
@@ -391,96 +565,383 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
                 }
             }
             if (from > to) continue;
-            const float k0 = float(from - x0);
+            const std::int64_t k = from - x0;
+            const std::int64_t wf[3] = {w[0] + dw[0] * k, w[1] + dw[1] * k, w[2] + dw[2] * k};
+            Stepper value[kAttributes];
+            bool usable = true;
+            for (int i = 0; i < kAttributes; ++i) {
+                if (!(i < kLocalU ? needs.tex : needs.local)) continue;
+                const Wide n = Wide(wf[0]) * a.value[i] + Wide(wf[1]) * b.value[i] +
+                               Wide(wf[2]) * c.value[i];
+                usable = usable && value[i].Start(n, stepOf[i], area);
+            }
+            if (!usable) continue;
+            const float k0 = float(k);
             float l0 = float(w[0]) * inv + dl[0] * k0;
             float l1 = float(w[1]) * inv + dl[1] * k0;
             float l2 = float(w[2]) * inv + dl[2] * k0;
             Color32* row = target + static_cast<std::size_t>(y) * width;
             for (int x = from; x <= to; ++x, l0 += dl[0], l1 += dl[1], l2 += dl[2]) {
-                Color src = flat ? a.color
-                                 : Color(l0 * a.color.r + l1 * b.color.r + l2 * c.color.r,
-                                         l0 * a.color.g + l1 * b.color.g + l2 * c.color.g,
-                                         l0 * a.color.b + l1 * b.color.b + l2 * c.color.b,
-                                         l0 * a.color.a + l1 * b.color.a + l2 * c.color.a);
-                Color texel = Color::white();
+                const std::int64_t qu = value[kTexU].q, qv = value[kTexV].q;
+                const float lu = ToFloat(value[kLocalU].q), lv = ToFloat(value[kLocalV].q);
+                for (Stepper& s : value) s.Next();
+                const Color color = flat ? a.color
+                                         : Color(l0 * a.color.r + l1 * b.color.r + l2 * c.color.r,
+                                                 l0 * a.color.g + l1 * b.color.g + l2 * c.color.g,
+                                                 l0 * a.color.b + l1 * b.color.b + l2 * c.color.b,
+                                                 l0 * a.color.a + l1 * b.color.a + l2 * c.color.a);
+                Rgba<float> texel{1.0f, 1.0f, 1.0f, 1.0f};
                 if (sampler.data) {
-                    const float u = l0 * a.uv.x + l1 * b.uv.x + l2 * c.uv.x;
-                    const float v = l0 * a.uv.y + l1 * b.uv.y + l2 * c.uv.y;
-                    float t[4];
-                    sampler.Fetch(u, v, t);
-                    if (!kReplace && !kProgram && t[3] <= 0.0f) continue;
-                    texel = Color(t[0], t[1], t[2], t[3]);
+                    if (source.trimmed && source.Transparent(qu, qv)) continue;
+                    texel = sampler.Fetch(qu, qv);
+                    if (!kReplace && !kProgram && texel.a <= 0.0f) continue;
                 }
+                Rgba<float> src;
                 if constexpr (kProgram) {
                     FragmentInput in;
-                    in.texel = texel;
-                    in.color = src;
-                    in.uv = {l0 * a.uv.x + l1 * b.uv.x + l2 * c.uv.x,
-                             l0 * a.uv.y + l1 * b.uv.y + l2 * c.uv.y};
-                    in.local = {l0 * a.local.x + l1 * b.local.x + l2 * c.local.x,
-                                l0 * a.local.y + l1 * b.local.y + l2 * c.local.y};
+                    in.texel = Color(texel.r, texel.g, texel.b, texel.a);
+                    in.color = color;
+                    in.uv = {float(double(qu) / (kAttrScale * sampler.fw)),
+                             float(double(qv) / (kAttrScale * sampler.fh))};
+                    in.local = {lu, lv};
                     in.material = fx.material;
                     in.block = fx.block;
-                    src = (*fx.program)(in);
+                    const Color out = (*fx.program)(in);
+                    src = {out.r, out.g, out.b, out.a};
                 } else {
-                    src *= texel;
+                    src = {color.r * texel.r, color.g * texel.g, color.b * texel.b,
+                           color.a * texel.a};
+                    if (!kReplace && src.a <= 0.0f) continue;
+                    ApplyEffect(src, lu, lv, fx);
                 }
-                if (!kReplace && src.a <= 0.0f) continue;
-                if (kProgram) {
-                    // A program's colour goes straight to blending.
-                } else if (fx.useMatrix) {
-                    const float r = src.r, gg = src.g, bb = src.b;
-                    src.r = fx.m[0][0] * r + fx.m[0][1] * gg + fx.m[0][2] * bb + fx.m[0][3];
-                    src.g = fx.m[1][0] * r + fx.m[1][1] * gg + fx.m[1][2] * bb + fx.m[1][3];
-                    src.b = fx.m[2][0] * r + fx.m[2][1] * gg + fx.m[2][2] * bb + fx.m[2][3];
-                }
-                if (!kProgram && fx.kind == ShaderEffect::Shine) {
-                    const float lu = l0 * a.local.x + l1 * b.local.x + l2 * c.local.x;
-                    const float lv = l0 * a.local.y + l1 * b.local.y + l2 * c.local.y;
-                    // A diagonal band: position along u, leaning with v.
-                    const float d = std::fabs((lu + 0.5f * lv) * (1.0f / 1.5f) - fx.shineLocation);
-                    const float band = 1.0f - d / fx.shineWidth;
-                    if (band > 0.0f) {
-                        const float k = band * fx.shineGlow * fx.shineColor.a;
-                        src.r += fx.shineColor.r * k;
-                        src.g += fx.shineColor.g * k;
-                        src.b += fx.shineColor.b * k;
-                    }
-                }
-                if (fx.kind == ShaderEffect::Beam) src.a *= fx.alpha;
-                const float sa = Clamp01(src.a);
                 Color32& dst = row[x];
                 if constexpr (kReplace) {
-                    dst = Color32(src);
+                    dst = Pack(src);
                     continue;
                 }
-                if (sa <= 0.0f) continue;
-#if defined(__SSE2__)
-                dst = BlendPixel(src, sa, dst, fx.additive);
-                continue;
-#endif
-                const float sr = Clamp01(src.r), sg = Clamp01(src.g), sb = Clamp01(src.b);
-                constexpr float k255 = 1.0f / 255.0f;
-                const float dr = dst.r * k255, dg = dst.g * k255, db = dst.b * k255,
-                            da = dst.a * k255;
-                if (fx.additive) {
-                    dst = Color32(
-                        Color(dr + sr * sa, dg + sg * sa, db + sb * sa, da + sa * (1.0f - da)));
-                } else {
-                    const float k = 1.0f - sa;
-                    dst = Color32(
-                        Color(sr * sa + dr * k, sg * sa + dg * k, sb * sa + db * k, sa + da * k));
-                }
+                bool draw = true;
+                const Rgba<float> out = Blend(src, Unpack(dst), fx.additive, draw);
+                if (draw) dst = Pack(out);
             }
         }
     }
 }
 
+// The colour of a span pixel from its texel, the same steps as the triangle loop's.
+template <class T, class M>
+[[gnu::always_inline]] inline Rgba<T> ShadeSpan(const Color& color, const Rgba<T>& texel, T lu, T lv, const Rgba<T>& dst,
+                  const Effect& fx, M& draw) {
+    Rgba<T> s{T(color.r) * texel.r, T(color.g) * texel.g, T(color.b) * texel.b,
+              T(color.a) * texel.a};
+    draw = draw && NotLe(s.a, T(0.0f));
+    ApplyEffect(s, lu, lv, fx);
+    return Blend(s, dst, fx.additive, draw);
+}
+
+// An axis-aligned quad as row spans: per row the values start exactly where the triangle loop
+// would have them, then step along the row; transparent texels at the sprite's edges are
+// skipped without reading them.
+void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeometry& g,
+               const Effect& fx, const SpanQuad& q) {
+    clip = Within(clip, width, height);
+    // Pixel centres inside: x0 <= cx < x1 (left edge in) and y0 < cy <= y1 (top edge in).
+    auto firstColumn = [](std::int64_t edge) { return FloorDiv(Wide(edge - kHalf + 255), 256); };
+    const int fromX = static_cast<int>(std::max<std::int64_t>(clip.x0, firstColumn(q.x0)));
+    const int toX = static_cast<int>(std::min<std::int64_t>(clip.x1, firstColumn(q.x1)));
+    const int fromY = static_cast<int>(
+        std::max<std::int64_t>(clip.y0, FloorDiv(Wide(q.y0 - kHalf), 256) + 1));
+    const int toY = static_cast<int>(
+        std::min<std::int64_t>(clip.y1, FloorDiv(Wide(q.y1 - kHalf), 256) + 1));
+    if (fromX >= toX || fromY >= toY) return;
+    const Source source(g, fx);
+    const Sampler& sampler = source.sampler;
+    const Needs needs = NeedsOf(source, fx);
+    const std::int64_t w = q.x1 - q.x0, h = q.y1 - q.y0;
+    const std::int64_t den = w * h;
+    // Each value at the first column of the first row, stepped down the rows; along a row
+    // it steps by the same amount on every row.
+    Stepper down[kAttributes], along[kAttributes];
+    {
+        const std::int64_t cx = (std::int64_t(fromX) << kSubBits) + kHalf;
+        const std::int64_t cy = (std::int64_t(fromY) << kSubBits) + kHalf;
+        for (int i = 0; i < kAttributes; ++i) {
+            if (!(i < kLocalU ? needs.tex : needs.local)) continue;
+            const Wide n = Wide(q.base[i]) * den + Wide(q.acrossX[i]) * (cx - q.x0) * h +
+                           Wide(q.acrossY[i]) * (cy - q.y0) * w;
+            if (!down[i].Start(n, Wide(q.acrossY[i]) * (w << kSubBits), den) ||
+                !along[i].Start(0, Wide(q.acrossX[i]) * (h << kSubBits), den)) {
+                return;
+            }
+        }
+    }
+    // u along x alone and v along y alone: rows and columns are trimmed apart, and a row
+    // reads two texture rows throughout.
+    const bool separable = q.acrossY[kTexU] == 0 && q.acrossX[kTexV] == 0;
+    for (int y = fromY; y < toY; ++y) {
+        Stepper value[kAttributes];
+        for (int i = 0; i < kAttributes; ++i) {
+            value[i] = along[i];
+            value[i].q = down[i].q, value[i].r = down[i].r;
+            down[i].Next();
+        }
+        int from = fromX, to = toX;
+        if (source.trimmed) {
+            if (separable && source.RowsTransparent(value[kTexV].q)) continue;
+            // Into the opaque columns, then to where they end (u moves one way along a row).
+            while (from < to && source.ColumnsTransparent(value[kTexU].q)) {
+                for (Stepper& s : value) s.Next();
+                ++from;
+            }
+            Stepper probe = value[kTexU];
+            int end = from;
+            while (end < to && !source.ColumnsTransparent(probe.q)) {
+                probe.Next();
+                ++end;
+            }
+            to = end;
+        }
+        Color32* row = target + static_cast<std::size_t>(y) * width;
+        int x = from;
+#if defined(__SSE2__)
+        if (separable && sampler.data) {
+            // The two texture rows under this row and the weight between them.
+            const std::int64_t qv = value[kTexV].q;
+            int ya, yb;
+            float ty = 0.0f;
+            if (sampler.point) {
+                ya = yb = sampler.Wrap(int(qv >> kAttrBits), sampler.h);
+            } else {
+                const std::int64_t sv = (qv >> (kAttrBits - 8)) - 128;
+                ya = sampler.Wrap(int(sv >> 8), sampler.h);
+                yb = sampler.Wrap(int(sv >> 8) + 1, sampler.h);
+                ty = float(sv & 255) * (1.0f / 256.0f);
+            }
+            const Color32* rowA = sampler.data + static_cast<std::size_t>(ya) * sampler.w;
+            const Color32* rowB = sampler.data + static_cast<std::size_t>(yb) * sampler.w;
+            const F4 ty1(1 - ty), ty0(ty), byte(kByte);
+            // One lane: the four texels under it and its weight across.
+            struct Lane {
+                std::uint32_t c[4];
+                float tx;
+            };
+            auto read = [&](Lane& l) {
+                const std::int64_t qu = value[kTexU].q;
+                value[kTexU].Next();
+                int xa, xb;
+                l.tx = 0.0f;
+                if (sampler.point) {
+                    xa = xb = sampler.Wrap(int(qu >> kAttrBits), sampler.w);
+                } else {
+                    const std::int64_t su = (qu >> (kAttrBits - 8)) - 128;
+                    xa = sampler.Wrap(int(su >> 8), sampler.w);
+                    xb = sampler.Wrap(int(su >> 8) + 1, sampler.w);
+                    l.tx = float(su & 255) * (1.0f / 256.0f);
+                }
+                std::memcpy(&l.c[0], rowA + xa, 4);
+                std::memcpy(&l.c[1], rowA + xb, 4);
+                std::memcpy(&l.c[2], rowB + xa, 4);
+                std::memcpy(&l.c[3], rowB + xb, 4);
+            };
+            // One texel per pixel, left to right: the weights hold along the row and the
+            // texels lie side by side, read four at a time while no wrap is needed.
+            const bool unscaled = value[kTexU].dq == (1 << kAttrBits) && value[kTexU].dr == 0 &&
+                                  !needs.local;
+            int column = 0;
+            F4 w0(0.0f), w1(0.0f), w2(0.0f), w3(0.0f);
+            if (unscaled) {
+                const std::int64_t qu = value[kTexU].q;
+                float tx = 0.0f;
+                if (sampler.point) {
+                    column = int(qu >> kAttrBits);
+                } else {
+                    const std::int64_t su = (qu >> (kAttrBits - 8)) - 128;
+                    column = int(su >> 8);
+                    tx = float(su & 255) * (1.0f / 256.0f);
+                }
+                w0 = F4((1 - tx) * (1 - ty) * kByte), w1 = F4(tx * (1 - ty) * kByte);
+                w2 = F4((1 - tx) * ty * kByte), w3 = F4(tx * ty * kByte);
+            }
+            const int step = sampler.point ? 0 : 1;
+            for (; unscaled && x + 4 <= to && column >= 0 && column + 3 + step < sampler.w;
+                 x += 4, column += 4) {
+                auto at = [](const Color32* p) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                };
+                const __m128i c0 = at(rowA + column), c1 = at(rowA + column + step),
+                              c2 = at(rowB + column), c3 = at(rowB + column + step);
+                auto sum = [&](int shift) {
+                    return Channel(c0, shift) * w0 + Channel(c1, shift) * w1 +
+                           Channel(c2, shift) * w2 + Channel(c3, shift) * w3;
+                };
+                const Rgba<F4> texel{sum(0), sum(8), sum(16), sum(24)};
+                const __m128i before = at(row + x);
+                const Rgba<F4> dst{Channel(before, 0) * byte, Channel(before, 8) * byte,
+                                   Channel(before, 16) * byte, Channel(before, 24) * byte};
+                M4 draw = NotLe(texel.a, F4(0.0f));
+                if (_mm_movemask_ps(draw.m) == 0) continue;
+                const Rgba<F4> out = ShadeSpan(q.color, texel, F4(0.0f), F4(0.0f), dst, fx, draw);
+                const __m128i keep = _mm_castps_si128(draw.m);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
+                                 _mm_or_si128(_mm_and_si128(keep, Pack4(out)),
+                                              _mm_andnot_si128(keep, before)));
+            }
+            if (unscaled) {
+                // The rest of the row goes lane by lane from where the fast part stopped.
+                value[kTexU].q += std::int64_t(x - from) << kAttrBits;
+            }
+            for (; x < to; x += 4) {
+                const int n = std::min(4, to - x);
+                Lane l[4] = {};
+                float lu[4] = {}, lv[4] = {};
+                for (int lane = 0; lane < n; ++lane) {
+                    if (needs.local) {
+                        lu[lane] = ToFloat(value[kLocalU].q), lv[lane] = ToFloat(value[kLocalV].q);
+                        value[kLocalU].Next();
+                        value[kLocalV].Next();
+                    }
+                    read(l[lane]);
+                }
+                // Built in registers: going through memory would stall on store forwarding.
+                auto gather = [&](int t) {
+                    return _mm_setr_epi32(int(l[0].c[t]), int(l[1].c[t]), int(l[2].c[t]),
+                                          int(l[3].c[t]));
+                };
+                const F4 tx0(_mm_setr_ps(l[0].tx, l[1].tx, l[2].tx, l[3].tx)), tx1 = F4(1.0f) - tx0;
+                const F4 k0 = tx1 * ty1 * byte, k1 = tx0 * ty1 * byte, k2 = tx1 * ty0 * byte,
+                         k3 = tx0 * ty0 * byte;
+                const __m128i c0 = gather(0), c1 = gather(1), c2 = gather(2), c3 = gather(3);
+                auto sum = [&](int shift) {
+                    return Channel(c0, shift) * k0 + Channel(c1, shift) * k1 +
+                           Channel(c2, shift) * k2 + Channel(c3, shift) * k3;
+                };
+                const Rgba<F4> texel{sum(0), sum(8), sum(16), sum(24)};
+                __m128i before;
+                if (n == 4) {
+                    before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                } else {
+                    std::uint32_t old[4] = {};
+                    std::memcpy(old, row + x, static_cast<std::size_t>(n) * 4);
+                    before = _mm_setr_epi32(int(old[0]), int(old[1]), int(old[2]), int(old[3]));
+                }
+                const Rgba<F4> dst{Channel(before, 0) * byte, Channel(before, 8) * byte,
+                                   Channel(before, 16) * byte, Channel(before, 24) * byte};
+                M4 draw = NotLe(texel.a, F4(0.0f));
+                if (_mm_movemask_ps(draw.m) == 0) continue;
+                const F4 lanesU = needs.local ? F4(_mm_setr_ps(lu[0], lu[1], lu[2], lu[3])) : F4(0.0f);
+                const F4 lanesV = needs.local ? F4(_mm_setr_ps(lv[0], lv[1], lv[2], lv[3])) : F4(0.0f);
+                const Rgba<F4> out = ShadeSpan(q.color, texel, lanesU, lanesV, dst, fx, draw);
+                const __m128i keep = _mm_castps_si128(draw.m);
+                const __m128i merged =
+                    _mm_or_si128(_mm_and_si128(keep, Pack4(out)), _mm_andnot_si128(keep, before));
+                if (n == 4) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), merged);
+                } else {
+                    std::uint32_t bytes[4];
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), merged);
+                    std::memcpy(row + x, bytes, static_cast<std::size_t>(n) * 4);
+                }
+            }
+            continue;
+        }
+#endif
+        for (; x < to; ++x) {
+            const std::int64_t qu = value[kTexU].q, qv = value[kTexV].q;
+            const float lu = ToFloat(value[kLocalU].q), lv = ToFloat(value[kLocalV].q);
+            for (Stepper& s : value) s.Next();
+            Rgba<float> texel{1.0f, 1.0f, 1.0f, 1.0f};
+            if (sampler.data) {
+                if (source.trimmed && source.Transparent(qu, qv)) continue;
+                texel = sampler.Fetch(qu, qv);
+                if (texel.a <= 0.0f) continue;
+            }
+            bool draw = true;
+            const Rgba<float> out = ShadeSpan(q.color, texel, lu, lv, Unpack(row[x]), fx, draw);
+            if (draw) row[x] = Pack(out);
+        }
+    }
+}
+
+// The span form of a quad when its snapped corners make a rectangle (any quarter turn and
+// flip) and its values are affine over it; false otherwise.
+bool MakeSpanQuad(const View& view, const DrawGeometry& g, const Effect& fx, SpanQuad& out) {
+    static constexpr std::uint32_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+    if (fx.program != nullptr || fx.replace || g.vertices.size() != 4 || g.indices.size() != 6 ||
+        !std::equal(g.indices.begin(), g.indices.end(), kQuad)) {
+        return false;
+    }
+    const Source source(g, fx);
+    Fixed at[4];
+    std::int64_t values[4][kAttributes];
+    for (int i = 0; i < 4; ++i) {
+        const DrawVertex& v = g.vertices[i];
+        if (!v.color.Equals(g.vertices[0].color)) return false;
+        if (!Snap(Project(view, v.position), at[i]) || !source.Values(v, fx, values[i])) return false;
+    }
+    out.x0 = std::min({at[0].x, at[1].x, at[2].x, at[3].x});
+    out.x1 = std::max({at[0].x, at[1].x, at[2].x, at[3].x});
+    out.y0 = std::min({at[0].y, at[1].y, at[2].y, at[3].y});
+    out.y1 = std::max({at[0].y, at[1].y, at[2].y, at[3].y});
+    if (out.x0 == out.x1 || out.y0 == out.y1) return false;
+    // Corner of each vertex: bit 0 right, bit 1 top; all four different, 0 and 2 opposite.
+    int corner[4], seen = 0;
+    int vertexAt[4];
+    for (int i = 0; i < 4; ++i) {
+        const bool left = at[i].x == out.x0, right = at[i].x == out.x1;
+        const bool bottom = at[i].y == out.y0, top = at[i].y == out.y1;
+        if (!(left || right) || !(bottom || top)) return false;
+        corner[i] = (right ? 1 : 0) | (top ? 2 : 0);
+        seen |= 1 << corner[i];
+        vertexAt[corner[i]] = i;
+    }
+    if (seen != 0xf || (corner[0] ^ corner[2]) != 3) return false;
+    for (int i = 0; i < kAttributes; ++i) {
+        const std::int64_t v00 = values[vertexAt[0]][i], v10 = values[vertexAt[1]][i],
+                           v01 = values[vertexAt[2]][i], v11 = values[vertexAt[3]][i];
+        if (v00 + v11 != v10 + v01) return false;
+        out.base[i] = v00;
+        out.acrossX[i] = v10 - v00;
+        out.acrossY[i] = v01 - v00;
+    }
+    out.color = g.vertices[0].color * fx.tint;
+    return true;
+}
+
 }  // namespace
 
+Plan MakePlan(int width, int height, Clip clip, const View& view, const DrawGeometry& geometry,
+              const Effect& effect, bool spans) {
+    Plan plan;
+    clip = Within(clip, width, height);
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || geometry.vertices.empty()) return plan;
+    plan.span = spans && MakeSpanQuad(view, geometry, effect, plan.quad);
+    // Pixels whose centres the vertices' box can cover, one more each way for rounding.
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (const DrawVertex& v : geometry.vertices) {
+        const auto [x, y] = Project(view, v.position);
+        lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
+        lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
+    }
+    auto pixel = [](float v) { return static_cast<int>(std::clamp(v, -1e9f, 1e9f)); };
+    plan.bounds = clip;
+    if (lo[0] <= hi[0] && lo[1] <= hi[1]) {  // false with NaN: keep the whole clip
+        plan.bounds = {std::max(clip.x0, pixel(std::floor(lo[0])) - 1),
+                       std::max(clip.y0, pixel(std::floor(lo[1])) - 1),
+                       std::min(clip.x1, pixel(std::ceil(hi[0])) + 1),
+                       std::min(clip.y1, pixel(std::ceil(hi[1])) + 1)};
+    }
+    if (plan.bounds.x0 >= plan.bounds.x1 || plan.bounds.y0 >= plan.bounds.y1) plan.bounds = {0, 0, 0, 0};
+    return plan;
+}
+
 void Draw(Color32* target, int width, int height, Clip clip, const View& view,
-          const DrawGeometry& geometry, const Effect& effect) {
-    if (effect.program != nullptr) {
+          const DrawGeometry& geometry, const Effect& effect, const Plan& plan) {
+    if (plan.bounds.x0 >= plan.bounds.x1) return;
+    clip = {std::max(clip.x0, plan.bounds.x0), std::max(clip.y0, plan.bounds.y0),
+            std::min(clip.x1, plan.bounds.x1), std::min(clip.y1, plan.bounds.y1)};
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+    if (plan.span) {
+        DrawSpans(target, width, height, clip, geometry, effect, plan.quad);
+    } else if (effect.program != nullptr) {
         if (effect.replace) {
             DrawTriangles<true, true>(target, width, height, clip, view, geometry, effect);
         } else {
@@ -491,6 +952,12 @@ void Draw(Color32* target, int width, int height, Clip clip, const View& view,
     } else {
         DrawTriangles<false, false>(target, width, height, clip, view, geometry, effect);
     }
+}
+
+void Draw(Color32* target, int width, int height, Clip clip, const View& view,
+          const DrawGeometry& geometry, const Effect& effect) {
+    Draw(target, width, height, clip, view, geometry, effect,
+         MakePlan(width, height, clip, view, geometry, effect));
 }
 
 }  // namespace engine::raster

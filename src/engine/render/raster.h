@@ -40,14 +40,47 @@ struct View {
     float row1[4];
 };
 
+inline Vector2 Project(const View& view, const Vector3& p) {
+    return {view.row0[0] * p.x + view.row0[1] * p.y + view.row0[2] * p.z + view.row0[3],
+            view.row1[0] * p.x + view.row1[1] * p.y + view.row1[2] * p.z + view.row1[3]};
+}
+
 // A pixel rectangle, half-open: columns [x0, x1), rows [y0, y1).
 struct Clip {
     int x0, y0, x1, y1;
 };
 
+// An interpolated value in fixed point (16 bits below texels, or below 1 for the shape's
+// 0..1 coordinates): texture u and v, shape u and v.
+enum Attribute { kTexU, kTexV, kLocalU, kLocalV, kAttributes };
+
+// A quad whose corners lie on a pixel-aligned rectangle, drawn as row spans: corners in
+// 1/256 pixel, each value at the bottom-left corner and its change across the width and the
+// height (the values are affine over the rectangle, so the span path reads exactly what the
+// triangle path reads at every pixel centre).
+struct SpanQuad {
+    std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::int64_t base[kAttributes] = {}, acrossX[kAttributes] = {}, acrossY[kAttributes] = {};
+    Color color;  // vertex colour times the tint, the same at every corner
+};
+
+// One draw worked out once per frame: the pixels it can touch, so it is binned only into the
+// tiles it covers, and whether it takes the span path.
+struct Plan {
+    Clip bounds{0, 0, 0, 0};  // empty: nothing to draw
+    bool span = false;
+    SpanQuad quad;
+};
+
+// `spans` false sends every quad through the triangle path (the pixels are the same).
+Plan MakePlan(int width, int height, Clip clip, const View& view, const DrawGeometry& geometry,
+              const Effect& effect, bool spans = true);
+
 // Draws `geometry` into the pixels of `target` (width x height, rows bottom first) inside
-// `clip`, with straight-alpha blending, or adding for additive effects. Separate row bands
-// may be drawn on separate threads at once.
+// `clip`, with straight-alpha blending, or adding for additive effects. Separate tiles may be
+// drawn on separate threads at once.
+void Draw(Color32* target, int width, int height, Clip clip, const View& view,
+          const DrawGeometry& geometry, const Effect& effect, const Plan& plan);
 void Draw(Color32* target, int width, int height, Clip clip, const View& view,
           const DrawGeometry& geometry, const Effect& effect);
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/base/log.h"
+#include "engine/render/gpu_screen.h"
 #include "engine/render/raster.h"
 #include "engine/render/worker_pool.h"
 
@@ -91,10 +92,12 @@ struct RenderSystem::DrawItem {
     DrawGeometry geometry;
     raster::Effect effect;
     raster::Clip clip;
+    raster::Plan plan;
 };
 
 RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend, RenderSettings settings)
-    : backend_(std::move(backend)) {
+    : backend_(std::move(backend)), settings_(settings) {
+    settings_.tileSize = std::max(8, settings_.tileSize);
     int threads = settings.drawThreads;
     if (threads < 0) {
         const int cores = static_cast<int>(std::thread::hardware_concurrency());
@@ -153,56 +156,111 @@ void RenderSystem::UpdateVisibility(const std::vector<Renderer*>& live) {
     }
 }
 
+std::size_t RenderSystem::CollectItems(Camera& camera, const std::vector<Renderer*>& sorted,
+                                       const RenderTexture& target, std::vector<DrawItem>& items) {
+    ++stats_.cameras;
+    const raster::View view = ViewOf(camera, target.width(), target.height());
+    const Rect seen = camera.WorldViewRect();
+    std::size_t used = 0;
+    for (Renderer* r : sorted) {
+        if (!IsLive(r) || !InMask(camera.cullingMask(), r->gameObject())) continue;
+        if (!Touches(r->bounds(), seen)) continue;
+        if (used == items.size()) items.emplace_back();
+        DrawItem& item = items[used];
+        item.geometry.Clear();
+        if (!r->BuildGeometry(item.geometry)) continue;
+        item.effect = raster::MakeEffect(*r->sharedMaterial(), &r->propertyBlock());
+        item.clip = {0, 0, target.width(), target.height()};
+        if (r->clipRect()) item.clip = PixelClip(view, *r->clipRect());
+        item.plan = raster::MakePlan(target.width(), target.height(), item.clip, view,
+                                     item.geometry, item.effect, settings_.spans);
+        stats_.triangles += static_cast<int>(item.geometry.indices.size() / 3);
+        ++stats_.draws;
+        if (item.plan.span) ++stats_.spanDraws;
+        ++used;
+    }
+    return used;
+}
+
+void RenderSystem::Clear(Camera& camera, RenderTexture& target) {
+    if (camera.clearFlags() == CameraClearFlags::SolidColor)
+        target.Fill(Color32(camera.backgroundColor()));
+}
+
+void RenderSystem::DrawItems(RenderTexture& target, Camera& camera,
+                             const std::vector<DrawItem>& items, std::size_t used) {
+    const raster::View view = ViewOf(camera, target.width(), target.height());
+    // Each item goes into the tiles its pixels touch; a tile draws its items in order on one
+    // thread, so the picture is the same as drawing everything on one thread.
+    const int width = target.width(), height = target.height();
+    const int side = settings_.tileSize;
+    const int columns = (width + side - 1) / side, rows = (height + side - 1) / side;
+    tiles_.resize(static_cast<std::size_t>(columns) * rows);
+    for (auto& tile : tiles_) tile.clear();
+    for (std::size_t i = 0; i < used; ++i) {
+        const raster::Clip& b = items[i].plan.bounds;
+        if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
+        for (int ty = b.y0 / side; ty <= (b.y1 - 1) / side; ++ty)
+            for (int tx = b.x0 / side; tx <= (b.x1 - 1) / side; ++tx)
+                tiles_[static_cast<std::size_t>(ty) * columns + tx].push_back(
+                    static_cast<std::uint32_t>(i));
+    }
+    Color32* pixels = target.MutablePixels();
+    pool_->Run(used == 0 ? 0 : columns * rows, [&](int tile) {
+        const int tx = tile % columns, ty = tile / columns;
+        const raster::Clip clip{tx * side, ty * side, std::min(width, (tx + 1) * side),
+                                std::min(height, (ty + 1) * side)};
+        for (std::uint32_t i : tiles_[static_cast<std::size_t>(tile)]) {
+            const DrawItem& item = items[i];
+            raster::Draw(pixels, width, height, clip, view, item.geometry, item.effect, item.plan);
+        }
+    });
+    target.MarkDrawn();
+}
+
 void RenderSystem::DrawCamera(Camera& camera, const std::vector<Renderer*>& sorted) {
     RenderTexture* target = camera.targetTexture().get();
     if (target == nullptr) {
         if (!backend_->drawsScreen()) return;
         target = frame_.get();
     }
-    ++stats_.cameras;
-    switch (camera.clearFlags()) {
-        case CameraClearFlags::SolidColor:
-            target->Fill(Color32(camera.backgroundColor()));
-            break;
-        case CameraClearFlags::Depth:
-        case CameraClearFlags::Nothing:
-            break;
-    }
-    const raster::View view = ViewOf(camera, target->width(), target->height());
-    const Rect seen = camera.WorldViewRect();
-    std::size_t used = 0;
-    for (Renderer* r : sorted) {
-        if (!IsLive(r) || !InMask(camera.cullingMask(), r->gameObject())) continue;
-        if (!Touches(r->bounds(), seen)) continue;
-        if (used == items_.size()) items_.emplace_back();
-        DrawItem& item = items_[used];
-        item.geometry.Clear();
-        if (!r->BuildGeometry(item.geometry)) continue;
-        item.effect = raster::MakeEffect(*r->sharedMaterial(), &r->propertyBlock());
-        item.clip = {0, 0, target->width(), target->height()};
-        if (r->clipRect()) item.clip = PixelClip(view, *r->clipRect());
-        stats_.triangles += static_cast<int>(item.geometry.indices.size() / 3);
-        ++stats_.draws;
-        ++used;
-    }
-    // Bands of rows drawn at once; within a band every item is drawn in order, so the
-    // picture is the same as drawing everything on one thread.
-    const int height = target->height();
-    const int bands = used == 0 ? 0 : std::min(pool_->threads() + 1, std::max(1, height / 16));
-    const int bandHeight = bands > 0 ? (height + bands - 1) / bands : 0;
-    Color32* pixels = target->MutablePixels();
-    const int width = target->width();
-    pool_->Run(bands, [&](int band) {
-        const int rowBegin = band * bandHeight;
-        const int rowEnd = std::min(height, rowBegin + bandHeight);
-        for (std::size_t i = 0; i < used; ++i) {
-            raster::Clip clip = items_[i].clip;
-            clip.y0 = std::max(clip.y0, rowBegin);
-            clip.y1 = std::min(clip.y1, rowEnd);
-            raster::Draw(pixels, width, height, clip, view, items_[i].geometry, items_[i].effect);
+    Clear(camera, *target);
+    const std::size_t used = CollectItems(camera, sorted, *target, items_);
+    DrawItems(*target, camera, items_, used);
+}
+
+bool RenderSystem::DrawScreenOnGpu(const std::vector<Camera*>& cameras,
+                                   const std::vector<Renderer*>& sorted) {
+    std::vector<detail::ScreenPass> passes;
+    std::vector<std::size_t> used;
+    screenItems_.resize(std::max(screenItems_.size(), cameras.size()));
+    for (std::size_t k = 0; k < cameras.size(); ++k) {
+        Camera& camera = *cameras[k];
+        used.push_back(CollectItems(camera, sorted, *frame_, screenItems_[k]));
+        detail::ScreenPass& pass = passes.emplace_back();
+        if (camera.clearFlags() == CameraClearFlags::SolidColor)
+            pass.clear = Color32(camera.backgroundColor());
+        pass.view = ViewOf(camera, frame_->width(), frame_->height());
+        for (std::size_t i = 0; i < used[k]; ++i) {
+            const DrawItem& item = screenItems_[k][i];
+            pass.items.push_back({&item.geometry, &item.effect, &item.plan, item.clip});
         }
-    });
-    target->MarkDrawn();
+    }
+    if (backend_->gpu()->Draw(passes)) return true;
+    // Drawn in software instead, from the same draws.
+    for (std::size_t k = 0; k < cameras.size(); ++k) {
+        Clear(*cameras[k], *frame_);
+        DrawItems(*frame_, *cameras[k], screenItems_[k], used[k]);
+    }
+    return false;
+}
+
+const RenderTexture& RenderSystem::frame() const {
+    if (!frameRead_) {
+        frameRead_ = true;
+        backend_->gpu()->ReadPixels(*frame_);
+    }
+    return *frame_;
 }
 
 void RenderSystem::RenderFrame() {
@@ -249,13 +307,18 @@ void RenderSystem::RenderFrame() {
     sorted.reserve(keys.size());
     for (const Key& k : keys) sorted.push_back(k.r);
 
-    bool screenDrawn = false;
+    // With a graphics card the screen cameras are drawn together after the render-texture
+    // cameras, whose pictures they may show.
+    const bool onGpu = backend_->gpu() != nullptr;
+    std::vector<Camera*> screenCameras;
     for (Camera* camera : Camera::allCameras()) {
-        if (!camera->targetTexture()) screenDrawn = true;
-        DrawCamera(*camera, sorted);
+        if (!camera->targetTexture()) screenCameras.push_back(camera);
+        if (!onGpu || camera->targetTexture()) DrawCamera(*camera, sorted);
     }
-    if (!screenDrawn && backend_->drawsScreen()) frame_->Fill(Color32(0, 0, 0, 255));
-    if (backend_->drawsScreen()) backend_->Present(*frame_);
+    gpuFrame_ = onGpu && !screenCameras.empty() && DrawScreenOnGpu(screenCameras, sorted);
+    frameRead_ = !gpuFrame_;
+    if (screenCameras.empty() && backend_->drawsScreen()) frame_->Fill(Color32(0, 0, 0, 255));
+    if (backend_->drawsScreen() && !gpuFrame_) backend_->Present(*frame_);
 
     auto pending = std::move(PendingCaptures());
     PendingCaptures().clear();
@@ -268,7 +331,7 @@ bool RenderSystem::SaveScreenshot(const std::filesystem::path& file) const {
                         " backend draws no screen; nothing written to " + file.string());
         return false;
     }
-    return WritePng(*frame_, file);
+    return WritePng(frame(), file);
 }
 
 namespace Graphics {

@@ -8,8 +8,12 @@
 //   null       draws nothing to the screen (tests); visibility and cameras that target a
 //              render texture still run, so the game behaves the same
 //   offscreen  draws into an RGBA frame kept in memory (headless runs, screenshots)
-//   window     the same frame shown in an SDL window through SDL_Renderer
-// All drawing is done by one software rasteriser, so every backend shows the same pixels.
+//   window     an SDL window: drawn on the graphics card through SDL's accelerated renderer
+//              where there is one, else the software frame shown through SDL_Renderer
+// The software rasteriser draws every frame not drawn on a graphics card, so the null,
+// offscreen and software window backends show the same pixels; the card's frames match them
+// within a few levels, with the draws it cannot express (a C++ shader program, the shine
+// band, the beam) rasterised in software onto a layer over its own.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,6 +29,7 @@ namespace engine {
 
 namespace detail {
 class WorkerPool;
+class GpuScreen;
 }
 
 class RenderBackend {
@@ -37,6 +42,8 @@ public:
     virtual bool drawsScreen() const { return true; }
     // Shows a finished frame (rows bottom first).
     virtual void Present(const Texture& frame) {}
+    // A backend that draws the screen on a graphics card; null for software ones.
+    virtual detail::GpuScreen* gpu() { return nullptr; }
 };
 
 std::unique_ptr<RenderBackend> MakeNullBackend(int width = 540, int height = 960);
@@ -47,6 +54,9 @@ struct WindowSettings {
     int width = 540;
     int height = 960;
     bool vsync = true;
+    // Draw on the graphics card when SDL has an accelerated renderer; off, always in
+    // software. The start-up log line says which the window uses.
+    bool accelerated = true;
 };
 // Opens the window (SDL video must be available); null with the reason in `error` otherwise.
 // The window is closed when the backend is destroyed.
@@ -54,9 +64,15 @@ std::unique_ptr<RenderBackend> MakeWindowBackend(const WindowSettings& settings,
                                                  std::string* error = nullptr);
 
 struct RenderSettings {
-    // Threads that draw bands of the screen alongside the main thread (-1: one fewer than
+    // Threads that draw tiles of the screen alongside the main thread (-1: one fewer than
     // the machine's cores, at most 7). Drawing is the same whatever the number.
     int drawThreads = -1;
+    // Side of the square tiles each draw is binned into by its pixel bounds; one thread
+    // draws a tile's items in order. The pixels are the same whatever the size.
+    int tileSize = 64;
+    // Axis-aligned quads (unturned sprites, text, backgrounds) drawn as row spans; off, they
+    // go through the triangle path like turned ones. The pixels are the same either way.
+    bool spans = true;
 };
 
 // Counts of the latest frame.
@@ -66,6 +82,7 @@ struct RenderStats {
     int cameras = 0;           // cameras that drew
     int draws = 0;             // renderer draws summed over cameras
     int triangles = 0;
+    int spanDraws = 0;  // draws that took the row-span path
 };
 
 class RenderSystem {
@@ -83,7 +100,10 @@ public:
     void RenderFrame();
 
     // The latest screen frame (bottom row first). Black until a camera draws to the screen.
-    const RenderTexture& frame() const { return *frame_; }
+    // A frame drawn on the graphics card is read back the first time it is asked for.
+    const RenderTexture& frame() const;
+    // Whether the latest frame was drawn on the graphics card.
+    bool drawnOnGpu() const { return gpuFrame_; }
     // Writes the latest screen frame as a PNG. False (logged) when the backend draws no
     // screen or the file cannot be written.
     bool SaveScreenshot(const std::filesystem::path& file) const;
@@ -93,17 +113,29 @@ public:
 
 private:
     void UpdateVisibility(const std::vector<Renderer*>& live);
-    void DrawCamera(Camera& camera, const std::vector<Renderer*>& sorted);
-
     struct DrawItem;
+    // The camera's draws into `items`, in order; returns how many.
+    std::size_t CollectItems(Camera& camera, const std::vector<Renderer*>& sorted,
+                             const RenderTexture& target, std::vector<DrawItem>& items);
+    void Clear(Camera& camera, RenderTexture& target);
+    void DrawItems(RenderTexture& target, Camera& camera, const std::vector<DrawItem>& items,
+                   std::size_t used);
+    void DrawCamera(Camera& camera, const std::vector<Renderer*>& sorted);
+    // Every screen camera's draws handed to the graphics card; false when it refused them.
+    bool DrawScreenOnGpu(const std::vector<Camera*>& cameras, const std::vector<Renderer*>& sorted);
 
     Engine* engine_ = nullptr;
     Engine::HookId hook_ = 0;
     std::unique_ptr<RenderBackend> backend_;
     std::unique_ptr<RenderTexture> frame_;
     RenderStats stats_;
+    RenderSettings settings_;
     std::unique_ptr<detail::WorkerPool> pool_;
     std::vector<DrawItem> items_;  // reused every camera, so geometry buffers keep their capacity
+    std::vector<std::vector<std::uint32_t>> tiles_;  // item indices per tile, in drawing order
+    std::vector<std::vector<DrawItem>> screenItems_;  // per screen camera, for the card
+    bool gpuFrame_ = false;
+    mutable bool frameRead_ = true;  // frame_ holds the card's latest frame
 };
 
 namespace Graphics {

@@ -229,6 +229,7 @@ bool SpriteRenderer::BuildGeometry(DrawGeometry& out) const {
     const SpriteQuad q = QuadOf(*s, flipX_, flipY_);
     const AffineMatrix m = t->localToWorldMatrix();
     out.texture = s->texture().get();
+    out.opaque = s->opaqueBox();
     auto vertex = [&](float x, float y, float u, float v, float lu, float lv) {
         return DrawVertex{m.MultiplyPoint(Vector3(x, y, 0)), {u, v}, color_, {lu, lv}};
     };

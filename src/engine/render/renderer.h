@@ -54,11 +54,15 @@ struct DrawVertex {
 struct DrawGeometry {
     // Null: the material's main texture, with the material's offset and tiling.
     const Texture* texture = nullptr;
+    // The texels of `texture` that the triangles' reads can reach and that are not fully
+    // transparent; pixels reading only outside it are skipped. Unset: anywhere.
+    std::optional<TexelBox> opaque;
     std::vector<DrawVertex> vertices;
     std::vector<std::uint32_t> indices;  // three per triangle
 
     void Clear() {
         texture = nullptr;
+        opaque.reset();
         vertices.clear();
         indices.clear();
     }

@@ -29,6 +29,7 @@
 // sprite is a magenta placeholder of the declared size (32 x 32 when unknown).
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,10 @@ public:
     float pixelsPerUnit() const { return pixelsPerUnit_; }
     // The sprite's box in its own units around the pivot (z extent 0).
     Bounds bounds() const;
+    // The texels that drawing the sprite can read (its rectangle and one texel around it)
+    // that are not fully transparent, found once when the art is painted; unset for sprites
+    // made with Create, whose texture may still change.
+    const std::optional<TexelBox>& opaqueBox() const { return opaque_; }
     // True for the magenta stand-in of a description that did not load.
     bool isPlaceholder() const { return placeholder_; }
 
@@ -65,6 +70,7 @@ private:
     Rect rect_;
     Vector2 pivot_;
     float pixelsPerUnit_ = 100.0f;
+    std::optional<TexelBox> opaque_;
     std::string name_;
     bool placeholder_ = false;
 };

@@ -24,6 +24,7 @@ public:
         s->placeholder_ = placeholder;
         return s;
     }
+    static void SetOpaqueBox(Sprite& s, TexelBox box) { s.opaque_ = box; }
 };
 
 SpritePtr Sprite::Create(Texture2DPtr texture, Rect rect, Vector2 pivot, float pixelsPerUnit) {
@@ -41,6 +42,24 @@ Bounds Sprite::bounds() const {
 }
 
 namespace {
+
+// The non-transparent texels among those a sprite's bilinear reads can reach: its rectangle
+// grown by one texel (clamped to the texture, as reads are).
+TexelBox OpaqueBox(const Texture& t, int x, int y, int w, int h) {
+    const int x0 = std::max(0, x - 1), y0 = std::max(0, y - 1);
+    const int x1 = std::min(t.width(), x + w + 1), y1 = std::min(t.height(), y + h + 1);
+    TexelBox box{x1, y1, x0, y0};
+    for (int row = y0; row < y1; ++row) {
+        const Color32* texels = t.data() + static_cast<std::size_t>(row) * t.width();
+        for (int col = x0; col < x1; ++col) {
+            if (texels[col].a == 0) continue;
+            box.x0 = std::min(box.x0, col), box.x1 = std::max(box.x1, col + 1);
+            box.y0 = std::min(box.y0, row), box.y1 = std::max(box.y1, row + 1);
+        }
+    }
+    if (box.x0 >= box.x1) box = TexelBox{};
+    return box;
+}
 
 constexpr int kPageSize = 1024;
 constexpr int kPadding = 2;  // transparent texels between sprites so filtering never bleeds
@@ -70,6 +89,11 @@ void Pack(std::vector<Painted>& painted, Registry& registry) {
     });
     Texture2DPtr page;
     int x = kPadding, y = kPadding, shelf = 0;
+    struct Placed {
+        Sprite* sprite;
+        int x, y, w, h;
+    };
+    std::vector<Placed> placed;
     auto newPage = [&](int w, int h) {
         page = std::make_shared<Texture2D>(w, h);
         page->SetName("Sprite Atlas " + std::to_string(registry.pages.size()));
@@ -112,7 +136,11 @@ void Pack(std::vector<Painted>& painted, Registry& registry) {
         registry.sprites[p.name] =
             SpriteArtLoader::Make(target, Rect(float(px), float(bottom), float(w), float(h)),
                                   p.canvas.pivot, p.canvas.pixelsPerUnit, p.name, false);
+        placed.push_back({registry.sprites[p.name].get(), px, bottom, w, h});
     }
+    // Once every sprite is on its page, so a neighbour packed later is seen too.
+    for (const Placed& s : placed)
+        SpriteArtLoader::SetOpaqueBox(*s.sprite, OpaqueBox(*s.sprite->texture(), s.x, s.y, s.w, s.h));
     for (auto& t : registry.pages) t->Apply();
 }
 

@@ -19,6 +19,11 @@ namespace engine {
 enum class TextureWrapMode : std::uint8_t { Repeat, Clamp, Mirror };
 enum class FilterMode : std::uint8_t { Point, Bilinear };
 
+// A rectangle of texels, half-open: columns [x0, x1), rows [y0, y1) (rows bottom first).
+struct TexelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 namespace detail {
 // The texel index of coordinate `i` on an axis of `size` texels under `wrap`.
 int WrapCoord(int i, int size, TextureWrapMode wrap);

@@ -1,7 +1,6 @@
 #include "engine/render/trail_renderer.h"
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "engine/render/line_renderer_strip.h"
@@ -10,23 +9,6 @@
 namespace engine {
 
 namespace {
-
-// Before the render system's own hook (order 0), after every mover of the frame.
-constexpr int kSampleOrder = -100;
-
-std::vector<TrailRenderer*>& Registry() {
-    static std::vector<TrailRenderer*> trails;
-    return trails;
-}
-
-struct Installation {
-    Engine* engine = nullptr;
-    std::weak_ptr<int> token;
-};
-Installation& installation() {
-    static Installation i;
-    return i;
-}
 
 bool IsLive(const TrailRenderer* t) {
     const GameObject* go = t->gameObject();
@@ -44,9 +26,8 @@ struct TrailRenderer::Ribbon {
     std::vector<detail::StripPoint> points;  // newest first
 };
 
-TrailRenderer::TrailRenderer() {
-    Registry().push_back(this);
-    if (Engine* e = Engine::Current()) detail::InstallTrailStep(*e);
+TrailRenderer::TrailRenderer() : sampling_(Engine::CurrentSystem<TrailSampling>()) {
+    if (sampling_ != nullptr) sampling_->Add(this);
 }
 
 TrailRenderer::TrailRenderer(const TrailRenderer& other)
@@ -54,14 +35,13 @@ TrailRenderer::TrailRenderer(const TrailRenderer& other)
       RibbonStyle(other),
       time_(other.time_),
       minVertexDistance_(other.minVertexDistance_),
-      emitting_(other.emitting_) {
-    Registry().push_back(this);
-    if (Engine* e = Engine::Current()) detail::InstallTrailStep(*e);
+      emitting_(other.emitting_),
+      sampling_(Engine::CurrentSystem<TrailSampling>()) {
+    if (sampling_ != nullptr) sampling_->Add(this);
 }
 
 TrailRenderer::~TrailRenderer() {
-    auto& r = Registry();
-    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+    if (sampling_ != nullptr) sampling_->Remove(this);
 }
 
 Vector3 TrailRenderer::GetPosition(int index) const {
@@ -135,21 +115,17 @@ void TrailRenderer::VisitFields(FieldVisitor& v) {
     VisitStyleFields(v);
 }
 
-void detail::InstallTrailStep(Engine& engine) {
-    Installation& i = installation();
-    if (i.engine == &engine && !i.token.expired()) return;
-    auto token = std::make_shared<int>(0);
-    engine.AddPhaseHook(
-        Phase::Render,
-        [token](Engine&) {
-            const double now = Time::timeAsDouble();
-            for (TrailRenderer* t : Registry()) {
-                if (IsLive(t)) t->Sample(now);
-            }
-        },
-        kSampleOrder);
-    i.engine = &engine;
-    i.token = token;
+void TrailSampling::Add(TrailRenderer* trail) { trails_.push_back(trail); }
+
+void TrailSampling::Remove(TrailRenderer* trail) {
+    trails_.erase(std::remove(trails_.begin(), trails_.end(), trail), trails_.end());
+}
+
+void TrailSampling::Sample() {
+    const double now = Time::timeAsDouble();
+    for (TrailRenderer* t : trails_) {
+        if (IsLive(t)) t->Sample(now);
+    }
 }
 
 }  // namespace engine

@@ -13,15 +13,18 @@
 #include <cstdint>
 #include <deque>
 #include <span>
+#include <vector>
 
 #include "engine/base/math.h"
 #include "engine/object/object.h"
+#include "engine/time/system.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
 
 class Engine;
+class TrailSampling;
 
 class TrailRenderer : public Renderer, public RibbonStyle {
     ENGINE_BEHAVIOUR(TrailRenderer, Renderer)
@@ -77,11 +80,20 @@ private:
 
     std::deque<Point> points_;  // oldest first
     double now_ = 0.0;          // game time of the latest Sample
+    TrailSampling* sampling_ = nullptr;  // of the engine it was made in
 };
 
-namespace detail {
-// Hooks trail sampling into `engine`'s Render phase, ahead of drawing. Idempotent.
-void InstallTrailStep(Engine& engine);
-}  // namespace detail
+// Samples the trails of one engine (see engine/systems for its phase slot).
+class TrailSampling : public EngineSystem {
+public:
+    // Render slot, ahead of drawing: each live trail takes its object's position at this
+    // frame's game time.
+    void Sample();
+    void Add(TrailRenderer* trail);
+    void Remove(TrailRenderer* trail);
+
+private:
+    std::vector<TrailRenderer*> trails_;  // every one made in the engine, in making order
+};
 
 }  // namespace engine

@@ -77,43 +77,43 @@ std::string WhatIsWrong(const std::string& message) {
     return bracket == std::string::npos ? message : message.substr(bracket + 2);
 }
 
-void LineAndColumn(std::string_view text, std::size_t byteOffset, std::size_t& line,
-                   std::size_t& column) {
-    // The parser reports the offset one past the offending character.
-    const std::size_t end = std::min(byteOffset > 0 ? byteOffset - 1 : 0, text.size());
-    line = 1;
-    column = 1;
-    for (std::size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-}
-
 }  // namespace
 
-std::optional<Json> ParseJson(std::string_view text, std::string_view shownName,
-                              std::string* error) {
+TextPlace PlaceOf(std::string_view text, std::size_t byteOffset) {
+    TextPlace place;
+    for (std::size_t i = 0; i < std::min(byteOffset, text.size()); ++i) {
+        if (text[i] == '\n') {
+            ++place.line;
+            place.column = 1;
+        } else {
+            ++place.column;
+        }
+    }
+    return place;
+}
+
+std::optional<Json> ParseJson(std::string_view text, SyntaxError* error) {
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& e) {
-        if (error) {
-            std::size_t line = 0, column = 0;
-            LineAndColumn(text, e.byte, line, column);
-            *error = (shownName.empty() ? std::string() : std::string(shownName) + ": ") + "line " +
-                     std::to_string(line) + ", column " + std::to_string(column) + ": " +
-                     WhatIsWrong(e.what());
-        }
+        // The parser reports the offset one past the offending character.
+        if (error) *error = {PlaceOf(text, e.byte > 0 ? e.byte - 1 : 0), WhatIsWrong(e.what())};
     } catch (const Json::exception& e) {
-        if (error) {
-            *error = (shownName.empty() ? std::string() : std::string(shownName) + ": ") +
-                     WhatIsWrong(e.what());
-        }
+        if (error) *error = {{}, WhatIsWrong(e.what())};
     }
     return std::nullopt;
+}
+
+std::optional<Json> ParseJson(std::string_view text, std::string_view shownName,
+                              std::string* error) {
+    SyntaxError syntax;
+    std::optional<Json> json = ParseJson(text, &syntax);
+    if (!json && error) {
+        *error = (shownName.empty() ? std::string() : std::string(shownName) + ": ") + "line " +
+                 std::to_string(syntax.place.line) + ", column " +
+                 std::to_string(syntax.place.column) + ": " + syntax.what;
+    }
+    return json;
 }
 
 std::optional<Json> LoadJsonFile(std::string_view resourcePath, bool* missing) {

@@ -28,6 +28,24 @@ std::optional<std::filesystem::path> FindFile(std::string_view resourcePath,
 // Whole-file read; none (and an error line naming the file) when it cannot be read.
 std::optional<std::string> ReadFile(const std::filesystem::path& file, std::string_view shownName);
 
+// A place in a text, both counted from 1 (columns in bytes, as the parser counts).
+struct TextPlace {
+    std::size_t line = 1;
+    std::size_t column = 1;
+};
+
+// The place of the byte at `byteOffset` (the end of the text when past it).
+TextPlace PlaceOf(std::string_view text, std::size_t byteOffset);
+
+// Why a text did not parse, and where.
+struct SyntaxError {
+    TextPlace place;
+    std::string what;
+};
+
+// Parses JSON text; none with `error` (when given) filled on failure.
+std::optional<Json> ParseJson(std::string_view text, SyntaxError* error);
+
 // Parses JSON text. On failure returns none and, when `error` is given, fills it with
 // "<shownName>: line L, column C: <what is wrong>".
 std::optional<Json> ParseJson(std::string_view text, std::string_view shownName,

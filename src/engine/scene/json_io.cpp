@@ -1,5 +1,6 @@
 #include "engine/scene/json_io.h"
 
+#include "engine/base/log.h"
 #include "engine/scene/resources.h"
 
 #include <algorithm>
@@ -10,10 +11,6 @@
 
 namespace engine::content {
 namespace {
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
 
 std::string Expected(std::string_view what, const Json& got) {
     return "expected " + std::string(what) + ", got " + TypeName(got);

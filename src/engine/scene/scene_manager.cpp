@@ -25,18 +25,28 @@ struct Request {
     int preparedFrames = 0;
 };
 
-struct State {
-    std::deque<Request> requests;
-    Engine* engine = nullptr;
-    std::weak_ptr<int> hookToken;  // expires with the engine's hook list
-    std::vector<std::pair<SceneLoadedId, std::function<void(Scene&)>>> callbacks;
-    SceneLoadedId nextCallbackId = 1;
+}  // namespace
+}  // namespace engine::SceneManager
+
+namespace engine {
+struct SceneSystem::State {
+    std::deque<SceneManager::Request> requests;
+    std::vector<std::pair<SceneManager::SceneLoadedId, std::function<void(Scene&)>>> callbacks;
+    SceneManager::SceneLoadedId nextCallbackId = 1;
     bool activating = false;  // inside Activate: new requests wait for the next SceneChange
 };
+}  // namespace engine
 
-State& state() {
-    static State s;
-    return s;
+namespace engine::SceneManager {
+namespace {
+
+using State = SceneSystem::State;
+
+// The current engine's scene-manager state; null (error logged, naming `what`) without one.
+State* CurrentState(std::string_view what) {
+    if (SceneSystem* system = Engine::CurrentSystem<SceneSystem>()) return &system->state();
+    Debug::LogError("SceneManager: no engine to " + std::string(what));
+    return nullptr;
 }
 
 std::string ScenePath(std::string_view name) {
@@ -87,8 +97,7 @@ std::shared_ptr<const content::Json> ReadSceneFile(std::string_view name) {
     return std::make_shared<const content::Json>(std::move(*json));
 }
 
-void NotifyLoaded(Scene& scene) {
-    State& s = state();
+void NotifyLoaded(State& s, Scene& scene) {
     std::vector<SceneLoadedId> ids;
     for (const auto& [id, fn] : s.callbacks) ids.push_back(id);
     for (SceneLoadedId id : ids) {
@@ -109,8 +118,7 @@ void NotifyLoaded(Scene& scene) {
     }
 }
 
-void Activate(const Request& request) {
-    State& s = state();
+void Activate(State& s, const Request& request) {
     s.activating = true;
     struct Done {
         State& s;
@@ -135,7 +143,7 @@ void Activate(const Request& request) {
         builder.ResolveReferences(nullptr);
         builder.LogProblems();
     }
-    NotifyLoaded(*scene);
+    NotifyLoaded(s, *scene);
 }
 
 void Prepare(Request& r) {
@@ -159,57 +167,17 @@ bool Ready(const Request& r) {
            (r.preparedFrames >= kPrepareFrames && r.operation->allowSceneActivation());
 }
 
-// The SceneChange phase: advances background loads and carries out the requests that are
-// ready, in the order they were made. Requests made while this runs (from Awake or a
-// sceneLoaded callback) wait for the next frame, so a scene that loads itself cannot loop.
-void Process() {
-    State& s = state();
-    std::size_t budget = s.requests.size();
-    for (Request& r : s.requests) {
-        if (r.operation) Prepare(r);
-    }
-    while (budget > 0 && !s.requests.empty() && Ready(s.requests.front())) {
-        Request r = std::move(s.requests.front());
-        s.requests.pop_front();
-        --budget;
-        Activate(r);
-        if (r.operation) r.operation->Complete();
-    }
-}
-
-Engine* EnsureAttached() {
-    Engine* engine = Engine::Current();
-    if (engine) Attach(*engine);
-    return engine;
-}
-
 }  // namespace
 
-void Attach(Engine& engine) {
-    State& s = state();
-    if (s.engine == &engine && !s.hookToken.expired()) return;
-    // Requests made for an engine that has gone can never be carried out there.
-    if (s.engine && s.hookToken.expired()) s.requests.clear();
-    auto token = std::make_shared<int>(0);
-    s.hookToken = token;
-    s.engine = &engine;
-    engine.AddPhaseHook(Phase::SceneChange, [token](Engine& e) {
-        if (state().engine == &e) Process();
-    });
-}
-
 bool LoadScene(std::string_view name) {
-    Engine* engine = EnsureAttached();
-    if (!engine) {
-        Debug::LogError("SceneManager: no engine to load scene \"" + std::string(name) + "\" into");
-        return false;
-    }
+    State* state = CurrentState("load scene \"" + std::string(name) + "\" into");
+    if (state == nullptr) return false;
     std::shared_ptr<const content::Json> file = ReadSceneFile(name);
     if (!file) return false;
-    State& s = state();
+    State& s = *state;
     Request request{std::string(name), std::move(file), nullptr, 0};
-    if (!engine->isInFrame() && s.requests.empty() && !s.activating) {
-        Activate(request);
+    if (!Engine::Current()->isInFrame() && s.requests.empty() && !s.activating) {
+        Activate(s, request);
     } else {
         s.requests.push_back(std::move(request));
     }
@@ -217,14 +185,12 @@ bool LoadScene(std::string_view name) {
 }
 
 std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name) {
-    if (!EnsureAttached()) {
-        Debug::LogError("SceneManager: no engine to load scene \"" + std::string(name) + "\" into");
-        return nullptr;
-    }
+    State* state = CurrentState("load scene \"" + std::string(name) + "\" into");
+    if (state == nullptr) return nullptr;
     std::shared_ptr<const content::Json> file = ReadSceneFile(name);
     if (!file) return nullptr;
     auto operation = std::make_shared<AsyncOperation>();
-    state().requests.push_back(Request{std::string(name), std::move(file), operation, 0});
+    state->requests.push_back(Request{std::string(name), std::move(file), operation, 0});
     return operation;
 }
 
@@ -245,15 +211,41 @@ bool SceneExists(std::string_view name) {
 }
 
 SceneLoadedId AddSceneLoaded(std::function<void(Scene&)> callback) {
-    State& s = state();
-    const SceneLoadedId id = s.nextCallbackId++;
-    s.callbacks.emplace_back(id, std::move(callback));
+    State* s = CurrentState("add a sceneLoaded callback to");
+    if (s == nullptr) return 0;
+    const SceneLoadedId id = s->nextCallbackId++;
+    s->callbacks.emplace_back(id, std::move(callback));
     return id;
 }
 
 void RemoveSceneLoaded(SceneLoadedId id) {
-    auto& callbacks = state().callbacks;
-    std::erase_if(callbacks, [id](const auto& entry) { return entry.first == id; });
+    SceneSystem* system = Engine::CurrentSystem<SceneSystem>();
+    if (system == nullptr) return;
+    std::erase_if(system->state().callbacks, [id](const auto& entry) { return entry.first == id; });
 }
 
 }  // namespace engine::SceneManager
+
+namespace engine {
+
+SceneSystem::SceneSystem() : state_(std::make_unique<State>()) {}
+SceneSystem::~SceneSystem() = default;
+
+// Requests made while this runs (from Awake or a sceneLoaded callback) wait for the next
+// frame, so a scene that loads itself cannot loop.
+void SceneSystem::Process() {
+    State& s = *state_;
+    std::size_t budget = s.requests.size();
+    for (SceneManager::Request& r : s.requests) {
+        if (r.operation) SceneManager::Prepare(r);
+    }
+    while (budget > 0 && !s.requests.empty() && SceneManager::Ready(s.requests.front())) {
+        SceneManager::Request r = std::move(s.requests.front());
+        s.requests.pop_front();
+        --budget;
+        SceneManager::Activate(s, r);
+        if (r.operation) r.operation->Complete();
+    }
+}
+
+}  // namespace engine

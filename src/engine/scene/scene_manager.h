@@ -30,12 +30,24 @@
 
 namespace engine {
 
-namespace SceneManager {
+// The scene manager's state in one engine: its load requests and sceneLoaded callbacks (see
+// engine/systems for its phase slot). The SceneManager calls use the current engine's.
+class SceneSystem : public EngineSystem {
+public:
+    SceneSystem();
+    ~SceneSystem() override;
+    // SceneChange slot: advances background loads and carries out, in the order made, the
+    // requests that are ready.
+    void Process();
 
-// Hooks the scene manager into `engine`'s SceneChange phase. Every call below does this for
-// Engine::Current() when it has not been done for that engine yet; call it explicitly right
-// after making an engine to be independent of which engine is current.
-void Attach(Engine& engine);
+    struct State;
+    State& state() { return *state_; }
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+namespace SceneManager {
 
 // Replaces the loaded scenes with `name` at the end of the current frame (at once when no
 // frame is running and no other load is under way). Returns false (error logged, nothing changes)

@@ -81,11 +81,30 @@ Engine::~Engine() {
     MakeCurrent(this);  // destroy steps run with this engine current
     world_->Shutdown();
     world_.reset();
+    // Nothing finds a system once they start going.
+    std::fill(systemSlots_.begin(), systemSlots_.end(), nullptr);
+    while (!systems_.empty()) systems_.pop_back();
     routines_.reset();
     MakeCurrent(self == this ? previous_ : self);
 }
 
 Engine* Engine::Current() { return g_current; }
+
+std::size_t detail::NextSystemSlot() {
+    static std::size_t next = 0;
+    return next++;
+}
+
+EngineSystem& Engine::KeepSystem(std::size_t slot, std::unique_ptr<EngineSystem> system) {
+    if (slot >= systemSlots_.size()) systemSlots_.resize(slot + 1, nullptr);
+    if (systemSlots_[slot] != nullptr) {
+        Debug::LogError("Engine::AddSystem: the engine already has a system of this class");
+        return *systemSlots_[slot];
+    }
+    systemSlots_[slot] = system.get();
+    systems_.push_back(std::move(system));
+    return *systemSlots_[slot];
+}
 
 bool Engine::isInFrame() const { return inFrame_; }
 

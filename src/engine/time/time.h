@@ -11,9 +11,12 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/object/object.h"
 #include "engine/time/routine.h"
+#include "engine/time/system.h"
 #include "engine/time/routine_event.h"
 
 namespace engine {
@@ -152,6 +155,27 @@ public:
     detail::World& world() { return *world_; }
     detail::RoutineScheduler& routines() { return *routines_; }
 
+    // Makes and keeps a system of class T; it is destroyed after the scenes have unloaded,
+    // systems in reverse order of their making. A second system of one class is refused (error
+    // logged) and the first one returned.
+    template <class T, class... Args>
+    T& AddSystem(Args&&... args) {
+        return static_cast<T&>(KeepSystem(detail::SystemSlot<T>(),
+                                          std::make_unique<T>(std::forward<Args>(args)...)));
+    }
+    // This engine's system of class T; null when it has none.
+    template <class T>
+    T* system() const {
+        const std::size_t slot = detail::SystemSlot<T>();
+        return slot < systemSlots_.size() ? static_cast<T*>(systemSlots_[slot]) : nullptr;
+    }
+    // The current engine's system of class T; null without an engine or such a system.
+    template <class T>
+    static T* CurrentSystem() {
+        const Engine* engine = Current();
+        return engine ? engine->system<T>() : nullptr;
+    }
+
 private:
     // Sets the engine the static Time accessors and Current() read (null: none).
     static void MakeCurrent(Engine* engine);
@@ -164,11 +188,14 @@ private:
     void RunPhase(Phase phase);
     void RunHooks(Phase phase);
     void RunFixedSteps();
+    EngineSystem& KeepSystem(std::size_t slot, std::unique_ptr<EngineSystem> system);
 
     EngineSettings settings_;
     detail::TimeState time_;
     std::unique_ptr<detail::RoutineScheduler> routines_;
     std::unique_ptr<detail::World> world_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;  // in order of making
+    std::vector<EngineSystem*> systemSlots_;              // by detail::SystemSlot
     std::vector<Hook> hooks_;
     HookId nextHookId_ = 1;
     FrameProfile profile_;

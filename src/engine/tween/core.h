@@ -19,10 +19,9 @@
 // captured values. A tween created during an update first advances in the next update.
 // A loop counts as finished within 1e-5 s of its end (float frame deltas).
 //
-// In the game the frame loop's Tweens phase (after LateUpdate) calls Update with
-// Time::deltaTime() and Time::unscaledDeltaTime(); creating a tween while an engine is
-// current installs that phase hook (see Install in shortcuts.h). Without an engine, whoever
-// owns the clock calls Update.
+// The tweens are one table for the process. In the game the frame loop's Tweens phase (after
+// LateUpdate, see engine/systems) calls Update with Time::deltaTime() and
+// Time::unscaledDeltaTime(); without an engine, whoever owns the clock calls Update.
 //
 // Sequences start with a linear ease, so their parts keep their own timing unless the
 // sequence is eased on purpose; their incremental loops replay like restart loops.

@@ -78,7 +78,4 @@ struct Record {
     int seqLoop = -1;
 };
 
-// Puts tween::Update into the current engine's frame loop, once per engine (no engine: nothing).
-void EnsureInstalled();
-
 }  // namespace engine::tween::detail

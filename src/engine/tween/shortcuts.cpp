@@ -8,18 +8,6 @@
 namespace engine::tween {
 namespace {
 
-// The hook lives in the engine's hook list; the token it owns dies with that list, which
-// tells a later Install that the engine it saw is gone (even if a new one reuses the address).
-struct Installation {
-    Engine* engine = nullptr;
-    std::weak_ptr<int> token;
-};
-
-Installation& installation() {
-    static Installation i;
-    return i;
-}
-
 Tween Bind(Tween t, const Object* object) { return LinkTo(t, object); }
 
 using TransformRef = Ref<Transform>;
@@ -233,21 +221,6 @@ Tween MoveAnchoredAxis(AnchoredTarget* target, int axis, float to, float duratio
 }
 
 }  // namespace
-
-void detail::EnsureInstalled() {
-    if (Engine* engine = Engine::Current()) Install(*engine);
-}
-
-void Install(Engine& engine) {
-    Installation& i = installation();
-    if (i.engine == &engine && !i.token.expired()) return;
-    auto token = std::make_shared<int>(0);
-    engine.AddPhaseHook(Phase::Tweens, [token](Engine&) {
-        Update(Time::deltaTime(), Time::unscaledDeltaTime());
-    });
-    i.engine = &engine;
-    i.token = token;
-}
 
 Tween MoveAnchored(AnchoredTarget* target, Vector2 to, float duration) {
     const auto h = HandleOf(target);

@@ -17,10 +17,6 @@
 #include "engine/tween/shake.h"
 #include "engine/tween/values.h"
 
-namespace engine {
-class Engine;
-}
-
 namespace engine::tween {
 
 // Something with a colour a tween can drive. Implemented by components of other modules;
@@ -46,11 +42,6 @@ enum class RotateMode {
     WorldAxisAdd,   // adds the given angles about the world axes
     LocalAxisAdd,   // adds the given angles about the object's own axes
 };
-
-// Registers tween::Update in the frame loop's tween phase of `engine` (scaled and unscaled
-// frame deltas from Time). Idempotent; every tween made while an engine is current installs
-// it by itself, so calling this is only needed to be explicit.
-void Install(Engine& engine);
 
 // Makes `object` the target of a tween made from getters and setters (anchored positions,
 // material floats): the calls by target find it and it ends when the object is destroyed.

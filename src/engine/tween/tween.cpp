@@ -516,7 +516,6 @@ void ReportWaypoint(Id tween, int waypoint) {
 }
 
 Tween Create(std::unique_ptr<Plugin> plugin, float duration) {
-    EnsureInstalled();
     Record& r = Allocate();
     r.plugin = std::move(plugin);
     r.duration = std::isfinite(duration) ? std::max(duration, 0.0f) : 0.0f;
@@ -776,7 +775,6 @@ void SequenceAppendCallback(Id sequence, std::function<void()> callback) {
 using namespace detail;
 
 Sequence NewSequence() {
-    EnsureInstalled();
     Record& r = Allocate();
     r.isSequence = true;
     r.ease = Ease::Linear;  // a sequence keeps the timing of its parts unless eased on purpose

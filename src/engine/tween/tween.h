@@ -7,5 +7,5 @@
 #include "engine/tween/values.h"      // getter/setter tweens of numbers, vectors, colours, text
 #include "engine/tween/path.h"        // path geometry and path tweens
 #include "engine/tween/shake.h"       // shakes and punches
-#include "engine/tween/shortcuts.h"   // transforms and ColorTarget, frame-loop installation
+#include "engine/tween/shortcuts.h"   // transforms and ColorTarget, component registration
 #include "engine/tween/components.h"  // TweenPath (named scene paths), TweenAnimation

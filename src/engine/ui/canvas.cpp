@@ -94,15 +94,6 @@ void ClipToRect(Polygon& poly, const Rect& r) {
     ClipEdge(tmp, poly, 1, r.yMax(), false);
 }
 
-struct CanvasHooks {
-    Engine* engine = nullptr;
-    std::weak_ptr<int> token;
-};
-CanvasHooks& hooks() {
-    static CanvasHooks h;
-    return h;
-}
-
 }  // namespace
 
 // Builds a root canvas's batches for this frame.
@@ -200,7 +191,6 @@ struct CanvasDrawing {
 
 void Canvas::Awake() {
     serial_ = ++g_canvasSerial;
-    if (Engine* e = Engine::Current()) ui::Install(*e);
     if (rectTransform() == nullptr) gameObject()->AddComponent<RectTransform>();
 }
 
@@ -389,29 +379,15 @@ bool GroupsBlockRaycasts(const GameObject* object) {
     return ok;
 }
 
-void Install(Engine& engine) {
-    CanvasHooks& h = hooks();
-    if (h.engine == &engine && !h.token.expired()) return;
-    auto token = std::make_shared<int>(0);
-    // After the input module (-1000), before the event system's processing.
-    engine.AddPhaseHook(
-        Phase::Input, [token](Engine&) { Canvas::ForceUpdateCanvases(); }, -500);
-    engine.AddPhaseHook(
-        Phase::Input,
-        [token](Engine&) {
-            if (EventSystem* es = EventSystem::current()) es->Process();
-        },
-        0);
-    // Before the render system's own hook.
-    engine.AddPhaseHook(
-        Phase::Render,
-        [token](Engine&) {
-            Canvas::ForceUpdateCanvases();
-            for (Canvas* c : Canvas::RootCanvasesTopmostFirst()) CanvasDrawing::Draw(*c);
-        },
-        -100);
-    h.engine = &engine;
-    h.token = token;
+void LayoutCanvases() { Canvas::ForceUpdateCanvases(); }
+
+void ProcessEvents() {
+    if (EventSystem* es = EventSystem::current()) es->Process();
+}
+
+void DrawCanvases() {
+    Canvas::ForceUpdateCanvases();
+    for (Canvas* c : Canvas::RootCanvasesTopmostFirst()) CanvasDrawing::Draw(*c);
 }
 
 

@@ -133,9 +133,14 @@ float GroupAlpha(const GameObject* object);
 // False when a canvas group above it (itself included) is not interactable.
 bool GroupsAllowInteraction(const GameObject* object);
 bool GroupsBlockRaycasts(const GameObject* object);
-// Registers the UI's frame-loop work (layout and canvas placement before events; drawing
-// before the render system). Idempotent; canvases and event systems install it themselves.
-void Install(Engine& engine);
+// The UI's frame work (see engine/systems for the phase slots). Input slot, after the input
+// module: lays out every canvas (layout groups, fitters, placement) so that events see this
+// frame's rectangles.
+void LayoutCanvases();
+// Input slot, after the layout: the current event system handles the pointer.
+void ProcessEvents();
+// Render slot, before the render system: each root canvas's graphics become its batches.
+void DrawCanvases();
 }  // namespace ui
 
 }  // namespace engine

@@ -55,7 +55,6 @@ EventSystem* EventSystem::current() {
 
 void EventSystem::OnEnable() {
     liveSystems().push_back(this);
-    if (Engine* e = Engine::Current()) ui::Install(*e);
 }
 
 void EventSystem::OnDisable() {

@@ -21,7 +21,7 @@ TEST_F(AnimDescriptionTest, BadDescriptionsAreReportedWithTheirPlace) {
     };
     const std::string head = std::string("{") + kValidHead + ", ";
     const Case cases[] = {
-        {"{\"states\": [{\"name\": \"Idle\"},\n {\"name\": }]}", "test.json: line 2, column 11"},
+        {"{\"states\": [{\"name\": \"Idle\"},\n {\"name\": }]}", "test.json:2:11: "},
         {head + R"("states": []})", "/states: must be a non-empty list"},
         {head + R"("states": [{"name": "Idle", "clip": "Walk"}]})",
          "/states/0/clip: no clip named \"Walk\""},
@@ -66,8 +66,8 @@ TEST_F(AnimDescriptionTest, BadDescriptionsAreReportedWithTheirPlace) {
 TEST_F(AnimDescriptionTest, ABrokenControllerShowsTheMagentaPlaceholder) {
     GameObject* coin = Instantiate(Resources::Load<GameObject>("Templates/BrokenCoin"));
     ASSERT_NE(coin, nullptr);
-    const auto errors =
-        Lines(LogLevel::Error, "Animators/Broken.json: /states/1/clip: no clip named \"Flik\"");
+    const auto errors = Lines(LogLevel::Error,
+                              "Animators/Broken.json:4:58: /states/1/clip: no clip named \"Flik\"");
     EXPECT_EQ(errors.size(), 1u);
 
     auto* renderer = coin->GetComponent<SpriteRenderer>();

@@ -94,8 +94,7 @@ TEST(AudioClipTest, BadDescriptionsNameThePlace) {
         const char* place;
     };
     const Case cases[] = {
-        {"{\n  \"layers\": [\n    {\"wave\": \"sine\",, }\n  ]\n}",
-         "Audio/Test.json: line 3, column"},
+        {"{\n  \"layers\": [\n    {\"wave\": \"sine\",, }\n  ]\n}", "Audio/Test.json:3:"},
         {R"({"layers": [{"wave": "sqare", "frequency": 100, "duration": 1}]})",
          "/layers/0/wave: unknown wave \"sqare\""},
         {R"({"layers": [{"wave": "sine", "duration": 1}]})", "/layers/0: needs a \"frequency\""},
@@ -113,7 +112,7 @@ TEST(AudioClipTest, BadDescriptionsNameThePlace) {
         {R"({"sequence": {"tempo": 1, "tracks": [{"wave": "sine", "gate": 1,
              "notes": "C4+D4+E4+F4+G4+A4+B4:9"}]}})",
          "seconds of tones in all"},
-        {R"([1, 2])", "the description: must be an object"},
+        {R"([1, 2])", "Audio/Test.json:1:1: (root): must be an object"},
         {R"({})", "describes no sound"},
     };
     for (const Case& c : cases) {
@@ -150,7 +149,7 @@ TEST_F(AudioClipContentTest, BrokenFileIsReportedOnceAndPlaysSilence) {
     EXPECT_GT(clip->samples(), 0);
     EXPECT_EQ(Peak(*clip), 0.0f);
     EXPECT_EQ(clip->name(), "Broken");
-    EXPECT_EQ(Console::Count(LogLevel::Error, "Audio/Broken.json: /layers/0/frequency"), 1u);
+    EXPECT_EQ(Console::Count(LogLevel::Error, "Audio/Broken.json:2:44: /layers/0/frequency"), 1u);
 
     // Cached: the same stand-in, no second report.
     EXPECT_EQ(AudioClips::Load("Audio/Broken"), clip);

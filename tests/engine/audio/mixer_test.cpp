@@ -95,7 +95,7 @@ TEST(AudioMixerTest, BadMixerDescriptionIsReportedWithFileAndPlace) {
         << R"({"kind": "mixer", "groups": [{"name": "Master"}, {"name": "Music", "parent": "Main"}]})";
     Resources::SetContentRoot(root);
     EXPECT_EQ(AudioMixer::Load("Audio/Bad"), nullptr);
-    EXPECT_EQ(Console::Count(LogLevel::Error, "Audio/Bad.json: /groups/1/parent"), 1u);
+    EXPECT_EQ(Console::Count(LogLevel::Error, "Audio/Bad.json:1:78: /groups/1/parent"), 1u);
     std::filesystem::remove_all(root);
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -175,6 +179,57 @@ TEST_F(DataFolderTest, ListingSkipsLeftoverTemporaryFiles) {
     std::ofstream(root_ / ".a.sav.tmp-Ab12Cd") << "half written";
     std::ofstream(root_ / ".hidden") << "kept";
     EXPECT_EQ(DataFolder::ListFiles(), (std::vector<std::string>{".hidden", "a.sav"}));
+}
+
+TEST_F(DataFolderTest, StartUpSweepRemovesOnlyTemporariesOlderThanTheLock) {
+    std::optional<engine::DataFolderLock> lock = engine::DataFolderLock::Acquire(nullptr);
+    ASSERT_TRUE(lock);
+    ASSERT_TRUE(DataFolder::CreateDirectory("icons"));
+    const auto before = lock->takenAt() - std::chrono::hours(1);
+    // Left by writes of an earlier process that was killed, and files that only look alike.
+    for (const char* name : {".Land1.sav.tmp-Ab12Cd", "icons/.bWU=.tmp-Zz99Yy", "Land1.sav",
+                             ".hidden", "prefs.db-journal"}) {
+        std::ofstream(root_ / name) << "old";
+        fs::last_write_time(root_ / name, before);
+    }
+    // A save this process is writing: its temporary file is no older than the lock.
+    std::ofstream(root_ / ".Land2.sav.tmp-Qq77Rr") << "being written";
+
+    const std::vector<std::string> removed = DataFolder::SweepTemporaryFiles(lock->takenAt());
+    EXPECT_EQ(removed,
+              (std::vector<std::string>{".Land1.sav.tmp-Ab12Cd", "icons/.bWU=.tmp-Zz99Yy"}));
+    EXPECT_EQ(RawListing(root_),
+              (std::vector<std::string>{".Land2.sav.tmp-Qq77Rr", ".hidden", "Land1.sav",
+                                        "folder.lock", "icons", "prefs.db-journal"}));
+    EXPECT_TRUE(RawListing(root_ / "icons").empty());
+}
+
+TEST_F(DataFolderTest, TheLockIsHeldForTheHoldersLifeAndTakenOverFromAnEndedProcess) {
+    // A process that took the lock and ended without letting go (as a crash or a kill would).
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool locked = engine::DataFolderLock::Acquire(nullptr).has_value();
+        // Leaves without destructors: the kernel drops the lock with the process.
+        std::_Exit(locked ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    std::optional<engine::DataFolderLock> first = engine::DataFolderLock::Acquire(nullptr);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(engine::Console::Count(engine::LogLevel::Log,
+                                     "took over the lock of process " + std::to_string(child)),
+              1u);
+    std::string error;
+    EXPECT_FALSE(engine::DataFolderLock::Acquire(&error));
+    EXPECT_EQ(error, "the data folder " + root_.string() + " is in use by another process (" +
+                         std::to_string(::getpid()) +
+                         "): only one running copy can use a data folder at a time");
+
+    first.reset();
+    EXPECT_TRUE(engine::DataFolderLock::Acquire(nullptr));
 }
 
 TEST(DataFolderRoot, FollowsTheXdgRules) {

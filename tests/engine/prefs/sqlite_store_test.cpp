@@ -210,6 +210,58 @@ TEST_F(SqlitePrefStoreFile, AKilledProcessLeavesExactlyWhatItSaved) {
     EXPECT_FALSE(store->HasKey("EXTRA"));
 }
 
+// A grant that saves after each of its writes, run in a batch: a process killed part-way
+// leaves none of it on disk; one that reaches the batch's end leaves all of it.
+TEST_F(SqlitePrefStoreFile, ABatchOfSavesReachesTheFileWholeOrNotAtAll) {
+    {
+        auto store = Open();
+        store->SetInt("COIN", 100);
+        ASSERT_TRUE(store->Save());
+    }
+    auto grant = [&](bool finish, int signalFd) {
+        Prefs::Install(Open());
+        {
+            Prefs::SaveBatch batch;
+            Prefs::SetInt("COIN", 40);  // the price paid
+            Prefs::Save();
+            {
+                Prefs::SaveBatch inner;
+                Prefs::SetInt("OWNED_SHIP3", 1);  // the goods
+                Prefs::Save();
+            }
+            if (!finish) {
+                char byte = 1;
+                (void)!write(signalFd, &byte, 1);
+                pause();
+            }
+            if (!batch.End()) _exit(1);
+        }
+        Prefs::Install(nullptr);
+        _exit(0);
+    };
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t killed = Fork([&] { grant(false, ready[1]); });
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    kill(killed, SIGKILL);
+    ASSERT_TRUE(WIFSIGNALED(WaitExit(killed)));
+    close(ready[0]);
+    close(ready[1]);
+    {
+        auto store = Open();
+        EXPECT_EQ(store->GetInt("COIN"), 100);
+        EXPECT_FALSE(store->HasKey("OWNED_SHIP3"));
+    }
+
+    const int status = WaitExit(Fork([&] { grant(true, -1); }));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("COIN"), 40);
+    EXPECT_EQ(store->GetInt("OWNED_SHIP3"), 1);
+}
+
 TEST_F(SqlitePrefStoreFile, AProcessKilledDuringSaveLeavesTheOldOrTheNewState) {
     constexpr int kKeys = 300;
     for (int round = 0; round < 6; ++round) {

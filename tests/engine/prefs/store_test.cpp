@@ -168,4 +168,38 @@ TEST(Prefs, ForwardsToTheInstalledStoreAndHandsBackThePrevious) {
     EXPECT_TRUE(Prefs::Save());
 }
 
+// Inside a batch, saves wait and say nothing; the outermost end saves once and reports what
+// the disk did; an inner end, or a second end, saves nothing more.
+TEST(Prefs, SaveBatchSavesOnceAtTheOutermostEndAndReportsARefusal) {
+    Console::SetEcho(false);
+    Console::ClearLines();
+    Prefs::Install(std::make_unique<RefusingPrefStore>());
+    {
+        Prefs::SaveBatch grant;
+        Prefs::SetInt("COIN", 100);
+        EXPECT_TRUE(Prefs::Save());
+        {
+            Prefs::SaveBatch claim;
+            Prefs::SetInt("SHIP", 1);
+            EXPECT_TRUE(Prefs::Save());
+            EXPECT_TRUE(claim.End());
+        }
+        EXPECT_EQ(Console::Count(LogLevel::Error), 0u);
+        EXPECT_FALSE(grant.End());
+        EXPECT_EQ(Console::Count(LogLevel::Error), 1u);
+        EXPECT_FALSE(grant.End());
+        EXPECT_EQ(Console::Count(LogLevel::Error), 1u);
+    }
+    EXPECT_EQ(Console::Count(LogLevel::Error), 1u);
+    EXPECT_EQ(Prefs::GetInt("COIN"), 100);  // a refused save keeps the values
+
+    {
+        Prefs::SaveBatch unended;  // its scope's end ends it
+    }
+    EXPECT_EQ(Console::Count(LogLevel::Error), 2u);
+    EXPECT_FALSE(Prefs::Save());  // no batch open: straight to the store again
+    EXPECT_EQ(Console::Count(LogLevel::Error), 3u);
+    Prefs::Install(nullptr);
+}
+
 }  // namespace

@@ -114,11 +114,11 @@ TEST_F(RenderArtTest, BrokenDescriptionsBecomeMagentaPlaceholdersWithTheirFileAn
         int width, height;  // of the placeholder
     };
     const Case cases[] = {
-        {"Syntax", "{\n  \"size\": [8, 8],\n  \"shapes\": [ {\"type\": \"circle\" ]\n}",
-         "line 3, column", 32, 32},
+        {"Syntax", "{\n  \"size\": [8, 8],\n  \"shapes\": [ {\"type\": \"circle\" ]\n}", ":3:", 32,
+         32},
         {"Radius",
          R"({"size": [10, 12], "shapes": [{"type": "circle", "center": [1, 1], "radius": "big"}]})",
-         "/shapes/0/radius: expected a number", 10, 12},
+         "Radius.json:1:78: /shapes/0/radius: expected a number", 10, 12},
         {"Type", R"({"size": [16, 16], "shapes": [{"type": "star"}]})",
          "/shapes/0/type: unknown shape type", 16, 16},
         {"Colour",
@@ -146,7 +146,7 @@ TEST_F(RenderArtTest, BrokenDescriptionsBecomeMagentaPlaceholdersWithTheirFileAn
         bool logged = false;
         for (const LogLine& line : Console::Lines()) {
             if (line.level == LogLevel::Error &&
-                line.text.find(path + ".json: ") != std::string::npos &&
+                line.text.find(path + ".json:") != std::string::npos &&
                 line.text.find(c.place) != std::string::npos) {
                 logged = true;
             }

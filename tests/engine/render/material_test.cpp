@@ -183,7 +183,7 @@ TEST_F(RenderMaterialTest, MaterialsDescribedInContent) {
     EXPECT_EQ(Materials::Load("Materials/Hue"), hue);  // one per path
 
     EXPECT_EQ(Materials::Load("Materials/Broken"), nullptr);
-    EXPECT_EQ(ErrorCount("Materials/Broken.json: /floats/_Amount"), 1u);
+    EXPECT_EQ(ErrorCount("Materials/Broken.json:1:50: /floats/_Amount"), 1u);
     EXPECT_EQ(Materials::Load("Materials/Missing"), nullptr);
     EXPECT_EQ(ErrorCount("Materials/Missing"), 1u);
     std::filesystem::remove_all(root);

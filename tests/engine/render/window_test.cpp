@@ -28,6 +28,9 @@ protected:
 TEST_F(RenderWindowTest, ShowsFramesDrawnLikeOffscreen) {
     ASSERT_TRUE(opened) << openError;
     EXPECT_EQ(render().backend().name(), "window");
+    // The dummy video driver has no accelerated renderer: the software frame is shown.
+    EXPECT_EQ(render().backend().gpu(), nullptr);
+    EXPECT_EQ(Lines(LogLevel::Log, "window: drawing with the software rasteriser").size(), 1u);
     EXPECT_EQ(Screen::width(), kSize);
     MakeMainCamera(Color(0, 0, 1, 1));
     MakeSprite("red", Color(1, 0, 0, 1), {0, 0, 0}, 2.0f);

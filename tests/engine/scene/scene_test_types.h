@@ -161,7 +161,6 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         Resources::SetContentRoot(std::filesystem::path(SCENE_FIXTURES_DIR) / "content");
-        SceneManager::Attach(engine());
         Console::ClearLines();
     }
 };

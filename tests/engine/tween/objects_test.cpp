@@ -1,7 +1,6 @@
 // Tweens on scene objects, driven by the engine's frame loop.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -246,17 +245,6 @@ TEST_F(TweenObjects, TweenAnimationWithoutAutoPlayWaitsForPlay) {
     go->SendMessage("Play");
     Seconds(1.05f);
     EXPECT_TRUE(go->transform()->localScale() == Vector3(2, 2, 2));
-}
-
-TEST(TweenInstall, EachNewEngineGetsTheTweenPhase) {
-    Console::SetEcho(false);
-    for (int round = 0; round < 2; ++round) {
-        auto engine = std::make_unique<Engine>();
-        float x = 0.0f;
-        To([&] { return x; }, [&](float v) { x = v; }, 1.0f, 0.5f);
-        for (int i = 0; i < 40; ++i) engine->Step(1.0 / 60.0);
-        EXPECT_FLOAT_EQ(x, 1.0f) << "engine " << round;
-    }
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+#pragma once
+// What the layers below the store call of the store, ads and online services: the analytics
+// hooks, the purchase record of the build configuration, the promotion records the account
+// store reads, and the interfaces of the store controller, the leaderboard and the ads front.
+//
+// The store's components implement these interfaces and register themselves in the locator
+// (Vantorel::ServiceFactory) as multi-scene instances when they are created; callers resolve
+// them with onlyExisting set, so a service that is not there reads as none and the caller
+// does what the game does without it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/object/object.h"
+
+class ShopData;
+
+// Analytics hooks. The game reports these moments; this build sends nothing, so every hook
+// returns at once and no caller may rely on an effect.
+class Analytics {
+public:
+    static void LogAppOpen();
+    static void LogSceneName(std::string_view name);
+    static void LogGamePlay(std::string_view level);
+    static void LogPlayLevel();
+    static void LogGameEndless();
+    static void LogHearthRespawn();
+    static void LogCoinRespawn();
+    static void LogVideoRespawn();
+    static void LogEndGameWin(std::string_view level);
+    static void LogEndGameLose(std::string_view level);
+};
+
+// One product of the older purchase box's catalogue (the build configuration's coin packs).
+class Inapp {
+public:
+    std::string id;     // full store product id
+    std::string price;  // display price
+    int gold = 0;       // coins granted
+    std::string title;
+    std::string description;
+    int diamond = 0;
+
+    Inapp() = default;
+    Inapp(std::string id, std::string price, int gold, std::string title, std::string description,
+          int diamond)
+        : id(std::move(id)),
+          price(std::move(price)),
+          gold(gold),
+          title(std::move(title)),
+          description(std::move(description)),
+          diamond(diamond) {}
+};
+
+// A promoted app of the cross-promotion service. Built empty and filled field by field from
+// the cached JSON.
+struct AppInfo {
+    std::string Id;
+    std::string AppId;
+    std::string PackageName;
+    std::string Name;
+    std::string Description;
+    std::string IconURL;
+    std::string URL;
+    std::string Display_App;
+    int32_t Gold = 0;    // coins for installing it
+    int32_t zOrder = 0;  // display order
+};
+
+// The sale offer record of the cross-promotion service.
+struct OfferInfor {
+    bool offer = false;
+    std::string end_time;
+    int32_t show = 0;
+
+    void VisitFields(engine::FieldVisitor& v) {
+        v("offer", offer);
+        v("end_time", end_time);
+        v("show", show);
+    }
+};
+
+// The store controller (InappController).
+class IStoreFront {
+public:
+    virtual ~IStoreFront() = default;
+    // The localised price text of a store product by its short id; "?" while unknown.
+    virtual std::string GetPrice(std::string_view id) = 0;
+    // The price before a sale of `salePercent` percent; "?" while unknown.
+    virtual std::string GetFakePrice(std::string_view id, int salePercent) = 0;
+    // The ship catalogue the store loaded; may be null.
+    virtual ShopData* ShipCatalogue() = 0;
+};
+
+// The game-services leaderboard (GoogleService). Board 0 is the normal mode's frontier,
+// board 1 the hard mode's.
+class ILeaderboards {
+public:
+    virtual ~ILeaderboards() = default;
+    virtual void SubmitScore(int indexNumberLeaderboards, int64_t score) = 0;
+};
+
+// The ads front (MyAPI::Advertisements).
+class IAdsFront {
+public:
+    virtual ~IAdsFront() = default;
+    virtual void RemoveAds() = 0;
+};
