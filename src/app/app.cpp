@@ -1,19 +1,10 @@
 #include "app/app.h"
 
-#include "app/placeholder_scene.h"
-#include "app/showcase.h"
-#include "battle/battle_classes.h"
 #include "battle/game_scene.h"
 #include "battle/gameplay_controller.h"
-#include "combat/combat_classes.h"
-#include "core/core_classes.h"
 #include "core/game_utils.h"
 #include "data/content_database.h"
-#include "data/data.h"
 #include "data/progress_store.h"
-#include "frontend/frontend_classes.h"
-#include "geometry/geometry_classes.h"
-#include "store/store_classes.h"
 
 #include <chrono>
 #include <filesystem>
@@ -31,7 +22,6 @@
 #include "engine/scene/scene.h"
 #include "engine/systems/systems.h"
 #include "engine/time/time.h"
-#include "engine/ui/ui.h"
 
 namespace kelvarin {
 namespace {
@@ -64,7 +54,6 @@ struct Runtime {
     std::unique_ptr<engine::AudioSystem> audio;
 
     Runtime(bool window, std::unique_ptr<engine::RenderBackend> backend) {
-        RegisterComponents();
         engine::AddEngineSystems(engine);
         engine.AddPhaseHook(engine::Phase::EarlyUpdate, [](engine::Engine&) {
             engine::Http::Pump();
@@ -175,19 +164,6 @@ void EndProcess() {
 }
 
 }  // namespace
-
-void RegisterComponents() {
-    engine::ui::RegisterComponents();
-    RegisterDataClasses();
-    RegisterStoreClasses();
-    RegisterCoreClasses();
-    RegisterFrontendClasses();
-    RegisterBattleClasses();
-    RegisterCombatClasses();
-    RegisterGeometryClasses();
-    engine::RegisterComponent<Showcase>();
-    engine::RegisterComponent<PlaceholderScene>();
-}
 
 std::string StartScene(const RunOptions& options) {
     if (options.scene) return *options.scene;

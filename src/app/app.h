@@ -68,10 +68,6 @@ std::optional<Screenshot> ParseScreenshot(const std::string& text);
 RunSummary RunHeadless(const RunOptions& options);
 RunSummary RunWindow(const RunOptions& options);
 
-// Makes the classes content names known to content loading: the UI's, every game
-// subsystem's and the app's own (Showcase). Both drivers call it; tests that load the app's scenes themselves do too.
-void RegisterComponents();
-
 // The one-line summary printed at the end of a run: "name=value" fields separated by one
 // blank; readers pick fields by name.
 std::string FormatSummary(const RunSummary& summary);

@@ -8,8 +8,3 @@
 #include "data/save_game.h"
 #include "data/save_game_system.h"
 #include "data/ship_catalogue.h"
-
-// Registers every component and data asset class of this layer by name, so content files
-// can name them even in a program whose code never mentions them (a static library keeps
-// only the object files a program refers to). Safe to call more than once.
-void RegisterDataClasses();

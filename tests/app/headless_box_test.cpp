@@ -34,7 +34,6 @@ public:
 
 TEST(HeadlessBoxRun, ScriptedTapOpensTheConfirmBoxAndTheScreenshotShowsIt) {
     engine::Console::SetEcho(false);
-    engine::RegisterComponent<HeadlessBoxOpener>();
     const auto dir = core_testing::WriteBoxDemoContent("core_headless_box", "HeadlessBoxOpener");
     // The Open button: canvas (0, -350) of 540 x 960 is screen pixel (270, 130).
     std::ofstream(dir / "input.txt") << "5 down 270 130\n6 up 270 130\n";

@@ -1,6 +1,7 @@
-// Every template, data asset and scene shipped under content/ loads in the game's own
-// registrations: a class named only in content and never registered shows up here as an
-// "unknown class" error, as does a field, reference or resource path that does not resolve.
+// Every template, data asset and scene shipped under content/ loads in a program that links
+// the game as the executable does, with no registration call: a class that content names and
+// no linked library declares shows up here as an "unknown class" error, as does a field,
+// reference or resource path that does not resolve.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -52,7 +53,6 @@ class ShippedContent : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        kelvarin::RegisterComponents();
         render_ = std::make_unique<engine::RenderSystem>(engine(), engine::MakeNullBackend());
         audio_ = std::make_unique<engine::AudioSystem>(engine());
     }

@@ -185,7 +185,6 @@ class ShowcaseScene : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        kelvarin::RegisterComponents();
         input_ = std::make_unique<engine::InputSystem>(engine());
         render_ = std::make_unique<engine::RenderSystem>(engine(), engine::MakeNullBackend());
         audio_ = std::make_unique<engine::AudioSystem>(engine());

@@ -95,7 +95,6 @@ TEST(WindowGpuTest, ShowcaseOnTheGraphicsCardMatchesTheSoftwareFrame) {
     engine::Console::ClearLines();
     engine::Random::InitState(12345);
     engine::Engine engine;
-    kelvarin::RegisterComponents();
     engine::AddEngineSystems(engine);
     engine::InputSystem input(engine, engine::InputSettings{.pollWindowEvents = false});
     engine::RenderSystem software(engine, engine::MakeOffscreenBackend(540, 960));

@@ -23,7 +23,6 @@ class BattleFixture : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        kelvarin::RegisterComponents();
         GameUtils::currentLevel = 0;
         GameUtils::currentZone = 1;
         GameUtils::currentLevelName = "1-1";

@@ -26,10 +26,6 @@ class FakeTryShipBuy : public engine::Behaviour, public ITryShipBuy {
 
 class ContentDatabaseTest : public DataTest {
 protected:
-    void SetUp() override {
-        DataTest::SetUp();
-        RegisterDataClasses();
-    }
     // The battle's database as the shipped template sets it up.
     DBController* Spawn() {
         GameObject* prototype = Load<GameObject>("Pindle/Prefabs/Databases/DBController");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/render_fixture.h"
-#include "geometry/geometry_classes.h"
 #include "geometry/viewport.h"
 
 namespace {
@@ -55,7 +54,6 @@ TEST_F(NameSingletonTest, RemovalGoesByIdentity) {
 }
 
 TEST_F(NameSingletonTest, ComponentsAreKnownByName) {
-    RegisterGeometryClasses();
     GameObject* go = MakeObject("named");
     for (const char* name : {"NameSingleton", "PinToViewport", "ScaleToViewport"})
         EXPECT_NE(go->AddComponent(name), nullptr) << name;

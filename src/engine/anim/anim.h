@@ -28,9 +28,3 @@ private:
     std::unique_ptr<Lists> lists_;
 };
 }  // namespace engine
-
-namespace engine::anim {
-// Registers the module's component and data asset classes for content files that name them
-// (Animator, SkeletonAnimation, SkeletonAnimator, SkeletonDataAsset). Call before loading.
-void RegisterComponents();
-}  // namespace engine::anim

@@ -90,13 +90,6 @@ void AnimationSystem::Update() {
 
 namespace engine::anim {
 
-void RegisterComponents() {
-    RegisterComponent<Animator>();
-    RegisterComponent<SkeletonAnimation>();
-    RegisterComponent<SkeletonAnimator>();
-    RegisterDataAsset<SkeletonDataAsset>();
-}
-
 namespace detail {
 namespace {
 AnimationSystem::Lists* CurrentLists() {

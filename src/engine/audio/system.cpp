@@ -81,9 +81,6 @@ void SetPause(bool paused) {
 
 AudioSystem::AudioSystem(Engine& engine, AudioSettings settings)
     : engine_(&engine), settings_(settings), previous_(g_current) {
-    // Content names sources by class name; make sure the class is known even to a program
-    // that never mentions it in code.
-    RegisterComponent<AudioSource>();
     if (settings_.backend == AudioBackendKind::Device)
         backend_ = audio::MakeDeviceBackend(settings_.deviceLatencySeconds);
     if (!backend_) backend_ = audio::MakeNullBackend();

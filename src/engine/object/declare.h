@@ -9,7 +9,9 @@
 //     };
 //
 // Steps must be overridden as public or protected members (the macro reads which ones the
-// class overrides, so only those are dispatched to it).
+// class overrides, so only those are dispatched to it). Each macro also gives the class its
+// registrar, kRegisteredByName, whose initialiser runs during static initialisation in every
+// file that includes the declaration: that is all it takes for content to name the class.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -25,10 +27,9 @@
 public:                                                                                  \
     using Super = Base;                                                                  \
     static constexpr std::string_view kTypeName = #Class;                                \
-    std::string_view TypeName() const override {                                         \
-        (void)::engine::detail::kComponentRegistered<Class>;                             \
-        return kTypeName;                                                                \
-    }                                                                                    \
+    static inline const bool kRegisteredByName =                                         \
+        ::engine::detail::RegisterComponentClass<Class>();                               \
+    std::string_view TypeName() const override { return kTypeName; }                     \
     std::unique_ptr<::engine::Component> CloneComponent() const override {               \
         return ::engine::detail::CloneComponentOf<Class>(*this);                         \
     }                                                                                    \

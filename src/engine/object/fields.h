@@ -24,9 +24,11 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/base/base.h"
+#include "engine/object/class_registry.h"
 #include "engine/object/ref.h"
 
 namespace engine {
@@ -149,8 +151,9 @@ public:
 
 namespace StrategyRegistry {
 using Factory = std::shared_ptr<Strategy> (*)();
-void Register(std::string_view typeName, Factory factory);
-// Null (and no log) when the name is unknown.
+// Declared classes register themselves, as components do (see ComponentRegistry).
+void Register(std::string_view typeName, const std::type_info& type, Factory factory);
+// Null (and no log) when the name is unknown; null with an error when several classes have it.
 std::shared_ptr<Strategy> Create(std::string_view typeName);
 bool Contains(std::string_view typeName);
 }  // namespace StrategyRegistry
@@ -349,10 +352,9 @@ void FieldVisitor::SharedStrategy(std::string_view name, std::shared_ptr<T>& val
 public:                                                                                     \
     using Super = Base;                                                                     \
     static constexpr std::string_view kTypeName = #Class;                                   \
-    std::string_view TypeName() const override {                                            \
-        (void)::engine::detail::kStrategyRegistered<Class>;                                 \
-        return kTypeName;                                                                   \
-    }                                                                                       \
+    static inline const bool kRegisteredByName =                                            \
+        ::engine::detail::RegisterStrategyClass<Class>();                                   \
+    std::string_view TypeName() const override { return kTypeName; }                        \
     std::shared_ptr<::engine::Strategy> CloneStrategy() const override {                    \
         return ::engine::detail::CloneStrategyOf<Class>(*this);                             \
     }
@@ -369,20 +371,9 @@ std::shared_ptr<Strategy> CloneStrategyOf(const C& c) {
 template <class C>
 bool RegisterStrategyClass() {
     if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>) {
-        StrategyRegistry::Register(C::kTypeName, [] { return std::shared_ptr<Strategy>(std::make_shared<C>()); });
+        StrategyRegistry::Register(C::kTypeName, typeid(C),
+                                   [] { return std::shared_ptr<Strategy>(std::make_shared<C>()); });
     }
     return true;
 }
-// Registration runs during static initialisation of any program that uses the class.
-template <class C>
-inline const bool kStrategyRegistered = RegisterStrategyClass<C>();
 }  // namespace engine::detail
-
-namespace engine {
-// Registers strategy class T by name explicitly. ENGINE_STRATEGY classes also register
-// themselves in any program that makes one; a class only ever named in content needs this.
-template <class T>
-void RegisterStrategy() {
-    detail::RegisterStrategyClass<T>();
-}
-}  // namespace engine

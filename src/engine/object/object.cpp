@@ -1,8 +1,11 @@
 // Objects, components, game objects, scenes' statics, registries, tags and layers, find.
 #include "engine/object/object.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "engine/object/world.h"
@@ -456,50 +459,71 @@ ConstructionScope::~ConstructionScope() {
 
 // ---- registries
 
+namespace detail {
+
+void LogAmbiguousClassName(std::string_view kind, std::string_view name,
+                           const std::vector<std::type_index>& classes) {
+    std::vector<std::string> names;
+    for (const std::type_index& type : classes) {
+        int status = 0;
+        char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+        names.emplace_back(status == 0 && demangled ? demangled : type.name());
+        std::free(demangled);
+    }
+    // Registration order is not chosen, so the message must not depend on it.
+    std::sort(names.begin(), names.end());
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+    Debug::LogError("Several " + std::string(kind) + " classes are named '" + std::string(name) +
+                    "' (" + list + "); none is made by that name until one is renamed");
+}
+
+}  // namespace detail
+
 namespace {
 
-template <class Factory>
-std::map<std::string, Factory, std::less<>>& FactoryMap() {
-    static std::map<std::string, Factory, std::less<>> map;
-    return map;
+detail::ClassRegistry<ComponentRegistry::Factory>& Components() {
+    static detail::ClassRegistry<ComponentRegistry::Factory> registry("component");
+    return registry;
+}
+
+detail::ClassRegistry<StrategyRegistry::Factory>& Strategies() {
+    static detail::ClassRegistry<StrategyRegistry::Factory> registry("strategy");
+    return registry;
 }
 
 }  // namespace
 
-void ComponentRegistry::Register(std::string_view typeName, Factory factory) {
-    FactoryMap<Factory>()[std::string(typeName)] = factory;
+void ComponentRegistry::Register(std::string_view typeName, const std::type_info& type,
+                                 Factory factory) {
+    Components().Add(typeName, type, factory);
 }
 
 std::unique_ptr<Component> ComponentRegistry::Create(std::string_view typeName) {
-    auto& map = FactoryMap<Factory>();
-    auto it = map.find(typeName);
-    return it == map.end() ? nullptr : it->second();
+    Factory factory = Components().Find(typeName);
+    return factory ? factory() : nullptr;
 }
 
 bool ComponentRegistry::Contains(std::string_view typeName) {
-    auto& map = FactoryMap<Factory>();
-    return map.find(typeName) != map.end();
+    return Components().Contains(typeName);
 }
 
 std::vector<std::string> ComponentRegistry::Names() {
-    std::vector<std::string> names;
-    for (const auto& [name, factory] : FactoryMap<Factory>()) names.push_back(name);
-    return names;
+    return Components().Names();
 }
 
-void StrategyRegistry::Register(std::string_view typeName, Factory factory) {
-    FactoryMap<Factory>()[std::string(typeName)] = factory;
+void StrategyRegistry::Register(std::string_view typeName, const std::type_info& type,
+                                Factory factory) {
+    Strategies().Add(typeName, type, factory);
 }
 
 std::shared_ptr<Strategy> StrategyRegistry::Create(std::string_view typeName) {
-    auto& map = FactoryMap<Factory>();
-    auto it = map.find(typeName);
-    return it == map.end() ? nullptr : it->second();
+    Factory factory = Strategies().Find(typeName);
+    return factory ? factory() : nullptr;
 }
 
 bool StrategyRegistry::Contains(std::string_view typeName) {
-    auto& map = FactoryMap<Factory>();
-    return map.find(typeName) != map.end();
+    return Strategies().Contains(typeName);
 }
 
 // ---- tags and layers

@@ -18,7 +18,7 @@
 #include "engine/object/instantiate.h"  // Instantiate
 #include "engine/object/methods.h"      // MethodArg, MethodTable, MethodRegistrar
 #include "engine/object/ref.h"          // Object, Ref<T>, Destroy, DontDestroyOnLoad
-#include "engine/object/registry.h"     // ComponentRegistry, RegisterComponent
+#include "engine/object/registry.h"     // ComponentRegistry
 #include "engine/object/safe_call.h"    // SafeCall, ForEachBehaviour, IsDispatchable
 #include "engine/object/scene.h"        // Scene, ConstructionScope
 #include "engine/object/tags.h"         // Tags, LayerMask

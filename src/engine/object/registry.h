@@ -4,16 +4,23 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
+#include "engine/object/class_registry.h"
 #include "engine/object/component.h"
 
 namespace engine {
 
+// Every ENGINE_COMPONENT / ENGINE_BEHAVIOUR class registers itself during static
+// initialisation of any program with a file that includes its declaration; kelvarin_library
+// makes every declaration of a linked library part of the program (docs/ARCHITECTURE.md,
+// "Class registration"). A name two classes share is ambiguous (see class_registry.h).
 namespace ComponentRegistry {
 using Factory = std::unique_ptr<Component> (*)();
-void Register(std::string_view typeName, Factory factory);
-std::unique_ptr<Component> Create(std::string_view typeName);  // null when unknown
+void Register(std::string_view typeName, const std::type_info& type, Factory factory);
+// Null when no class has the name; null with an error when several have it.
+std::unique_ptr<Component> Create(std::string_view typeName);
 bool Contains(std::string_view typeName);
 std::vector<std::string> Names();
 }  // namespace ComponentRegistry
@@ -23,20 +30,12 @@ namespace detail {
 template <class C>
 bool RegisterComponentClass() {
     if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>) {
-        ComponentRegistry::Register(C::kTypeName, [] { return std::unique_ptr<Component>(new C()); });
+        ComponentRegistry::Register(C::kTypeName, typeid(C),
+                                    [] { return std::unique_ptr<Component>(new C()); });
     }
     return true;
 }
-template <class C>
-inline const bool kComponentRegistered = RegisterComponentClass<C>();
 
 }  // namespace detail
-
-// Registers T by name (kTypeName) explicitly; ENGINE_COMPONENT/ENGINE_BEHAVIOUR classes also
-// register themselves during static initialisation of any program that contains them.
-template <class T>
-void RegisterComponent() {
-    detail::RegisterComponentClass<T>();
-}
 
 }  // namespace engine

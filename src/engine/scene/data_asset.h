@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/object/object.h"
@@ -45,8 +46,9 @@ private:
 
 namespace DataAssetRegistry {
 using Factory = std::shared_ptr<DataAsset> (*)();
-void Register(std::string_view typeName, Factory factory);
-// Null when the name is unknown.
+// Declared classes register themselves, as components do (see ComponentRegistry).
+void Register(std::string_view typeName, const std::type_info& type, Factory factory);
+// Null when the name is unknown; null with an error when several classes have it.
 std::shared_ptr<DataAsset> Create(std::string_view typeName);
 bool Contains(std::string_view typeName);
 }  // namespace DataAssetRegistry
@@ -55,22 +57,13 @@ namespace detail {
 template <class C>
 bool RegisterDataAssetClass() {
     if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>) {
-        DataAssetRegistry::Register(
-            C::kTypeName, [] { return std::shared_ptr<DataAsset>(std::make_shared<C>()); });
+        DataAssetRegistry::Register(C::kTypeName, typeid(C), [] {
+            return std::shared_ptr<DataAsset>(std::make_shared<C>());
+        });
     }
     return true;
 }
-// Registration runs during static initialisation of any program that uses the class.
-template <class C>
-inline const bool kDataAssetRegistered = RegisterDataAssetClass<C>();
 }  // namespace detail
-
-// Registers T by name explicitly. ENGINE_DATA_ASSET classes register themselves in any
-// program that makes one; a class only ever named in content files needs this call.
-template <class T>
-void RegisterDataAsset() {
-    detail::RegisterDataAssetClass<T>();
-}
 
 }  // namespace engine
 
@@ -80,7 +73,6 @@ void RegisterDataAsset() {
 public:                                                      \
     using Super = Base;                                      \
     static constexpr std::string_view kTypeName = #Class;    \
-    std::string_view TypeName() const override {             \
-        (void)::engine::detail::kDataAssetRegistered<Class>; \
-        return kTypeName;                                    \
-    }
+    static inline const bool kRegisteredByName =             \
+        ::engine::detail::RegisterDataAssetClass<Class>();   \
+    std::string_view TypeName() const override { return kTypeName; }

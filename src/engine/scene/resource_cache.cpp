@@ -32,9 +32,9 @@ std::map<std::string, std::shared_ptr<DataAsset>, std::less<>>& DataAssets() {
     return cache;
 }
 
-std::map<std::string, DataAssetRegistry::Factory, std::less<>>& Factories() {
-    static std::map<std::string, DataAssetRegistry::Factory, std::less<>> factories;
-    return factories;
+detail::ClassRegistry<DataAssetRegistry::Factory>& DataAssetClasses() {
+    static detail::ClassRegistry<DataAssetRegistry::Factory> registry("data asset");
+    return registry;
 }
 
 std::string LastSegment(std::string_view path) {
@@ -95,15 +95,15 @@ void ClearObjectCaches() {
 }  // namespace content
 
 namespace DataAssetRegistry {
-void Register(std::string_view typeName, Factory factory) {
-    Factories()[std::string(typeName)] = factory;
+void Register(std::string_view typeName, const std::type_info& type, Factory factory) {
+    DataAssetClasses().Add(typeName, type, factory);
 }
 std::shared_ptr<DataAsset> Create(std::string_view typeName) {
-    auto it = Factories().find(typeName);
-    return it == Factories().end() ? nullptr : it->second();
+    Factory factory = DataAssetClasses().Find(typeName);
+    return factory ? factory() : nullptr;
 }
 bool Contains(std::string_view typeName) {
-    return Factories().contains(typeName);
+    return DataAssetClasses().Contains(typeName);
 }
 }  // namespace DataAssetRegistry
 

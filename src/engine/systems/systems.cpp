@@ -24,8 +24,6 @@ void AddEngineSystems(Engine& engine) {
     auto& animation = engine.AddSystem<AnimationSystem>();
     auto& particles = engine.AddSystem<ParticleSimulation>();
     auto& trails = engine.AddSystem<TrailSampling>();
-    ui::RegisterComponents();
-    tween::RegisterComponents();
 
     // Input: InputSystem (-1000), then the canvases' layout, then the UI event system.
     engine.AddPhaseHook(Phase::Input, [](Engine&) { ui::LayoutCanvases(); }, kCanvasLayout);

@@ -21,11 +21,6 @@ std::vector<Ref<TweenPath>>& paths() {
 
 }  // namespace
 
-void RegisterComponents() {
-    RegisterComponent<TweenPath>();
-    RegisterComponent<TweenAnimation>();
-}
-
 // ---- TweenPath
 
 std::vector<Vector3> TweenPath::WorldPoints() const {

@@ -43,10 +43,6 @@ enum class RotateMode {
     LocalAxisAdd,   // adds the given angles about the object's own axes
 };
 
-// Registers TweenPath and TweenAnimation for creation by class name (content loading);
-// engine/systems does it for every engine it equips.
-void RegisterComponents();
-
 // Makes `object` the target of a tween made from getters and setters (anchored positions,
 // material floats): the calls by target find it and it ends when the object is destroyed.
 template <class Self>

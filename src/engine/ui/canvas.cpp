@@ -390,34 +390,6 @@ void DrawCanvases() {
     for (Canvas* c : Canvas::RootCanvasesTopmostFirst()) CanvasDrawing::Draw(*c);
 }
 
-void RegisterComponents() {
-    RegisterComponent<RectTransform>();
-    RegisterComponent<Canvas>();
-    RegisterComponent<CanvasGroup>();
-    RegisterComponent<RectMask2D>();
-    RegisterComponent<Mask>();
-    RegisterComponent<Image>();
-    RegisterComponent<RawImage>();
-    RegisterComponent<Text>();
-    RegisterComponent<UIPolyline>();
-    RegisterComponent<Selectable>();
-    RegisterComponent<Button>();
-    RegisterComponent<Toggle>();
-    RegisterComponent<ToggleGroup>();
-    RegisterComponent<Slider>();
-    RegisterComponent<InputField>();
-    RegisterComponent<ScrollRect>();
-    RegisterComponent<LayoutElement>();
-    RegisterComponent<HorizontalLayoutGroup>();
-    RegisterComponent<VerticalLayoutGroup>();
-    RegisterComponent<GridLayoutGroup>();
-    RegisterComponent<ContentSizeFitter>();
-    RegisterComponent<RecyclingList>();
-    RegisterComponent<LoopingList>();
-    RegisterComponent<EventSystem>();
-    RegisterComponent<GraphicRaycaster>();
-    RegisterComponent<PointerInputModule>();
-}
 
 namespace detail {
 

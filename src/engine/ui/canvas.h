@@ -141,7 +141,6 @@ void LayoutCanvases();
 void ProcessEvents();
 // Render slot, before the render system: each root canvas's graphics become its batches.
 void DrawCanvases();
-void RegisterComponents();
 }  // namespace ui
 
 }  // namespace engine

@@ -18,7 +18,6 @@ class AnimFixture : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        anim::RegisterComponents();
         Resources::SetContentRoot(std::string(ANIM_FIXTURES_DIR) + "/content");
     }
     void TearDown() override {

@@ -191,7 +191,6 @@ TEST_F(SceneManagerTest, ShippedScenesLoadWithoutProblems) {
 }
 
 TEST_F(SceneManagerTest, LoadingSceneRoutineHandsOverToTheTargetScene) {
-    RegisterComponent<Loader>();
     ASSERT_TRUE(SceneManager::LoadScene("Loading"));
     ASSERT_TRUE(StepUntil([] { return SceneManager::GetActiveScene()->name() == "OrderB"; }, 120));
     EXPECT_NE(std::find(Journal().begin(), Journal().end(), "held"), Journal().end());

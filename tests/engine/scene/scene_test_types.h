@@ -160,13 +160,6 @@ class SceneTest : public engine::testing::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        RegisterComponent<Enemy>();
-        RegisterComponent<Gun>();
-        RegisterComponent<Probe>();
-        detail::RegisterStrategyClass<LinearMove>();
-        detail::RegisterStrategyClass<SineMove>();
-        RegisterDataAsset<EnemyDb>();
-        RegisterDataAsset<OtherDb>();
         Resources::SetContentRoot(std::filesystem::path(SCENE_FIXTURES_DIR) / "content");
         Console::ClearLines();
     }

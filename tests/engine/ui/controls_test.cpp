@@ -112,7 +112,6 @@ protected:
 };
 
 TEST_F(ContentControlsTest, ButtonBoundInContentCallsItsOperationWithItsArgument) {
-    ui::RegisterComponents();
     GameObject* prototype = Resources::Load<GameObject>("Menus/PlayPanel");
     ASSERT_NE(prototype, nullptr);
     GameObject* panel = Instantiate(prototype);
