@@ -51,7 +51,8 @@ private:
 };
 
 // Fixtures whose broad-phase box meets `box`, passed through `test`; one entry per collider,
-// ordered by when the colliders were switched on.
+// ordered by when the colliders were switched on. A collider is in when any of its fixtures
+// passes: duplicates go in the sort, which is cheaper than looking each hit up in the list.
 template <class Test>
 std::vector<ColliderRec*> CollectRecs(const b2AABB& box, int mask, Test&& test) {
     World& world = World::Get();
@@ -63,7 +64,6 @@ std::vector<ColliderRec*> CollectRecs(const b2AABB& box, int mask, Test&& test) 
         bool ReportFixture(b2Fixture* f) override {
             ColliderRec* rec = World::RecOf(f);
             if (rec == nullptr || !world->Accepts(*rec, mask)) return true;
-            if (std::find(found.begin(), found.end(), rec) != found.end()) return true;
             if ((*test)(f)) found.push_back(rec);
             return true;
         }
@@ -75,13 +75,16 @@ std::vector<ColliderRec*> CollectRecs(const b2AABB& box, int mask, Test&& test) 
     world.QueryGrid(box, [&](b2Fixture* f) { query.ReportFixture(f); });
     std::sort(query.found.begin(), query.found.end(),
               [](const ColliderRec* a, const ColliderRec* b) { return a->serial < b->serial; });
+    query.found.erase(std::unique(query.found.begin(), query.found.end()), query.found.end());
     return std::move(query.found);
 }
 
 template <class Test>
 std::vector<Collider2D*> Collect(const b2AABB& box, int mask, Test&& test) {
+    const std::vector<ColliderRec*> recs = CollectRecs(box, mask, test);
     std::vector<Collider2D*> out;
-    for (ColliderRec* rec : CollectRecs(box, mask, test)) out.push_back(rec->collider);
+    out.reserve(recs.size());
+    for (ColliderRec* rec : recs) out.push_back(rec->collider);
     return out;
 }
 
