@@ -25,6 +25,16 @@ bool ValidLayer(int layer, std::string_view what) {
     return false;
 }
 
+// b2TestOverlap's answer for two circles, step for step as its distance routine works it out
+// for two points, without building its proxies and simplex.
+bool CirclesOverlap(const b2CircleShape& a, const b2Transform& xfA, const b2CircleShape& b,
+                    const b2Transform& xfB) {
+    const float d = b2Distance(b2Mul(xfA, a.m_p), b2Mul(xfB, b.m_p));
+    const float r = a.m_radius + b.m_radius;
+    if (d > r && d > b2_epsilon) return d - r < 10.0f * b2_epsilon;
+    return true;
+}
+
 struct RayHitRaw {
     ColliderRec* rec;
     b2Vec2 point;
@@ -225,6 +235,10 @@ std::vector<Collider2D*> OverlapCircleAll(Vector2 point, float radius, int layer
     box.lowerBound = ToB2(point) - b2Vec2(radius, radius);
     box.upperBound = ToB2(point) + b2Vec2(radius, radius);
     return Collect(box, layerMask, [&](b2Fixture* f) {
+        if (f->GetType() == b2Shape::e_circle) {
+            return CirclesOverlap(circle, xf, *static_cast<const b2CircleShape*>(f->GetShape()),
+                                  f->GetBody()->GetTransform());
+        }
         return b2TestOverlap(&circle, 0, f->GetShape(), 0, xf, f->GetBody()->GetTransform());
     });
 }
