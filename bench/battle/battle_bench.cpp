@@ -21,6 +21,7 @@
 #include "engine/base/log.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
+#include "engine/systems/systems.h"
 #include "engine/time/time.h"
 
 namespace {
@@ -38,6 +39,7 @@ struct Battlefield {
 
     Battlefield() {
         engine::Console::SetEcho(false);
+        engine::AddEngineSystems(engine);
         auto seeker = std::make_shared<HeatSeekerMovement>();
         seeker->missileSpeed = 8;
         seeker->missileTurnSpeed = 200;
@@ -113,6 +115,7 @@ BENCHMARK(BM_DirectMovesAndHits)->Unit(benchmark::kMicrosecond)->Repetitions(9)-
 void KillsInOneFrame(benchmark::State& state, bool counted) {
     engine::Console::SetEcho(false);
     engine::Engine engine;
+    engine::AddEngineSystems(engine);
     const auto dir = std::filesystem::temp_directory_path() / "kelvarin-battle-bench";
     std::filesystem::create_directories(dir);
     std::filesystem::remove(dir / "prefs.db");

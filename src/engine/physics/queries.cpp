@@ -25,6 +25,16 @@ bool ValidLayer(int layer, std::string_view what) {
     return false;
 }
 
+// b2TestOverlap's answer for two circles, step for step as its distance routine works it out
+// for two points, without building its proxies and simplex.
+bool CirclesOverlap(const b2CircleShape& a, const b2Transform& xfA, const b2CircleShape& b,
+                    const b2Transform& xfB) {
+    const float d = b2Distance(b2Mul(xfA, a.m_p), b2Mul(xfB, b.m_p));
+    const float r = a.m_radius + b.m_radius;
+    if (d > r && d > b2_epsilon) return d - r < 10.0f * b2_epsilon;
+    return true;
+}
+
 struct RayHitRaw {
     ColliderRec* rec;
     b2Vec2 point;
@@ -51,7 +61,8 @@ private:
 };
 
 // Fixtures whose broad-phase box meets `box`, passed through `test`; one entry per collider,
-// ordered by when the colliders were switched on.
+// ordered by when the colliders were switched on. A collider is in when any of its fixtures
+// passes: duplicates go in the sort, which is cheaper than looking each hit up in the list.
 template <class Test>
 std::vector<ColliderRec*> CollectRecs(const b2AABB& box, int mask, Test&& test) {
     World& world = World::Get();
@@ -63,7 +74,6 @@ std::vector<ColliderRec*> CollectRecs(const b2AABB& box, int mask, Test&& test) 
         bool ReportFixture(b2Fixture* f) override {
             ColliderRec* rec = World::RecOf(f);
             if (rec == nullptr || !world->Accepts(*rec, mask)) return true;
-            if (std::find(found.begin(), found.end(), rec) != found.end()) return true;
             if ((*test)(f)) found.push_back(rec);
             return true;
         }
@@ -75,13 +85,16 @@ std::vector<ColliderRec*> CollectRecs(const b2AABB& box, int mask, Test&& test) 
     world.QueryGrid(box, [&](b2Fixture* f) { query.ReportFixture(f); });
     std::sort(query.found.begin(), query.found.end(),
               [](const ColliderRec* a, const ColliderRec* b) { return a->serial < b->serial; });
+    query.found.erase(std::unique(query.found.begin(), query.found.end()), query.found.end());
     return std::move(query.found);
 }
 
 template <class Test>
 std::vector<Collider2D*> Collect(const b2AABB& box, int mask, Test&& test) {
+    const std::vector<ColliderRec*> recs = CollectRecs(box, mask, test);
     std::vector<Collider2D*> out;
-    for (ColliderRec* rec : CollectRecs(box, mask, test)) out.push_back(rec->collider);
+    out.reserve(recs.size());
+    for (ColliderRec* rec : recs) out.push_back(rec->collider);
     return out;
 }
 
@@ -222,6 +235,10 @@ std::vector<Collider2D*> OverlapCircleAll(Vector2 point, float radius, int layer
     box.lowerBound = ToB2(point) - b2Vec2(radius, radius);
     box.upperBound = ToB2(point) + b2Vec2(radius, radius);
     return Collect(box, layerMask, [&](b2Fixture* f) {
+        if (f->GetType() == b2Shape::e_circle) {
+            return CirclesOverlap(circle, xf, *static_cast<const b2CircleShape*>(f->GetShape()),
+                                  f->GetBody()->GetTransform());
+        }
         return b2TestOverlap(&circle, 0, f->GetShape(), 0, xf, f->GetBody()->GetTransform());
     });
 }

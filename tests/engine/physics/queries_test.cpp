@@ -124,6 +124,30 @@ TEST_F(QueriesTest, OverlapsGiveEachColliderOnceInQueryOrder) {
     EXPECT_TRUE(Physics2D::OverlapCircleAll({std::nanf(""), 0}, 1.0f).empty());
 }
 
+// Circle colliders are tested against a query circle on a short path of their own: it must
+// place a turned, offset circle where the general shape test does, and agree at the edge.
+TEST_F(QueriesTest, CircleQueriesFindCirclesUpToTheirEdges) {
+    GameObject* go = MakeObject("ring");
+    MoveTo(go, {2, 0});
+    go->transform()->SetEulerAngles({0, 0, 90});
+    auto* circle = go->AddComponent<CircleCollider2D>();
+    circle->SetRadius(0.5f);
+    circle->SetOffset({1, 0});  // turned a quarter: the centre sits at (2, 1)
+    Physics2D::SyncTransforms();
+    struct Case {
+        Vector2 at;
+        float radius;
+        bool found;
+    };
+    for (const Case& c : {Case{{2, 1}, 0.0f, true}, Case{{2, 2.4f}, 1.0f, true},
+                          Case{{2, 2.6f}, 1.0f, false}, Case{{3, 0}, 0.5f, false},
+                          Case{{3.4f, 1}, 1.0f, true}, Case{{2, -0.4f}, 1.0f, true},
+                          Case{{2, -0.6f}, 1.0f, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.at.x << " " << c.at.y << " r " << c.radius);
+        EXPECT_EQ(Physics2D::OverlapCircleAll(c.at, c.radius).size(), c.found ? 1u : 0u);
+    }
+}
+
 TEST_F(QueriesTest, QueriesSeeMovedTransformsAfterAStepOrASync) {
     Collider2D* box = BoxAt("box", {0, 0});
     MoveTo(box->gameObject(), {5, 0});
