@@ -20,8 +20,10 @@ if(KELVARIN_FUZZ)
   target_link_options(kelvarin_options INTERFACE -fsanitize=address,undefined)
 elseif(KELVARIN_SANITIZE)
   target_compile_options(kelvarin_options INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_link_options(kelvarin_options INTERFACE -fsanitize=address,undefined)
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -gz)
+  # Compressed debug sections: every test program links most of the engine, and uncompressed
+  # they fill gigabytes per build tree.
+  target_link_options(kelvarin_options INTERFACE -fsanitize=address,undefined -gz -no-pie)
 endif()
 
 # kelvarin_library(<target> [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...])
