@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <bit>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -638,6 +641,63 @@ template <class T, class M>
     return Blend(s, dst, fx.additive, draw);
 }
 
+#if defined(__SSE2__)
+// Where each column of a separable quad reads: u follows the column alone, so the texel
+// columns, the weight between them and the opaque range are the same on every row and are
+// worked out once per draw instead of once per pixel.
+class ColumnTaps {
+public:
+    struct Tap {
+        int raw;     // the left texel column before wrapping
+        int xa, xb;  // the two texel columns read
+        float tx;    // the weight of xb
+    };
+    // Columns [fromX, toX) of the quad, u starting at `u` on column fromX.
+    ColumnTaps(const Source& source, Stepper u, int fromX, int toX) : from_(fromX), to_(toX) {
+        const Sampler& sampler = source.sampler;
+        if (source.trimmed) {
+            while (from_ < to_ && source.ColumnsTransparent(u.q)) {
+                u.Next();
+                ++from_;
+            }
+        }
+        const int count = to_ - from_;
+        taps_ = count <= kInline ? inline_ : (heap_.resize(static_cast<std::size_t>(count)), heap_.data());
+        int end = from_;
+        for (; end < to_; ++end, u.Next()) {
+            if (source.trimmed && source.ColumnsTransparent(u.q)) break;
+            Tap& t = taps_[end - from_];
+            t.tx = 0.0f;
+            if (sampler.point) {
+                t.raw = int(u.q >> kAttrBits);
+                t.xa = t.xb = sampler.Wrap(t.raw, sampler.w);
+            } else {
+                const std::int64_t su = (u.q >> (kAttrBits - 8)) - 128;
+                t.raw = int(su >> 8);
+                t.xa = sampler.Wrap(t.raw, sampler.w);
+                t.xb = sampler.Wrap(t.raw + 1, sampler.w);
+                t.tx = float(su & 255) * (1.0f / 256.0f);
+            }
+        }
+        to_ = end;
+    }
+    ColumnTaps(const ColumnTaps&) = delete;
+    ColumnTaps& operator=(const ColumnTaps&) = delete;
+
+    // The opaque columns, [from, to).
+    int from() const { return from_; }
+    int to() const { return to_; }
+    const Tap& at(int x) const { return taps_[x - from_]; }
+
+private:
+    static constexpr int kInline = 512;
+    int from_, to_;
+    Tap* taps_ = nullptr;
+    Tap inline_[kInline];
+    std::vector<Tap> heap_;
+};
+#endif
+
 // An axis-aligned quad as row spans: per row the values start exactly where the triangle loop
 // would have them, then step along the row; transparent texels at the sprite's edges are
 // skipped without reading them.
@@ -677,6 +737,15 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
     // u along x alone and v along y alone: rows and columns are trimmed apart, and a row
     // reads two texture rows throughout.
     const bool separable = q.acrossY[kTexU] == 0 && q.acrossX[kTexV] == 0;
+#if defined(__SSE2__)
+    std::optional<ColumnTaps> columns;
+    if (separable && sampler.data) {
+        Stepper u = along[kTexU];
+        u.q = down[kTexU].q, u.r = down[kTexU].r;
+        columns.emplace(source, u, fromX, toX);
+        if (columns->from() >= columns->to()) return;
+    }
+#endif
     for (int y = fromY; y < toY; ++y) {
         Stepper value[kAttributes];
         for (int i = 0; i < kAttributes; ++i) {
@@ -685,6 +754,12 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
             down[i].Next();
         }
         int from = fromX, to = toX;
+#if defined(__SSE2__)
+        if (columns && !needs.local) {
+            if (source.trimmed && source.RowsTransparent(value[kTexV].q)) continue;
+            from = columns->from(), to = columns->to();
+        } else
+#endif
         if (source.trimmed) {
             if (separable && source.RowsTransparent(value[kTexV].q)) continue;
             // Into the opaque columns, then to where they end (u moves one way along a row).
@@ -703,7 +778,7 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
         Color32* row = target + static_cast<std::size_t>(y) * width;
         int x = from;
 #if defined(__SSE2__)
-        if (separable && sampler.data) {
+        if (columns) {
             // The two texture rows under this row and the weight between them.
             const std::int64_t qv = value[kTexV].q;
             int ya, yb;
@@ -719,45 +794,15 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
             const Color32* rowA = sampler.data + static_cast<std::size_t>(ya) * sampler.w;
             const Color32* rowB = sampler.data + static_cast<std::size_t>(yb) * sampler.w;
             const F4 ty1(1 - ty), ty0(ty), byte(kByte);
-            // One lane: the four texels under it and its weight across.
-            struct Lane {
-                std::uint32_t c[4];
-                float tx;
-            };
-            auto read = [&](Lane& l) {
-                const std::int64_t qu = value[kTexU].q;
-                value[kTexU].Next();
-                int xa, xb;
-                l.tx = 0.0f;
-                if (sampler.point) {
-                    xa = xb = sampler.Wrap(int(qu >> kAttrBits), sampler.w);
-                } else {
-                    const std::int64_t su = (qu >> (kAttrBits - 8)) - 128;
-                    xa = sampler.Wrap(int(su >> 8), sampler.w);
-                    xb = sampler.Wrap(int(su >> 8) + 1, sampler.w);
-                    l.tx = float(su & 255) * (1.0f / 256.0f);
-                }
-                std::memcpy(&l.c[0], rowA + xa, 4);
-                std::memcpy(&l.c[1], rowA + xb, 4);
-                std::memcpy(&l.c[2], rowB + xa, 4);
-                std::memcpy(&l.c[3], rowB + xb, 4);
-            };
             // One texel per pixel, left to right: the weights hold along the row and the
             // texels lie side by side, read four at a time while no wrap is needed.
             const bool unscaled = value[kTexU].dq == (1 << kAttrBits) && value[kTexU].dr == 0 &&
                                   !needs.local;
             int column = 0;
             F4 w0(0.0f), w1(0.0f), w2(0.0f), w3(0.0f);
-            if (unscaled) {
-                const std::int64_t qu = value[kTexU].q;
-                float tx = 0.0f;
-                if (sampler.point) {
-                    column = int(qu >> kAttrBits);
-                } else {
-                    const std::int64_t su = (qu >> (kAttrBits - 8)) - 128;
-                    column = int(su >> 8);
-                    tx = float(su & 255) * (1.0f / 256.0f);
-                }
+            if (unscaled && from < to) {
+                column = columns->at(from).raw;
+                const float tx = columns->at(from).tx;
                 w0 = F4((1 - tx) * (1 - ty) * kByte), w1 = F4(tx * (1 - ty) * kByte);
                 w2 = F4((1 - tx) * ty * kByte), w3 = F4(tx * ty * kByte);
             }
@@ -785,31 +830,34 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
                                  _mm_or_si128(_mm_and_si128(keep, Pack4(out)),
                                               _mm_andnot_si128(keep, before)));
             }
-            if (unscaled) {
-                // The rest of the row goes lane by lane from where the fast part stopped.
-                value[kTexU].q += std::int64_t(x - from) << kAttrBits;
-            }
             for (; x < to; x += 4) {
                 const int n = std::min(4, to - x);
-                Lane l[4] = {};
+                const ColumnTaps::Tap* t[4];
                 float lu[4] = {}, lv[4] = {};
-                for (int lane = 0; lane < n; ++lane) {
-                    if (needs.local) {
+                for (int lane = 0; lane < 4; ++lane) {
+                    t[lane] = &columns->at(x + std::min(lane, n - 1));
+                    if (needs.local && lane < n) {
                         lu[lane] = ToFloat(value[kLocalU].q), lv[lane] = ToFloat(value[kLocalV].q);
                         value[kLocalU].Next();
                         value[kLocalV].Next();
                     }
-                    read(l[lane]);
                 }
-                // Built in registers: going through memory would stall on store forwarding.
-                auto gather = [&](int t) {
-                    return _mm_setr_epi32(int(l[0].c[t]), int(l[1].c[t]), int(l[2].c[t]),
-                                          int(l[3].c[t]));
+                // Lanes past the row's end repeat its last column; their pixels are not written.
+                auto gather = [&](const Color32* texels, int ColumnTaps::Tap::*column) {
+                    return _mm_setr_epi32(
+                        int(std::bit_cast<std::uint32_t>(texels[t[0]->*column])),
+                        int(std::bit_cast<std::uint32_t>(texels[t[1]->*column])),
+                        int(std::bit_cast<std::uint32_t>(texels[t[2]->*column])),
+                        int(std::bit_cast<std::uint32_t>(texels[t[3]->*column])));
                 };
-                const F4 tx0(_mm_setr_ps(l[0].tx, l[1].tx, l[2].tx, l[3].tx)), tx1 = F4(1.0f) - tx0;
+                const F4 tx0(_mm_setr_ps(t[0]->tx, t[1]->tx, t[2]->tx, t[3]->tx)),
+                    tx1 = F4(1.0f) - tx0;
                 const F4 k0 = tx1 * ty1 * byte, k1 = tx0 * ty1 * byte, k2 = tx1 * ty0 * byte,
                          k3 = tx0 * ty0 * byte;
-                const __m128i c0 = gather(0), c1 = gather(1), c2 = gather(2), c3 = gather(3);
+                const __m128i c0 = gather(rowA, &ColumnTaps::Tap::xa),
+                              c1 = gather(rowA, &ColumnTaps::Tap::xb),
+                              c2 = gather(rowB, &ColumnTaps::Tap::xa),
+                              c3 = gather(rowB, &ColumnTaps::Tap::xb);
                 auto sum = [&](int shift) {
                     return Channel(c0, shift) * k0 + Channel(c1, shift) * k1 +
                            Channel(c2, shift) * k2 + Channel(c3, shift) * k3;
