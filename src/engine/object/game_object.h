@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/object/component.h"
@@ -95,8 +96,19 @@ private:
     friend class Scene;
     explicit GameObject(std::string name);
 
+    // Types asked for before, with what was found (null included). A cross-cast to an
+    // interface walks the class hierarchy and compares type names, and combat asks every hit
+    // object for its damage interface, so each object answers a type once until its component
+    // list changes. Main thread only, as the rest of the object API.
+    struct Lookup {
+        const std::type_info* type;
+        void* found;
+    };
+    void ComponentsChanged() { lookups_.clear(); }
+
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;  // transform first
+    mutable std::vector<Lookup> lookups_;
     std::string tag_ = "Untagged";
     Scene* scene_ = nullptr;
     std::size_t rootIndex_ = 0;  // where it was last put among its scene's roots (a hint)
@@ -152,10 +164,15 @@ T* GameObject::GetComponent() const {
     if constexpr (std::is_same_v<T, Transform>) {
         return transform_;
     } else {
-        for (const auto& c : components_) {
-            if (T* t = dynamic_cast<T*>(c.get())) return t;
+        for (const Lookup& l : lookups_) {
+            if (l.type == &typeid(T)) return static_cast<T*>(l.found);
         }
-        return nullptr;
+        T* found = nullptr;
+        for (const auto& c : components_) {
+            if ((found = dynamic_cast<T*>(c.get())) != nullptr) break;
+        }
+        lookups_.push_back({&typeid(T), const_cast<void*>(static_cast<const void*>(found))});
+        return found;
     }
 }
 

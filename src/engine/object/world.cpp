@@ -316,6 +316,7 @@ Component* World::AttachComponent(GameObject* go, std::unique_ptr<Component> c) 
         b->order_ = b->ExecutionOrder();
     }
     go->components_.push_back(std::move(c));
+    go->ComponentsChanged();
     if (b == nullptr) return raw;
     if (constructionDepth_ > 0) {
         b->pendingActivation_ = true;
@@ -347,6 +348,7 @@ void World::ReplaceTransform(GameObject* go, std::unique_ptr<Component> c) {
         if (slot.get() == old) {
             std::unique_ptr<Component> dead = std::move(slot);
             slot = std::move(c);
+            go->ComponentsChanged();
             Invalidate(dead.get());
             graveyard_.push_back(std::move(dead));
             break;
@@ -746,6 +748,7 @@ void World::DestroyBatch(const std::vector<Object*>& items) {
                 if (it->get() == c) {
                     graveyard_.push_back(std::move(*it));
                     go->components_.erase(it);
+                    go->ComponentsChanged();
                     break;
                 }
             }

@@ -17,6 +17,8 @@ class Follower : public Tagged, public IFollow {
     ENGINE_BEHAVIOUR(Follower, Tagged)
 };
 
+class WideTransform : public Transform {};
+
 class ObjectFindTest : public EngineFixture {
 protected:
     // Scene "Main":  A ( A1 ( A1a ), A2 [inactive] ( A2a ) ),  B ;  then a second scene with C;
@@ -98,6 +100,31 @@ TEST_F(ObjectFindTest, ComponentQueries) {
     EXPECT_TRUE(c->TryGetComponent(follow)) << "interfaces through dynamic_cast";
     EXPECT_EQ(c->GetComponents<Tagged>().size(), 1u);
     EXPECT_EQ(c->GetComponent("Follower"), c->GetComponent<Follower>());
+}
+
+// An object remembers what it answered for a type, so the answer must follow every change of
+// its component list: a component added, a component destroyed, the transform replaced.
+TEST_F(ObjectFindTest, ComponentAnswersFollowTheComponentList) {
+    IFollow* follow = nullptr;
+    EXPECT_FALSE(b->TryGetComponent(follow)) << "asked once with none there";
+    auto* first = b->AddComponent<Follower>();
+    EXPECT_EQ(b->GetComponent<IFollow>(), static_cast<IFollow*>(first));
+    auto* second = b->AddComponent<Follower>();
+    EXPECT_EQ(b->GetComponent<Follower>(), first) << "the first in list order still wins";
+    Destroy(first);
+    Step();
+    EXPECT_EQ(b->GetComponent<IFollow>(), static_cast<IFollow*>(second));
+    EXPECT_EQ(b->GetComponent<Follower>(), second);
+    Destroy(second);
+    Step();
+    EXPECT_EQ(b->GetComponent<IFollow>(), nullptr);
+    EXPECT_NE(b->GetComponent<Tagged>(), nullptr);
+
+    Transform* old = b->transform();
+    EXPECT_EQ(b->GetComponent<Component>(), old);
+    auto* fresh = b->AddComponent<WideTransform>();
+    EXPECT_EQ(b->GetComponent<WideTransform>(), fresh);
+    EXPECT_EQ(b->GetComponent<Component>(), fresh) << "the replacement takes the transform's place";
 }
 
 TEST(ObjectLayers, NamesAndMasks) {
