@@ -8,6 +8,7 @@
 #include "engine/scene/scene.h"
 #include "engine/time/time.h"
 #include "store/ad_placeholders.h"
+#include "store/custom_admob.h"
 #include "store/custom_velmora.h"
 #include "store/runtime_helper.h"
 
@@ -151,7 +152,7 @@ void Advertisements::InitAPI() {
 ICustomAds* Advertisements::AddAdapter(int advertiser) {
     engine::GameObject* object = gameObject();
     switch (static_cast<SupportedAdvertisers>(advertiser)) {
-        case SupportedAdvertisers::Admob: return nullptr;
+        case SupportedAdvertisers::Admob: return object->AddComponent<CustomAdmob>();
         case SupportedAdvertisers::Velmora:
             Log("CustomVelmora");
             return object->AddComponent<CustomVelmora>();

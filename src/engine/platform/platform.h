@@ -300,4 +300,69 @@ void SetLoadFailures(const std::string& placementId, int failures);
 void QueueShowOutcome(ShowOutcome outcome);
 }  // namespace VideoAds
 
+// The mobile-ads network. Its events come on the stand-in's own worker thread, in the order
+// they happen, as a phone SDK's do; a subscriber must hand game work to the main thread.
+// Ad objects are numbered handles (0 is none); a destroyed or unsubscribed object's events are
+// dropped, and Destroy or Subscribe waits for an event of that object running on the worker.
+namespace MobileAds {
+using AdId = int;
+enum class BannerSize { Banner, SmartBanner, AnchoredAdaptive };
+enum class BannerPlace { Top, Bottom };
+// Every field may be left empty.
+struct Events {
+    std::function<void()> loaded;
+    std::function<void(const std::string& message)> failedToLoad;
+    std::function<void(const std::string& message)> failedToShow;
+    std::function<void()> opening;
+    std::function<void()> closed;
+    std::function<void()> earnedReward;
+};
+
+// The completion callback comes on the worker thread.
+void Start(std::function<void()> onComplete);
+void SetPauseAppDuringFullScreenAds(bool pause);
+AdId CreateInterstitial(const std::string& unitId);
+AdId CreateRewarded(const std::string& unitId);
+AdId CreateBanner(const std::string& unitId, BannerSize size, BannerPlace place);
+void Subscribe(AdId ad, Events events);
+void Unsubscribe(AdId ad);
+// Loads after the unit's load delay: loaded, or failedToLoad when the unit does not fill.
+void Load(AdId ad);
+bool IsLoaded(AdId ad);
+// A loaded full-screen ad opens and stays on screen for the unit's length (or until
+// EndShownAd), then ends by the show's outcome; a banner is shown. Showing an ad that is not
+// loaded fails to show.
+void Show(AdId ad);
+void Hide(AdId ad);  // banners
+void Destroy(AdId ad);
+// The height a loaded banner takes on screen; 0 for none.
+float BannerHeightInPixels(AdId ad);
+
+enum class ShowOutcome { Finish, Skip, Fail, NoReport };
+// The full-screen ad on screen, if any.
+struct ShownAd {
+    std::string unitId;
+    bool rewarded = false;
+    double secondsLeft = 0;
+};
+std::optional<ShownAd> Showing();
+// Ends the ad on screen now with `outcome` instead of its queued one.
+void EndShownAd(ShowOutcome outcome);
+
+// How a unit behaves: the delay before a load answers, loads that fail before one fills (-1:
+// it never fills) and how long an ad stays on screen. Units not configured take `defaults`.
+struct UnitSettings {
+    double loadDelaySeconds = 1.0;
+    int failuresFirst = 0;
+    double adSeconds = 3.0;
+};
+void Configure(const std::string& unitId, UnitSettings settings);
+void ConfigureDefaults(UnitSettings defaults);
+// The next shows' outcomes, oldest first (Finish once they run out). A rewarded ad that is
+// finished reports earnedReward and closed, in that order unless `closedFirst`.
+void QueueShowOutcome(ShowOutcome outcome, bool closedFirst = false);
+// Waits until every event that is due by now has been delivered.
+void WaitIdle();
+}  // namespace MobileAds
+
 }  // namespace engine
