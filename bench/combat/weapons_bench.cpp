@@ -31,6 +31,7 @@ constexpr int kKinds = 5;
 constexpr int kEnemies = 20;
 constexpr int kBeams = 4;
 constexpr int kEnemyLayer = 8;
+constexpr int kProjectileLayer = 10;
 constexpr float kDt = 1.0f / 60.0f;
 
 class Dummy : public engine::Behaviour, public IHeath {
@@ -56,6 +57,10 @@ struct Field {
         engine::Console::SetEcho(false);
         engine::Resources::SetContentRoot(KELVARIN_CONTENT_DIR);
         engine::AddEngineSystems(engine);
+        // The battle's layer table: the player's fire meets the enemies and nothing else.
+        for (int layer = 0; layer < 32; ++layer) {
+            engine::Physics2D::IgnoreLayerCollision(kProjectileLayer, layer, layer != kEnemyLayer);
+        }
         render = std::make_unique<engine::RenderSystem>(engine, engine::MakeNullBackend(540, 960));
         engine::GameObject* camera = engine::GameObject::Create("Main Camera");
         camera->SetTag("MainCamera");
@@ -233,3 +238,5 @@ void BM_FlatArrays(benchmark::State& state) {
 BENCHMARK(BM_FlatArrays)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
+
+BENCHMARK_MAIN();

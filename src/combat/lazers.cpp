@@ -61,8 +61,10 @@ void BaseLazerBehaviour::Start() {
 float BaseLazerBehaviour::MaxRange() const {
     const float cosA = engine::Vector3::Dot(engine::Vector3::up(), transform()->up());
     const float reach = (_max.y - transform()->position().y) / cosA;
-    // Turned 90 degrees or more the division gives a negative or infinite reach.
-    if (cosA <= 0.0f || !std::isfinite(reach) || reach < 0.0f) return 0.0f;
+    // Turned 90 degrees or more the division gives a negative or infinite reach (at 90 the
+    // rounded cosine is a few 1e-8, which reads as sideways too).
+    constexpr float kSideways = 1e-6f;
+    if (cosA <= kSideways || !std::isfinite(reach) || reach < 0.0f) return 0.0f;
     return reach;
 }
 

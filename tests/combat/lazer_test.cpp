@@ -47,6 +47,21 @@ TEST_F(LazerTest, AFreeBeamGrowsToTheTopAndIsDrawnBeyondItsReach) {
     EXPECT_FALSE(beam->head->gameObject()->activeSelf());
 }
 
+TEST_F(LazerTest, ABeamTurnedAwayFromTheTopReachesNothing) {
+    BaseLazerBehaviour* beam = Ray();
+    ASSERT_NE(beam, nullptr);
+    for (float angle : {90.0f, 120.0f, 180.0f}) {
+        beam->transform()->SetRotation(engine::Quaternion::AngleAxis(angle, Vector3::forward()));
+        Step(3);
+        EXPECT_EQ(beam->MaxRange(), 0.0f) << angle;
+        EXPECT_NEAR(beam->_cacheRange, beam->offsetRange, 1e-5f) << angle << ": drawn offsetRange long";
+        EXPECT_TRUE(std::isfinite(beam->_currentTip)) << angle;
+    }
+    beam->transform()->SetRotation(engine::Quaternion::identity());
+    Step(30);
+    EXPECT_NEAR(beam->_cacheRange, 8.0f + beam->offsetRange, 1e-3f) << "straight up again, it regrows";
+}
+
 TEST_F(LazerTest, AnEnemyInTheWayShortensTheBeamAndShowsTheHead) {
     Target* enemy = Enemy({0, 1.0f, 0}, {0.6f, 0.4f});
     BaseLazerBehaviour* beam = Ray();

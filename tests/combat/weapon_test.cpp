@@ -106,6 +106,30 @@ TEST_F(WeaponTest, RearmingRestartsTheGateAndTheFanIndex) {
     EXPECT_EQ(spawnedBy(1), 1u) << "and starts again at entry 0";
 }
 
+TEST_F(WeaponTest, AFanOrRingWithoutEntriesSoundsAndWarnsOnce) {
+    auto fan = Make<FolkCannon>();
+    auto ring = Make<SwampCannon>();
+    ring->movement = Make<DelaySeekerMovement>();
+    for (BaseProjectileWeapon* w : {static_cast<BaseProjectileWeapon*>(fan.get()), static_cast<BaseProjectileWeapon*>(ring.get())}) {
+        w->projectilePrefab.SetPath("Pindle/Prefabs/Projectiles/Plain");
+        w->damageType = Make<OneTimeDamage>();
+        w->shotsound.SetPath("Pindle/Audio/Cannon");
+    }
+    engine::GameObject* owner = MakeObject("owner");
+    for (int arming = 0; arming < 2; ++arming) {
+        for (const std::shared_ptr<IWeapon>& w : {fan->Clone(), std::shared_ptr<IWeapon>(ring->Clone())}) {
+            w->InitWeapon(owner);
+            Step();
+            EXPECT_TRUE(w->Shoot(owner)) << w->TypeName();
+            EXPECT_FALSE(w->Shoot(owner)) << w->TypeName() << ": the time was stamped";
+        }
+    }
+    Step();
+    EXPECT_TRUE(Flying().empty());
+    EXPECT_EQ(Played("Cannon"), 4);
+    EXPECT_EQ(Lines(engine::LogLevel::Warning, "has no bulletProps entry").size(), 2u) << "once per weapon";
+}
+
 TEST_F(WeaponTest, IdsAreThePrefixAndTheClassName) {
     const struct {
         std::shared_ptr<IWeapon> weapon;
