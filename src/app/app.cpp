@@ -2,9 +2,11 @@
 
 #include "battle/game_scene.h"
 #include "battle/gameplay_controller.h"
+#include "battle/player.h"
 #include "core/game_utils.h"
 #include "data/content_database.h"
 #include "data/progress_store.h"
+#include "services/frontend.h"
 
 #include <chrono>
 #include <filesystem>
@@ -89,7 +91,47 @@ void ApplyBattleStart(const BattleStart& battle) {
     }
     GameUtils::gameMode = battle.mode.value_or(GameplayGameMode::MISSION);
     if (battle.difficulty) BrackleDataManager::SetHardValue(*battle.difficulty);
+    if (!battle.ship && !battle.power) return;
+    auto ships = engine::Resources::Load<ShopData>("Data/Shop/Ships");
+    if (!ships) return;
+    ships->LoadShopData();
+    for (InfinityItemData& entry : ships->itemDatas) {
+        const bool chosen = battle.ship ? entry.ID == *battle.ship : entry.checkBuy();
+        if (!chosen) continue;
+        if (!entry.checkBuy()) FrontendShared::shipInTry = entry.ID;
+        if (battle.power && entry.MaxPower() < *battle.power + 1) entry.SetMaxPower(*battle.power + 1);
+        return;
+    }
+    engine::Debug::LogError("--ship: no ship " + std::to_string(*battle.ship) + " in the catalogue");
 }
+
+// The run aids that act on the loaded battle, each once: the power level before the battle's
+// first step, and an owned --ship switched in once the ships are built (one on trial flies
+// first by itself). True when nothing is left to do.
+class BattleAids {
+public:
+    explicit BattleAids(const BattleStart& battle) : power_(battle.power), ship_(battle.ship) {}
+
+    bool Apply() {
+        GameplayController* controller = GameplayController::Instance.get();
+        if (controller == nullptr) return done();
+        if (power_) controller->weaponLevel = *std::exchange(power_, std::nullopt);
+        PlayerContainer* player = PlayerContainer::Instance.get();
+        if (ship_ && player && player->GetNumOfPlayer() > 0) {
+            const int wanted = *std::exchange(ship_, std::nullopt);
+            for (int i = 0; i < player->GetNumOfPlayer(); ++i) {
+                InfinityItemData* data = player->_shipsInUsed[static_cast<std::size_t>(i)]->Data();
+                if (data && data->ID == wanted && i != player->CurrentPlayerIndex) player->SwitchShip(i, false);
+            }
+        }
+        return done();
+    }
+
+private:
+    bool done() const { return !power_ && !ship_; }
+    std::optional<int> power_;
+    std::optional<int> ship_;
+};
 
 std::string ModeName(GameplayGameMode mode) {
     switch (mode) {
@@ -189,8 +231,11 @@ RunSummary RunHeadless(const RunOptions& options) {
         Runtime runtime(false, engine::MakeOffscreenBackend());
         if (Prepare(options, runtime, std::move(script), summary)) {
             const int frames = options.frames.value_or(kDefaultHeadlessFrames);
+            BattleAids aids(options.battle);
+            bool aided = false;
             for (int frame = 1; frame <= frames; ++frame) {
                 runtime.engine.Step(kHeadlessFrameSeconds);
+                if (!aided) aided = aids.Apply();
                 summary.frames = frame;
                 TakeDueScreenshots(options, runtime, frame);
                 if (engine::Application::isQuitRequested()) break;
@@ -231,10 +276,13 @@ RunSummary RunWindow(const RunOptions& options) {
             auto last = start;
             auto due = start;
             const int frames = options.frames.value_or(std::numeric_limits<int>::max());
+            BattleAids aids(options.battle);
+            bool aided = false;
             for (int frame = 1; frame <= frames && !engine::Application::isQuitRequested();
                  ++frame) {
                 const auto now = Clock::now();
                 runtime.engine.Step(std::chrono::duration<double>(now - last).count());
+                if (!aided) aided = aids.Apply();
                 last = now;
                 summary.frames = frame;
                 TakeDueScreenshots(options, runtime, frame);

@@ -27,8 +27,12 @@ struct BattleStart {
     std::optional<int> level;  // index into the level list; 0 is zone 1 level 1
     std::optional<GameplayGameMode> mode;
     std::optional<int> difficulty;  // 0 normal, 1 hard (the stored difficulty)
+    // Run aids: the catalogue ship that flies first (as the ship on trial when not owned), and
+    // the power level the battle starts at (the ship's stored power raised to power + 1).
+    std::optional<int> ship;
+    std::optional<int> power;
 
-    bool any() const { return level || mode || difficulty; }
+    bool any() const { return level || mode || difficulty || ship || power; }
 };
 
 struct RunOptions {

@@ -30,6 +30,11 @@ int main(int argc, char** argv) {
     std::string difficulty;
     auto* difficultyOption = cli.add_option("--difficulty", difficulty, "Battle: normal or hard")
                                  ->check(CLI::IsMember({"normal", "hard"}));
+    int ship = 0;
+    auto* shipOption = cli.add_option("--ship", ship, "Battle: catalogue ID of the ship that flies first");
+    int power = 0;
+    auto* powerOption = cli.add_option("--power", power, "Battle: the power level it starts at (0 is the first)")
+                            ->check(CLI::NonNegativeNumber);
     cli.add_option("--data-dir", options.dataDir, "Folder of the player's data");
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the random source");
     cli.add_option("--input", inputScript, "Scripted input file (one event per line)");
@@ -46,6 +51,8 @@ int main(int argc, char** argv) {
                                                  : GameplayGameMode::MISSION;
     }
     if (*difficultyOption) options.battle.difficulty = difficulty == "hard" ? 1 : 0;
+    if (*shipOption) options.battle.ship = ship;
+    if (*powerOption) options.battle.power = power;
     options.inputScript = inputScript;
     for (const std::string& text : screenshots) {
         auto shot = kelvarin::ParseScreenshot(text);

@@ -110,9 +110,15 @@ void MainCharacterController::SetWeapon(int index) {
 
 int MainCharacterController::Upgrade(int index, bool isUseMaxPower) {
     IWeaponDatabase* db = WeaponDatabase();
-    const int levels = db ? db->MaxPower() : 0;
+    int levels = db ? db->MaxPower() : 0;
+    // A power level past the database's sets would arm nothing: the sets bound it too.
+    if (db && levels > db->SetCount()) {
+        engine::Debug::LogError(name() + ": MaxPower " + std::to_string(levels) + " is above its " +
+                                std::to_string(db->SetCount()) + " weapon sets");
+        levels = db->SetCount();
+    }
     const int level = std::max(0, std::min(index, levels - 1));
-    const int top = (_data ? _data->MaxPower() : levels) - 1;
+    const int top = std::min(_data ? _data->MaxPower() : levels, levels) - 1;
     SetWeapon(isUseMaxPower ? top : level);
     return level;
 }

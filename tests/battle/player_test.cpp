@@ -49,6 +49,10 @@ TEST_F(PlayerTest, UpgradeClampsToTheDatabaseAndMaxPowerArmsTheTopSet) {
         EXPECT_EQ(s->weaponIndex, c.armed) << c.index;
         EXPECT_NE(s->currentWeapon(), nullptr);
     }
+    s->WeaponDatabase()->SetMaxPower(30);
+    EXPECT_EQ(s->Upgrade(25, false), 19) << "the database's 20 sets bound the level too";
+    EXPECT_EQ(s->weaponIndex, 19);
+    EXPECT_EQ(ErrorCount("MaxPower 30 is above its 20 weapon sets"), 1u);
 }
 
 TEST_F(PlayerTest, SwitchShipInPlaceAndOutOfRange) {
