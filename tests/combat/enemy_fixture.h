@@ -105,10 +105,11 @@ protected:
         return enemy;
     }
 
-    int ActiveChildren(engine::Transform* parent, std::string_view name = {}) const {
+    // Switched-on children whose names start with `prefix` (pool copies are "Name (k)").
+    int ActiveChildren(engine::Transform* parent, std::string_view prefix = {}) const {
         int n = 0;
         for (engine::Transform* child : parent->children()) {
-            if (child->gameObject()->activeSelf() && (name.empty() || child->name() == name)) ++n;
+            if (child->gameObject()->activeSelf() && child->name().starts_with(prefix)) ++n;
         }
         return n;
     }

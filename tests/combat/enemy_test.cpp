@@ -85,9 +85,11 @@ TEST_F(EnemyTest, TheZoneSpriteFollowsTheCurrentZone) {
         int currentZone;
         int sharedZoneAfter;
     };
+    std::vector<engine::SpriteRef> all;  // the template's three
     for (const Case& c : {Case{3, 2, 1, 2, 3}, Case{0, 2, 0, 1, 1}, Case{2, 3, 1, 2, 2}, Case{2, 0, -1, -1, 2}}) {
         BaseEnemy* enemy = SpawnEnemy(records[0]);
-        std::vector<engine::SpriteRef> sprites(enemy->ZoneSprites.begin(), enemy->ZoneSprites.begin() + c.sprites);
+        if (all.empty()) all = enemy->ZoneSprites;
+        std::vector<engine::SpriteRef> sprites(all.begin(), all.begin() + c.sprites);
         enemy->ZoneSprites = sprites;
         enemy->_currentZone = -1;
         const engine::SpritePtr own = enemy->ZoneSpriteRender->sprite();
@@ -110,10 +112,13 @@ class Group : public EnemyMoveController {
 class FlightTest : public EnemyTest {
 protected:
     Group* MakeGroup(std::vector<Vector3> points) {
-        Group* g = MakeWith<Group>("group");
+        engine::GameObject* o = MakeObject("group");
+        o->SetActive(false);
+        Group* g = o->AddComponent<Group>();
         g->startMoveNodesData.pathArray = PointList(std::move(points));
         g->enemieIdsOnWave = {1};
         g->numOfEnemy = 100;
+        o->SetActive(true);
         return g;
     }
     PathRef Start(Group* g) { return PathRef(g, &g->startMoveNodesData); }
@@ -122,6 +127,7 @@ protected:
 
 TEST_F(FlightTest, ASlotFlightTurnsToTheRecordsRotationAndLeavesTheStartPathAlone) {
     Group* g = MakeGroup({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    g->haveHouse = true;  // a formation group: the enemy stays in its slot
     BaseEnemy* e = SpawnEnemy(records[0], {-1.0f, 0.0f, 0.0f});
     e->haveHouse = true;
     e->housePosition = {2.0f, 2.0f, 0.0f};
@@ -269,7 +275,7 @@ TEST_F(HitTest, TwoBulletsInOneStepAndABlastThroughTwoLinksKillOnce) {
     tail->GetComponent<DamageLink>()->TakeDamage(10.0f, true);
     EXPECT_EQ(deadMessages, 1);
     EXPECT_EQ(quests.steps, 1);
-    EXPECT_EQ(ActiveChildren(effects->transform(), "EnemyDestroy(Clone)"), 1);
+    EXPECT_EQ(ActiveChildren(effects->transform(), "EnemyDestroy"), 1);
     EXPECT_FALSE(e->gameObject()->activeSelf());
     EXPECT_EQ(e->transform()->parent(), enemies->EnemyDisactive());
 }
@@ -285,8 +291,8 @@ TEST_F(HitTest, EveryKillMakesTheDestroyEffectAndAboutOneInTenTheDeadEffect) {
     }
     EXPECT_EQ(deadMessages, 500);
     EXPECT_EQ(quests.steps, 1000);
-    EXPECT_EQ(ActiveChildren(effects->transform(), "EnemyDestroy(Clone)"), 1000);
-    const int big = ActiveChildren(effects->transform(), "EnemyDeadBig(Clone)");
+    EXPECT_EQ(ActiveChildren(effects->transform(), "EnemyDestroy"), 1000);
+    const int big = ActiveChildren(effects->transform(), "EnemyDeadBig");
     EXPECT_GE(big, 80);
     EXPECT_LE(big, 120);
 }
@@ -434,7 +440,7 @@ TEST_F(BulletTest, AnInvulnerableShipTakesNothingAndDespawnAllMakesNoKillEffect)
     Step(3);
     EXPECT_FLOAT_EQ(ship.character->currentHP, 100.0f);
     EXPECT_FALSE(b->gameObject()->activeSelf());
-    EXPECT_EQ(ActiveChildren(bullets->transform(), "BulletHit(Clone)"), 1);
+    EXPECT_EQ(ActiveChildren(bullets->transform(), "BulletHit"), 1);
 
     for (int i = 0; i < 3; ++i) Bullet()->AutoMove = false;
     bullets->DespawnAll();
