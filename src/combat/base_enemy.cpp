@@ -14,7 +14,7 @@
 #include "core/messages.h"
 #include "core/simple_pool.h"
 #include "core/yielders.h"
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 
 namespace tween = engine::tween;
 

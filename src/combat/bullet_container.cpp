@@ -1,7 +1,7 @@
 #include "combat/bullet_container.h"
 
 #include "battle/containers.h"
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 
 void BulletContainer::Awake() {
     Instance = this;

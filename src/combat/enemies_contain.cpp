@@ -6,7 +6,7 @@
 #include "combat/base_enemy.h"
 #include "core/game_utils.h"
 #include "core/simple_pool.h"
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 
 namespace {
 

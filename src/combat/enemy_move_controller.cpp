@@ -11,7 +11,7 @@
 #include "core/simple_pool.h"
 #include "core/yielders.h"
 #include "data/account_store.h"
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 #include "engine/time/time.h"
 
 namespace {

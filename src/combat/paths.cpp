@@ -1,6 +1,6 @@
 #include "combat/paths.h"
 
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 
 PathData PathData::getSimplePath(std::vector<engine::Vector3> list) {
     PathData data;

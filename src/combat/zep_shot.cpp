@@ -1,7 +1,7 @@
 #include "combat/zep_shot.h"
 
 #include "core/simple_pool.h"
-#include "engine/base/log.h"
+#include "engine/base/base.h"
 
 void ZepShotCtrl::ShotAll() {
     if (_ShotList.empty()) {
