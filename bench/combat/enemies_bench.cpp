@@ -8,15 +8,20 @@
 //
 // Counters of BM_WaveFrame: "frame_us" the whole frame, "nophys_us" the frame without the
 // physics phases (physics steps and trigger dispatch, from Engine::profile()) and
-// "physics_share" their part of the frame; BM_FlatArrays is the baseline per frame.
-// Each repetition steps a fixed 600 frames so that every bullet and enemy stays in view.
+// "physics_share" their part of the frame, with the update, tween, animation, render and
+// trigger phases beside them; BM_FlatArrays is the baseline per frame.
+// Each repetition steps a fixed 600 frames; bullets and projectiles turn back between
+// repetitions, so that every bullet stays alive and in view.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "battle/layer_collisions.h"
 #include "combat/base_bullet.h"
 #include "combat/base_enemy.h"
 #include "combat/bullet_container.h"
@@ -59,7 +64,8 @@ std::vector<Vector3> Loop(int i) {
     points.push_back({cx + r, cy, 0.0f});
     return points;
 }
-Vector3 LoopStart(int i) { return Loop(i).back(); }
+// The five enemies of one loop start spread along it.
+Vector3 LoopStart(int i) { return Loop(i % 60)[i / 60]; }
 
 // A projectile handing its object to its strategy every frame, as the weapons' do.
 class BenchProjectile : public engine::Behaviour {
@@ -100,11 +106,18 @@ struct Wave {
     Wave() {
         engine::Console::SetEcho(false);
         engine::AddEngineSystems(engine);
-        render = std::make_unique<engine::RenderSystem>(engine::MakeNullBackend(540, 960), engine::RenderSettings{});
+        render = std::make_unique<engine::RenderSystem>(engine, engine::MakeNullBackend(540, 960));
         engine::GameObject* cam = engine::GameObject::Create("Main Camera");
         cam->SetTag("MainCamera");
         cam->transform()->SetPosition({0.0f, 0.0f, -10.0f});
         cam->AddComponent<engine::Camera>()->SetOrthographicSize(4.8f);
+        // The battle's layers: enemies meet the ship and its projectiles (layer 10 here), enemy
+        // bullets only the ship.
+        engine::GameObject* layers = engine::GameObject::Create("Layers");
+        layers->SetActive(false);
+        layers->AddComponent<LayerCollisions>()->layers = {
+            {8, "Enemy", {9, 10}}, {9, "Player", {8, 12, 13}}, {10, "PlayerBullet", {8}}, {12, "EnemyBullet", {9}}};
+        layers->SetActive(true);
         engine::GameObject* container = engine::GameObject::Create("Enemies");
         auto* contain = container->AddComponent<EnemiesContain>();
         contain->EnemyActive = engine::GameObject::Create("Active")->transform();
@@ -119,7 +132,7 @@ struct Wave {
             loops[i].loopValue = -1;
         }
         for (int i = 0; i < kEnemies; ++i) {
-            auto* e = SimplePool::Spawn(base, LoopStart(i % 60), Quaternion::identity())->GetComponent<BaseEnemy>();
+            auto* e = SimplePool::Spawn(base, LoopStart(i), Quaternion::identity())->GetComponent<BaseEnemy>();
             e->LoadData(scout);
             e->Start();
             e->ResetEnemy();
@@ -168,17 +181,17 @@ struct FlatWave {
     std::vector<float> bulletCountdowns;
     std::vector<Vector3> projectileAt;
     std::vector<Quaternion> projectileTurn;
-    std::vector<bool> visible;
+    std::vector<char> visible;
     float time = 0.0f;
 
     FlatWave() {
         engine::RandomSource random(7);
         for (int i = 0; i < kEnemies; ++i) {
             std::vector<Vector3> points = Loop(i % 60);
-            points.insert(points.begin(), LoopStart(i % 60));
+            points.insert(points.begin(), LoopStart(i));
             paths.emplace_back(points, engine::tween::PathType::CatmullRom, BaseEnemy::PATH_RESOLUTION);
             travelled.push_back(0.0f);
-            enemyAt.push_back(LoopStart(i % 60));
+            enemyAt.push_back(LoopStart(i));
             enemyTurn.push_back(Quaternion::identity());
             enemyTarget.push_back(Quaternion::identity());
             enemyCountdowns.push_back(1e9f);
@@ -193,7 +206,7 @@ struct FlatWave {
             projectileAt.push_back({random.Range(-2.4f, 2.4f), random.Range(-4.0f, -2.0f), 0.0f});
             projectileTurn.push_back(Quaternion::identity());
         }
-        visible.assign(kEnemies + kBullets + kProjectiles, false);
+        visible.assign(kEnemies + kBullets + kProjectiles, 0);
     }
 
     static bool InView(Vector3 p, float half) {
@@ -261,11 +274,22 @@ BENCHMARK(BM_FlatArrays)->Unit(benchmark::kMicrosecond)->Iterations(kFramesPerRe
 
 void BM_WaveFrame(benchmark::State& state) {
     static Wave* wave = new Wave();  // kept for the process: repetitions continue the flight
+    // Bullets and projectiles turn back at each repetition, so they stay in view throughout.
+    static bool back = false;
+    if (back) {
+        for (BaseBullet* b : wave->bullets) b->Direction = b->Direction * -1.0f;
+        for (engine::GameObject* p : wave->projectiles) {
+            p->transform()->SetRotation(p->transform()->rotation() * Quaternion::Euler(0.0f, 0.0f, 180.0f));
+        }
+    }
+    back = true;
     double total = 0.0, physics = 0.0;
+    std::array<double, static_cast<std::size_t>(engine::Phase::Count)> phases{};
     for (auto _ : state) {
         wave->engine.Step(kFrame);
         const engine::FrameProfile& p = wave->engine.profile();
         total += p.total;
+        for (std::size_t k = 0; k < phases.size(); ++k) phases[k] += p.seconds[k];
         physics += p.seconds[static_cast<std::size_t>(engine::Phase::Physics)] +
                    p.seconds[static_cast<std::size_t>(engine::Phase::Triggers)];
     }
@@ -273,6 +297,11 @@ void BM_WaveFrame(benchmark::State& state) {
     state.counters["frame_us"] = total / frames * 1e6;
     state.counters["nophys_us"] = (total - physics) / frames * 1e6;
     state.counters["physics_share"] = total > 0.0 ? physics / total : 0.0;
+    const std::pair<const char*, engine::Phase> shown[] = {
+        {"update_us", engine::Phase::Update}, {"tweens_us", engine::Phase::Tweens},
+        {"anim_us", engine::Phase::Animation}, {"render_us", engine::Phase::Render},
+        {"triggers_us", engine::Phase::Triggers}};
+    for (const auto& [counter, phase] : shown) state.counters[counter] = phases[static_cast<std::size_t>(phase)] / frames * 1e6;
     int visible = 0;
     for (BaseBullet* b : wave->bullets) visible += b->gameObject()->activeSelf() ? 1 : 0;
     state.counters["bullets_alive"] = visible;
