@@ -112,11 +112,14 @@ struct Wave {
         cam->transform()->SetPosition({0.0f, 0.0f, -10.0f});
         cam->AddComponent<engine::Camera>()->SetOrthographicSize(4.8f);
         // The battle's layers: enemies meet the ship and its projectiles (layer 10 here), enemy
-        // bullets only the ship.
+        // bullets only the ship. The projectiles here never die on a hit (the weapons' bench
+        // times hits), so they fly on layer 11, which meets nothing: kept on layer 10 they
+        // would sit inside enemies, touching them at every step as no game frame does.
         engine::GameObject* layers = engine::GameObject::Create("Layers");
         layers->SetActive(false);
         layers->AddComponent<LayerCollisions>()->layers = {
-            {8, "Enemy", {9, 10}}, {9, "Player", {8, 12, 13}}, {10, "PlayerBullet", {8}}, {12, "EnemyBullet", {9}}};
+            {8, "Enemy", {9, 10}}, {9, "Player", {8, 12, 13}}, {10, "PlayerBullet", {8}}, {11, "Bench", {}},
+            {12, "EnemyBullet", {9}}};
         layers->SetActive(true);
         engine::GameObject* container = engine::GameObject::Create("Enemies");
         auto* contain = container->AddComponent<EnemiesContain>();
@@ -158,7 +161,7 @@ struct Wave {
         const engine::SpritePtr sprite = engine::Sprites::Find("Art/Bullets/Basic");
         for (int i = 0; i < kProjectiles; ++i) {
             engine::GameObject* go = engine::GameObject::Create("projectile");
-            go->SetLayer(10);
+            go->SetLayer(11);
             go->transform()->SetPosition({random.Range(-2.4f, 2.4f), random.Range(-4.0f, -2.0f), 0.0f});
             go->AddComponent<engine::SpriteRenderer>()->SetSprite(sprite);
             go->AddComponent<engine::CircleCollider2D>()->SetIsTrigger(true);
