@@ -172,6 +172,7 @@ void Finish(RunSummary& summary) {
     if (GameplayController* battle = GameplayController::Instance.get()) {
         summary.wave = battle->lastMainWave;
         summary.coins = battle->coin;
+        summary.kills = battle->killCount;
         summary.lives = battle->life;
         if (battle->GameplayPhase == GameplayController::GamePhase::END) {
             summary.result = battle->endedAsWin ? "won" : "lost";
@@ -312,8 +313,8 @@ std::string FormatSummary(const RunSummary& summary) {
     std::string line = "frames=" + std::to_string(summary.frames) + " scene=" + summary.scene +
                        " level=" + std::to_string(summary.level) + " mode=" + summary.mode +
                        " wave=" + std::to_string(summary.wave) + " score=" + std::to_string(summary.score) +
-                       " coins=" + std::to_string(summary.coins) + " lives=" + std::to_string(summary.lives) +
-                       " result=" + summary.result;
+                       " kills=" + std::to_string(summary.kills) + " coins=" + std::to_string(summary.coins) +
+                       " lives=" + std::to_string(summary.lives) + " result=" + summary.result;
     if (!summary.ok) line += " error=\"" + summary.error + "\"";
     return line;
 }

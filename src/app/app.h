@@ -56,6 +56,7 @@ struct RunSummary {
     std::string mode = "MISSION";
     int wave = 0;  // the last main wave started
     long long score = 0;
+    int kills = 0;  // enemies killed by damage
     int coins = 0;  // the run's coins
     int lives = 0;
     std::string result = "playing";  // playing, lost or won

@@ -59,6 +59,7 @@ void GameplayController::Awake() {
         sceneSize = {size.x, size.y};
     }
     Instance = this;
+    EnemyNumber = static_cast<int>(enemiesNormalDB.size());
     DataManager::Cache_ChooseTab = 0;
 
     GameUtils::EventHandlerIni();
@@ -534,6 +535,7 @@ void GameplayController::OnIAPSucssesEvent(GameEvent::OnIAPSucsses*) { RefreshBo
 // ---- messages
 
 void GameplayController::OnEnemyDead(GameEvent::OnAEnemyDead* msg) {
+    ++killCount;
     if (msg->ID < 0) return;
     auto* score = HomeMessages::ScoreMessage::Instance();
     score->score = msg->score;

@@ -44,6 +44,8 @@ public:
 
     static inline engine::Ref<GameplayController> Instance;
     static inline std::shared_ptr<EnemyDatabase> currentEnemiesZoneDB;
+    // The number of ordinary enemy records (enemiesNormalDB), set when the controller is created.
+    static inline int EnemyNumber = 0;
 
     GameMode gameMode = GameMode::MISSION;
     GamePhase GameplayPhase = GamePhase::PLAY;
@@ -112,6 +114,8 @@ public:
     bool endedAsWin = false;
     // The last main wave started (endless: counted over the run).
     int lastMainWave = 0;
+    // Enemy-dead messages received this battle: the enemies killed by damage.
+    int killCount = 0;
 
     int DeadTime() const { return _deadTime; }
     void SetDeadTime(int value) { _deadTime = value; }

@@ -1,10 +1,10 @@
 #pragma once
-// What a player projectile does when it dies: one strategy object per weapon, shared by
-// every projectile it fires; it may be absent.
+// The death action of a player projectile: what it does when it dies, with the dying
+// projectile's object as `caller`. A weapon holds one as its `actionType` (it may be absent);
+// one action object is shared by every projectile of the weapon.
 #include "engine/object/object.h"
 
 class IAction : public engine::Strategy {
 public:
-    // `caller` is the dying projectile's object.
     virtual void DoAction(engine::GameObject* caller) = 0;
 };

@@ -32,6 +32,10 @@ void BaseProjectileBehaviour::SetSprite(engine::SpritePtr sprite) {
     if (renderer) renderer->SetSprite(sprite ? std::move(sprite) : _defaultSprite);
 }
 
+void BaseProjectileBehaviour::ClearSprite() {
+    if (renderer) renderer->SetSprite(nullptr);
+}
+
 void BaseProjectileBehaviour::SetBoxSize(float size) {
     if (!boxCollider) return;
     if (_defaultBoxSize.sqrMagnitude() < 1e-10f) _defaultBoxSize = boxCollider->size();

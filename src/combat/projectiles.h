@@ -34,6 +34,8 @@ public:
     const engine::SpritePtr& sprite() const;
     // None shows the sprite the projectile was built with.
     void SetSprite(engine::SpritePtr sprite);
+    // No sprite at all, as a ring burst leaves a projectile it has no sprites for.
+    void ClearSprite();
     void SetMovement(std::shared_ptr<IMovement> movement) { _movementType = std::move(movement); }
     const std::shared_ptr<IMovement>& GetMovement() const { return _movementType; }
     void SetDamageType(std::shared_ptr<IDamage> damage) { _damageType = std::move(damage); }

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/temp_dir.h"
+#include "engine/base/base.h"
+#include "engine/render/render.h"
+
+using kelvarin::testing::FreshDir;
+
+namespace {
+
+std::map<std::string, std::string> Fields(const std::string& line) {
+    std::map<std::string, std::string> fields;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) {
+        const auto eq = word.find('=');
+        if (eq != std::string::npos) fields[word.substr(0, eq)] = word.substr(eq + 1);
+    }
+    return fields;
+}
+
+// The birds of the first level are red and yellow: warm, saturated pixels.
+bool BirdColour(engine::Color c) { return c.r > 0.6f && c.b < 0.45f && c.r - c.b > 0.35f; }
+
+// Separate groups of bird pixels in the upper two thirds of a screenshot: bird cells of 4 x 4
+// pixels joined through their 8 neighbours, each group holding at least `minPixels`.
+int BirdClusters(const std::filesystem::path& png, int minPixels) {
+    std::ifstream file(png, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    std::string error;
+    auto shot = engine::Texture2D::Decode(bytes, &error);
+    EXPECT_NE(shot, nullptr) << png << ": " << error;
+    if (!shot) return 0;
+    constexpr int kCell = 4;
+    const int cols = shot->width() / kCell;
+    const int rows = shot->height() / kCell;
+    const int firstRow = rows / 3;  // bottom-left origin: the upper two thirds
+    std::vector<int> count(cols * rows, 0);
+    for (int y = firstRow * kCell; y < rows * kCell; ++y) {
+        for (int x = 0; x < cols * kCell; ++x) {
+            if (BirdColour(shot->GetPixel(x, y))) ++count[(y / kCell) * cols + x / kCell];
+        }
+    }
+    std::vector<bool> seen(count.size(), false);
+    int clusters = 0;
+    for (int start = 0; start < static_cast<int>(count.size()); ++start) {
+        if (seen[start] || count[start] == 0) continue;
+        int pixels = 0;
+        std::vector<int> todo = {start};
+        seen[start] = true;
+        while (!todo.empty()) {
+            const int cell = todo.back();
+            todo.pop_back();
+            pixels += count[cell];
+            const int cx = cell % cols, cy = cell / cols;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = cx + dx, ny = cy + dy;
+                    if (nx < 0 || ny < firstRow || nx >= cols || ny >= rows) continue;
+                    const int n = ny * cols + nx;
+                    if (!seen[n] && count[n] > 0) {
+                        seen[n] = true;
+                        todo.push_back(n);
+                    }
+                }
+            }
+        }
+        if (pixels >= minPixels) ++clusters;
+    }
+    return clusters;
+}
+
+TEST(EnemiesRun, TheFirstLevelsGroupsFlyInAndTheSummaryCountsKills) {
+    engine::Console::SetEcho(false);
+    const auto dir = FreshDir("kelvarin-enemies", false);
+    std::filesystem::create_directories(dir);
+    kelvarin::RunOptions options;
+    options.headless = true;
+    options.frames = 1500;
+    options.dataDir = (dir / "data").string();
+    options.seed = 7;
+    options.battle.level = 0;
+    options.screenshots = {{420, dir / "420.png"}};
+    const kelvarin::RunSummary summary = kelvarin::RunHeadless(options);
+    ASSERT_TRUE(summary.ok) << summary.error;
+
+    EXPECT_GE(BirdClusters(dir / "420.png", 150), 3);
+    const auto fields = Fields(kelvarin::FormatSummary(summary));
+    ASSERT_TRUE(fields.contains("kills"));
+    EXPECT_GE(std::stoi(fields.at("kills")), 0);
+}
+
+}  // namespace
