@@ -1,5 +1,7 @@
 #include "combat/enemies.h"
 
+#include "combat/wave_event.h"
+
 
 void EnemiesContain::Awake() {
     Instance = this;
@@ -30,4 +32,22 @@ void EnemyDragShipController::Init(int enemy, int ship, engine::Vector3 start, e
     timeMove = time;
     overrideMovePos = overridePos;
     overrideTimeMove = overrideTime;
+}
+
+void BaseEnemy::MoveByPath(const PathData& pathData, float, EnemyMoveController* moveParent,
+                           EnemyMoveController::EnemyMovePhase movePhase, bool, bool) {
+    currentMovePhase = movePhase;
+    if (moveParent) myMoveParent = moveParent;
+    currentPathVector = pathData.pathArray;
+}
+
+void BaseEnemy::ChasePlayer(float, float, engine::tween::Ease) {}
+
+void KelvarinBossController::Init(WaveEvent* callEvent, bool overrideInfor, float BossHP) {
+    _myCallEvent = callEvent;
+    if (overrideInfor) {
+        engine::Debug::Log("Boss init");
+        HP = BossHP;
+    }
+    currentHP = HP;
 }
