@@ -3,11 +3,14 @@
 #include "battle/game_scene.h"
 #include "battle/gameplay_controller.h"
 #include "battle/player.h"
+#include "combat/wave_script_watch.h"
+#include "core/kivo.h"
 #include "core/game_utils.h"
 #include "data/content_database.h"
 #include "data/progress_store.h"
 #include "services/frontend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <limits>
@@ -157,10 +160,35 @@ bool Prepare(const RunOptions& options, Runtime& runtime, engine::InputScript sc
     return true;
 }
 
+bool ScreenshotDue(const RunOptions& options, int frame) {
+    return std::any_of(options.screenshots.begin(), options.screenshots.end(),
+                       [frame](const Screenshot& shot) { return shot.frame == frame; });
+}
+
 void TakeDueScreenshots(const RunOptions& options, const Runtime& runtime, int frame) {
     for (const Screenshot& shot : options.screenshots) {
         if (shot.frame == frame) runtime.render->SaveScreenshot(shot.file);
     }
+}
+
+// Run before every frame: the battle, once there, keeps its ships invulnerable.
+void HoldInvulnerable(const RunOptions& options) {
+    GameplayController* battle = GameplayController::Instance.get();
+    if (options.invulnerable && battle) battle->playerCanTakeDamage = false;
+}
+
+// Asked after every frame.
+bool StopsAtEnd(const RunOptions& options) {
+    return options.stopAtEnd && WaveScriptWatch::reached != WaveScriptWatch::End::none;
+}
+
+std::string EndName(WaveScriptWatch::End end) {
+    switch (end) {
+        case WaveScriptWatch::End::level: return "level";
+        case WaveScriptWatch::End::boss: return "boss";
+        case WaveScriptWatch::End::none: break;
+    }
+    return "none";
 }
 
 // Read while the last scene is still loaded.
@@ -179,6 +207,7 @@ void Finish(RunSummary& summary) {
         }
     }
     if (GameScene* hud = GameScene::Instance.get()) summary.score = hud->Score();
+    summary.end = EndName(WaveScriptWatch::reached);
 }
 
 // Shared by both drivers before anything opens: the input script (read first, so a bad one
@@ -193,7 +222,11 @@ bool StartProcess(const RunOptions& options, engine::InputScript& script,
         summary.ok = false;
         return false;
     }
-    if (options.seed) engine::Random::InitState(static_cast<int>(*options.seed));
+    if (options.seed) {
+        engine::Random::InitState(static_cast<int>(*options.seed));
+        Kivo::SeedShuffle(static_cast<int>(*options.seed));
+    }
+    WaveScriptWatch::reached = WaveScriptWatch::End::none;
     if (!OpenPlayerData(options, lock, summary.error)) {
         summary.ok = false;
         return false;
@@ -235,11 +268,14 @@ RunSummary RunHeadless(const RunOptions& options) {
             BattleAids aids(options.battle);
             bool aided = false;
             for (int frame = 1; frame <= frames; ++frame) {
+                // Frames no screenshot is taken of are not drawn; visibility still counts.
+                runtime.render->SetDrawing(ScreenshotDue(options, frame));
+                HoldInvulnerable(options);
                 runtime.engine.Step(kHeadlessFrameSeconds);
                 if (!aided) aided = aids.Apply();
                 summary.frames = frame;
                 TakeDueScreenshots(options, runtime, frame);
-                if (engine::Application::isQuitRequested()) break;
+                if (engine::Application::isQuitRequested() || StopsAtEnd(options)) break;
             }
             Finish(summary);
         }
@@ -282,12 +318,13 @@ RunSummary RunWindow(const RunOptions& options) {
             for (int frame = 1; frame <= frames && !engine::Application::isQuitRequested();
                  ++frame) {
                 const auto now = Clock::now();
+                HoldInvulnerable(options);
                 runtime.engine.Step(std::chrono::duration<double>(now - last).count());
                 if (!aided) aided = aids.Apply();
                 last = now;
                 summary.frames = frame;
                 TakeDueScreenshots(options, runtime, frame);
-                if (frame == frames) break;  // no wait after the last frame
+                if (frame == frames || StopsAtEnd(options)) break;  // no wait after the last frame
                 if (const int fps = engine::Time::targetFrameRate(); fps > 0) {
                     const auto period = std::chrono::duration_cast<Clock::duration>(
                         std::chrono::duration<double>(1.0 / fps));
@@ -314,7 +351,7 @@ std::string FormatSummary(const RunSummary& summary) {
                        " level=" + std::to_string(summary.level) + " mode=" + summary.mode +
                        " wave=" + std::to_string(summary.wave) + " score=" + std::to_string(summary.score) +
                        " kills=" + std::to_string(summary.kills) + " coins=" + std::to_string(summary.coins) +
-                       " lives=" + std::to_string(summary.lives) + " result=" + summary.result;
+                       " lives=" + std::to_string(summary.lives) + " result=" + summary.result + " end=" + summary.end;
     if (!summary.ok) line += " error=\"" + summary.error + "\"";
     return line;
 }

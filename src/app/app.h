@@ -47,6 +47,8 @@ struct RunOptions {
     std::optional<std::uint32_t> seed;  // empty: seeded from the system
     std::filesystem::path inputScript;  // empty: none
     std::vector<Screenshot> screenshots;
+    bool invulnerable = false;  // the player's ships take no damage
+    bool stopAtEnd = false;     // stop when the level's script ends or its boss wave starts
 };
 
 struct RunSummary {
@@ -60,6 +62,7 @@ struct RunSummary {
     int coins = 0;  // the run's coins
     int lives = 0;
     std::string result = "playing";  // playing, lost or won
+    std::string end = "none";        // level or boss: where the level's script ended
     bool ok = true;     // false when the run could not start or its input could not be read
     std::string error;  // why, when !ok
 };

@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
     cli.add_option("--input", inputScript, "Scripted input file (one event per line)");
     cli.add_option("--screenshot", screenshots,
                    "FRAME:FILE.png, a PNG of the screen after that frame (repeatable)");
+    cli.add_flag("--invulnerable", options.invulnerable, "Battle: the player's ships take no damage");
+    cli.add_flag("--stop-at-end", options.stopAtEnd,
+                 "Battle: stop when the level's waves are over or its boss wave starts");
     CLI11_PARSE(cli, argc, argv);
     if (*seedOption) options.seed = seed;
     if (*framesOption) options.frames = frames;

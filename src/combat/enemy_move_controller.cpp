@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/gameplay_controller.h"
+#include "combat/enemy_house_controller.h"
 #include "combat/enemies_contain.h"
 #include "combat/wave_contain_manager.h"
 #include "core/game_utils.h"

@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "combat/base_enemy.h"
-#include "combat/enemy_house_controller.h"
 #include "combat/paths.h"
 #include "engine/object/object.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/scene.h"
+
+class EnemyHouseController;
+struct HouseInfor;
 
 class EnemyMoveController : public engine::Behaviour {
     ENGINE_BEHAVIOUR(EnemyMoveController, engine::Behaviour)

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/temp_dir.h"
+#include "core/kivo.h"
 #include "engine/base/base.h"
 
 using kelvarin::testing::FreshDir;
@@ -19,8 +20,41 @@ TEST(HeadlessRun, StepsTheStartSceneAndKeepsPlayerDataInTheDataFolder) {
     const kelvarin::RunSummary summary = kelvarin::RunHeadless(options);
     EXPECT_TRUE(summary.ok) << summary.error;
     EXPECT_EQ(kelvarin::FormatSummary(summary),
-              "frames=5 scene=Level level=0 mode=MISSION wave=0 score=0 kills=0 coins=0 lives=1 result=playing");
+              "frames=5 scene=Level level=0 mode=MISSION wave=0 score=0 kills=0 coins=0 lives=1 result=playing end=none");
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(options.dataDir) / "prefs.db"));
+}
+
+TEST(HeadlessRun, SeedAlsoSeedsTheShuffle) {
+    engine::Console::SetEcho(false);
+    kelvarin::RunOptions options;
+    options.frames = 1;
+    options.dataDir = FreshDir("kelvarin-app", false).string();
+    options.seed = 7;
+    ASSERT_TRUE(kelvarin::RunHeadless(options).ok);
+    engine::SystemRandom expected(7);
+    EXPECT_EQ(Kivo::rng().Next(1 << 30), expected.Next(1 << 30));
+}
+
+// The level templates' scripts are empty until the levels are made: the first level's ends
+// as soon as the level is placed.
+TEST(HeadlessRun, StopAtEndStopsInTheFrameTheScriptEnds) {
+    engine::Console::SetEcho(false);
+    for (bool stop : {true, false}) {
+        kelvarin::RunOptions options;
+        options.frames = 900;
+        options.dataDir = FreshDir("kelvarin-app", false).string();
+        options.battle.level = 1;  // a level whose script holds no wave yet
+        options.invulnerable = true;
+        options.stopAtEnd = stop;
+        const kelvarin::RunSummary summary = kelvarin::RunHeadless(options);
+        ASSERT_TRUE(summary.ok) << summary.error;
+        EXPECT_EQ(summary.end, "level");
+        if (stop) {
+            EXPECT_LT(summary.frames, 900);
+        } else {
+            EXPECT_EQ(summary.frames, 900);
+        }
+    }
 }
 
 TEST(HeadlessRun, UnknownSceneEndsTheRunWithAReason) {

@@ -31,7 +31,10 @@ protected:
     }
 
     // Loads "Level"; its objects have had their creation steps, Start comes with the next Step.
-    void LoadBattle() { ASSERT_NE(LoadScene("Level"), nullptr); }
+    void LoadBattle() {
+        scriptEndsAtLoad_ = engine::Console::Count(engine::LogLevel::Log, " End all waves");
+        ASSERT_NE(LoadScene("Level"), nullptr);
+    }
 
     void StepSeconds(float seconds) { Step(static_cast<int>(seconds * 60.0f + 0.5f)); }
 
@@ -42,6 +45,15 @@ protected:
     engine::GameObject* PlacedLevel() const {
         return engine::GameObject::Find("Level_" + GameUtils::currentLevelName + "(Clone)");
     }
+    // The level template was placed: its copy is there, or its wave script already ran out
+    // of waves and took the copy away.
+    bool LevelPlaced() const {
+        return PlacedLevel() != nullptr ||
+               engine::Console::Count(engine::LogLevel::Log, " End all waves") > scriptEndsAtLoad_;
+    }
+
+private:
+    std::size_t scriptEndsAtLoad_ = 0;
 };
 
 }  // namespace battle_testing

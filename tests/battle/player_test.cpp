@@ -162,7 +162,7 @@ TEST_F(PlayerTest, NoOwnedShipRunsTheBattleWithoutAShip) {
     StepSeconds(5.0f);
     EXPECT_EQ(player()->GetNumOfPlayer(), 0);
     EXPECT_EQ(ship(), nullptr);
-    EXPECT_NE(PlacedLevel(), nullptr);
+    EXPECT_TRUE(LevelPlaced());
     battle()->PlayerActiveMaxPowerBuff();
     battle()->PlayerChangeWeapon(1);
     StepSeconds(6.0f);

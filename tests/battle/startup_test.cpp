@@ -49,7 +49,7 @@ TEST_F(StartupTest, MissionTimelineWithAndWithoutTheShipSelectBooster) {
             EXPECT_EQ(InputManager::Instance->CanControlPermission, row.steering) << row.at;
             EXPECT_EQ(ship()->canShoot, row.shooting) << row.at;
             EXPECT_EQ(!ship()->canTakeDamage, row.invulnerable) << row.at;
-            EXPECT_EQ(PlacedLevel() != nullptr, row.placed) << row.at;
+            EXPECT_EQ(LevelPlaced(), row.placed) << row.at;
         }
         EXPECT_EQ(Lines(engine::LogLevel::Log, "======================> drop ship 0").size(), booster ? 1u : 0u);
     }
@@ -151,17 +151,17 @@ TEST_F(StartupTest, EndlessResumeStoresTheCeilingLevelAndGoesOnCountingWaves) {
 TEST_F(StartupTest, EndlessStepsOfOneZoneKeepItsEnemyDatabase) {
     GameUtils::gameMode = GameplayGameMode::ENDLESS;
     BrackleDataManager::Endless_reset = true;
+    // Every later step draws level 1 (zone 1).
+    auto endless = engine::Resources::Load<EndlessDatabase>("Data/Levels/EndlessDatabase");
+    for (auto& step : endless->levelSteps) step.steps = {1};
     LoadBattle();
-    StepSeconds(1.2f);  // the first step plays the easy level of zone 1
+    // The first step plays the easy level of zone 1.
+    ASSERT_TRUE(StepUntil([&] { return battle()->_endless_totalLevel >= 1; }, 120));
     EXPECT_EQ(Lines(engine::LogLevel::Log, "new zone type").size(), 1u);
     const auto zoneDB = GameplayController::currentEnemiesZoneDB;
     ASSERT_NE(zoneDB, nullptr);
-    // The second step draws from step 1 of the table: levels 0, 1 (zone 1) or 6 (zone 2).
-    auto endless = engine::Resources::Load<EndlessDatabase>("Data/Levels/EndlessDatabase");
-    endless->levelSteps[1].steps = {1};
-    StepSeconds(6.0f);
-    battle()->CallEndLevel();
-    StepSeconds(1.2f);
+    // Its wave script has no waves: it ends the level, and the second step begins.
+    ASSERT_TRUE(StepUntil([&] { return battle()->_endless_totalLevel >= 2; }, 600));
     EXPECT_EQ(battle()->_endless_totalLevel, 2);
     EXPECT_EQ(Lines(engine::LogLevel::Log, "same zone type").size(), 1u);
     EXPECT_EQ(GameplayController::currentEnemiesZoneDB, zoneDB);
@@ -257,7 +257,7 @@ TEST_F(StartupTest, BadContentIsLoggedAndTheBattleGoesOn) {
     EXPECT_EQ(GameplayController::currentEnemiesZoneDB, nullptr);
     EXPECT_EQ(ErrorCount("has no ship template: left out"), 1u);
     EXPECT_EQ(player()->GetNumOfPlayer(), 1);
-    EXPECT_NE(PlacedLevel(), nullptr);
+    EXPECT_TRUE(LevelPlaced());
 }
 
 TEST_F(StartupTest, ThePlayerLayerMeetsEnemiesTheirBulletsAndItemsOnly) {

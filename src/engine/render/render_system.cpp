@@ -282,6 +282,7 @@ void RenderSystem::RenderFrame() {
     }
     stats_.liveRenderers = static_cast<int>(live.size());
     UpdateVisibility(live);
+    if (!drawing_ && PendingCaptures().empty()) return;
 
     // Handlers may have switched renderers off; drawing checks each again.
     struct Key {

@@ -98,6 +98,10 @@ public:
 
     // Visibility, messages, drawing and presenting of one frame.
     void RenderFrame();
+    // Off: frames from now on work out visibility (and send its messages) but draw and
+    // present nothing, unless game code asked for a screenshot; the latest frame stays the
+    // last one drawn. Headless runs draw only the frames they save.
+    void SetDrawing(bool draw) { drawing_ = draw; }
 
     // The latest screen frame (bottom row first). Black until a camera draws to the screen.
     // A frame drawn on the graphics card is read back the first time it is asked for.
@@ -135,6 +139,7 @@ private:
     std::vector<std::vector<std::uint32_t>> tiles_;  // item indices per tile, in drawing order
     std::vector<std::vector<DrawItem>> screenItems_;  // per screen camera, for the card
     bool gpuFrame_ = false;
+    bool drawing_ = true;
     mutable bool frameRead_ = true;  // frame_ holds the card's latest frame
 };
 

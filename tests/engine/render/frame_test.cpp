@@ -37,6 +37,24 @@ TEST_F(RenderFrameTest, SpriteCoversItsBoxAndTheBackgroundShowsElsewhere) {
     EXPECT_TRUE(Near(Pixel(60, 75), {0, 0, 255, 255}));
 }
 
+TEST_F(RenderFrameTest, FramesWithDrawingOffOnlyWorkOutVisibility) {
+    MakeMainCamera(Color(0, 0, 1, 1));
+    SpriteRenderer* red = MakeSprite("red", Color(1, 0, 0, 1), {1, 1, 0}, 2.0f);
+    render().SetDrawing(false);
+    Step();
+    EXPECT_TRUE(red->isVisible());
+    EXPECT_EQ(render().stats().visibleRenderers, 1);
+    EXPECT_EQ(render().stats().draws, 0);
+    EXPECT_FALSE(Near(Pixel(60, 60), {255, 0, 0, 255}));
+    red->transform()->SetPosition({100, 0, 0});
+    Step();
+    EXPECT_FALSE(red->isVisible());
+    render().SetDrawing(true);
+    red->transform()->SetPosition({1, 1, 0});
+    Step();
+    EXPECT_TRUE(Near(Pixel(60, 60), {255, 0, 0, 255}));
+}
+
 TEST_F(RenderFrameTest, TintFlipAndHalfAlphaBlend) {
     MakeMainCamera(Color(0, 0, 0, 1));
     SpriteRenderer* r = MakeSprite("white", Color(1, 1, 1, 1), {0, 0, 0}, 2.0f);
