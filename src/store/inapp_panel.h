@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "battle/game_scene.h"
 #include "core/base_scene.h"
 #include "core/messages.h"
 #include "core/ui_helpers.h"
@@ -51,7 +52,7 @@ private:
     engine::Ref<InappController> inappController_;
 };
 
-class InappPanel : public BaseSubPanel {
+class InappPanel : public BaseSubPanel, public IStorePanel {
     ENGINE_BEHAVIOUR(InappPanel, BaseSubPanel)
 public:
     using InappTab = HomeMessages::InappMessage::InappTab;
@@ -65,7 +66,7 @@ public:
     std::vector<engine::Ref<ButtonChangeObject>> buttonsToggle;  // COIN, PACK, ITEM
 
     InappTab TabToOpen() const { return tabToOpen_; }
-    void SetTabToOpen(InappTab tab) { tabToOpen_ = tab; }
+    void SetTabToOpen(InappTab tab) override { tabToOpen_ = tab; }
 
     void Awake() override;
     void Start() override;
