@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/purchase_aids.h"
 #include "core/game_mode.h"
 
 namespace kelvarin {
@@ -43,6 +44,7 @@ struct RunOptions {
     std::optional<std::uint32_t> seed;  // empty: seeded from the system
     std::filesystem::path inputScript;  // empty: none
     std::vector<Screenshot> screenshots;
+    PurchaseOptions purchase;
 };
 
 struct RunSummary {

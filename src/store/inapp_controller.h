@@ -100,6 +100,13 @@ class InappController : public engine::Behaviour,
 
     engine::Routine HandleNewSceneLoaded() override { co_return; }
 
+    static void DeclareMethods(engine::MethodRegistrar<InappController>& m) {
+        m("BuyCoin", &InappController::BuyCoin);
+        m("BuyShip", &InappController::BuyShip);
+        m("BuySaleProduct", &InappController::BuySaleProduct);
+        m("RestorePurchases", &InappController::RestorePurchases);
+    }
+
     void VisitFields(engine::FieldVisitor& v) override {
         Behaviour::VisitFields(v);
         v("inAppdatabase", inAppdatabase);

@@ -244,10 +244,12 @@ TEST_F(GrantTest, RestartKeepsReceiptsAndGrantsPendingOnce) {
     Buy(front, "ship5");
     Buy(front, "combo2");
     Buy(front, "coin1");
-    Purchasing::QueueAnswer(Purchasing::Answer::Wait);
-    front->BuyCoin("coin3");
-    Frame(3);
     engine::Object::DestroyImmediate(front->gameObject());
+    // A purchase stored just before the process died.
+    std::string text = *engine::DataFolder::ReadText(Purchasing::kPurchasesFile);
+    const std::string pending = R"(, {"id": "T9", "product": "com.tamsel.kelvarin.coin3", "type": "Consumable", "finished": false}]})";
+    text.replace(text.rfind(']'), std::string::npos, pending);
+    ASSERT_TRUE(engine::DataFolder::WriteText(Purchasing::kPurchasesFile, text));
 
     engine::Prefs::Install(std::make_unique<engine::SqlitePrefStore>(prefsPath));
     front = StartedFront();

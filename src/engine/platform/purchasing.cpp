@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <tuple>
 #include <nlohmann/json.hpp>
 
@@ -88,7 +89,7 @@ public:
 
     // The listener's products that the price table knows, in registration order.
     std::vector<Product> Products(const std::vector<ProductDefinition>& definitions) const {
-        const std::vector<Transaction> stored = ReadTransactions();
+        std::optional<std::vector<Transaction>> stored;  // read once a receipt could matter
         std::vector<Product> products;
         for (const ProductDefinition& d : definitions) {
             std::optional<ProductMetadata> metadata = Metadata(d.id);
@@ -96,7 +97,8 @@ public:
             Product p{.id = d.id, .type = d.type, .metadata = std::move(*metadata)};
             p.availableToPurchase = std::ranges::find(settings.unavailable, d.id) == settings.unavailable.end();
             if (d.type != ProductType::Consumable) {
-                for (const Transaction& t : stored) {
+                if (!stored) stored = ReadTransactions();
+                for (const Transaction& t : *stored) {
                     if (t.productId == d.id && t.finished) GiveReceipt(p, t.transactionID);
                 }
             }
@@ -168,9 +170,7 @@ public:
             waiting.push_back({t.transactionID, std::move(bought)});
             return;
         }
-        platform_detail::DeferBy(settings.delayPumps, [this, bought = std::move(bought), answer, reason] {
-            Resolve(bought, answer, reason);
-        });
+        AnswerLater(settings.delayPumps, bought, answer, reason);
     }
 
     void Resolve(const Product& bought, Answer answer, PurchaseFailureReason reason) {
@@ -214,12 +214,25 @@ public:
         WriteTransactions(now);
     }
 
+    // Purchases this process still waits to answer are not paid for yet; every other
+    // unfinished one is (an earlier process stored it, or the game answered it pending).
     void ReplayUnfinished() {
         for (const Transaction& t : ReadTransactions()) {
-            if (t.finished) continue;
-            std::erase_if(waiting, [&](const WaitingPurchase& w) { return w.transactionID == t.transactionID; });
+            if (t.finished || answering.contains(t.transactionID) ||
+                std::ranges::any_of(waiting, [&](const WaitingPurchase& w) { return w.transactionID == t.transactionID; })) {
+                continue;
+            }
             platform_detail::DeferBy(1, [this, id = t.transactionID] { Deliver(id); });
         }
+    }
+
+    // Answers `bought` in a later pump; until then a start does not deliver it again.
+    void AnswerLater(int pumps, const Product& bought, Answer answer, PurchaseFailureReason reason) {
+        answering.insert(bought.transactionID);
+        platform_detail::DeferBy(pumps, [this, bought, answer, reason] {
+            answering.erase(bought.transactionID);
+            Resolve(bought, answer, reason);
+        });
     }
 
     void Fail(const Product& product, PurchaseFailureReason reason) {
@@ -299,6 +312,7 @@ public:
     ServiceSettings settings;
     std::deque<std::pair<Answer, PurchaseFailureReason>> queued;
     std::deque<WaitingPurchase> waiting;
+    std::set<std::string> answering;  // transactions with an answer on its way
     Hooks hooks;
     std::function<void(const Product&)> deferredListener_;
 
@@ -429,9 +443,7 @@ bool AnswerOldest(Answer answer, PurchaseFailureReason failReason) {
     if (service.waiting.empty() || answer == Answer::Wait) return false;
     WaitingPurchase oldest = std::move(service.waiting.front());
     service.waiting.pop_front();
-    platform_detail::DeferBy(1, [&service, bought = std::move(oldest.product), answer, failReason] {
-        service.Resolve(bought, answer, failReason);
-    });
+    service.AnswerLater(1, oldest.product, answer, failReason);
     return true;
 }
 
