@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -148,8 +150,11 @@ std::string ModeName(GameplayGameMode mode) {
 // Shared by both drivers once the systems exist: the input script and the start scene.
 // False with `summary` filled in when the run cannot start.
 bool Prepare(const RunOptions& options, Runtime& runtime, engine::InputScript script,
-             RunSummary& summary) {
+             std::vector<ScriptedAnswer> answers, RunSummary& summary) {
     if (!script.events.empty()) runtime.input->SetScript(std::move(script));
+    SetUpPurchaseService(options.purchase);
+    AddPurchaseHook(runtime.engine, options.purchase, std::move(answers));
+    AddPurchaseSheet();
     ApplyBattleStart(options.battle);
     const std::string scene = StartScene(options);
     if (!engine::SceneManager::LoadScene(scene)) {
@@ -210,15 +215,27 @@ void Finish(RunSummary& summary) {
     summary.end = EndName(WaveScriptWatch::reached);
 }
 
+// The input script with its purchase answers taken out.
+bool ReadScript(const std::filesystem::path& file, engine::InputScript& script, std::vector<ScriptedAnswer>& answers,
+                std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read the input script " + file.string();
+        return false;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string name = file.string();
+    return TakePurchaseLines(text, name, answers, &error) && engine::ParseInputScript(text, name, script, &error);
+}
+
 // Shared by both drivers before anything opens: the input script (read first, so a bad one
 // ends the run before a window appears or player data is touched), the seed and the player's
 // data, held in `lock` for the rest of the run. False with `summary` filled in when the run
 // cannot start.
-bool StartProcess(const RunOptions& options, engine::InputScript& script,
+bool StartProcess(const RunOptions& options, engine::InputScript& script, std::vector<ScriptedAnswer>& answers,
                   std::optional<engine::DataFolderLock>& lock, RunSummary& summary) {
     summary.scene = StartScene(options);
-    if (!options.inputScript.empty() &&
-        !engine::LoadInputScript(options.inputScript, script, &summary.error)) {
+    if (!options.inputScript.empty() && !ReadScript(options.inputScript, script, answers, summary.error)) {
         summary.ok = false;
         return false;
     }
@@ -259,11 +276,12 @@ RunSummary RunHeadless(const RunOptions& options) {
     // A headless run never touches the network.
     engine::Http::SetOffline(true);
     engine::InputScript script;
+    std::vector<ScriptedAnswer> answers;
     std::optional<engine::DataFolderLock> dataLock;
-    if (!StartProcess(options, script, dataLock, summary)) return summary;
+    if (!StartProcess(options, script, answers, dataLock, summary)) return summary;
     {
         Runtime runtime(false, engine::MakeOffscreenBackend());
-        if (Prepare(options, runtime, std::move(script), summary)) {
+        if (Prepare(options, runtime, std::move(script), std::move(answers), summary)) {
             const int frames = options.frames.value_or(kDefaultHeadlessFrames);
             BattleAids aids(options.battle);
             bool aided = false;
@@ -287,8 +305,9 @@ RunSummary RunHeadless(const RunOptions& options) {
 RunSummary RunWindow(const RunOptions& options) {
     RunSummary summary;
     engine::InputScript script;
+    std::vector<ScriptedAnswer> answers;
     std::optional<engine::DataFolderLock> dataLock;
-    if (!StartProcess(options, script, dataLock, summary)) return summary;
+    if (!StartProcess(options, script, answers, dataLock, summary)) return summary;
     std::string error;
     auto backend = engine::MakeWindowBackend(engine::WindowSettings{}, &error);
     if (!backend) {
@@ -302,7 +321,7 @@ RunSummary RunWindow(const RunOptions& options) {
         settings.launchUrls = true;
         engine::Platform::Configure(settings);
         Runtime runtime(true, std::move(backend));
-        if (Prepare(options, runtime, std::move(script), summary)) {
+        if (Prepare(options, runtime, std::move(script), std::move(answers), summary)) {
             // The window driver is the one place that reads a real clock: it hands each
             // frame's elapsed seconds to the engine and paces frames to the target rate.
             // Frames are due on a fixed schedule (each one period after the last due time,

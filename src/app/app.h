@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/purchase_aids.h"
 #include "core/game_mode.h"
 
 namespace kelvarin {
@@ -49,6 +50,7 @@ struct RunOptions {
     std::vector<Screenshot> screenshots;
     bool invulnerable = false;  // the player's ships take no damage
     bool stopAtEnd = false;     // stop when the level's script ends or its boss wave starts
+    PurchaseOptions purchase;
 };
 
 struct RunSummary {

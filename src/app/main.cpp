@@ -43,7 +43,18 @@ int main(int argc, char** argv) {
     cli.add_flag("--invulnerable", options.invulnerable, "Battle: the player's ships take no damage");
     cli.add_flag("--stop-at-end", options.stopAtEnd,
                  "Battle: stop when the level's waves are over or its boss wave starts");
+    std::string iapService, iapAnswer;
+    cli.add_option("--iap-service", iapService, "Purchase service: up, down or silent")
+        ->check(CLI::IsMember({"up", "down", "silent"}));
+    cli.add_option("--iap-answer", iapAnswer, "Purchase answers: complete, cancel, fail or wait (20 frames later)")
+        ->check(CLI::IsMember({"complete", "cancel", "fail", "wait"}));
+    cli.add_option("--iap-buy", options.purchase.buy, "Buy this short product id once the store front has started");
+    cli.add_option("--iap-exit-at", options.purchase.exitAt,
+                   "Exit with status 75 right after a purchase is stored (receipt) or answered complete")
+        ->check(CLI::IsMember({"receipt", "complete"}));
     CLI11_PARSE(cli, argc, argv);
+    if (!iapService.empty()) options.purchase.service = engine::EnumTryParse<engine::Purchasing::StartMode>(iapService);
+    if (!iapAnswer.empty()) options.purchase.answer = engine::EnumTryParse<engine::Purchasing::Answer>(iapAnswer);
     if (*seedOption) options.seed = seed;
     if (*framesOption) options.frames = frames;
     if (*sceneOption) options.scene = scene;

@@ -108,7 +108,7 @@ public:
     // The localised price text of a store product by its short id; "?" while unknown.
     virtual std::string GetPrice(std::string_view id) = 0;
     // The price before a sale of `salePercent` percent; "?" while unknown.
-    virtual std::string GetFakePrice(std::string_view id, int salePercent) = 0;
+    virtual std::string GetFakePrice(std::string_view id, float salePercent) = 0;
     // The ship catalogue the store loaded; may be null.
     virtual ShopData* ShipCatalogue() = 0;
 };

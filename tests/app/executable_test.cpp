@@ -16,12 +16,13 @@
 
 namespace {
 
+using kelvarin::testing::Outcome;
+using kelvarin::testing::ReadAll;
+using kelvarin::testing::RunProgram;
+
 std::filesystem::path FreshDir() {
     return kelvarin::testing::FreshDir("kelvarin-exe");
 }
-
-using kelvarin::testing::Outcome;
-using kelvarin::testing::RunProgram;
 
 TEST(Executable, HeadlessRunPrintsItsSummaryAndSucceeds) {
     const auto dir = FreshDir();

@@ -4,6 +4,7 @@
 // reference or resource path that does not resolve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,8 @@
 #include "engine/audio/audio.h"
 #include "engine/render/render.h"
 #include "engine/scene/scene.h"
+#include "store/inapp_controller.h"
+#include "store/inapp_panel.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -84,6 +87,35 @@ TEST_F(ShippedContent, EveryTemplateDataAssetAndSceneLoadsWithoutComplaint) {
         EXPECT_TRUE(loaded) << file.kind << " " << file.path;
         EXPECT_EQ(Lines(engine::LogLevel::Error), std::vector<std::string>{})
             << file.kind << " " << file.path;
+    }
+}
+
+// The store's content sells only what a grant can deliver: catalogue ids unique and known,
+// ships and boosters that resolve, the store front with its ship catalogue, every shop
+// button naming a product, and no sale of 100 % or more.
+TEST_F(ShippedContent, StoreContentSellsOnlyWhatItCanGrant) {
+    auto* front = engine::Resources::Load<InappController>("Store/Prefabs/InappController");
+    ASSERT_NE(front, nullptr);
+    ASSERT_NE(front->shipDB.get(), nullptr);
+    InappPurchaseDatabase* db = front->inAppdatabase.get();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(db->Problems(front->shipDB.get()), std::vector<std::string>{});
+
+    std::vector<std::string> sold = {std::string(InappPurchaseDatabase::REMOVE_ADS_ID)};
+    for (InappItemObject* item : db->allInApp()) sold.push_back(item->ID().substr(kProductPrefix.size() + 1));
+    for (const char* catalogue : {"Data/Shop/Ships", "Data/Shop/Supporters"}) {
+        for (const InfinityItemData& entry : engine::Resources::Load<ShopData>(catalogue)->itemDatas) {
+            if (entry.buyType != InfinityItemData::BuyType::MONEY) continue;
+            bool sellable = false;
+            for (const ShipInappItem& ship : db->shipInappList) sellable = sellable || ship.shipId == entry.IDIAP;
+            EXPECT_TRUE(sellable) << catalogue << " " << entry.itemName << " is sold for money as " << entry.IDIAP;
+        }
+    }
+    auto* panel = engine::Resources::Load<InappPanel>("Store/Prefabs/InappPanel");
+    ASSERT_NE(panel, nullptr);
+    for (const InappCoinItem* button : panel->GetComponentsInChildren<InappCoinItem>(true)) {
+        EXPECT_NE(std::find(sold.begin(), sold.end(), button->inappID), sold.end()) << button->inappID;
+        EXPECT_LT(button->salePercent, 100.0f) << button->inappID;
     }
 }
 

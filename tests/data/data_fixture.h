@@ -45,9 +45,9 @@ class FakeStoreFront : public engine::Behaviour, public IStoreFront {
         auto it = prices.find(std::string(id));
         return it == prices.end() ? "?" : it->second + " $";
     }
-    std::string GetFakePrice(std::string_view id, int salePercent) override {
+    std::string GetFakePrice(std::string_view id, float salePercent) override {
         auto it = prices.find(std::string(id));
-        return it == prices.end() ? "?" : it->second + " -" + std::to_string(salePercent) + "% $";
+        return it == prices.end() ? "?" : it->second + " -" + engine::ToString(salePercent) + "% $";
     }
     ShopData* ShipCatalogue() override { return ships; }
     std::map<std::string, std::string> prices;

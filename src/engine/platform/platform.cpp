@@ -92,9 +92,10 @@ void Record(std::string name, std::vector<std::string> args) {
     state().calls.push_back({std::move(name), std::move(args)});
 }
 
-void Defer(std::function<void()> answer) {
-    const int pumps = std::max(1, state().settings.serviceAnswerPumps);
-    state().deferred.push_back({pumps, std::move(answer)});
+void Defer(std::function<void()> answer) { DeferBy(state().settings.serviceAnswerPumps, std::move(answer)); }
+
+void DeferBy(int pumps, std::function<void()> answer) {
+    state().deferred.push_back({std::max(1, pumps), std::move(answer)});
 }
 
 }  // namespace platform_detail

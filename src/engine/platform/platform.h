@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/base.h"
+
 namespace engine {
 
 struct AppIdentity {
@@ -364,5 +366,214 @@ void QueueShowOutcome(ShowOutcome outcome, bool closedFirst = false);
 // Waits until every event that is due by now has been delivered.
 void WaitIdle();
 }  // namespace MobileAds
+
+// The app store's in-app purchase service. A module and a configuration builder describe the
+// products; Initialize starts the service for a listener, which later hears OnInitialized
+// (with the controller and the Apple-store extension, present on every platform) or
+// OnInitializeFailed. Every answer comes in a later Platform::Pump() and goes to the live
+// listener that started last; a listener must Forget itself before it goes away.
+//
+// Transactions are kept in "purchases.json" of the data folder, so a later run sees what an
+// earlier one bought: a purchase is stored pending before anything is delivered; an answer of
+// Complete from ProcessPurchase finishes it (a finished non-consumable keeps its receipt at
+// every later start), Pending keeps it, and every unfinished transaction goes through
+// ProcessPurchase again, in order, after the next start. The products and prices come from a
+// price table the app hands over; "purchase_service.json" of the data folder, or the test
+// controls, set how the service answers.
+namespace Purchasing {
+inline constexpr std::string_view kPurchasesFile = "purchases.json";
+inline constexpr std::string_view kSettingsFile = "purchase_service.json";
+
+enum class FakeStoreUIMode { Default, StandardUser, DeveloperUser };
+enum class ProductType { Consumable = 0, NonConsumable = 1, Subscription = 2 };
+enum class InitializationFailureReason { PurchasingUnavailable = 0, NoProductsAvailable = 1, AppNotKnown = 2 };
+enum class PurchaseFailureReason { Cancelled, Declined, ProductUnavailable, AlreadyOwned, Unknown };
+enum class PurchaseProcessingResult { Complete, Pending };
+
+struct ProductMetadata {
+    Decimal localizedPrice;
+    std::string localizedPriceString;  // "$0.99"
+    std::string isoCurrencyCode;       // "USD"
+};
+
+struct Product {
+    std::string id;  // the full product id
+    ProductType type = ProductType::Consumable;
+    bool hasReceipt = false;
+    bool availableToPurchase = true;
+    ProductMetadata metadata;
+    std::string receipt;        // empty without a receipt
+    std::string transactionID;  // of the purchase being delivered, else of the receipt
+};
+
+struct ProductDefinition {
+    std::string id;
+    ProductType type = ProductType::Consumable;
+    std::map<std::string, std::string> storeIds;  // store name -> that store's id
+};
+
+// The standard module: its development-store dialog mode is only recorded.
+struct StandardPurchasingModule {
+    FakeStoreUIMode useFakeStoreUIMode = FakeStoreUIMode::Default;
+};
+
+class ConfigurationBuilder {
+public:
+    explicit ConfigurationBuilder(StandardPurchasingModule module) : module_(module) {}
+    ConfigurationBuilder& AddProduct(std::string id, ProductType type,
+                                     std::map<std::string, std::string> storeIds = {});
+    const std::vector<ProductDefinition>& products() const { return products_; }
+    const StandardPurchasingModule& module() const { return module_; }
+    // The Windows-store configuration's mock billing; only recorded.
+    bool useMockBillingSystem = false;
+
+private:
+    StandardPurchasingModule module_;
+    std::vector<ProductDefinition> products_;
+};
+
+class Service;
+
+// What a started service hands its listener; it lives as long as the listener is not
+// forgotten, and a later start of the same listener refreshes it.
+class StoreController {
+public:
+    // The registered products the price table knows, in registration order.
+    const std::vector<Product>& all() const { return products_; }
+    // None for an unknown id.
+    const Product* WithID(std::string_view id) const;
+    // Starts a purchase: the outcome comes through ProcessPurchase or OnPurchaseFailed.
+    void InitiatePurchase(const Product& product);
+    void InitiatePurchase(std::string_view productId);
+
+private:
+    friend class Service;
+    std::vector<Product> products_;
+};
+
+class AppleExtensions {
+public:
+    void RegisterPurchaseDeferredListener(std::function<void(const Product&)> listener);
+    // Replays each non-consumable receipt through ProcessPurchase, then calls back.
+    void RestoreTransactions(std::function<void(bool)> callback);
+};
+
+class StoreListener {
+public:
+    virtual ~StoreListener() = default;
+    virtual void OnInitializeFailed(InitializationFailureReason error) = 0;
+    virtual PurchaseProcessingResult ProcessPurchase(const Product& purchase) = 0;
+    virtual void OnPurchaseFailed(const Product& product, PurchaseFailureReason reason) = 0;
+    virtual void OnInitialized(StoreController* controller, AppleExtensions* extensions) = 0;
+};
+
+// Starts the service for `listener`. A repeat before the answer replaces the pending start,
+// so a listener hears one answer.
+void Initialize(StoreListener* listener, const ConfigurationBuilder& builder);
+void Forget(StoreListener* listener);
+
+// Full id -> price, for every product the store sells (the app's shipped price table).
+struct PriceEntry {
+    std::string price;  // decimal text, "0.99"
+    std::string priceText;
+    std::string isoCode;
+};
+using PriceTable = std::map<std::string, PriceEntry, std::less<>>;
+void SetPriceTable(PriceTable table);
+// A price table file: one object of full id -> {"price", "priceText", "isoCode"}. A file that
+// is missing or does not parse logs one error with its path and gives an empty table.
+PriceTable ReadPriceTable(const std::filesystem::path& path);
+
+enum class StartMode { Up, Down, DownThenUp, Silent };
+enum class Answer { Complete, Cancel, Fail, Wait, Defer };
+
+struct ServiceSettings {
+    StartMode start = StartMode::Up;
+    InitializationFailureReason downReason = InitializationFailureReason::PurchasingUnavailable;
+    int downTimes = 0;  // DownThenUp: starts that fail before one succeeds
+    Answer answer = Answer::Complete;
+    PurchaseFailureReason failReason = PurchaseFailureReason::Declined;
+    int delayPumps = 1;  // pumps before an answer (at least 1)
+    std::vector<std::string> unavailable;
+    PriceTable priceOverrides;
+    bool operator==(const ServiceSettings&) const = default;
+};
+// Reads kSettingsFile when present (a file that does not parse logs one error with its path
+// and counts as absent), else the defaults; tests set them directly.
+void LoadSettings();
+void SetSettings(ServiceSettings settings);
+const ServiceSettings& Settings();
+// The next answers to purchases, oldest first, before the settings' answer.
+void QueueAnswer(Answer answer, PurchaseFailureReason failReason = PurchaseFailureReason::Declined);
+
+// A purchase waiting for its answer (Answer::Wait): what the app's purchase sheet shows.
+struct WaitingPurchase {
+    std::string transactionID;
+    Product product;
+};
+std::optional<WaitingPurchase> OldestWaiting();
+// Answers the oldest waiting purchase; false when none waits.
+bool AnswerOldest(Answer answer, PurchaseFailureReason failReason = PurchaseFailureReason::Cancelled);
+
+// Stored transactions, for tests and the app's run aids.
+struct Transaction {
+    std::string transactionID;
+    std::string productId;
+    ProductType type = ProductType::Consumable;
+    bool finished = false;
+    bool operator==(const Transaction&) const = default;
+};
+std::vector<Transaction> StoredTransactions();
+
+// Run-aid hooks: right after a purchase is stored pending, and right after the listener
+// answered Complete (before the transaction is marked finished).
+struct Hooks {
+    std::function<void(const Transaction&)> afterStored;
+    std::function<void(const Transaction&)> afterCompleteAnswered;
+};
+void SetHooks(Hooks hooks);
+}  // namespace Purchasing
+
+template <>
+struct EnumText<Purchasing::InitializationFailureReason> {
+    using R = Purchasing::InitializationFailureReason;
+    static constexpr EnumEntry<R> entries[] = {
+        {R::PurchasingUnavailable, "PurchasingUnavailable"},
+        {R::NoProductsAvailable, "NoProductsAvailable"},
+        {R::AppNotKnown, "AppNotKnown"}};
+};
+template <>
+struct EnumText<Purchasing::PurchaseFailureReason> {
+    using R = Purchasing::PurchaseFailureReason;
+    static constexpr EnumEntry<R> entries[] = {{R::Cancelled, "Cancelled"},
+                                               {R::Declined, "Declined"},
+                                               {R::ProductUnavailable, "ProductUnavailable"},
+                                               {R::AlreadyOwned, "AlreadyOwned"},
+                                               {R::Unknown, "Unknown"}};
+};
+template <>
+struct EnumText<Purchasing::ProductType> {
+    using T = Purchasing::ProductType;
+    static constexpr EnumEntry<T> entries[] = {
+        {T::Consumable, "Consumable"}, {T::NonConsumable, "NonConsumable"}, {T::Subscription, "Subscription"}};
+};
+template <>
+struct EnumText<Purchasing::StartMode> {
+    using M = Purchasing::StartMode;
+    static constexpr EnumEntry<M> entries[] = {
+        {M::Up, "up"}, {M::Down, "down"}, {M::DownThenUp, "downThenUp"}, {M::Silent, "silent"}};
+};
+template <>
+struct EnumText<Purchasing::Answer> {
+    using A = Purchasing::Answer;
+    static constexpr EnumEntry<A> entries[] = {
+        {A::Complete, "complete"}, {A::Cancel, "cancel"}, {A::Fail, "fail"}, {A::Wait, "wait"}, {A::Defer, "defer"}};
+};
+template <>
+struct EnumText<Purchasing::FakeStoreUIMode> {
+    using M = Purchasing::FakeStoreUIMode;
+    static constexpr EnumEntry<M> entries[] = {
+        {M::Default, "Default"}, {M::StandardUser, "StandardUser"}, {M::DeveloperUser, "DeveloperUser"}};
+};
 
 }  // namespace engine
