@@ -56,7 +56,7 @@ void ChooseLevelScene::OnDestroy() {
     if (BrackleDataManager::temp_playTime() > 3) BrackleDataManager::SetTemp_playTime(0);
     if (auto* router = Vantorel::ServiceFactory::Instance().Resolve<Vantorel::MessageRouter>(true))
         router->Reset();
-    Vantorel::ServiceFactory::Instance().Reset();
+    GameUtils::EventHandlerReset();
     DataManager::preSceneName = std::string(GameUtils::SceneName::CHOOSE_SCENE);
 }
 

@@ -97,7 +97,7 @@ void HomeScene::Start() {
 void HomeScene::OnDestroy() {
     if (auto* router = Vantorel::ServiceFactory::Instance().Resolve<Vantorel::MessageRouter>(true))
         router->Reset();
-    Vantorel::ServiceFactory::Instance().Reset();
+    GameUtils::EventHandlerReset();
     DataManager::preSceneName = std::string(GameUtils::SceneName::HOME_SCENE);
 }
 

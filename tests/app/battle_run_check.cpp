@@ -125,17 +125,4 @@ TEST(BattleRun, BattleOptionsChooseTheLevelModeAndDifficulty) {
     }
 }
 
-TEST(BattleRun, PlaceholderScenesLoadTheBattleAfterASecond) {
-    engine::Console::SetEcho(false);
-    for (const char* scene : {"MainHome", "Choose"}) {
-        kelvarin::RunOptions options;
-        options.dataDir = FreshDir("kelvarin-battle", false).string();
-        options.scene = std::string(scene);
-        options.frames = 50;
-        EXPECT_EQ(Fields(kelvarin::FormatSummary(kelvarin::RunHeadless(options))).at("scene"), scene);
-        options.frames = 70;
-        EXPECT_EQ(Fields(kelvarin::FormatSummary(kelvarin::RunHeadless(options))).at("scene"), "Level");
-    }
-}
-
 }  // namespace

@@ -27,6 +27,7 @@ class BoxTest : public frontend_testing::FrontendFixture {
 protected:
     void SetUp() override {
         FrontendFixture::SetUp();
+        GameUtils::EventHandlerIni();
         Vantorel::ServiceFactory::Instance().RegisterSingleton<IQuestService>(&quests);
         GameUtils::AddHandler<HomeMessages::InappMessage>(&OnInapp);
         inappRaised = 0;

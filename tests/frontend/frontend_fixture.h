@@ -30,7 +30,6 @@ protected:
         Context::CurrentSelectItem = SelectItemType::ItemType::None;
         LevelPanel::LevelSwitchMode = LevelPanel::LevelSwitchModeType::MANUAL;
         LevelPanel::LevelSwitchClickIndex = 0;
-        GameUtils::EventHandlerIni();
     }
     void TearDown() override {
         input.reset();
