@@ -3,6 +3,7 @@
 // pinned clock (local time is UTC) and the front end's process statics set back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -54,6 +55,10 @@ protected:
         Step();
     }
     std::size_t Logged(std::string_view needle) const { return Lines(engine::LogLevel::Log, needle).size(); }
+    std::size_t LoggedExactly(std::string_view line) const {
+        const auto lines = Lines(engine::LogLevel::Log, line);
+        return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+    }
 
     std::unique_ptr<engine::InputSystem> input;
 };

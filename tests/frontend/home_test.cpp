@@ -350,4 +350,28 @@ TEST_F(HomePanelTest, EndlessStartsAtOnceBelowWaveTwoAndAsksFromIt) {
     EXPECT_EQ(Logged("LoadLevelAsyn Level"), 2u);
 }
 
+TEST_F(HomePanelTest, ShipsALevelUnlockedAreOwnedAndAnnouncedInOneBoxOnce) {
+    BrackleDataManager::SetLevelUnlocked(12, 0);
+    MakePanelScene();
+    panel->Shop_ship.SetPath("Data/Shop/Ships");
+    Step();
+    auto* box = dynamic_cast<ConfirmBigBox*>(BaseBox::currentBaseBox());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->TitleText(), "Unlocked new ships");
+    EXPECT_EQ(box->MessageText(), "You have been unlocked new ships:\n <color=red>LANCER\nWARDEN\n</color>");
+    for (const InfinityItemData& ship : panel->Shop_ship->itemDatas) {
+        if (ship.buyType == InfinityItemData::BuyType::LEVEL) {
+            EXPECT_EQ(ship.checkBuy(), ship.levelUnlock <= 12) << ship.itemName;
+        }
+    }
+    box->OnClickYesButton();
+    engine::DestroyImmediate(scene->gameObject());
+    engine::DestroyImmediate(panel->gameObject());
+
+    MakePanelScene();
+    panel->Shop_ship.SetPath("Data/Shop/Ships");
+    Step();
+    EXPECT_EQ(BaseBox::currentBaseBox(), nullptr);
+}
+
 }  // namespace

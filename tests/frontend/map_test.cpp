@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "core/core_settings.h"
 #include "core/dialog_boxes.h"
+#include "core/messages.h"
 #include "data/account_store.h"
 #include "data/progress_store.h"
 #include "engine/base/base.h"
@@ -264,6 +265,124 @@ TEST_F(MapTest, TheRatePromptWaitsForFourWinsAndLevelEleven) {
         while (BaseBox::currentBaseBox() != nullptr) BaseBox::currentBaseBox()->CloseCurrentBox();
         engine::DestroyImmediate(panel->gameObject());
     }
+}
+
+// ---- the map scene
+
+class MapSceneTest : public MapTest {
+protected:
+    Pelluna::ChooseLevelScene* MakeScene() {
+        scene = MakeWith<Pelluna::ChooseLevelScene>("ChooseLevelScene");
+        scene->LevelPanel = MakePanel();
+        engine::GameObject* shop = MakeObject("Shop");
+        shop->SetActive(false);
+        scene->InappPanel = shop->AddComponent<InappPanel>();
+        engine::GameObject* trial = MakeObject("Trial");
+        trial->SetActive(false);
+        scene->TryShipPanel = trial->AddComponent<TryShipPanel>();
+        scene->Panel_GIM = MakeWith<GiftInMapPanel>("MapGift");
+        scene->Panel_dailySale = MakeObject("DailySale");
+        scene->Panel_dailySale->SetActive(false);
+        return scene;
+    }
+    static void Ready() {
+        HomeMessages::ReadyPlayGameMessage message;
+        GameUtils::RaiseMessage(message);
+    }
+    Pelluna::ChooseLevelScene* scene = nullptr;
+};
+
+TEST_F(MapSceneTest, StartsCountOnlyPastTheThirdLevelAndTheFourthGoesThroughTheTrial) {
+    SetProgress(0, 2, 0);
+    MakeScene();
+    Step();
+    EXPECT_FALSE(scene->Panel_GIM->gameObject()->activeSelf());  // no map gift to claim
+    Ready();
+    EXPECT_EQ(BrackleDataManager::temp_playTime(), 0);
+    EXPECT_EQ(Logged("SelectItemBox confirm Buy"), 1u);
+    EXPECT_EQ(Logged("LoadLevelAsyn Level"), 1u);
+    engine::DestroyImmediate(scene->gameObject());
+
+    BrackleDataManager::SetLevelUnlocked(3, 0);
+    BrackleDataManager::SetTemp_playTime(2);
+    MakeScene();
+    Step();
+    Ready();  // the third counted start: straight into battle
+    EXPECT_EQ(BrackleDataManager::temp_playTime(), 3);
+    EXPECT_EQ(Logged("LoadLevelAsyn Level"), 2u);
+    EXPECT_EQ(Logged("showFalse"), 0u);
+    Ready();  // the fourth: the box is hidden and the trial offer (none qualifies) starts it
+    EXPECT_EQ(BrackleDataManager::temp_playTime(), 4);
+    EXPECT_EQ(Logged("showFalse"), 1u);
+    EXPECT_EQ(Logged("SelectItemBox confirm Buy"), 3u);
+    EXPECT_EQ(Logged("LoadLevelAsyn Level"), 3u);
+
+    DataManager::preSceneName = "MainHome";
+    engine::DestroyImmediate(scene->gameObject());
+    EXPECT_EQ(BrackleDataManager::temp_playTime(), 0);
+    EXPECT_EQ(DataManager::preSceneName, "Choose");
+}
+
+TEST_F(MapSceneTest, BackClosesAnOpenBoxFirstAndWithNothingCurrentGoesHome) {
+    MakeScene();
+    Step();
+    SelectItemBox::Setup("1-1");
+    Back();
+    EXPECT_EQ(BaseBox::currentBaseBox(), nullptr);
+    EXPECT_EQ(Logged("PRESS FC"), 0u);
+    Back();
+    EXPECT_EQ(Logged("PRESS FC"), 1u);
+    EXPECT_EQ(Logged("LoadLevelAsyn MainHome"), 1u);
+}
+
+TEST_F(MapSceneTest, BackFromTheTrialOfferOnlyClosesIt) {
+    MakeScene();
+    Step();
+    scene->TryShipPanel->gameObject()->SetActive(true);
+    Back();
+    EXPECT_FALSE(scene->TryShipPanel->gameObject()->activeSelf());
+    EXPECT_EQ(Logged("try press"), 1u);
+    EXPECT_EQ(Logged("LoadLevelAsyn"), 0u);
+}
+
+TEST_F(MapSceneTest, AfterAShopVisitBackReturnsToTheMapThenLoadsHomeOnce) {
+    MakeScene();
+    Step();
+    int loadingScreens = 0;
+    const auto id = engine::SceneManager::AddSceneLoaded([&](engine::Scene& loaded) {
+        if (loaded.name() == "LoadingScreen") ++loadingScreens;
+    });
+    HomeMessages::InappMessage shop;
+    shop.tab = HomeMessages::InappMessage::InappTab::ITEM;
+    GameUtils::RaiseMessage(shop);
+    EXPECT_TRUE(scene->InappPanel->gameObject()->activeSelf());
+    EXPECT_FALSE(scene->LevelPanel->gameObject()->activeSelf());
+    EXPECT_EQ(scene->InappPanel->gameObject()->GetComponent<InappPanel>()->TabToOpen,
+              HomeMessages::InappMessage::InappTab::ITEM);
+    Back();
+    EXPECT_EQ(LoggedExactly("2"), 1u);
+    EXPECT_TRUE(scene->LevelPanel->gameObject()->activeSelf());
+    EXPECT_EQ(scene->_currentSubPanel.get(), scene->LevelPanel.get());
+    EXPECT_EQ(Logged("LoadLevelAsyn"), 0u);
+
+    Press(engine::KeyCode::Escape);
+    Step(3);
+    EXPECT_EQ(Logged("LoadLevelAsyn MainHome"), 1u);
+    EXPECT_EQ(loadingScreens, 1);
+    engine::SceneManager::RemoveSceneLoaded(id);
+}
+
+TEST_F(MapSceneTest, TheLevelPanelsHomeButtonGoesHomeAndTheShopsReturnsToTheMap) {
+    MakeScene();
+    Step();
+    HomeMessages::InappMessage shop;
+    GameUtils::RaiseMessage(shop);
+    HomeMessages::HomeMessage home;
+    GameUtils::RaiseMessage(home);  // from the shop: back to the level panel
+    EXPECT_TRUE(scene->LevelPanel->gameObject()->activeSelf());
+    EXPECT_EQ(Logged("LoadLevelAsyn"), 0u);
+    panel->OnClickHome();
+    EXPECT_EQ(Logged("LoadLevelAsyn MainHome"), 1u);
 }
 
 // ---- the avatar cache
