@@ -77,17 +77,18 @@ void HomePanel::UpdateMissionBadge() {
 }
 
 void HomePanel::Awake() {
-    if (!Shop_ship) return;
-    Shop_ship->LoadShopData();
+    if (Shop_ship) Shop_ship->LoadShopData();
     UpdateShopBadge();
 
     std::string list;
     int unlocked = 0;
-    for (InfinityItemData& ship : Shop_ship->itemDatas) {
-        if (ship.checkBuy() || !ship.isUnlockedByLevel()) continue;
-        ship.SaveData(true);
-        ++unlocked;
-        list += ship.itemDesc + "\n";
+    if (Shop_ship) {
+        for (InfinityItemData& ship : Shop_ship->itemDatas) {
+            if (ship.checkBuy() || !ship.isUnlockedByLevel()) continue;
+            ship.SaveData(true);
+            ++unlocked;
+            list += ship.itemDesc + "\n";
+        }
     }
     if (unlocked > 0)
         Context::ConfirmBig()->AddMessageYes("Unlocked new ships",

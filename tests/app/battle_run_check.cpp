@@ -73,6 +73,7 @@ TEST(BattleRun, TheShipFliesInAndFollowsTheFinger) {
     kelvarin::RunOptions options;
     options.headless = true;
     options.frames = 480;
+    options.scene = std::string("Level");
     options.dataDir = (dir / "data").string();
     options.seed = 12345;
     options.inputScript = script;
