@@ -2,6 +2,7 @@
 // the choice remembered across openings and visits, and what ConfirmBuy commits.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/messages.h"
 #include "data/account_store.h"
 #include "data/progress_store.h"
+#include "engine/prefs/prefs.h"
 #include "frontend_fixture.h"
 
 namespace {
@@ -290,6 +292,28 @@ TEST_F(BoxTest, ABoxTemplateThatDoesNotLoadGivesNoBox) {
     EXPECT_EQ(SelectItemBox::Setup("1-1"), nullptr);
     EXPECT_EQ(ErrorCount("SelectItemBox: the template"), 1u);
     engine::Resources::SetContentRoot(KELVARIN_CONTENT_DIR);
+}
+
+// Remembers the coins and the bomb count at each save, as the disk would hold them.
+class SnapshotStore : public engine::MemoryPrefStore {
+public:
+    bool Save() override {
+        saved.emplace_back(GetInt("COIN"), GetInt("CONSUME_ITEM_1"));
+        return true;
+    }
+    std::vector<std::pair<int, int>> saved;
+};
+
+TEST_F(BoxTest, ABuyReachesTheDiskInOneSaveWithTheCoinsAndTheUnit) {
+    auto store = std::make_unique<SnapshotStore>();
+    SnapshotStore* disk = store.get();
+    engine::Prefs::Install(std::move(store));
+    BrackleDataManager::SetCoin(2000);
+    SelectItemBox* box = Open();
+    disk->saved.clear();
+    Button(box, ItemType::Bomb)->OnClickBuyAction();
+    ASSERT_FALSE(disk->saved.empty());
+    EXPECT_EQ(disk->saved.front(), std::make_pair(1500, 1));
 }
 
 }  // namespace
