@@ -19,8 +19,8 @@ struct Screenshot {
 };
 
 inline constexpr int kDefaultHeadlessFrames = 600;
-// The start scene without --scene: the battle, until the home hub exists.
-inline constexpr const char* kDefaultScene = "Level";
+// The start scene without --scene: the home hub.
+inline constexpr const char* kDefaultScene = "MainHome";
 inline constexpr const char* kBattleScene = "Level";
 
 // How the battle starts (set before the first scene loads, as the level map would).

@@ -73,6 +73,7 @@ TEST(BattleRun, TheShipFliesInAndFollowsTheFinger) {
     kelvarin::RunOptions options;
     options.headless = true;
     options.frames = 480;
+    options.scene = std::string("Level");
     options.dataDir = (dir / "data").string();
     options.seed = 12345;
     options.inputScript = script;
@@ -122,19 +123,6 @@ TEST(BattleRun, BattleOptionsChooseTheLevelModeAndDifficulty) {
         EXPECT_EQ(fields.at("scene"), c.wantScene);
         EXPECT_EQ(fields.at("level"), c.level);
         EXPECT_EQ(fields.at("mode"), c.mode);
-    }
-}
-
-TEST(BattleRun, PlaceholderScenesLoadTheBattleAfterASecond) {
-    engine::Console::SetEcho(false);
-    for (const char* scene : {"MainHome", "Choose"}) {
-        kelvarin::RunOptions options;
-        options.dataDir = FreshDir("kelvarin-battle", false).string();
-        options.scene = std::string(scene);
-        options.frames = 50;
-        EXPECT_EQ(Fields(kelvarin::FormatSummary(kelvarin::RunHeadless(options))).at("scene"), scene);
-        options.frames = 70;
-        EXPECT_EQ(Fields(kelvarin::FormatSummary(kelvarin::RunHeadless(options))).at("scene"), "Level");
     }
 }
 

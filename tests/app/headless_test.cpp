@@ -20,7 +20,7 @@ TEST(HeadlessRun, StepsTheStartSceneAndKeepsPlayerDataInTheDataFolder) {
     const kelvarin::RunSummary summary = kelvarin::RunHeadless(options);
     EXPECT_TRUE(summary.ok) << summary.error;
     EXPECT_EQ(kelvarin::FormatSummary(summary),
-              "frames=5 scene=Level level=0 mode=MISSION wave=0 score=0 kills=0 coins=0 lives=1 result=playing end=none");
+              "frames=5 scene=MainHome level=0 mode=MISSION wave=0 score=0 kills=0 coins=0 lives=0 result=playing end=none");
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(options.dataDir) / "prefs.db"));
 }
 

@@ -68,9 +68,15 @@ TEST_F(ShipCatalogueTest, ShippedCataloguesResolveEveryPathTheyName) {
         all = SelectItemType::SetFlag(all, ref->itemType);
     }
     for (ItemType kind :
-         {ItemType::Bomb, ItemType::Upgrade, ItemType::Life, ItemType::ShipSelect}) {
+         {ItemType::Bomb, ItemType::Upgrade, ItemType::Max, ItemType::Life, ItemType::UpTo5}) {
         EXPECT_TRUE(SelectItemType::HasFlag(all, kind)) << engine::EnumToString(kind);
     }
+    // The list holds the boosters; the change-ship item stands apart in the booster box.
+    EXPECT_FALSE(SelectItemType::HasFlag(all, ItemType::ShipSelect));
+    const auto changeShip = Load<SelectItemType>("Data/Items/ChangeShip");
+    ASSERT_TRUE(changeShip);
+    EXPECT_EQ(changeShip->itemType, ItemType::ShipSelect);
+    EXPECT_NE(changeShip->sprite.get(), nullptr);
 }
 
 // Whatever the player may buy with coins costs something: ships and supporters sold for

@@ -15,7 +15,7 @@ TEST(FrontendSharedSwitches, PanelsAndTheLayersBelowSeeOneValue) {
     EXPECT_EQ(TryShipPanel::ID_ShipInTry, -1);
 
     FrontendShared::levelSwitchMode = FrontendShared::LevelSwitchMode::AUTONEXT;
-    EXPECT_EQ(LevelPanel::LevelSwitchMode, LevelPanel::SwitchMode::AUTONEXT);
+    EXPECT_EQ(LevelPanel::LevelSwitchMode, LevelPanel::LevelSwitchModeType::AUTONEXT);
     LevelPanel::LevelSwitchClickIndex = 7;
     EXPECT_EQ(FrontendShared::levelSwitchClickIndex, 7);
 }
