@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,9 +79,9 @@ int BirdClusters(const std::filesystem::path& png, int minPixels) {
     return clusters;
 }
 
-TEST(EnemiesRun, TheFirstLevelsGroupsFlyInAndTheSummaryCountsKills) {
-    engine::Console::SetEcho(false);
-    const auto dir = FreshDir("kelvarin-enemies", false);
+// One headless run of the first level (each test case runs in a process of its own: a run
+// leaves static state behind).
+std::map<std::string, std::string> RunFirstLevel(const std::filesystem::path& dir, std::optional<int> power) {
     std::filesystem::create_directories(dir);
     kelvarin::RunOptions options;
     options.headless = true;
@@ -88,14 +89,28 @@ TEST(EnemiesRun, TheFirstLevelsGroupsFlyInAndTheSummaryCountsKills) {
     options.dataDir = (dir / "data").string();
     options.seed = 7;
     options.battle.level = 0;
+    options.battle.power = power;
     options.screenshots = {{420, dir / "420.png"}};
     const kelvarin::RunSummary summary = kelvarin::RunHeadless(options);
-    ASSERT_TRUE(summary.ok) << summary.error;
+    EXPECT_TRUE(summary.ok) << summary.error;
+    return Fields(kelvarin::FormatSummary(summary));
+}
 
+// At frame 420 the unpowered ship has left at least three birds in the upper two thirds.
+TEST(EnemiesRun, TheFirstLevelsGroupsFlyIn) {
+    engine::Console::SetEcho(false);
+    const auto dir = FreshDir("kelvarin-enemies", false);
+    const auto fields = RunFirstLevel(dir, std::nullopt);
+    EXPECT_TRUE(fields.contains("kills"));
     EXPECT_GE(BirdClusters(dir / "420.png", 150), 3);
-    const auto fields = Fields(kelvarin::FormatSummary(summary));
+}
+
+// At power 10 the birds die as they pass the ship's fire: the summary counts the kills.
+TEST(EnemiesRun, APoweredShipKillsAtLeastFive) {
+    engine::Console::SetEcho(false);
+    const auto fields = RunFirstLevel(FreshDir("kelvarin-enemies-powered", false), 10);
     ASSERT_TRUE(fields.contains("kills"));
-    EXPECT_GE(std::stoi(fields.at("kills")), 0);
+    EXPECT_GE(std::stoi(fields.at("kills")), 5);
 }
 
 }  // namespace
