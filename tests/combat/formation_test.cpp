@@ -9,6 +9,7 @@
 #include "combat/enemies.h"
 #include "combat/enemy_move_controller.h"
 #include "combat/enemy_house_controller.h"
+#include "idle_group.h"
 #include "engine/scene/scene.h"
 #include "support/engine_fixture.h"
 
@@ -21,17 +22,6 @@ using Rule = enum EnemyHouseController::MoveOnHouseRule;
 
 class FormationTest : public engine::testing::EngineFixture {
 protected:
-    // A group that stays (it holds a start path and an id) and spawns nothing while a test runs.
-    static EnemyMoveController* IdleGroup(GameObject* object) {
-        object->SetActive(false);
-        auto* group = object->AddComponent<EnemyMoveController>();
-        group->startMoveNodesData.pathArray = PointList({{0, 0, 0}, {0, 1, 0}});
-        group->startMoveNodesData.delay = 1000.0f;
-        group->enemieIdsOnWave = {1};
-        group->houseAssetPosition = {0};
-        object->SetActive(true);
-        return group;
-    }
     void SetUp() override {
         EngineFixture::SetUp();
         root_ = std::filesystem::temp_directory_path() /

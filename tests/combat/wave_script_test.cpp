@@ -8,6 +8,7 @@
 #include "combat/boss_controller.h"
 #include "combat/enemy_move_controller.h"
 #include "combat/enemy_house_controller.h"
+#include "idle_group.h"
 #include "combat/golden_bird.h"
 #include "combat/showers.h"
 #include "combat/wave_contain_manager.h"
@@ -57,17 +58,6 @@ struct Messages {
 
 class WaveScriptTest : public engine::testing::EngineFixture {
 protected:
-    // A group that stays (it holds a start path and an id) and spawns nothing while a test runs.
-    static EnemyMoveController* IdleGroup(GameObject* object) {
-        object->SetActive(false);
-        auto* group = object->AddComponent<EnemyMoveController>();
-        group->startMoveNodesData.pathArray = PointList({{0, 0, 0}, {0, 1, 0}});
-        group->startMoveNodesData.delay = 1000.0f;
-        group->enemieIdsOnWave = {1};
-        group->houseAssetPosition = {0};
-        object->SetActive(true);
-        return group;
-    }
     void SetUp() override {
         EngineFixture::SetUp();
         GameUtils::EventHandlerIni();
