@@ -5,6 +5,7 @@
 #include "core/config.h"
 #include "data/account_store.h"
 #include "data/progress_store.h"
+#include "store/billing_log.h"
 
 namespace Debug = engine::Debug;
 namespace Purchasing = engine::Purchasing;
@@ -87,16 +88,7 @@ void InappBox::OnInitializeFailed(Purchasing::InitializationFailureReason error)
     for (std::size_t i = 0; i < listItem.size() && i < packs.size(); ++i) {
         if (InappItem* item = listItem[i].get()) item->SetInfo(packs[i].id, static_cast<float>(packs[i].gold), packs[i].price, true);
     }
-    Debug::Log("Billing failed to initialize!");
-    switch (error) {
-        case Purchasing::InitializationFailureReason::PurchasingUnavailable: Debug::Log("Billing disabled!"); break;
-        case Purchasing::InitializationFailureReason::NoProductsAvailable:
-            Debug::Log("No products available for purchase!");
-            break;
-        case Purchasing::InitializationFailureReason::AppNotKnown:
-            Debug::LogError("Is your App correctly uploaded on the relevant publisher console?");
-            break;
-    }
+    LogBillingInitializeFailure(error);
     HideLoading();
 }
 

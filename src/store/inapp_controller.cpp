@@ -7,6 +7,7 @@
 #include "core/dialog_boxes.h"
 #include "core/waiting_box.h"
 #include "core/yielders.h"
+#include "store/billing_log.h"
 
 namespace Debug = engine::Debug;
 namespace Purchasing = engine::Purchasing;
@@ -89,16 +90,7 @@ void InappController::OnInitialized(Purchasing::StoreController* controller, Pur
 }
 
 void InappController::OnInitializeFailed(Purchasing::InitializationFailureReason error) {
-    Debug::Log("Billing failed to initialize!");
-    switch (error) {
-        case Purchasing::InitializationFailureReason::PurchasingUnavailable: Debug::Log("Billing disabled!"); break;
-        case Purchasing::InitializationFailureReason::NoProductsAvailable:
-            Debug::Log("No products available for purchase!");
-            break;
-        case Purchasing::InitializationFailureReason::AppNotKnown:
-            Debug::LogError("Is your App correctly uploaded on the relevant publisher console?");
-            break;
-    }
+    LogBillingInitializeFailure(error);
 }
 
 void InappController::OnPurchaseFailed(const Product& product, Purchasing::PurchaseFailureReason reason) {
