@@ -1,7 +1,7 @@
 // Every template, data asset and scene shipped under content/ loads in a program that links
 // the game as the executable does, with no registration call: a class that content names and
 // no linked library declares shows up here as an "unknown class" error, as does a field,
-// reference or resource path that does not resolve.
+// reference or resource path that does not resolve, and a field no class reads as a warning.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,6 +86,10 @@ TEST_F(ShippedContent, EveryTemplateDataAssetAndSceneLoadsWithoutComplaint) {
         }
         EXPECT_TRUE(loaded) << file.kind << " " << file.path;
         EXPECT_EQ(Lines(engine::LogLevel::Error), std::vector<std::string>{})
+            << file.kind << " " << file.path;
+        // The loader's warnings (a field no class reads, for one) mean content says what
+        // nothing does.
+        EXPECT_EQ(Lines(engine::LogLevel::Warning, "Resources: "), std::vector<std::string>{})
             << file.kind << " " << file.path;
     }
 }
