@@ -206,7 +206,10 @@ void HomePanel::OnClickRate() {
 }
 
 void HomePanel::OnClickWelcomePack() {
-    // The store front of this build sells nothing yet: the product is never available.
+    if (inappController && inappController->IsAvaiable("com.tamsel.kelvarin.remove_ads")) {
+        inappController->BuyCoin("remove_ads");
+        return;
+    }
     Context::Confirm()->AddMessageYes("Internet connection!", "Please check your internet connection!", nullptr, {},
                                       "Yes");
 }

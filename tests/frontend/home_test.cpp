@@ -2,15 +2,19 @@
 // panel's badges, countdown, new-ship notice, endless start and quit box.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/dialog_boxes.h"
 #include "core/messages.h"
 #include "data/account_store.h"
 #include "data/progress_store.h"
+#include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
 #include "frontend/home_panel.h"
 #include "frontend/meta_panels.h"
 #include "frontend/try_ship_panel.h"
 #include "frontend_fixture.h"
+#include "store/inapp_controller.h"
 #include "store/inapp_panel.h"
 
 namespace {
@@ -382,6 +386,39 @@ TEST_F(HomePanelTest, ShipsALevelUnlockedAreOwnedAndAnnouncedInOneBoxOnce) {
     panel->Shop_ship.SetPath("Data/Shop/Ships");
     Step();
     EXPECT_EQ(BaseBox::currentBaseBox(), nullptr);
+}
+
+// Before the purchase service has started the pack asks for the network; once it has, the
+// ad-free product is bought by its short id.
+TEST_F(HomePanelTest, TheWelcomePackBuysTheAdFreeProductOnceTheStoreHasStarted) {
+    const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "kelvarin-home-welcome-pack";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    engine::DataFolder::SetRoot(root);
+    engine::Purchasing::SetPriceTable(
+        engine::Purchasing::ReadPriceTable(engine::Resources::FilePath("Store/PriceTable", ".json")));
+    MakePanelScene();
+    engine::GameObject* store = LoadTemplate("Store/Prefabs/InappController");
+    ASSERT_NE(store, nullptr);
+    panel->inappController = engine::Instantiate(store)->GetComponent<InappController>();
+
+    panel->OnClickWelcomePack();
+    auto* box = dynamic_cast<ConfirmBox*>(BaseBox::currentBaseBox());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->TitleText(), "Internet connection!");
+    EXPECT_EQ(box->MessageText(), "Please check your internet connection!");
+    box->OnClickYesButton();
+    EXPECT_TRUE(engine::Platform::CallsNamed("PurchaseStart").empty());
+
+    ASSERT_TRUE(StepUntil([&] {
+        engine::Platform::Pump();
+        return panel->inappController->IsInitialized();
+    }));
+    panel->OnClickWelcomePack();
+    const auto bought = engine::Platform::CallsNamed("PurchaseStart");
+    ASSERT_EQ(bought.size(), 1u);
+    EXPECT_EQ(bought[0].args[0], "com.tamsel.kelvarin.remove_ads");
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace
