@@ -277,6 +277,27 @@ TEST_F(MapTest, TheRatePromptWaitsForFourWinsAndLevelEleven) {
     }
 }
 
+// The shipped map's background is drawn from its mode's material, so the scroll that follows
+// the current node moves that material's texture.
+TEST_F(MapTest, TheShippedMapsBackgroundScrollsWithTheCurrentNode) {
+    SetProgress(0, 9, 0);
+    ASSERT_NE(LoadScene("Choose"), nullptr);
+    Step();
+    auto* quad = engine::FindObjectOfType<QuadMove>();
+    ASSERT_NE(quad, nullptr);
+    ASSERT_NE(quad->material, nullptr);
+    EXPECT_NE(quad->material->mainTexture(), nullptr);
+    auto* shipped = engine::FindObjectOfType<LevelPanel>();
+    ASSERT_NE(shipped, nullptr);
+    shipped->JumpToWarpIndex(0);
+    const float first = quad->material->mainTextureOffset().y;
+    shipped->JumpToWarpIndex(9);
+    const float later = quad->material->mainTextureOffset().y;
+    EXPECT_NE(first, later);
+    EXPECT_GE(later, 0.0f);
+    EXPECT_LT(later, 1.0f);
+}
+
 // ---- the map scene
 
 class MapSceneTest : public MapTest {
