@@ -43,8 +43,9 @@ std::uint32_t BoxGrid::Bucket(Cell c) const {
     return (h ^ (h >> 15)) & mask_;
 }
 
-void BoxGrid::Build(const std::vector<b2AABB>& boxes) {
+void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uint8_t>& kinds) {
     boxes_ = &boxes;
+    kinds_ = &kinds;
     // Cells twice the mean box size: a box then covers one to four cells.
     double size = 0.0;
     std::size_t counted = 0;
@@ -72,7 +73,7 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes) {
         first_[i] = lo;
         placed_.push_back(i);
         for (std::int32_t y = lo.y; y <= hi.y; ++y) {
-            for (std::int32_t x = lo.x; x <= hi.x; ++x) scratch_.push_back({i, {x, y}});
+            for (std::int32_t x = lo.x; x <= hi.x; ++x) scratch_.push_back({i, {x, y}, kinds[i]});
         }
     }
 
@@ -86,6 +87,18 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes) {
     items_.resize(scratch_.size());
     fill_.assign(starts_.begin(), starts_.end() - 1);
     for (const Item& it : scratch_) items_[fill_[Bucket(it.cell)]++] = it;
+    // Within a bucket: by cell, then kind, then box (a box is in a cell once, so the order is
+    // total and the same on every run).
+    auto before = [](const Item& a, const Item& b) {
+        if (a.cell.y != b.cell.y) return a.cell.y < b.cell.y;
+        if (a.cell.x != b.cell.x) return a.cell.x < b.cell.x;
+        if (a.kind != b.kind) return a.kind < b.kind;
+        return a.box < b.box;
+    };
+    for (std::uint32_t b = 0; b < buckets; ++b) {
+        if (starts_[b + 1] - starts_[b] > 1)
+            std::sort(items_.begin() + starts_[b], items_.begin() + starts_[b + 1], before);
+    }
 }
 
 }  // namespace engine::physics_detail

@@ -7,6 +7,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -14,13 +15,21 @@ namespace engine::physics_detail {
 
 class BoxGrid {
 public:
-    // Rebuilds over `boxes`; a box's index is its id in the callbacks. Boxes that are not
-    // finite are left out (they overlap nothing).
-    void Build(const std::vector<b2AABB>& boxes);
+    // The kinds of box two can pair: bit k of row j says kind j pairs with kind k (the rows
+    // are symmetric). Crowds of one kind that never pair with itself (a hail of bullets) then
+    // cost nothing.
+    static constexpr std::size_t kKinds = 64;
+    using PairTable = std::array<std::uint64_t, kKinds>;
 
-    // Calls fn(i, j) once for every two boxes that overlap (edges included), i != j.
+    // Rebuilds over `boxes`, of kinds `kinds` (each below kKinds, one per box); a box's index
+    // is its id in the callbacks. Boxes that are not finite are left out (they overlap
+    // nothing).
+    void Build(const std::vector<b2AABB>& boxes, const std::vector<std::uint8_t>& kinds);
+
+    // Calls fn(i, j) once for every two boxes that overlap (edges included), i != j, whose
+    // kinds pair in `table`.
     template <class F>
-    void ForEachPair(F&& fn) const;
+    void ForEachPair(const PairTable& table, F&& fn) const;
 
     // Calls fn(i) once for every box that overlaps `box`.
     template <class F>
@@ -33,6 +42,7 @@ private:
     struct Item {
         std::uint32_t box;
         Cell cell;
+        std::uint8_t kind;
     };
     // The cell range a box covers, or false when it covers too many cells (a huge box, kept
     // in `big_` and tested against everything).
@@ -40,43 +50,67 @@ private:
     std::uint32_t Bucket(Cell c) const;
     static bool Overlap(const b2AABB& a, const b2AABB& b);
 
+    static bool Pairs(const PairTable& table, std::uint8_t a, std::uint8_t b) {
+        return (table[a] >> b) & 1u;
+    }
+
     const std::vector<b2AABB>* boxes_ = nullptr;
+    const std::vector<std::uint8_t>* kinds_ = nullptr;
     float inverseCell_ = 1.0f;
     std::uint32_t mask_ = 0;
     std::vector<Cell> first_;             // per box: its lowest cell (a pair's owner cell test)
     std::vector<std::uint32_t> placed_;   // the boxes in cells, in no list of big ones
     std::vector<std::uint32_t> big_;
     std::vector<std::uint32_t> starts_;   // per bucket, into items_ (one past the end last)
-    std::vector<Item> items_;             // grouped by bucket
+    std::vector<Item> items_;             // grouped by bucket, each bucket by cell, then kind
     std::vector<Item> scratch_;
     std::vector<std::uint32_t> fill_;
 };
 
 template <class F>
-void BoxGrid::ForEachPair(F&& fn) const {
+void BoxGrid::ForEachPair(const PairTable& table, F&& fn) const {
     const std::vector<b2AABB>& boxes = *boxes_;
+    const std::vector<std::uint8_t>& kinds = *kinds_;
     // Two boxes share every cell their overlap covers; the pair is reported from the cell
     // holding the overlap's lowest corner only.
-    for (std::size_t b = 0; b + 1 < starts_.size(); ++b) {
-        for (std::uint32_t i = starts_[b]; i < starts_[b + 1]; ++i) {
-            const Item& p = items_[i];
-            const Cell& fp = first_[p.box];
-            for (std::uint32_t j = i + 1; j < starts_[b + 1]; ++j) {
-                const Item& q = items_[j];
-                if (q.cell.x != p.cell.x || q.cell.y != p.cell.y) continue;  // another cell
-                const Cell& fq = first_[q.box];
-                if (std::max(fp.x, fq.x) != p.cell.x || std::max(fp.y, fq.y) != p.cell.y) continue;
-                if (Overlap(boxes[p.box], boxes[q.box])) fn(p.box, q.box);
-            }
+    auto visit = [&](const Item& p, const Item& q) {
+        const Cell& fp = first_[p.box];
+        const Cell& fq = first_[q.box];
+        if (std::max(fp.x, fq.x) != p.cell.x || std::max(fp.y, fq.y) != p.cell.y) return;
+        if (Overlap(boxes[p.box], boxes[q.box])) fn(p.box, q.box);
+    };
+    auto sameCell = [](const Item& a, const Item& b) { return a.cell.x == b.cell.x && a.cell.y == b.cell.y; };
+    const std::uint32_t end = static_cast<std::uint32_t>(items_.size());
+    // A bucket holds its cells one after another and each cell its kinds one after another:
+    // runs of one kind meet other runs of the cell only where the table lets them pair.
+    for (std::uint32_t runStart = 0; runStart < end;) {
+        const Item& head = items_[runStart];
+        std::uint32_t runEnd = runStart + 1;
+        while (runEnd < end && items_[runEnd].kind == head.kind && sameCell(items_[runEnd], head)) ++runEnd;
+        if (Pairs(table, head.kind, head.kind)) {
+            for (std::uint32_t i = runStart; i < runEnd; ++i)
+                for (std::uint32_t j = i + 1; j < runEnd; ++j) visit(items_[i], items_[j]);
         }
+        for (std::uint32_t otherStart = runEnd; otherStart < end && sameCell(items_[otherStart], head);) {
+            const std::uint8_t kind = items_[otherStart].kind;
+            std::uint32_t otherEnd = otherStart + 1;
+            while (otherEnd < end && items_[otherEnd].kind == kind && sameCell(items_[otherEnd], head)) ++otherEnd;
+            if (Pairs(table, head.kind, kind)) {
+                for (std::uint32_t i = runStart; i < runEnd; ++i)
+                    for (std::uint32_t j = otherStart; j < otherEnd; ++j) visit(items_[i], items_[j]);
+            }
+            otherStart = otherEnd;
+        }
+        runStart = runEnd;
     }
     for (std::size_t k = 0; k < big_.size(); ++k) {
         const std::uint32_t a = big_[k];
         for (const std::uint32_t o : placed_) {
-            if (Overlap(boxes[a], boxes[o])) fn(a, o);
+            if (Pairs(table, kinds[a], kinds[o]) && Overlap(boxes[a], boxes[o])) fn(a, o);
         }
         for (std::size_t m = k + 1; m < big_.size(); ++m) {
-            if (Overlap(boxes[a], boxes[big_[m]])) fn(a, big_[m]);
+            const std::uint32_t b = big_[m];
+            if (Pairs(table, kinds[a], kinds[b]) && Overlap(boxes[a], boxes[b])) fn(a, b);
         }
     }
 }

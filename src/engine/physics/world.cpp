@@ -654,6 +654,7 @@ void World::RefreshGrid() {
     const std::size_t n = gridFixtures_.size();
     gridBoxes_.resize(n);
     gridShapes_.resize(n);
+    gridKinds_.resize(n);
     constexpr std::size_t kAhead = 8;  // the records are scattered: fetched some entries ahead
     for (std::size_t i = 0; i < n; ++i) {
         if (i + 2 * kAhead < n) __builtin_prefetch(gridFixtures_[i + 2 * kAhead].fixture);
@@ -668,8 +669,9 @@ void World::RefreshGrid() {
         const b2Transform& xf = f.fixture->GetBody()->GetTransform();
         shape->ComputeAABB(&gridBoxes_[i], xf, 0);
         gridShapes_[i] = {f.rec, body, shape, &xf, f.rec->layer, f.rec->trigger, body->gridOnly};
+        gridKinds_[i] = GridKind(f.rec->layer, f.rec->trigger);
     }
-    grid_.Build(gridBoxes_);
+    grid_.Build(gridBoxes_, gridKinds_);
     for (BodyRec* b : staleBodies_) b->stale = false;
     staleBodies_.clear();
 }
@@ -697,9 +699,33 @@ bool World::CollidesWith(int layerA, int layerB) const {
            1u;
 }
 
+std::uint8_t World::GridKind(int layer, bool trigger) {
+    return static_cast<std::uint8_t>(((static_cast<unsigned>(layer) & 31u) << 1) | (trigger ? 1u : 0u));
+}
+
+// A prefilter only: the kinds whose boxes may pair either way round; each pair found is still
+// tested in full.
+BoxGrid::PairTable World::GridPairs() const {
+    BoxGrid::PairTable table{};
+    for (int a = 0; a < 32; ++a) {
+        for (int b = 0; b < 32; ++b) {
+            if (!CollidesWith(a, b)) continue;
+            // Two solids that code moves never touch.
+            for (const bool triggerA : {false, true})
+                for (const bool triggerB : {false, true})
+                    if (triggerA || triggerB) {
+                        const std::uint8_t ka = GridKind(a, triggerA), kb = GridKind(b, triggerB);
+                        table[ka] |= std::uint64_t{1} << kb;
+                        table[kb] |= std::uint64_t{1} << ka;
+                    }
+        }
+    }
+    return table;
+}
+
 void World::FindGridOverlaps() {
     RefreshGrid();
-    grid_.ForEachPair([this](std::uint32_t i, std::uint32_t j) {
+    grid_.ForEachPair(GridPairs(), [this](std::uint32_t i, std::uint32_t j) {
         const GridShape& a = gridShapes_[i];
         const GridShape& b = gridShapes_[j];
         if (a.body == b.body) return;

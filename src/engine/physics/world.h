@@ -193,6 +193,9 @@ public:
 private:
     bool CollidesWith(const ColliderRec& a, const ColliderRec& b) const;
     bool CollidesWith(int layerA, int layerB) const;
+    // A grid box's kind: its layer and whether it is a trigger.
+    static std::uint8_t GridKind(int layer, bool trigger);
+    BoxGrid::PairTable GridPairs() const;
     BodyRec* NewBody(Rigidbody2D* rb, Transform* follow, b2BodyType type);
     void FreeBody(BodyRec* body);
     BodyRec* NearestBody(Collider2D* c) const;
@@ -242,6 +245,7 @@ private:
     std::vector<FixtureRef> gridFixtures_;
     std::vector<b2AABB> gridBoxes_;
     std::vector<GridShape> gridShapes_;
+    std::vector<std::uint8_t> gridKinds_;
     std::vector<FixtureRef> dynamicFixtures_;
     BoxGrid grid_;
     bool fixturesChanged_ = true;
