@@ -84,11 +84,18 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
     starts_.assign(buckets + 1, 0);
     for (const Item& it : scratch_) ++starts_[Bucket(it.cell) + 1];
     for (std::uint32_t b = 0; b < buckets; ++b) starts_[b + 1] += starts_[b];
+    // Scattered in kind order, each bucket holds its items by kind and box; a bucket shared by
+    // several cells (a hash collision) is sorted by cell too.
+    std::array<std::uint32_t, kKinds + 1> kindStarts{};
+    for (const Item& it : scratch_) ++kindStarts[it.kind + 1u];
+    for (std::size_t k = 0; k < kKinds; ++k) kindStarts[k + 1] += kindStarts[k];
+    byKind_.resize(scratch_.size());
+    for (const Item& it : scratch_) byKind_[kindStarts[it.kind]++] = it;
     items_.resize(scratch_.size());
     fill_.assign(starts_.begin(), starts_.end() - 1);
-    for (const Item& it : scratch_) items_[fill_[Bucket(it.cell)]++] = it;
-    // Within a bucket: by cell, then kind, then box (a box is in a cell once, so the order is
-    // total and the same on every run).
+    for (const Item& it : byKind_) items_[fill_[Bucket(it.cell)]++] = it;
+    // The order within a bucket: by cell, then kind, then box (a box is in a cell once, so the
+    // order is total and the same on every run).
     auto before = [](const Item& a, const Item& b) {
         if (a.cell.y != b.cell.y) return a.cell.y < b.cell.y;
         if (a.cell.x != b.cell.x) return a.cell.x < b.cell.x;
@@ -96,8 +103,9 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
         return a.box < b.box;
     };
     for (std::uint32_t b = 0; b < buckets; ++b) {
-        if (starts_[b + 1] - starts_[b] > 1)
-            std::sort(items_.begin() + starts_[b], items_.begin() + starts_[b + 1], before);
+        const auto from = items_.begin() + starts_[b], to = items_.begin() + starts_[b + 1];
+        if (to - from > 1 && !std::is_sorted(from, to, before))
+            std::sort(from, to, before);
     }
 }
 

@@ -64,6 +64,7 @@ private:
     std::vector<std::uint32_t> starts_;   // per bucket, into items_ (one past the end last)
     std::vector<Item> items_;             // grouped by bucket, each bucket by cell, then kind
     std::vector<Item> scratch_;
+    std::vector<Item> byKind_;
     std::vector<std::uint32_t> fill_;
 };
 
