@@ -284,6 +284,12 @@ void RenderSystem::RenderFrame() {
     UpdateVisibility(live);
     if (!drawing_ && PendingCaptures().empty()) return;
 
+    // A backend that draws no screen still fills the pictures of render-texture cameras.
+    const std::vector<Camera*> cameras = Camera::allCameras();
+    const bool drawsAny = backend_->drawsScreen() || std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) {
+                              return c->targetTexture() != nullptr;
+                          });
+
     // Handlers may have switched renderers off; drawing checks each again.
     struct Key {
         int layer, order;
@@ -292,11 +298,13 @@ void RenderSystem::RenderFrame() {
         Renderer* r;
     };
     std::vector<Key> keys;
-    keys.reserve(live.size());
-    for (Renderer* r : live) {
-        if (!IsLive(r)) continue;
-        keys.push_back({SortingLayer::GetLayerValueFromID(r->sortingLayerID()), r->sortingOrder(),
-                        r->transform()->position().z, r->serial(), r});
+    if (drawsAny) {
+        keys.reserve(live.size());
+        for (Renderer* r : live) {
+            if (!IsLive(r)) continue;
+            keys.push_back({SortingLayer::GetLayerValueFromID(r->sortingLayerID()), r->sortingOrder(),
+                            r->transform()->position().z, r->serial(), r});
+        }
     }
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
@@ -312,7 +320,7 @@ void RenderSystem::RenderFrame() {
     // cameras, whose pictures they may show.
     const bool onGpu = backend_->gpu() != nullptr;
     std::vector<Camera*> screenCameras;
-    for (Camera* camera : Camera::allCameras()) {
+    for (Camera* camera : cameras) {
         if (!camera->targetTexture()) screenCameras.push_back(camera);
         if (!onGpu || camera->targetTexture()) DrawCamera(*camera, sorted);
     }
