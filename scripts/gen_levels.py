@@ -13,7 +13,6 @@ shipped; it checks what it writes (strength rising, kinds by zone, paths inside 
 and stops with a message when a rule is broken.
 """
 import json
-import math
 import random
 from pathlib import Path
 
@@ -164,6 +163,8 @@ class Level:
         self.dances, self.fallouts, self.grids = [], [], []
         self.formations = 0
         self.counter = 0
+        self.script_path = "WaveScript"
+        self.wave_path = ""  # the main wave being written, for the formations' references
 
     def unique(self, base):
         self.counter += 1
@@ -288,14 +289,13 @@ class Level:
             "waveEvent": "CALLBOSSSTART", "bossType": kind, "delayShow": 1.0, "timeToNextAction": 2.0}}]}
 
 
-def ids_for(level, pool, n, rng):
+def ids_for(pool, n, rng):
     return [rng.choice(pool) for _ in range(n)]
 
 
 def build(zone, number, name, boss, endless=False, extra=0):
     rng = random.Random(f"{name}")
     lv = Level(zone, number, name, rng)
-    lv.script_path = "WaveScript"
     main_count = 7 if endless else MAIN_WAVES[number - 1]
     # Kinds this level flies freely: the zone's own, heavier ones from its middle levels on.
     light = [1, 2, 3]
@@ -316,15 +316,14 @@ def build(zone, number, name, boss, endless=False, extra=0):
     waves = []
     formation_waves = {1, 3, 5, 7} if main_count > 6 else {1, 3, 5}
     golden_level = {1: 2, 2: 4, 3: 5}[zone]
-    global_index = [(zone - 1) * 6 + number - 1 + (18 if endless else 0)]
+    # Dances and fall-outs run on through the game from level to level.
+    index = (zone - 1) * 6 + number - 1 + (18 if endless else 0)
 
     def next_dance():
-        k = len(lv.dances)
-        return DANCES[(global_index[0] * 2 + k) % len(DANCES)]
+        return DANCES[(index * 2 + len(lv.dances)) % len(DANCES)]
 
     def next_fallout():
-        k = len(lv.fallouts)
-        return "ChasePlayer" if (global_index[0] + k) % 3 == 1 else "ByPath"
+        return "ChasePlayer" if (index + len(lv.fallouts)) % 3 == 1 else "ByPath"
 
     def next_grid():
         return grid_order[lv.formations % len(grid_order)]
@@ -336,14 +335,14 @@ def build(zone, number, name, boss, endless=False, extra=0):
         if last and boss:
             subs.append(lv.boss(boss))
             if boss:
-                subs.append(lv.squad([lv.flyer(ids_for(lv, pool, size, rng), "Sweep", 0.0, -1),
-                                      lv.flyer(ids_for(lv, pool, size, rng), "Sweep", 1.5, -1, flip=True)]))
+                subs.append(lv.squad([lv.flyer(ids_for(pool, size, rng), "Sweep", 0.0, -1),
+                                      lv.flyer(ids_for(pool, size, rng), "Sweep", 1.5, -1, flip=True)]))
         elif w == 0:
             # The opening: an S from the left, the mirrored S from the right after a while.
-            first = [1] * size if zone == 1 else ids_for(lv, light, size, rng)
+            first = [1] * size if zone == 1 else ids_for(light, size, rng)
             subs.append(lv.flyer(first, "S", 0.0, 3))
-            subs.append(lv.squad([lv.flyer(ids_for(lv, light, size, rng), "S", 0.0, -1, turnaway=2, flip=True),
-                                  lv.flyer(ids_for(lv, pool, size - 1, rng), "Zig", 3.0, 0)]))
+            subs.append(lv.squad([lv.flyer(ids_for(light, size, rng), "S", 0.0, -1, turnaway=2, flip=True),
+                                  lv.flyer(ids_for(pool, size - 1, rng), "Zig", 3.0, 0)]))
         elif w in formation_waves:
             entries = [["left", "right"], ["loopL", "loopR", "top"], ["sideL", "sideR"], ["top", "left", "right"]][
                 (w + number) % 4]
@@ -351,16 +350,16 @@ def build(zone, number, name, boss, endless=False, extra=0):
             subs.append(lv.formation(next_grid(), next_dance(), next_fallout(), entries, root,
                                      chase_every=1 if number < 4 else 2))
             if number >= 4 or w >= 5:
-                subs.append(lv.squad([lv.flyer(ids_for(lv, pool, size, rng), "Dive", 0.0, 2, flip=w % 2 == 0),
-                                      lv.flyer(ids_for(lv, pool, size, rng), "Spiral", 2.0, 2, flip=w % 2 == 1)]))
+                subs.append(lv.squad([lv.flyer(ids_for(pool, size, rng), "Dive", 0.0, 2, flip=w % 2 == 0),
+                                      lv.flyer(ids_for(pool, size, rng), "Spiral", 2.0, 2, flip=w % 2 == 1)]))
         else:
             path = ["Loop", "Sweep", "Dive", "Spiral", "Arc", "Drop", "Zig"][(w + number + zone) % 7]
             other = ["Arc", "Dive", "Spiral", "S", "Drop", "Loop", "Sweep"][(w + zone) % 7]
             ease = EASES[(w + number) % len(EASES)]
             subs.append(lv.squad([
-                lv.flyer(ids_for(lv, pool, size, rng), path, 0.0, -1, turnaway=1, ease=ease),
-                lv.flyer(ids_for(lv, pool, size, rng), path, 1.2, 3, flip=True, offset_y=0.3, ease=ease)]))
-            subs.append(lv.flyer(ids_for(lv, pool, size + 1, rng), other, 0.5, 4, turnaway=2,
+                lv.flyer(ids_for(pool, size, rng), path, 0.0, -1, turnaway=1, ease=ease),
+                lv.flyer(ids_for(pool, size, rng), path, 1.2, 3, flip=True, offset_y=0.3, ease=ease)]))
+            subs.append(lv.flyer(ids_for(pool, size + 1, rng), other, 0.5, 4, turnaway=2,
                                  flip=(w + number) % 2 == 1, spacing=0.5))
             if not endless and number == golden_level and w == 2:
                 # The zone's golden flight: quick, unarmed, worth chasing.

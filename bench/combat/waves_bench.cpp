@@ -2,16 +2,17 @@
 //
 // BM_LevelPlaythrough: level 3-5 flown to its end as the playthrough test flies it (headless,
 // the autopilot's sweep, power 10, no damage, stopping where the script ends the level).
-// Counters: "game_s" the level's length in game seconds, "wall_s" the run's wall-clock
-// seconds, "speed" game seconds per wall-clock second (real time is 1), "median_frame_us"
-// the median engine step.
+// Counters: "game_s" the level's length in game seconds, "wall_s" the whole run's wall-clock
+// seconds (start-up included), "speed" game seconds per wall-clock second (real time is 1),
+// "steps_speed" the same over the engine steps alone, "median_frame_us" the median step.
 //
-// BM_FormationAround: a formation of 120 enemies of the shipped base template dancing AROUND
-// (one endless yoyo sequence each) while 4 free-flying groups spawn 8 enemies each and fire
-// at the ship, against BM_BareSequences: the same 120 sequences on bare objects, stepped
-// alone. Counters of both: "frame_us" the whole step and "tweens_us" its tween phase; the
-// formation's dance costs its tween phase over the bare one's. Each repetition steps 300
-// frames, and the formation starts 4 new groups at each.
+// BM_FormationAround/1: a formation of 120 enemies of the shipped base template dancing
+// AROUND (one endless yoyo sequence each) while 4 free-flying groups spawn 8 enemies each and
+// fire at the ship; /0 the same frame without the dance. BM_BareSequences: the same 120
+// sequences on bare objects, stepped alone. Counters: "frame_us" the whole step, "tweens_us"
+// its tween phase; the dance costs the tween phase of /1 less that of /0, against the bare
+// sequences' tween phase. Each repetition builds its stage afresh (one engine at a time) and
+// steps it 300 frames.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -85,7 +86,7 @@ struct Battle {
     EnemyHouseController* house = nullptr;
     engine::GameObject* groups = nullptr;
 
-    Battle() {
+    explicit Battle(bool dance) {
         engine::Console::SetEcho(false);
         engine::AddEngineSystems(engine);
         render = std::make_unique<engine::RenderSystem>(engine, engine::MakeNullBackend(540, 960));
@@ -140,12 +141,12 @@ struct Battle {
         }
         formation->SetActive(true);
         engine.Step(kFrame);
-        house->SetEndMove();
+        if (dance) house->SetEndMove();
+        StartGroups();
     }
 
     // Four groups that enter from the sides, cross the view and leave, firing at the ship.
     void StartGroups() {
-        if (groups) engine::Object::Destroy(groups);
         groups = engine::GameObject::Create("Groups");
         for (int k = 0; k < kGroups; ++k) {
             const float side = k % 2 == 0 ? -1.0f : 1.0f;
@@ -168,12 +169,11 @@ struct Battle {
 };
 
 void BM_FormationAround(benchmark::State& state) {
-    static Battle* battle = new Battle();  // kept for the process: the dance goes on
-    battle->StartGroups();
+    Battle battle(state.range(0) != 0);
     Counters counters;
     for (auto _ : state) {
-        battle->engine.Step(kFrame);
-        counters.Add(battle->engine.profile());
+        battle.engine.Step(kFrame);
+        counters.Add(battle.engine.profile());
     }
     counters.Report(state);
 }
@@ -194,17 +194,18 @@ struct Bare {
 };
 
 void BM_BareSequences(benchmark::State& state) {
-    static Bare* bare = new Bare();
+    Bare bare;
     Counters counters;
     for (auto _ : state) {
-        bare->engine.Step(kFrame);
-        counters.Add(bare->engine.profile());
+        bare.engine.Step(kFrame);
+        counters.Add(bare.engine.profile());
     }
     counters.Report(state);
 }
 
 void BM_LevelPlaythrough(benchmark::State& state) {
     constexpr int kFrames = 36000;
+    engine::Console::SetEcho(false);
     const auto dir = std::filesystem::temp_directory_path() / "kelvarin-waves-bench";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -236,11 +237,14 @@ void BM_LevelPlaythrough(benchmark::State& state) {
             state.SkipWithError(summary.error.c_str());
             return;
         }
+        double steps = 0.0;
+        for (double f : frames) steps += f;
         std::nth_element(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(frames.size() / 2), frames.end());
         const double game = static_cast<double>(summary.frames) * kFrame;
         state.counters["game_s"] = game;
         state.counters["wall_s"] = wall;
         state.counters["speed"] = game / wall;
+        state.counters["steps_speed"] = game / steps;
         state.counters["median_frame_us"] = frames[frames.size() / 2] * 1e6;
         state.counters["kills"] = summary.kills;
     }
@@ -249,9 +253,8 @@ void BM_LevelPlaythrough(benchmark::State& state) {
 
 }  // namespace
 
-// The playthrough runs first, before the other benchmarks leave their engines behind.
 BENCHMARK(BM_LevelPlaythrough)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_FormationAround)->Unit(benchmark::kMicrosecond)->Iterations(kFramesPerRepetition)->Repetitions(5);
+BENCHMARK(BM_FormationAround)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(kFramesPerRepetition)->Repetitions(5);
 BENCHMARK(BM_BareSequences)->Unit(benchmark::kMicrosecond)->Iterations(kFramesPerRepetition)->Repetitions(5);
 
 BENCHMARK_MAIN();
