@@ -232,32 +232,6 @@ PATHS = {
 }
 
 
-def group(name, ids, path, delay, budget, extra=None):
-    points = PATHS[path]["points"]
-    fields = {
-        "enemieIdsOnWave": ids, "enemiesSameForWave": False, "maxBulletCanShoot": budget,
-        "shootStartDelay": 1.5, "shootUpdateTime": 0.8, "shootPercent": 60, "speedMove": 2.6,
-        "rotationSpeed": 0.2, "moveOffset": 0.7,
-        "startMoveNodesData": {"delay": delay, "pathArray": points[1:],
-                               "pathType": PATHS[path].get("pathType", "CatmullRom")}}
-    fields.update(extra or {})
-    return {"name": name, "transform": {"position": points[0][:2]},
-            "components": [{"type": "EnemyMoveController", "fields": fields}]}
-
-
-def level():
-    """Level_1-1's script: three free-flyer groups until the wave script fills the levels."""
-    path = CONTENT / "Pindle/Levels/Level_1-1.json"
-    data = json.loads(path.read_text())
-    script = data["children"][0]
-    script["children"] = [
-        group("Left", [1, 1, 1, 1, 1], "1", 0, 3),
-        group("Right", [2, 2, 2, 2, 2], "2", 5, -1, {"numOfTurnaway": 2}),
-        group("Top", [1, 3, 1, 3], "6", 10, 0),
-    ]
-    path.write_text(json.dumps(data, indent=2) + "\n")
-
-
 def scene():
     """The battle scene's enemy wiring: the base enemy, the records in ID order, the destroy
     effect, the enemies' sound source and the named paths."""
@@ -289,7 +263,6 @@ def main():
         kind_content(kind)
     effects()
     base_enemy()
-    level()
     scene()
 
 

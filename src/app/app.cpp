@@ -290,6 +290,7 @@ RunSummary RunHeadless(const RunOptions& options) {
                 runtime.render->SetDrawing(ScreenshotDue(options, frame));
                 HoldInvulnerable(options);
                 runtime.engine.Step(kHeadlessFrameSeconds);
+                if (options.afterFrame) options.afterFrame(runtime.engine.profile().total);
                 if (!aided) aided = aids.Apply();
                 summary.frames = frame;
                 TakeDueScreenshots(options, runtime, frame);

@@ -4,6 +4,7 @@
 // frames, offscreen drawing, no sound device, no network).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ struct RunOptions {
     bool invulnerable = false;  // the player's ships take no damage
     bool stopAtEnd = false;     // stop when the level's script ends or its boss wave starts
     PurchaseOptions purchase;
+    // Told each headless frame's seconds inside the engine's step (benchmarks time runs by it).
+    std::function<void(double)> afterFrame;
 };
 
 struct RunSummary {

@@ -47,7 +47,16 @@ void EnemyMoveController::Awake() {
     if (DataManager::User_isPremium() && dropMaxPowerItem_Premium) dropMaxPowerItem = true;
 }
 
-void EnemyMoveController::Start() { StartRoutine(SpawnRoutine()); }
+void EnemyMoveController::Start() {
+    // A formation group with no slot to fly into would spawn nothing and so never end, and
+    // its wave would wait for it for good.
+    if (houseInfor && (houseInfor->pos.empty() || houseAssetPosition.empty())) {
+        engine::Debug::LogError(name() + ": the formation gives the group no slot; it removes itself");
+        Destroy(gameObject());
+        return;
+    }
+    StartRoutine(SpawnRoutine());
+}
 
 void EnemyMoveController::OnDestroy() {
     CancelInvoke();

@@ -9,7 +9,9 @@
 //
 // A group without start-path points or without enemy ids destroys itself when created, with
 // a warning naming it. A formation group with fewer slot entries than ids is named in an
-// error and spawns one enemy per entry; entries outside the slots are clamped into them.
+// error and spawns one enemy per entry; entries outside the slots are clamped into them. A
+// formation group whose grid has no slot, or which has no slot entry, removes itself at start
+// with an error.
 #include <memory>
 #include <string>
 #include <vector>

@@ -5,28 +5,18 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "app/app.h"
+#include "app/run_aids.h"
 #include "app/temp_dir.h"
 #include "engine/base/base.h"
 #include "engine/render/render.h"
 
 using kelvarin::testing::FreshDir;
+using kelvarin::testing::SummaryFields;
 
 namespace {
-
-// The summary's fields by name.
-std::map<std::string, std::string> Fields(const std::string& line) {
-    std::map<std::string, std::string> fields;
-    std::istringstream in(line);
-    for (std::string word; in >> word;) {
-        const auto eq = word.find('=');
-        if (eq != std::string::npos) fields[word.substr(0, eq)] = word.substr(eq + 1);
-    }
-    return fields;
-}
 
 struct Found {
     int pixels = 0;
@@ -93,7 +83,7 @@ TEST(BattleRun, TheShipFliesInAndFollowsTheFinger) {
     const float dy = following.centre.y - (400.0f + 35.0f);
     EXPECT_LT(std::sqrt(dx * dx + dy * dy), 50.0f) << following.centre.x << "," << following.centre.y;
 
-    const auto fields = Fields(kelvarin::FormatSummary(summary));
+    const auto fields = SummaryFields(kelvarin::FormatSummary(summary));
     EXPECT_EQ(fields.at("scene"), "Level");
     EXPECT_EQ(fields.at("level"), "0");
     EXPECT_EQ(fields.at("mode"), "MISSION");
@@ -119,7 +109,7 @@ TEST(BattleRun, BattleOptionsChooseTheLevelModeAndDifficulty) {
         options.dataDir = FreshDir("kelvarin-battle", false).string();
         options.battle = c.battle;
         options.scene = c.scene;
-        const auto fields = Fields(kelvarin::FormatSummary(kelvarin::RunHeadless(options)));
+        const auto fields = SummaryFields(kelvarin::FormatSummary(kelvarin::RunHeadless(options)));
         EXPECT_EQ(fields.at("scene"), c.wantScene);
         EXPECT_EQ(fields.at("level"), c.level);
         EXPECT_EQ(fields.at("mode"), c.mode);

@@ -5,28 +5,19 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/run_aids.h"
 #include "app/temp_dir.h"
 #include "engine/base/base.h"
 #include "engine/render/render.h"
 
 using kelvarin::testing::FreshDir;
+using kelvarin::testing::SummaryFields;
 
 namespace {
-
-std::map<std::string, std::string> Fields(const std::string& line) {
-    std::map<std::string, std::string> fields;
-    std::istringstream in(line);
-    for (std::string word; in >> word;) {
-        const auto eq = word.find('=');
-        if (eq != std::string::npos) fields[word.substr(0, eq)] = word.substr(eq + 1);
-    }
-    return fields;
-}
 
 // The birds of the first level are red and yellow: warm, saturated pixels.
 bool BirdColour(engine::Color c) { return c.r > 0.6f && c.b < 0.45f && c.r - c.b > 0.35f; }
@@ -93,7 +84,7 @@ std::map<std::string, std::string> RunFirstLevel(const std::filesystem::path& di
     options.screenshots = {{420, dir / "420.png"}};
     const kelvarin::RunSummary summary = kelvarin::RunHeadless(options);
     EXPECT_TRUE(summary.ok) << summary.error;
-    return Fields(kelvarin::FormatSummary(summary));
+    return SummaryFields(kelvarin::FormatSummary(summary));
 }
 
 // At frame 420 the unpowered ship has left at least three birds in the upper two thirds.

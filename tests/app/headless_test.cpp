@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "app/run_aids.h"
 #include "app/temp_dir.h"
 #include "core/kivo.h"
 #include "engine/base/base.h"
@@ -35,26 +36,37 @@ TEST(HeadlessRun, SeedAlsoSeedsTheShuffle) {
     EXPECT_EQ(Kivo::rng().Next(1 << 30), expected.Next(1 << 30));
 }
 
-// The level templates' scripts are empty until the levels are made: the first level's ends
-// as soon as the level is placed.
-TEST(HeadlessRun, StopAtEndStopsInTheFrameTheScriptEnds) {
+// The first level flown by the autopilot at power 10 ends its script after about 5,400
+// frames: with --stop-at-end the run ends in that frame, without it the run goes on. (One run
+// per test case: a run leaves static state behind.)
+kelvarin::RunSummary FlyTheFirstLevel(bool stopAtEnd, int frames) {
     engine::Console::SetEcho(false);
-    for (bool stop : {true, false}) {
-        kelvarin::RunOptions options;
-        options.frames = 900;
-        options.dataDir = FreshDir("kelvarin-app", false).string();
-        options.battle.level = 1;  // a level whose script holds no wave yet
-        options.invulnerable = true;
-        options.stopAtEnd = stop;
-        const kelvarin::RunSummary summary = kelvarin::RunHeadless(options);
-        ASSERT_TRUE(summary.ok) << summary.error;
-        EXPECT_EQ(summary.end, "level");
-        if (stop) {
-            EXPECT_LT(summary.frames, 900);
-        } else {
-            EXPECT_EQ(summary.frames, 900);
-        }
-    }
+    const auto dir = FreshDir("kelvarin-app");
+    kelvarin::RunOptions options;
+    options.frames = frames;
+    options.dataDir = (dir / "data").string();
+    options.seed = 7;
+    options.inputScript = dir / "pilot.txt";
+    options.battle.level = 0;
+    options.battle.power = 10;
+    options.invulnerable = true;
+    options.stopAtEnd = stopAtEnd;
+    if (!kelvarin::testing::WriteAutopilot(frames, options.inputScript)) return {};
+    return kelvarin::RunHeadless(options);
+}
+
+TEST(HeadlessRun, StopAtEndStopsInTheFrameTheScriptEnds) {
+    const kelvarin::RunSummary summary = FlyTheFirstLevel(true, 7000);
+    ASSERT_TRUE(summary.ok) << summary.error;
+    EXPECT_EQ(summary.end, "level");
+    EXPECT_LT(summary.frames, 7000);
+}
+
+TEST(HeadlessRun, WithoutStopAtEndTheRunGoesOnAfterTheScriptEnds) {
+    const kelvarin::RunSummary summary = FlyTheFirstLevel(false, 7000);
+    ASSERT_TRUE(summary.ok) << summary.error;
+    EXPECT_EQ(summary.end, "level");
+    EXPECT_EQ(summary.frames, 7000);
 }
 
 TEST(HeadlessRun, UnknownSceneEndsTheRunWithAReason) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle_fixture.h"
+#include "combat/wave_spawn_manager.h"
 #include "data/content_database.h"
 #include "core/music_manager.h"
 #include "engine/audio/audio.h"
@@ -140,10 +141,8 @@ TEST_F(StartupTest, EndlessResumeStoresTheCeilingLevelAndGoesOnCountingWaves) {
     EXPECT_EQ(GameUtils::currentLevel, -1);
     StepSeconds(1.2f);
     EXPECT_EQ(battle()->_endless_totalLevel, 3) << "replays stored level 3";
-    auto* wave = GameEvent::OnAMainWaveStart::Instance();
-    wave->currentWave = 1;
-    wave->totalWave = 5;
-    GameUtils::RaiseMessage(wave);
+    // The placed level's script has started its first main wave: the count goes on.
+    EXPECT_EQ(GameEvent::OnAMainWaveStart::Instance()->currentWave, 1);
     EXPECT_EQ(battle()->_endless_totalWave, 20);
     EXPECT_EQ(battle()->lastMainWave, 20);
 }
@@ -160,7 +159,12 @@ TEST_F(StartupTest, EndlessStepsOfOneZoneKeepItsEnemyDatabase) {
     EXPECT_EQ(Lines(engine::LogLevel::Log, "new zone type").size(), 1u);
     const auto zoneDB = GameplayController::currentEnemiesZoneDB;
     ASSERT_NE(zoneDB, nullptr);
-    // Its wave script has no waves: it ends the level, and the second step begins.
+    // Its waves are taken away once it is placed: the script ends the level, and the second
+    // step begins.
+    ASSERT_TRUE(StepUntil([&] { return engine::FindObjectOfType<WaveSpawnManager>() != nullptr; }, 600));
+    for (engine::Transform* wave : engine::FindObjectOfType<WaveSpawnManager>()->transform()->children()) {
+        engine::Object::Destroy(wave->gameObject());
+    }
     ASSERT_TRUE(StepUntil([&] { return battle()->_endless_totalLevel >= 2; }, 600));
     EXPECT_EQ(battle()->_endless_totalLevel, 2);
     EXPECT_EQ(Lines(engine::LogLevel::Log, "same zone type").size(), 1u);

@@ -70,6 +70,41 @@ protected:
         return StepUntil([&] { return static_cast<int>(g->enemies_ined.size()) >= n; }, 1200);
     }
     static bool Gone(const engine::Ref<EnemyMoveController>& g) { return g.get() == nullptr; }
+
+    // A formation as the levels build it: the shipped seven-slot line over a map root at
+    // (0, 2) (or none), its group container, one group of seven flying into the slots from
+    // above; no dance.
+    struct Formation {
+        engine::Ref<engine::GameObject> object;
+        EnemyHouseController* house = nullptr;
+        engine::Ref<EnemyMoveController> group;
+    };
+    Formation MakeFormation(bool withMapRoot, const std::function<void(EnemyHouseController&)>& setup) {
+        engine::GameObject* o = MakeObject("formation");
+        o->SetActive(false);
+        auto* house = o->AddComponent<EnemyHouseController>();
+        o->AddComponent<WaveContainManager>();
+        if (withMapRoot) {
+            engine::GameObject* root = MakeObject("mapRoot");
+            root->transform()->SetPosition({0.0f, 2.0f, 0.0f});
+            house->mapRoot = root->transform();
+        }
+        house->StandData.SetPath("Pindle/Levels/Grids/Line");
+        house->MoveOnHouseRule = EnemyHouseController::MoveOnHouseRule::NOTMOVE;
+        EnemyMoveController* g = MakeGroup(
+            [](EnemyMoveController& g) {
+                g.enemieIdsOnWave.assign(7, 1);
+                g.houseAssetPosition = {0, 1, 2, 3, 4, 5, 6};
+                g.startMoveNodesData.pathArray = PointList({{0.0f, 3.5f, 0.0f}});
+                g.moveSameTime = true;
+            },
+            o);
+        g->gameObject()->SetActive(false);  // the formation switches it on
+        house->enemyMove = {g};
+        setup(*house);
+        o->SetActive(true);
+        return {o, house, g};
+    }
 };
 
 // ---- spawning
@@ -345,6 +380,61 @@ TEST_F(GroupTest, AFormationDancesOnlyAfterEveryGroupsFlyIn) {
         engine::Object::Destroy(house->gameObject());
         Step();
     }
+}
+
+// ---- formations
+
+TEST_F(GroupTest, WithoutAMapRootAFormationsGroupFliesFreeAndTheWaveEnds) {
+    Formation f = MakeFormation(false, [](EnemyHouseController&) {});
+    ASSERT_TRUE(WaitForSpawns(f.group.get(), 7));
+    EXPECT_EQ(ErrorCount("MAP ROOT FAIL"), 1u);
+    EXPECT_FALSE(f.group->haveHouse);
+    for (const auto& e : f.group->enemies_ined) EXPECT_FALSE(e->haveHouse);
+    ASSERT_TRUE(StepUntil([&] { return !f.object; }, 600)) << "the free flyers leave and the container ends the wave";
+    EXPECT_EQ(ActiveChildren(enemies->EnemyActive.get()), 0);
+}
+
+TEST_F(GroupTest, AFlyOutLeavesAlongItsPathFlippedOnceAndDespawnsAtItsEnd) {
+    const std::vector<Vector3> path = {{1.0f, 0.0f, 0.0f}, {3.0f, -6.0f, 0.0f}};
+    Formation f = MakeFormation(true, [&](EnemyHouseController& h) {
+        h.flyOuts = {FlyoutInfor{{0, 1, 2, 3, 4, 5, 6}, 10.0f,
+                                 PathData{.delay = 0.5f, .pathArray = PointList(path), .flipX = true}}};
+    });
+    ASSERT_TRUE(WaitForSpawns(f.group.get(), 7));
+    BaseEnemy* first = f.group->enemies_ined[0].get();
+    const std::vector<Vector3> flipped = {{-1.0f, 0.0f, 0.0f}, {-3.0f, -6.0f, 0.0f}};
+    ASSERT_TRUE(StepUntil([&] { return first->currentMovePhase == EnemyMovePhase::EndPhase; }, 600));
+    ASSERT_TRUE(StepUntil([&] { return first->currentPathVector && *first->currentPathVector == flipped; }, 60));
+    EXPECT_EQ(*f.house->flyOuts[0].pathData.pathArray, flipped);
+    ASSERT_TRUE(StepUntil([&] { return !f.object; }, 600));
+    EXPECT_EQ(ActiveChildren(enemies->EnemyActive.get()), 0);
+    EXPECT_EQ(waveClears, 0) << "they left, none was shot down";
+}
+
+TEST_F(GroupTest, AChaseDivesAtTheShipAndBackUntilKilled) {
+    Formation f = MakeFormation(true, [](EnemyHouseController& h) {
+        h.FallOutMode = EnemyHouseController::FallOutMode::ChasePlayer;
+        h.flyOutsChase = {ChaseInfor{3, 0.2f, 0.5f}};
+    });
+    ASSERT_TRUE(WaitForSpawns(f.group.get(), 7));
+    ASSERT_TRUE(StepUntil([&] { return f.group->currentWavePhase == EnemyMovePhase::HousePhase; }, 600));
+    BaseEnemy* diver = f.house->enemies[3].get();
+    BaseEnemy* holder = f.house->enemies[0].get();
+    const Vector3 slot = diver->housePosition;
+    const Vector3 ship = PlayerContainer::Instance->transform()->position();
+    auto near = [](Vector3 a, Vector3 b) { return (a - b).magnitude() < 0.05f; };
+    for (int dive = 0; dive < 3; ++dive) {
+        ASSERT_TRUE(StepUntil([&] { return near(diver->transform()->position(), ship); }, 120)) << dive;
+        ASSERT_TRUE(StepUntil([&] { return near(diver->transform()->position(), slot); }, 120)) << dive;
+    }
+    diver->TakeDamage(1000.0f, true);
+    Step();
+    const Vector3 dead = diver->transform()->position();
+    Step(120);
+    EXPECT_FALSE(diver->gameObject()->activeSelf());
+    EXPECT_EQ(diver->transform()->position(), dead) << "no dive after its death";
+    EXPECT_EQ(holder->transform()->position(), holder->housePosition) << "a slot no entry names holds";
+    EXPECT_TRUE(f.object);
 }
 
 // ---- point lists

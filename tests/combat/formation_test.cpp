@@ -99,7 +99,6 @@ TEST_F(FormationTest, GridParseAndSlotPositions) {
         {"1,,1.", {}, 2, {{0.75f, 0, 0}, {-0.75f, 0, 0}}, {1, 1}},
         {"1,1,.", {}, 2, {{0.75f, 0, 0}, {0, 0, 0}}, {1, 1}},
         {"5.\n6,7.", {1, 2, 3}, 3, {{1, 2.25f, 3}, {1.375f, 1.75f, 3}, {0.625f, 1.75f, 3}}, {5, 6, 7}},
-        {"0,0.", {}, 2, {}, {}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -116,6 +115,23 @@ TEST_F(FormationTest, GridParseAndSlotPositions) {
         EXPECT_EQ(group_->myEnemyHouse.get(), f);
     }
     EXPECT_EQ(ErrorCount(), 0u);
+}
+
+// A grid of holes only, or a group given no slot entry: the group would spawn nothing and
+// never end, so it removes itself, and the formation has nothing to dance.
+TEST_F(FormationTest, AGroupWithoutSlotsRemovesItselfWithAnError) {
+    for (bool holes : {true, false}) {
+        EnemyHouseController* f = Formation(Grid(holes ? "holes" : "row", holes ? "0,0." : "1,1."));
+        if (!holes) group_->houseAssetPosition.clear();
+        engine::Ref<EnemyMoveController> group = group_;
+        Begin(f);
+        Step();
+        EXPECT_FALSE(group) << holes;
+        EXPECT_EQ(f->enemies.size(), holes ? 0u : 2u);
+        EXPECT_EQ(ErrorCount("group: the formation gives the group no slot; it removes itself"), 1u);
+        f->SetEndMove();
+        engine::Console::ClearLines();
+    }
 }
 
 TEST_F(FormationTest, CellThatIsNoNumberStaysASlotWithoutId) {
