@@ -82,6 +82,34 @@ TEST_F(LosePanel, TheHeartBoxAndTheStoreHoldTheCount) {
     EXPECT_EQ(ContinueDigit(), "1");
 }
 
+// Bought in the store that "BUY LIVES" opened: the item pack credits hearts, the heart counter
+// redraws on the purchase message, and the heart continue then pays.
+TEST_F(LosePanel, AnItemPackBoughtFromTheBoxPaysForTheHeartContinue) {
+    engine::Purchasing::SetPriceTable(
+        engine::Purchasing::ReadPriceTable(engine::Resources::FilePath("Store/PriceTable", ".json")));
+    OpenLosePanel();
+    ASSERT_TRUE(StepUntilPumped([] { return InappController::Instance && InappController::Instance->IsInitialized(); }));
+    hud()->hearthItemData->SetAmount(0);
+    hud()->RetryWithHearth();
+    Box()->OnClickNoButton();
+    engine::GameObject* store = hud()->UI_Panel_IAP.get();
+    ASSERT_TRUE(store->activeSelf());
+    EXPECT_TRUE(store->transform()->Find("Pages/ItemPage")->gameObject()->activeSelf()) << "the item tab";
+    store->transform()->Find("Pages/ItemPage/Card1")->GetComponent<InappCoinItem>()->OnClickBuy();
+    ASSERT_TRUE(StepUntilPumped([&] { return hud()->hearthItemData->Amount() > 0; }, 120));
+    const int hearts = hud()->hearthItemData->Amount();
+    ASSERT_GE(hearts, battle()->hearth2replay);
+    Seconds(1.1f);
+    EXPECT_EQ(engine::FindObjectOfType<HearthButtonGUI>()->hearthText->text(), std::to_string(hearts));
+    PressEscape();
+    Frame();
+    EXPECT_FALSE(store->activeSelf());
+    hud()->RetryWithHearth();
+    EXPECT_FALSE(Shown(hud()->Panel_Lose));
+    EXPECT_EQ(hud()->hearthItemData->Amount(), hearts - 1);
+    EXPECT_EQ(battle()->life, 1);
+}
+
 TEST_F(LosePanel, ContinueByCoinsPaysTwoThousand) {
     BrackleDataManager::SetCoin(2000);
     OpenLosePanel();
@@ -157,6 +185,21 @@ TEST_F(LosePanel, AFinishedVideoContinuesTheRun) {
     EXPECT_TRUE(hud()->_isPlayVideoAds);
     EXPECT_EQ(BrackleDataManager::endless_lastBuy(), 1);
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+// A video whose result comes after the lose panel closed (here closed by hand in the frame it
+// started) flies no ship in behind whatever is shown now.
+TEST_F(LosePanel, AResultAfterTheLosePanelClosedIsIgnored) {
+    OpenLosePanel();
+    WaitForAds();
+    hud()->RetryWithVideo();
+    hud()->ActiveLosePanel(false);
+    hud()->ActiveWinPanel(true, false);
+    Seconds(0.5f);
+    EXPECT_EQ(battle()->life, 0);
+    EXPECT_FALSE(hud()->_isPlayVideoAds);
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f) << "the result panel keeps time stopped";
+    EXPECT_EQ(Lines(engine::LogLevel::Warning, "after the lose panel closed").size(), 1u);
 }
 
 TEST_F(LosePanel, NoVideoShowsTheBoxWhoseButtonLetsTheCountRun) {
