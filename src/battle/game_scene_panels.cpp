@@ -49,8 +49,9 @@ void OpenStore(HomeMessages::InappMessage::InappTab tab) {
     GameUtils::RaiseMessage(message);
 }
 
-void ShowNoVideoBox(std::string_view label, Context::OnDeletegateObject onYes = nullptr) {
-    Context::Confirm()->AddMessageYes("No Video", "No video available at the moment!", std::move(onYes), {}, label);
+ConfirmBox* ShowNoVideoBox(std::string_view label, Context::OnDeletegateObject onYes = nullptr) {
+    return Context::Confirm()->AddMessageYes("No Video", "No video available at the moment!", std::move(onYes), {},
+                                             label);
 }
 
 void ShowAdFailedBox() {
@@ -121,7 +122,10 @@ engine::Routine GameScene::DoContinueCountdown() {
     RaiseGold();
 }
 
-void GameScene::AskWithBox(ConfirmBox* box) { boxAsk = box; }
+void GameScene::AskWithBox(ConfirmBox* box) {
+    _canCountdown = false;
+    boxAsk = box;
+}
 
 void GameScene::RetryWithHearth() {
     GameplayController* battle = Battle();
@@ -134,7 +138,6 @@ void GameScene::RetryWithHearth() {
         DoRetry();
         return;
     }
-    _canCountdown = false;
     const engine::Ref<GameScene> self(this);
     AskWithBox(Context::Confirm()->AddMessageYesNo(
         "Info", "You need more Live to respawn!",
@@ -149,7 +152,6 @@ void GameScene::RetryWithCoin() {
     GameplayController* battle = Battle();
     if (!battle) return;
     if (BrackleDataManager::Coin() < coin2Relay) {
-        _canCountdown = false;
         const engine::Ref<GameScene> self(this);
         AskWithBox(Context::Confirm()->AddMessageYesNo(
             "Info", "You need more Coin to respawn!",
@@ -182,12 +184,10 @@ void GameScene::RetryWithVideo() {
         });
         return;
     }
-    _canCountdown = false;
     const engine::Ref<GameScene> self(this);
-    ShowNoVideoBox("OK", [self](const std::any&) {
+    AskWithBox(ShowNoVideoBox("OK", [self](const std::any&) {
         if (self) self->_canCountdown = true;
-    });
-    boxAsk = ConfirmBox::instance ? ConfirmBox::instance->GetComponent<ConfirmBox>() : nullptr;
+    }));
 }
 
 void GameScene::HandleShowResult(AdShowResult result) {

@@ -110,6 +110,32 @@ TEST_F(LosePanel, AnItemPackBoughtFromTheBoxPaysForTheHeartContinue) {
     EXPECT_EQ(battle()->life, 1);
 }
 
+// With the purchase service down the store opened from the box shows "?" and buys nothing;
+// closing it lets the count run again.
+TEST_F(LosePanel, WithTheStoreDownTheBoxStillLetsTheCountResume) {
+    engine::Purchasing::SetPriceTable(
+        engine::Purchasing::ReadPriceTable(engine::Resources::FilePath("Store/PriceTable", ".json")));
+    engine::Purchasing::SetSettings({.start = engine::Purchasing::StartMode::Down});
+    OpenLosePanel();
+    hud()->hearthItemData->SetAmount(0);
+    hud()->RetryWithHearth();
+    Box()->OnClickNoButton();
+    engine::GameObject* store = hud()->UI_Panel_IAP.get();
+    ASSERT_TRUE(store->activeSelf());
+    auto* pack = store->transform()->Find("Pages/ItemPage/Card1")->GetComponent<InappCoinItem>();
+    EXPECT_EQ(pack->priceText->text(), "?");
+    pack->OnClickBuy();
+    Seconds(1.0f);
+    EXPECT_EQ(hud()->hearthItemData->Amount(), 0);
+    const std::string held = ContinueDigit();
+    HomeMessages::HomeMessage home;
+    GameUtils::RaiseMessage(home);
+    EXPECT_FALSE(store->activeSelf()) << "the store's home button closes it";
+    Seconds(2.1f);
+    EXPECT_NE(ContinueDigit(), held);
+    EXPECT_TRUE(Shown(hud()->Panel_Lose));
+}
+
 TEST_F(LosePanel, ContinueByCoinsPaysTwoThousand) {
     BrackleDataManager::SetCoin(2000);
     OpenLosePanel();
