@@ -12,6 +12,7 @@
 #include "engine/input/input.h"
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
+#include "services/frontend.h"
 
 namespace {
 
@@ -68,12 +69,20 @@ void GameScene::OnDestroy() {
 }
 
 void GameScene::Update() {
-    if (UI_Panel_IAP && UI_Panel_IAP->activeSelf() && engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
+    const bool escape = engine::Input::GetKeyDown(engine::KeyCode::Escape);
+    if (UI_Panel_IAP && UI_Panel_IAP->activeSelf() && escape) {
+        _canCountdown = true;
         UI_Panel_IAP->SetActive(false);
+    }
+    if (escape && isNewShipPanelShow()) {
+        if (auto* panel = Panel_newShip->GetComponent<INewShipPanel>()) panel->Done();
     }
     if (Kivo::ManualCoutdown(_tempShowTextTime, 0.0f) == 1 && Text_mainInfor) {
         Text_mainInfor->SetText("");
         Text_mainInfor->gameObject()->SetActive(false);
+    }
+    if (!_canCountdown && boxAsk && !boxAsk->gameObject()->activeInHierarchy() && !IsActive(UI_Panel_IAP)) {
+        _canCountdown = true;
     }
 }
 
@@ -242,6 +251,7 @@ void GameScene::HandleBigGameMessage(GameEvent::InGameBigScore* msg) {
 
 void GameScene::ShowIAP(bool active) {
     engine::Debug::Log("show inapppppppp");
+    if (!active) _canCountdown = true;
     SetActive(UI_Panel_IAP, active);
 }
 
@@ -254,6 +264,30 @@ void GameScene::VisitFields(engine::FieldVisitor& v) {
     v("Panel_Pause", Panel_Pause);
     v("Panel_Win", Panel_Win);
     v("Panel_Lose", Panel_Lose);
+    v("Panel_newShip", Panel_newShip);
+    v("Win_Text", Win_Text);
+    v("Lose_Text", Lose_Text);
+    v("Final_Win_Object", Final_Win_Object);
+    v("Final_Lose_Object", Final_Lose_Object);
+    v("textsScore", textsScore);
+    v("textsHighScore", textsHighScore);
+    v("HighScoreEffect", HighScoreEffect);
+    v("textPremiumBonus", textPremiumBonus);
+    v("textsCoin", textsCoin);
+    v("textsScoreObject", textsScoreObject);
+    v("textsNewRecord", textsNewRecord);
+    v("buttonsDoubleCoin", buttonsDoubleCoin);
+    v("buttonReplay_video", buttonReplay_video);
+    v("buttonReplay_Hearth", buttonReplay_Hearth);
+    v("Panel_Free", Panel_Free);
+    v("buttonReplay_coin_text", buttonReplay_coin_text);
+    v("continueText", continueText);
+    v("coinVFX", coinVFX);
+    v("rewardSound", rewardSound);
+    v("Panel_tryship_Normal", Panel_tryship_Normal);
+    v("Panel_tryship_Buy", Panel_tryship_Buy);
+    v("hearthItemData", hearthItemData);
+    v("endlessLeaderboardId", endlessLeaderboardId);
     v("Text_mainInfor", Text_mainInfor);
     v("textsShowupParent", textsShowupParent);
     v("textsShowupPrefab", textsShowupPrefab);

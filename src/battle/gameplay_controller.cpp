@@ -386,10 +386,6 @@ void GameplayController::LoadBackground() {
     }
 }
 
-void GameplayController::CallEndLevel() {
-    if (gameMode == GameMode::ENDLESS) StartRoutine(DoSpawnLevelEndless());
-}
-
 // ---- boss
 
 void GameplayController::HideBoss() {
@@ -431,7 +427,9 @@ void GameplayController::Update() {
 }
 
 void GameplayController::OnPressEscape() {
-    if (gameScene) gameScene->ActivePausePanel(!gameScene->IsPlause());
+    // The HUD closes the new-ship panel on this same key; it must not open the pause panel too.
+    if (!gameScene || gameScene->isNewShipPanelShow()) return;
+    gameScene->ActivePausePanel(!gameScene->IsPlause());
 }
 
 void GameplayController::OnApplicationPause(bool isPause) {
@@ -563,28 +561,6 @@ void GameplayController::OnMainWaveHandle(GameEvent::OnAMainWaveStart* msg) {
         if (msg->currentWave > 1) coin += 10;
         lastMainWave = _endless_totalWave;
     }
-}
-
-void GameplayController::OnPlayerDeadth(GameEvent::OnPlayerDead*) {
-    engine::Debug::Log("PLAYER DEAD");
-    if (_maxPower_bool) ActiveMaxPower(false);
-    ActiveBombButton(false);
-    --life;
-    SetText(UI_text_life, "LIFE: " + std::to_string(life));
-    if (life > 0) {
-        if (PlayerContainer* player = Player()) player->StartRoutine(player->RestartGame());
-        return;
-    }
-    ++_deadTime;
-    EndGame(false, false);
-}
-
-void GameplayController::EndGame(bool isEnd, bool isFinalWin) {
-    engine::Debug::Log("End game " + BoolText(isEnd) + "..." + BoolText(isFinalWin));
-    GameplayPhase = GamePhase::END;
-    if (gameScene) gameScene->ActivePausePanel(false);
-    endedForGood = isEnd;
-    endedAsWin = isFinalWin;
 }
 
 // ---- scenery helpers

@@ -3,6 +3,9 @@
 // the player's ships, flies the ship in and places the level template (a mission level, or
 // the endless steps of an endless run), preloads the zone's boss for the wave script, runs
 // max power and the bomb, and turns kills and wave starts into score, progress and coins.
+// It owns the rules of the run's end (gameplay_flow.cpp): lives, continue prices, the end of a
+// level with its reward and unlocks, the banking of the run's coins, and what leaving the
+// scene stores.
 //
 // It must be the first object the "Level" scene creates: starting the bus drops every handler
 // registered before it. Its creation step reaches the HUD, the steering and the clip
@@ -127,6 +130,7 @@ public:
     void OnResume() override {}
     void OnPressEscape() override;
     void OnApplicationPause(bool isPause) override;
+    void OnDestroy() override;
 
     void CallSpawnLevel(int levelIndex);
     void CallEndLevel();
@@ -137,19 +141,28 @@ public:
     void PlayerActiveMaxPowerBuff() { ActiveMaxPower(true); }
     bool ActiveBombButton(bool active);
     void OnBombActive();
+    // Phase END, pause panel closed; 2 s later the lose panel (isEnd false) or the result
+    // panel, banking the run's coins only when the battle ends for good.
     void EndGame(bool isEnd, bool isFinalWin);
+    // After a paid heart continue: the next one costs more (capped at 20).
+    void IncreaseBuybackByHeartCount();
+    // Flies the ship away and spawns the following level in this scene (no caller in code).
+    void CallNextLevel();
+    // The stored coin total grows by the run's coin, twice that for a premium user.
+    void BankRunCoins() const;
     void SpawnEnemyDragShip(int enemyIndex, int shipIndex, engine::Vector3 startPos,
                             engine::Vector3 endPos, float timeMove, bool overrideMovePos,
                             bool overrideTimeMove);
 
     static void DeclareMethods(engine::MethodRegistrar<GameplayController>& m) {
         m("OnBombActive", &GameplayController::OnBombActive);
+        m("CallNextLevel", &GameplayController::CallNextLevel);
     }
     void VisitFields(engine::FieldVisitor& v) override;
 
 private:
     void OnEnemyDead(GameEvent::OnAEnemyDead* msg);
-    void OnRetry(HomeMessages::OnRetryMessage* msg) {}
+    void OnRetry(HomeMessages::OnRetryMessage* msg);
     void OnSkillChange(GameEvent::OnSkillChange* msg) {}
     void OnItemEat(GameEvent::OnItemEat* msg);
     void OnMainWaveHandle(GameEvent::OnAMainWaveStart* msg);
@@ -162,6 +175,15 @@ private:
     engine::Routine DoSpawnStartShipSelect();
     engine::Routine DoSpawnLevelEndless();
     engine::Routine DoShowEndGame(bool isEnd, bool isFinalWin);
+    engine::Routine DoEndLevel();
+    engine::Routine DoEndLevel_TimeOut();
+    engine::Routine DoCallNextLevel();
+    // Steering off, pickups, effects (and enemy bullets) away, the ship harmless.
+    void StopPlay(bool withBullets);
+    void SetShipCanPlay(bool canPlay);
+    void PlayClip(const engine::AudioClipPtr& clip);
+    int MissionHeartPrice() const;
+    int TIME_SHOWENDWITHRETRY() const { return gameMode == GameMode::ONLINE ? 1 : -1; }
     void InitCharaters();
     void LoadEnemiesZone();
     void LoadBackground();

@@ -81,6 +81,16 @@ public:
     virtual void InitData(InfinityItemData& ship) = 0;
 };
 
+// The battle HUD's new-ship popup (PanelUnlockNewShip). While it is shown the time scale is 0.
+class INewShipPanel {
+public:
+    virtual ~INewShipPanel() = default;
+    // Remembers the ship and shows its name and picture.
+    virtual void LoadData(InfinityItemData& item) = 0;
+    // Keeps the ship as owned, gives back the time scale it found and hides the popup.
+    virtual void Done() = 0;
+};
+
 // Values the front end shares with the layers below it.
 struct FrontendShared {
     // The ID of the ship the player will try in the next battle, -1 for none: set by the

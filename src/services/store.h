@@ -8,6 +8,7 @@
 // them with onlyExisting set, so a service that is not there reads as none and the caller
 // does what the game does without it.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -126,4 +127,20 @@ class IAdsFront {
 public:
     virtual ~IAdsFront() = default;
     virtual void RemoveAds() = 0;
+    // Returns at once. Shows an interstitial when ads are on and the gap since the last one
+    // has passed; otherwise calls `closed` at once when one is given.
+    virtual void ShowInterstitial(std::function<void()> closed) = 0;
+};
+
+// How a rewarded video ended.
+enum class AdShowResult { Failed = 0, Skipped = 1, Finished = 2 };
+
+// The rewarded-video facade (IronSrcReward).
+class IRewardedVideo {
+public:
+    virtual ~IRewardedVideo() = default;
+    virtual bool IsReady() = 0;
+    // `onRewarded` hears Finished or Failed once the video closes, in a later frame;
+    // `onAdsOpen` is never called.
+    virtual void Show(std::function<void()> onAdsOpen, std::function<void(AdShowResult)> onRewarded) = 0;
 };

@@ -63,7 +63,7 @@ public:
     void VisitFields(engine::FieldVisitor& v) override;
     static void DeclareMethods(engine::MethodRegistrar<Advertisements>& m);
 
-    void ShowInterstitial(std::function<void()> InterstitialClosed);
+    void ShowInterstitial(std::function<void()> InterstitialClosed) override;
     void ShowRewardedVideo(std::function<void(bool)> CompleteMethod);
     bool IsRewardVideoAvailable();
     bool IsInterstitialAvailable();

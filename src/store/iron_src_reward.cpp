@@ -5,6 +5,8 @@
 #include "engine/base/base.h"
 #include "store/advertisements.h"
 
+void IronSrcReward::OnAwake() { Vantorel::ServiceFactory::Instance().RegisterSingleton<IRewardedVideo>(this); }
+
 bool IronSrcReward::IsReady() {
     MyAPI::Advertisements* front = MyAPI::Advertisements::Ins.get();
     return front != nullptr && front->IsRewardVideoAvailable();

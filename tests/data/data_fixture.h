@@ -34,6 +34,7 @@ class FakeAdsFront : public engine::Behaviour, public IAdsFront {
         engine::Prefs::SetInt("RemoveAds", 1);
         engine::Prefs::Save();
     }
+    void ShowInterstitial(std::function<void()>) override {}  // data never asks for one
     int removals = 0;
 };
 

@@ -454,6 +454,7 @@ class QuietAds : public engine::Behaviour, public IAdsFront {
 public:
     void Awake() override { Vantorel::ServiceFactory::Instance().RegisterSingleton<IAdsFront>(this); }
     void RemoveAds() override { engine::Prefs::SetInt("QUIET_ADS_OFF", 1); }
+    void ShowInterstitial(std::function<void()>) override {}
 };
 
 // A paid ad removal is on disk as soon as the call returns, whatever ads front is installed,
