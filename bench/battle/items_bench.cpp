@@ -10,8 +10,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/coin_controller.h"
@@ -70,8 +72,8 @@ struct World {
 };
 
 struct Pickups {
-    engine::GameObject* pickup = engine::Resources::Load<engine::GameObject>("Pindle/Prefabs/Items/Upgrade").get();
-    engine::GameObject* coin = engine::Resources::Load<engine::GameObject>("Pindle/Prefabs/Items/Coin").get();
+    engine::GameObject* pickup = engine::Resources::Load<engine::GameObject>("Pindle/Prefabs/Items/Upgrade");
+    engine::GameObject* coin = engine::Resources::Load<engine::GameObject>("Pindle/Prefabs/Items/Coin");
     GameScene* hud = nullptr;
     std::vector<engine::Ref<engine::GameObject>> pickups, coins, texts;
     int made = 0;
@@ -82,7 +84,7 @@ struct Pickups {
         engine::GameObject* canvas = engine::GameObject::Create("HUD");
         canvas->SetActive(false);
         canvas->AddComponent<engine::Canvas>();
-        engine::GameObject* score = engine::GameObject::Create("Score", canvas);
+        engine::GameObject* score = engine::GameObject::Create("Score", canvas->transform());
         score->AddComponent<engine::RectTransform>();
         auto* scoreText = score->AddComponent<engine::Text>();
         hud = canvas->AddComponent<GameScene>();
@@ -136,6 +138,9 @@ struct Empties {
     }
 };
 
+// Seconds per frame spent in each phase of the latest run of FrameTimes.
+std::array<double, static_cast<std::size_t>(engine::Phase::Count)> phaseSeconds{};
+
 // kFrames timed frames of the scene `S` in a fresh world, after a second of warm-up.
 template <class S>
 std::vector<double> FrameTimes() {
@@ -148,11 +153,14 @@ std::vector<double> FrameTimes() {
     }
     std::vector<double> times;
     times.reserve(kFrames);
+    phaseSeconds.fill(0.0);
     for (int i = 0; i < kFrames; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         scene.Frame();
         world.engine.Step(kFrame);
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        const auto& phases = world.engine.profile().seconds;
+        for (std::size_t p = 0; p < phases.size(); ++p) phaseSeconds[p] += phases[p] / kFrames;
         scene.TopUp();
     }
     return times;
@@ -162,6 +170,12 @@ void BM_PickupsFrameAgainstEmpty(benchmark::State& state) {
     std::vector<double> items, empty;
     for (auto _ : state) {
         items = FrameTimes<Pickups>();
+        for (std::size_t p = 0; p < phaseSeconds.size(); ++p) {
+            if (phaseSeconds[p] * 1e3 >= 0.01) {
+                state.counters["items_" + std::string(engine::PhaseName(static_cast<engine::Phase>(p))) + "_ms"] =
+                    phaseSeconds[p] * 1e3;
+            }
+        }
         empty = FrameTimes<Empties>();
         double total = 0;
         for (double t : items) total += t;
