@@ -66,10 +66,26 @@ public:
                       bool overrideTimeMove) = 0;
 };
 
+class BaseEnemy;
+
+// The drop marks an enemy group puts on its enemies; the controller reads and clears them on
+// a kill to choose the kill's drop.
+class IDropMarks {
+public:
+    virtual ~IDropMarks() = default;
+    virtual bool isDropChangeShipItem() const = 0;
+    virtual void SetIsDropChangeShipItem(bool value) = 0;
+    virtual bool isDropMaxPowerItem() = 0;
+    virtual void SetIsDropMaxPowerItem(bool value) = 0;
+};
+
 // The enemies' scene container.
 class IEnemiesContainer {
 public:
     virtual ~IEnemiesContainer() = default;
+    // The marks of an enemy a message names (the battle cannot see the enemy's class); null
+    // for none.
+    virtual IDropMarks* DropMarksOf(BaseEnemy* enemy) = 0;
     // Parent of the parked enemies.
     virtual engine::Transform* EnemyDisactive() = 0;
     virtual void DespawnAll() = 0;

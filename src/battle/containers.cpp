@@ -23,7 +23,10 @@ void ContainerInterface::KillAll() {
     const std::vector<engine::Transform*> children = transform()->children();
     for (engine::Transform* child : children) {
         if (!child->gameObject()->activeInHierarchy()) continue;
-        if (auto* killable = child->GetComponent<IKillable>()) killable->OnKill();
+        if (auto* killable = child->GetComponent<IKillable>()) {
+            heathTemp = killable;
+            killable->OnKill();
+        }
     }
 }
 

@@ -2,12 +2,16 @@
 // Scene parents of pooled battle objects: active pickups, effects, and the base of the
 // background and boss containers. Between phases each returns its active children to the
 // pool.
+#include "battle/combat_seam.h"
 #include "engine/object/object.h"
 #include "engine/scene/scene.h"
 
 class ContainerInterface : public engine::Behaviour {
     ENGINE_BEHAVIOUR(ContainerInterface, engine::Behaviour)
 public:
+    // The child last killed by KillAll.
+    engine::Ref<IKillable> heathTemp;
+
     virtual void ActiveOne(int index) {}
     virtual void ActiveAll(bool isActive);
     // Every direct child active in the hierarchy goes back to its pool (a child no pool made

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/containers.h"
+#include "battle/item_game_interface.h"
 #include "core/context.h"
 #include "core/extensions.h"
 #include "core/game_utils.h"
@@ -148,7 +149,11 @@ void GameplayController::Start() {
         Context::CurrentSelectItem = Item::None;
     }
     InitCharaters();
-    if (gameMode == GameMode::ENDLESS) RefreshBomb();
+    if (gameMode == GameMode::ENDLESS) {
+        RefreshBomb();
+        DBController* db = DBController::Instance.get();
+        if (itemGameManager && db) itemGameManager->ManualLoadData(db->GetEndlessItemRules());
+    }
     SetSteering(false);
     _deadTime = 0;
     GameplayPhase = GamePhase::PLAY;
@@ -297,10 +302,11 @@ engine::Routine GameplayController::DoSpawnStartShipSelect() {
         co_await engine::NextFrame{};
         co_return;
     }
-    // The change-ship items themselves come with the drop manager.
     for (int i = 0; i < n; ++i) {
         co_await engine::WaitForSeconds(0.5f);
         engine::Debug::Log("======================> drop ship " + std::to_string(i));
+        const float x = n == 1 ? 0.0f : sceneSize.x * static_cast<float>(i) / static_cast<float>(n - 1) - sceneSize.x / 2.0f;
+        if (itemGameManager) itemGameManager->DropChangeShipItem({x, sceneSize.y / 2.0f, 0.0f}, i);
     }
     co_await engine::WaitForSeconds(3.0f);
 }
@@ -540,11 +546,23 @@ void GameplayController::OnEnemyDead(GameEvent::OnAEnemyDead* msg) {
     score->pos = msg->pos;
     GameUtils::RaiseMessage(score);
     BrackleDataManager::AddMissionProgress(std::to_string(msg->ID));
-    // The kill's item drop comes with the drop manager.
+    ItemGameManager* items = itemGameManager.get();
+    IEnemiesContainer* enemies = CombatServices::enemies.get();
+    IDropMarks* marks = enemies && msg->enemy ? enemies->DropMarksOf(msg->enemy.get()) : nullptr;
+    if (items == nullptr || marks == nullptr) return;
+    if (marks->isDropChangeShipItem() && items->canSpawnChangeWeapon) {
+        items->DropChangeShipItem(msg->pos, -1);
+        marks->SetIsDropChangeShipItem(false);
+    } else if (marks->isDropMaxPowerItem()) {
+        items->DropMaxPowerItem(msg->pos, levelIndex == 0 && hardValue == 0);
+        marks->SetIsDropMaxPowerItem(false);
+    } else {
+        items->SpawnItem(msg->pos);
+    }
 }
 
-void GameplayController::OnItemEat(GameEvent::OnItemEat*) {
-    // Upgrade pickups come with the items; the other kinds act by themselves.
+void GameplayController::OnItemEat(GameEvent::OnItemEat* msg) {
+    if (msg->item && msg->item->itemType == ItemGameInterface::ItemType::UPGRADE) PlayerUpgrade();
 }
 
 void GameplayController::OnMainWaveHandle(GameEvent::OnAMainWaveStart* msg) {

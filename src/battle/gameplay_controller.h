@@ -19,6 +19,7 @@
 #include "battle/combat_seam.h"
 #include "battle/game_scene.h"
 #include "battle/input_manager.h"
+#include "battle/item_game_manager.h"
 #include "battle/player.h"
 #include "core/base_scene.h"
 #include "core/game_mode.h"
@@ -30,13 +31,6 @@
 #include "engine/render/render.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/ui.h"
-
-// The drop manager as far as the battle's start-up sets it; drops themselves are not made.
-class ItemGameManager : public engine::Behaviour {
-    ENGINE_BEHAVIOUR(ItemGameManager, engine::Behaviour)
-    bool luckyLevel = false;
-    bool canSpawnChangeWeapon = true;
-};
 
 class GameplayController : public BaseScene {
     ENGINE_BEHAVIOUR(GameplayController, BaseScene)

@@ -28,18 +28,6 @@ bool BattleAllowsDamage() {
     return battle == nullptr || battle->playerCanTakeDamage;
 }
 
-// Tweens the alpha of a sprite renderer.
-void FadeSprite(engine::SpriteRenderer* renderer, float alpha, float duration) {
-    engine::Ref<engine::SpriteRenderer> target = renderer;
-    engine::tween::LinkTo(
-        engine::tween::To([target] { return target ? target->color().a : 0.0f; },
-                          [target](float a) {
-                              if (target) FunctionExtension::SetAlpha(target.get(), a);
-                          },
-                          alpha, duration),
-        renderer);
-}
-
 }  // namespace
 
 // ---- the ship
@@ -143,14 +131,14 @@ void MainCharacterController::ChangeToAlternateShip() {
     if (alternateSprite.get()) {
         mainBody->SetSprite(alternateSprite.get());
     } else {
-        FadeSprite(mainBody.get(), 0.5f, 1.0f);
+        FunctionExtension::DoAlpha(mainBody.get(), 0.5f, 1.0f);
     }
 }
 
 void MainCharacterController::ChangeBackToNormalShip() {
     if (!mainBody) return;
     mainBody->SetSprite(_cacheSprite);
-    FadeSprite(mainBody.get(), 1.0f, 1.0f);
+    FunctionExtension::DoAlpha(mainBody.get(), 1.0f, 1.0f);
 }
 
 void MainCharacterController::VisitFields(engine::FieldVisitor& v) {

@@ -38,7 +38,7 @@ struct engine::EnumText<EnemyMovePhase> {
         {EnemyMovePhase::EndPhase, "EndPhase"}};
 };
 
-class BaseEnemy : public BaseCharacter, public IKillable {
+class BaseEnemy : public BaseCharacter, public IKillable, public IDropMarks {
     ENGINE_BEHAVIOUR(BaseEnemy, BaseCharacter)
 public:
     static constexpr int PATH_RESOLUTION = 10;
@@ -87,11 +87,11 @@ public:
     engine::Vector3 _vectorCheck;
 
     engine::Rigidbody2D* body();
-    bool isDropChangeShipItem() const { return _isdropchangeshipitem; }
-    void SetIsDropChangeShipItem(bool value) { _isdropchangeshipitem = value; }
+    bool isDropChangeShipItem() const override { return _isdropchangeshipitem; }
+    void SetIsDropChangeShipItem(bool value) override { _isdropchangeshipitem = value; }
     // Asks the group (false without one); writing sets the group's drop flag.
-    bool isDropMaxPowerItem();
-    void SetIsDropMaxPowerItem(bool value);
+    bool isDropMaxPowerItem() override;
+    void SetIsDropMaxPowerItem(bool value) override;
     engine::tween::Sequence MySequence() const { return _mySequence; }
     void SetMySequence(engine::tween::Sequence sequence) { _mySequence = sequence; }
 

@@ -51,3 +51,5 @@ void EnemiesContain::KillAll() {
         }
     }
 }
+
+IDropMarks* EnemiesContain::DropMarksOf(BaseEnemy* enemy) { return enemy; }

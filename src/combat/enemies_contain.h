@@ -31,6 +31,7 @@ public:
     // Flying enemies go back to their pool and under EnemyDisactive; then every parked one
     // still active goes back too.
     void DespawnAll() override;
+    IDropMarks* DropMarksOf(BaseEnemy* enemy) override;
     // Logs "kill" and the count of EnemyActive's children, then kills every active enemy
     // there silently, each reset first so that no flight of its runs on in the pool.
     void KillAll();

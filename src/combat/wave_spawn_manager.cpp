@@ -1,6 +1,7 @@
 #include "combat/wave_spawn_manager.h"
 
 #include "battle/gameplay_controller.h"
+#include "battle/item_game_manager.h"
 #include "combat/enemy_house_controller.h"
 #include "combat/wave_event.h"
 #include "combat/wave_script_watch.h"
@@ -119,6 +120,7 @@ void WaveSpawnManager::PreloadBoss(engine::GameObject* child) {
 }
 
 void WaveSpawnManager::Start() {
+    if (ItemGameManager* items = ItemGameManager::Instance.get()) items->LoadData(Item_Upgrade_Rule);
     GameEvent::TimeGamePlay* clock = GameEvent::TimeGamePlay::Instance();
     clock->canCountTime = true;
     GameUtils::RaiseMessage(clock);

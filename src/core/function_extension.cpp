@@ -27,6 +27,16 @@ engine::tween::Tween DoAlpha(engine::tween::ColorTarget* target, float endValue,
     return engine::tween::Fade(target, endValue, duration);
 }
 
+engine::tween::Tween DoAlpha(engine::SpriteRenderer* renderer, float endValue, float duration) {
+    engine::Ref<engine::SpriteRenderer> target = renderer;
+    return engine::tween::LinkTo(engine::tween::To([target] { return target ? target->color().a : 0.0f; },
+                                                   [target](float a) {
+                                                       if (target) SetAlpha(target.get(), a);
+                                                   },
+                                                   endValue, duration),
+                                 renderer);
+}
+
 void ChangeColorRecursive(engine::GameObject* parent, engine::Color color) {
     if (parent == nullptr) return;
     for (engine::SpriteRenderer* r : parent->GetComponentsInChildren<engine::SpriteRenderer>(false)) {

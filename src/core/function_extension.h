@@ -20,8 +20,10 @@ namespace FunctionExtension {
 // form.
 void SetAlpha(engine::SpriteRenderer* renderer, float alpha);
 void SetAlpha(engine::tween::ColorTarget* target, float alpha);
-// A tween of the alpha from its current value to `endValue` over `duration` seconds.
+// A tween of the alpha from its current value to `endValue` over `duration` seconds; the
+// renderer form has the renderer as its target.
 engine::tween::Tween DoAlpha(engine::tween::ColorTarget* target, float endValue, float duration);
+engine::tween::Tween DoAlpha(engine::SpriteRenderer* renderer, float endValue, float duration);
 
 // The colour of every sprite renderer on `parent` and its active descendants.
 void ChangeColorRecursive(engine::GameObject* parent, engine::Color color);
