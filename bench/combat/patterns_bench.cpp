@@ -4,8 +4,8 @@
 // BM_PatternMovers / BM_PatternMoversFlat: 2,000 shipped pattern bullets moved by their mover
 // routines (a quarter each turning, accelerating, waving and homing on a target in the middle,
 // all circling in view), against a loop of the same arithmetic (heading, rotation, step along
-// the rotated up). "movers_us" is the Routines phase of the frame (the movers' work, from
-// Engine::profile()), "frame_us" the whole Engine::Step.
+// the rotated up). "Routines_us" is the movers' work (the Routines phase, from
+// Engine::profile()), "frame_us" the whole Engine::Step, with its other costly phases beside.
 //
 // BM_BattleFrame / BM_BattleFrameFlat: one 1/60 s Engine::Step with physics and the null
 // render backend (visibility computed, nothing drawn) of 500 base enemies on endless path
@@ -14,7 +14,9 @@
 // arrays. Report the medians ("_median") of the repetitions.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -50,6 +52,17 @@ Flight FlightOf(int i) { return static_cast<Flight>(i % 4); }
 
 Vector3 StartOf(engine::RandomSource& random) {
     return {random.Range(-2.0f, 2.0f), random.Range(-3.9f, 3.9f), 0.0f};
+}
+
+// The battle's layer pairs (enemy bullets meet only the ship). Player projectiles fly on a
+// layer of their own that meets nothing, so none dies on an enemy and every frame is alike.
+void BattleLayers() {
+    engine::GameObject* layers = engine::GameObject::Create("Layers");
+    layers->SetActive(false);
+    layers->AddComponent<LayerCollisions>()->layers = {
+        {8, "Enemy", {9, 10}}, {9, "Player", {8, 12, 13}}, {10, "PlayerBullet", {8}}, {11, "Bench", {}},
+        {12, "EnemyBullet", {9}}};
+    layers->SetActive(true);
 }
 
 // The engine side: pattern bullets from the shipped template, each launched by its mover.
@@ -122,12 +135,33 @@ struct FlatMovers {
     }
 };
 
+// Steps the engine once per iteration; the counters are the whole frame ("frame_us") and
+// each phase that takes more than 20 us a frame ("<Phase>_us").
+void StepAndProfile(engine::Engine& engine, benchmark::State& state) {
+    double total = 0.0;
+    std::array<double, static_cast<std::size_t>(engine::Phase::Count)> phases{};
+    for (auto _ : state) {
+        engine.Step(kFrame);
+        const engine::FrameProfile& p = engine.profile();
+        total += p.total;
+        for (std::size_t k = 0; k < phases.size(); ++k) phases[k] += p.seconds[k];
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["frame_us"] = total / frames * 1e6;
+    for (std::size_t k = 0; k < phases.size(); ++k) {
+        if (phases[k] / frames > 20e-6) {
+            state.counters[std::string(engine::PhaseName(static_cast<engine::Phase>(k))) + "_us"] = phases[k] / frames * 1e6;
+        }
+    }
+}
+
 struct MoverScene {
     engine::Engine engine;
     Movers movers;
     MoverScene() {
         engine::Console::SetEcho(false);
         engine::AddEngineSystems(engine);
+        BattleLayers();
         engine::RandomSource random(7);
         movers.Launch(2000, random);
         engine.Step(kFrame);
@@ -136,16 +170,7 @@ struct MoverScene {
 
 void BM_PatternMovers(benchmark::State& state) {
     static MoverScene* scene = new MoverScene();  // kept: repetitions continue the flight
-    double total = 0.0, routines = 0.0;
-    for (auto _ : state) {
-        scene->engine.Step(kFrame);
-        const engine::FrameProfile& p = scene->engine.profile();
-        total += p.total;
-        routines += p.seconds[static_cast<std::size_t>(engine::Phase::Routines)];
-    }
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["frame_us"] = total / frames * 1e6;
-    state.counters["movers_us"] = routines / frames * 1e6;
+    StepAndProfile(scene->engine, state);
 }
 BENCHMARK(BM_PatternMovers)->Unit(benchmark::kMicrosecond)->Iterations(kFramesPerRepetition)->Repetitions(kRepetitions);
 
@@ -208,14 +233,7 @@ struct Battle {
         cam->SetTag("MainCamera");
         cam->transform()->SetPosition({0.0f, 0.0f, -10.0f});
         cam->AddComponent<engine::Camera>()->SetOrthographicSize(4.8f);
-        // The battle's layer pairs; the projectiles fly on a layer of their own that meets
-        // nothing, so none dies on an enemy and the frame stays the same throughout.
-        engine::GameObject* layers = engine::GameObject::Create("Layers");
-        layers->SetActive(false);
-        layers->AddComponent<LayerCollisions>()->layers = {
-            {8, "Enemy", {9, 10}}, {9, "Player", {8, 12, 13}}, {10, "PlayerBullet", {8}}, {11, "Bench", {}},
-            {12, "EnemyBullet", {9}}};
-        layers->SetActive(true);
+        BattleLayers();
         auto* contain = engine::GameObject::Create("Enemies")->AddComponent<EnemiesContain>();
         contain->EnemyActive = engine::GameObject::Create("Active")->transform();
         owner = engine::GameObject::Create("Paths");
@@ -297,17 +315,7 @@ struct FlatBattle {
 
 void BM_BattleFrame(benchmark::State& state) {
     static Battle* battle = new Battle();
-    double total = 0.0, physics = 0.0;
-    for (auto _ : state) {
-        battle->engine.Step(kFrame);
-        const engine::FrameProfile& p = battle->engine.profile();
-        total += p.total;
-        physics += p.seconds[static_cast<std::size_t>(engine::Phase::Physics)] +
-                   p.seconds[static_cast<std::size_t>(engine::Phase::Triggers)];
-    }
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["frame_us"] = total / frames * 1e6;
-    state.counters["physics_us"] = physics / frames * 1e6;
+    StepAndProfile(battle->engine, state);
     int alive = 0;
     for (ZepBullet* b : battle->movers.bullets) alive += b->gameObject()->activeSelf() ? 1 : 0;
     state.counters["bullets_alive"] = alive;

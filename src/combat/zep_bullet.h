@@ -54,8 +54,8 @@ private:
         ZepUtil::AXIS axis;
     };
     engine::Routine Move(Flight flight);
-    float Heading(ZepUtil::AXIS axis);
-    void SetHeading(ZepUtil::AXIS axis, float angle);
+    static float Heading(ZepUtil::AXIS axis, engine::Vector3 euler);
+    static engine::Quaternion WithHeading(ZepUtil::AXIS axis, engine::Vector3 euler, float angle);
 
     engine::Ref<BaseBullet> _baseBullet;
     bool _shooting = false;
