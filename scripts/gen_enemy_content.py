@@ -177,11 +177,16 @@ def base_enemy():
         "components": [
             {"type": "Rigidbody2D", "fields": {"bodyType": "Kinematic"}},
             {"type": "CircleCollider2D", "fields": {"isTrigger": True, "radius": 0.32}},
-            {"type": "ZepShotCtrl", "id": "shots", "fields": {"_ShotList": [
+            # Fired by the enemy's own shot timer (ShotAll), so the controller never starts by
+            # itself; every kind writes its bullet speed into the first shot, the aimed fan.
+            {"type": "ZepShotCtrl", "id": "shots", "fields": {"_StartOnAwake": False, "_ShotList": [
                 {"_ShotObj": {"ref": "#aimed"}, "_AfterDelay": 1}]}},
-            {"type": "ZepLinearLockOnShot", "id": "aimed"},
+            {"type": "ZepNwayLockOnShot", "id": "aimed", "fields": {
+                "_BulletPrefab": {"template": "Pindle/Prefabs/Bullets/Pattern_Small"}, "_BulletNum": 3,
+                "_WayNum": 3, "_BetweenAngle": 14, "_TargetIsPlayerContain": True,
+                "_UseAutoRelease": True, "_AutoReleaseTime": 6}},
             {"type": "NormalEnemy", "fields": {
-                "HP": 3, "score": 10, "myShotType": "ManualShot",
+                "HP": 3, "score": 10, "myShotType": "ZEPShot",
                 "bulletPrefab": {"template": "Pindle/Prefabs/Bullets/Enemy_Scout"},
                 "_zepShotCrl": {"ref": "#shots"},
                 "_shootPoint": {"ref": "ShootPoint"},

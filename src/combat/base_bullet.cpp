@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "combat/bullet_container.h"
-#include "combat/zep_shot.h"
+#include "combat/zep_object_pool.h"
 #include "core/kivo.h"
 #include "core/music_manager.h"
 #include "core/simple_pool.h"

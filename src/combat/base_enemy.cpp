@@ -8,7 +8,7 @@
 #include "battle/player.h"
 #include "combat/enemies_contain.h"
 #include "combat/enemy_move_controller.h"
-#include "combat/zep_shot.h"
+#include "combat/zep_base_shot.h"
 #include "core/game_utils.h"
 #include "core/kivo.h"
 #include "core/messages.h"
@@ -85,8 +85,8 @@ void BaseEnemy::LoadData(const std::shared_ptr<EnemyDatabase>& data) {
     }
     lookOnMove = data->LookOnMove;
     auto* shots = dynamic_cast<ZepShotCtrl*>(_zepShotCrl.get());
-    if (shots && !shots->_ShotList.empty() && shots->_ShotList.front()._ShotObj) {
-        shots->_ShotList.front()._ShotObj->_BulletSpeed = data->bulletSpeed;
+    if (shots && !shots->ShotList.empty() && shots->ShotList.front().ShotObj) {
+        shots->ShotList.front().ShotObj->BulletSpeed = data->bulletSpeed;
     } else if (!_shotListWarned) {
         _shotListWarned = true;
         engine::Debug::LogWarning(name() + ": no shot in the shot controller's list to take the bullet speed " +

@@ -6,6 +6,8 @@
 
 #include "combat/base_bullet.h"
 #include "combat/enemy_move_controller.h"
+#include "combat/zep_shot_ctrl.h"
+#include "combat/zep_base_shot.h"
 #include "engine/anim/anim.h"
 #include "engine/physics/physics.h"
 #include "engine/tween/tween.h"
@@ -92,7 +94,25 @@ TEST_F(EnemyContentTest, TheBaseEnemyCarriesItsViewEffectsAndSound) {
     EXPECT_TRUE(enemy->Sound_shoot);
     EXPECT_EQ(enemy->ZoneSprites.size(), 3u);
     EXPECT_NE(enemy->shootPoint(), enemy->transform());
-    EXPECT_EQ(enemy->myShotType, BaseCharacter::ShotType::ManualShot);
+    // Fired through ShotAll on the enemy's own timer: the controller must not start by itself,
+    // and its first entry is the shot that takes each kind's bullet speed.
+    EXPECT_EQ(enemy->myShotType, BaseCharacter::ShotType::ZEPShot);
+    auto* shots = dynamic_cast<ZepShotCtrl*>(enemy->_zepShotCrl.get());
+    ASSERT_NE(shots, nullptr);
+    EXPECT_FALSE(shots->StartOnAwake);
+    ASSERT_FALSE(shots->ShotList.empty());
+    ASSERT_TRUE(shots->ShotList.front().ShotObj);
+    EXPECT_TRUE(shots->ShotList.front().ShotObj->BulletPrefab);
+}
+
+TEST_F(EnemyContentTest, EveryShootingKindHasItsOwnBulletSpeed) {
+    std::set<float> speeds;
+    for (const char* kind : kKinds) {
+        engine::AssetRef<EnemyDatabase> record(std::string("Data/Enemies/") + kind);
+        ASSERT_TRUE(record) << kind;
+        EXPECT_GT(record->bulletSpeed, 0.0f) << kind;
+        EXPECT_TRUE(speeds.insert(record->bulletSpeed).second) << kind << " shares its bullet speed";
+    }
 }
 
 TEST_F(EnemyContentTest, TheBattleSceneListsTheKindsInIdOrderAndDrawsSixPaths) {

@@ -8,7 +8,7 @@
 #include "combat/base_bullet.h"
 #include "combat/emit_circle_bullet_action.h"
 #include "combat/enemy_move_controller.h"
-#include "combat/zep_shot.h"
+#include "combat/zep_base_shot.h"
 #include "engine/physics/physics.h"
 #include "engine/tween/tween.h"
 #include "enemy_fixture.h"
@@ -65,12 +65,12 @@ TEST_F(EnemyTest, TheSameRecordTwiceReinitialisesNothing) {
     EXPECT_EQ(enemy->data_ske->skeletonDataAsset(), records[1]->_skeData.held());
     auto* shots = dynamic_cast<ZepShotCtrl*>(enemy->_zepShotCrl.get());
     ASSERT_NE(shots, nullptr);
-    EXPECT_FLOAT_EQ(shots->_ShotList.front()._ShotObj->_BulletSpeed, 3.0f);
+    EXPECT_FLOAT_EQ(shots->ShotList.front().ShotObj->BulletSpeed, 3.0f);
 }
 
 TEST_F(EnemyTest, AnEmptyShotListSkipsTheBulletSpeedWithOneWarningPerEnemy) {
     BaseEnemy* enemy = SpawnEnemy(records[0]);
-    dynamic_cast<ZepShotCtrl*>(enemy->_zepShotCrl.get())->_ShotList.clear();
+    dynamic_cast<ZepShotCtrl*>(enemy->_zepShotCrl.get())->ShotList.clear();
     enemy->LoadData(records[1]);
     enemy->LoadData(records[2]);
     EXPECT_EQ(Lines(engine::LogLevel::Warning, "no shot in the shot controller's list").size(), 1u);
@@ -308,8 +308,9 @@ protected:
         Step();
         return e;
     }
+    // The base enemy's shot: a fan of three aimed bullets.
+    static constexpr int kFan = 3;
     int Bullets() const { return ActiveChildren(bullets->transform()) + FlyingBullets(); }
-    // Own bullets are spawned at the shoot point without a parent.
     int FlyingBullets() const { return static_cast<int>(engine::FindObjectsOfType<BaseBullet>().size()); }
 };
 
@@ -338,13 +339,13 @@ TEST_F(ShootTest, TheShotComesASecondAfterTheReadyEffectAndOrdersMeanwhileAreIgn
     Step(29);
     EXPECT_EQ(FlyingBullets(), 0);
     Step(2);
-    EXPECT_EQ(FlyingBullets(), 1);
+    EXPECT_EQ(FlyingBullets(), kFan);
     EXPECT_FALSE(e->readyShootEffect->activeSelf());
 
     e->ShootWithEffect();
     e->transform()->SetPosition({0.0f, 6.0f, 0.0f});  // leaves the view before the shot
     Step(62);
-    EXPECT_EQ(FlyingBullets(), 1);
+    EXPECT_EQ(FlyingBullets(), kFan);
     EXPECT_FALSE(e->readyShootEffect->activeSelf());
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+// The bullet-pattern engine at once: controller, shot base, mover, clock, pool and every shot type.
+#include "combat/sprite_cutter.h"
+#include "combat/zep_base_shot.h"
+#include "combat/zep_bullet.h"
+#include "combat/zep_line_shots.h"
+#include "combat/zep_lock_on_shots.h"
+#include "combat/zep_object_pool.h"
+#include "combat/zep_own_shots.h"
+#include "combat/zep_paint_shot.h"
+#include "combat/zep_random_shots.h"
+#include "combat/zep_ring_shots.h"
+#include "combat/zep_shot_ctrl.h"
+#include "combat/zep_timer.h"
+#include "combat/zep_util.h"
