@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ad_aids.h"
 #include "app/purchase_aids.h"
 #include "core/game_mode.h"
 
@@ -51,6 +52,9 @@ struct RunOptions {
     bool invulnerable = false;  // the player's ships take no damage
     bool stopAtEnd = false;     // stop when the level's script ends or its boss wave starts
     PurchaseOptions purchase;
+    // Every ad load fills, none fills, or every show fails; empty: as the data folder's
+    // "ad_networks.json" says.
+    std::optional<engine::AdNetworks::RunMode> ads;
 };
 
 struct RunSummary {
