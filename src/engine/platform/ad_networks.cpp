@@ -119,7 +119,7 @@ void SetRunMode(std::optional<RunMode> mode) { runMode = mode ? static_cast<int>
 
 void UseManualClock(bool manual) {
     Clock& c = clock();
-    if (manual && !c.manual) c.manualNow = Now();
+    if (manual && !c.manual) c.manualNow = 0;
     c.manual = manual;
     platform_detail::WakeMobileAds();
 }

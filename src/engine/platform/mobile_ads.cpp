@@ -117,7 +117,6 @@ private:
                 wake.wait(guard);
                 continue;
             }
-            // A copy: a post while waiting may move the queue's storage.
             // On a driven clock the wait ends early when the driver moves it.
             if (const double wait = queue.top().due - AdNetworks::Now(); wait > 0) {
                 wake.wait_for(guard, std::chrono::duration<double>(wait));

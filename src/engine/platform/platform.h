@@ -297,8 +297,8 @@ void LoadSettings();
 enum class RunMode { Fill, NoFill, Fail };
 void SetRunMode(std::optional<RunMode> mode);
 
-// The stand-ins' clock, in seconds. Real time, unless the driver takes it over: then only
-// Advance moves it (the app hands it each frame's real seconds, so a headless run, whose
+// The stand-ins' clock, in seconds. Real time, unless the driver takes it over: then it
+// starts at 0 and only Advance moves it (the app hands it each frame's real seconds, so a headless run, whose
 // frames are 1/60 s, sees the same ads at the same frames every time).
 void UseManualClock(bool manual);
 void Advance(double seconds);
