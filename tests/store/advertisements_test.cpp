@@ -185,6 +185,18 @@ TEST_F(AdsFrontTest, ANotImplementedNetworkEndsInitialisationWithAnErrorAndTheGa
     EXPECT_FALSE(front_->IsRewardVideoAvailable());
 }
 
+TEST_F(AdsFrontTest, ANetworkWithoutAnAndroidEntryStaysIdleAndTheNextOneStillStarts) {
+    WriteRemote(R"({"APIInfo": {"advertiserSettings": [{"advertiser": 1, "useSDK": true, "platformSettings": )"
+                R"([{"platform": 1, "enabled": true, "appId": "ios"}]}, {"advertiser": 2, "useSDK": true}]}})");
+    engine::RemoteConfig::SetTestControls({});
+    MakeFront();
+    ASSERT_TRUE(RunUntilInitialised());
+    EXPECT_EQ(Networks(), (std::vector{SupportedAdvertisers::Velmora, SupportedAdvertisers::IronSource}));
+    EXPECT_EQ(front_->interstitialAdvertisers.size(), 2u) << "initialisation ran to its end";
+    EXPECT_FALSE(Lines(engine::LogLevel::Log, " has no Android settings").empty());
+    EXPECT_TRUE(engine::Platform::CallsNamed("VideoAdsInitialize").empty());
+}
+
 TEST_F(AdsFrontTest, RemoteValuesComeFromTheSecondServiceOnceReadyWithoutCarriageReturns) {
     WriteRemote(R"({"GiftCodeTest": "a\r\nb", "count": 7})");
     engine::RemoteConfig::SetTestControls({.secondDelayMs = 50});
