@@ -105,13 +105,13 @@ function(kelvarin_bench target)
 endfunction()
 
 # kelvarin_test_folder(<prefix> DEPS ...)
-# One test binary per *_test.cpp in the calling folder, named <prefix>_<file>, so several
-# people can add test files to one folder without touching its CMakeLists.txt.
+# One test binary, <prefix>_tests, of every *_test.cpp in the calling folder, so several people
+# can add test files to one folder without touching its CMakeLists.txt. One binary a folder:
+# under the sanitizers each program that links the game is a quarter of a gigabyte.
 function(kelvarin_test_folder prefix)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  foreach(_file ${_tests})
-    get_filename_component(_name ${_file} NAME_WE)
-    kelvarin_test(${prefix}_${_name} SOURCES ${_file} DEPS ${ARG_DEPS})
-  endforeach()
+  if(_tests)
+    kelvarin_test(${prefix}_tests SOURCES ${_tests} DEPS ${ARG_DEPS})
+  endif()
 endfunction()

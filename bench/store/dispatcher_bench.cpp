@@ -56,8 +56,9 @@ void PostFromFourThreads(benchmark::State& state, Post post, Frame frame) {
         while (ran < kActions) frame();
         for (std::thread& thread : threads) thread.join();
     }
-    state.counters["ns_per_action"] = benchmark::Counter(static_cast<double>(state.iterations()) * kActions * 1e-9,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per action, printed with its SI prefix.
+    state.counters["per_action"] = benchmark::Counter(static_cast<double>(state.iterations()) * kActions,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 class EmptyBehaviour : public engine::Behaviour {
