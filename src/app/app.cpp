@@ -150,11 +150,14 @@ std::string ModeName(GameplayGameMode mode) {
 // Shared by both drivers once the systems exist: the input script and the start scene.
 // False with `summary` filled in when the run cannot start.
 bool Prepare(const RunOptions& options, Runtime& runtime, engine::InputScript script,
-             std::vector<ScriptedAnswer> answers, RunSummary& summary) {
+             std::vector<ScriptedAnswer> answers, std::vector<ScriptedAdEnd> adEnds, RunSummary& summary) {
     if (!script.events.empty()) runtime.input->SetScript(std::move(script));
     SetUpPurchaseService(options.purchase);
     AddPurchaseHook(runtime.engine, options.purchase, std::move(answers));
     AddPurchaseSheet();
+    SetUpAdNetworks(options.ads);
+    AddAdHook(runtime.engine, std::move(adEnds));
+    AddAdPlate();
     ApplyBattleStart(options.battle);
     const std::string scene = StartScene(options);
     if (!engine::SceneManager::LoadScene(scene)) {
@@ -215,9 +218,9 @@ void Finish(RunSummary& summary) {
     summary.end = EndName(WaveScriptWatch::reached);
 }
 
-// The input script with its purchase answers taken out.
+// The input script with its purchase answers and ad ends taken out.
 bool ReadScript(const std::filesystem::path& file, engine::InputScript& script, std::vector<ScriptedAnswer>& answers,
-                std::string& error) {
+                std::vector<ScriptedAdEnd>& adEnds, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "cannot read the input script " + file.string();
@@ -225,7 +228,8 @@ bool ReadScript(const std::filesystem::path& file, engine::InputScript& script, 
     }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string name = file.string();
-    return TakePurchaseLines(text, name, answers, &error) && engine::ParseInputScript(text, name, script, &error);
+    return TakePurchaseLines(text, name, answers, &error) && TakeAdLines(text, name, adEnds, &error) &&
+           engine::ParseInputScript(text, name, script, &error);
 }
 
 // Shared by both drivers before anything opens: the input script (read first, so a bad one
@@ -233,9 +237,10 @@ bool ReadScript(const std::filesystem::path& file, engine::InputScript& script, 
 // data, held in `lock` for the rest of the run. False with `summary` filled in when the run
 // cannot start.
 bool StartProcess(const RunOptions& options, engine::InputScript& script, std::vector<ScriptedAnswer>& answers,
-                  std::optional<engine::DataFolderLock>& lock, RunSummary& summary) {
+                  std::vector<ScriptedAdEnd>& adEnds, std::optional<engine::DataFolderLock>& lock,
+                  RunSummary& summary) {
     summary.scene = StartScene(options);
-    if (!options.inputScript.empty() && !ReadScript(options.inputScript, script, answers, summary.error)) {
+    if (!options.inputScript.empty() && !ReadScript(options.inputScript, script, answers, adEnds, summary.error)) {
         summary.ok = false;
         return false;
     }
@@ -277,11 +282,12 @@ RunSummary RunHeadless(const RunOptions& options) {
     engine::Http::SetOffline(true);
     engine::InputScript script;
     std::vector<ScriptedAnswer> answers;
+    std::vector<ScriptedAdEnd> adEnds;
     std::optional<engine::DataFolderLock> dataLock;
-    if (!StartProcess(options, script, answers, dataLock, summary)) return summary;
+    if (!StartProcess(options, script, answers, adEnds, dataLock, summary)) return summary;
     {
         Runtime runtime(false, engine::MakeOffscreenBackend());
-        if (Prepare(options, runtime, std::move(script), std::move(answers), summary)) {
+        if (Prepare(options, runtime, std::move(script), std::move(answers), std::move(adEnds), summary)) {
             const int frames = options.frames.value_or(kDefaultHeadlessFrames);
             BattleAids aids(options.battle);
             bool aided = false;
@@ -307,8 +313,9 @@ RunSummary RunWindow(const RunOptions& options) {
     RunSummary summary;
     engine::InputScript script;
     std::vector<ScriptedAnswer> answers;
+    std::vector<ScriptedAdEnd> adEnds;
     std::optional<engine::DataFolderLock> dataLock;
-    if (!StartProcess(options, script, answers, dataLock, summary)) return summary;
+    if (!StartProcess(options, script, answers, adEnds, dataLock, summary)) return summary;
     std::string error;
     auto backend = engine::MakeWindowBackend(engine::WindowSettings{}, &error);
     if (!backend) {
@@ -322,7 +329,7 @@ RunSummary RunWindow(const RunOptions& options) {
         settings.launchUrls = true;
         engine::Platform::Configure(settings);
         Runtime runtime(true, std::move(backend));
-        if (Prepare(options, runtime, std::move(script), std::move(answers), summary)) {
+        if (Prepare(options, runtime, std::move(script), std::move(answers), std::move(adEnds), summary)) {
             // The window driver is the one place that reads a real clock: it hands each
             // frame's elapsed seconds to the engine and paces frames to the target rate.
             // Frames are due on a fixed schedule (each one period after the last due time,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ad_aids.h"
 #include "app/purchase_aids.h"
 #include "core/game_mode.h"
 
@@ -54,6 +55,9 @@ struct RunOptions {
     PurchaseOptions purchase;
     // Told each headless frame's seconds inside the engine's step (benchmarks time runs by it).
     std::function<void(double)> afterFrame;
+    // Every ad load fills, none fills, or every show fails; empty: as the data folder's
+    // "ad_networks.json" says.
+    std::optional<engine::AdNetworks::RunMode> ads;
 };
 
 struct RunSummary {

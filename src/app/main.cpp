@@ -52,7 +52,15 @@ int main(int argc, char** argv) {
     cli.add_option("--iap-exit-at", options.purchase.exitAt,
                    "Exit with status 75 right after a purchase is stored (receipt) or answered complete")
         ->check(CLI::IsMember({"receipt", "complete"}));
+    std::string ads;
+    cli.add_option("--ads", ads, "Ad networks: every load fills, none fills, or every show fails")
+        ->check(CLI::IsMember({"fill", "nofill", "fail"}));
     CLI11_PARSE(cli, argc, argv);
+    if (!ads.empty()) {
+        options.ads = ads == "fill"     ? engine::AdNetworks::RunMode::Fill
+                      : ads == "nofill" ? engine::AdNetworks::RunMode::NoFill
+                                        : engine::AdNetworks::RunMode::Fail;
+    }
     if (!iapService.empty()) options.purchase.service = engine::EnumTryParse<engine::Purchasing::StartMode>(iapService);
     if (!iapAnswer.empty()) options.purchase.answer = engine::EnumTryParse<engine::Purchasing::Answer>(iapAnswer);
     if (*seedOption) options.seed = seed;

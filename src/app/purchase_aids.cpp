@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 
+#include "app/script_lines.h"
 #include "core/game_utils.h"
 #include "engine/base/base.h"
 #include "engine/object/object.h"
@@ -65,33 +65,14 @@ public:
 
 bool TakePurchaseLines(std::string& text, std::string_view name, std::vector<ScriptedAnswer>& out,
                        std::string* error) {
-    std::istringstream in(text);
-    std::string kept;
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        std::istringstream words(line);
-        std::string frame, command, answer, extra;
-        words >> frame >> command >> answer >> extra;
-        if (command != "iap") {
-            kept += line + "\n";
-            continue;
-        }
-        const std::optional<int> at = engine::ParseInt32(frame, engine::CultureInfo::InvariantCulture());
-        const std::optional<Purchasing::Answer> parsed = engine::EnumTryParse<Purchasing::Answer>(answer);
-        if (!at || *at < 1 || !parsed || *parsed == Purchasing::Answer::Wait || !extra.empty()) {
-            if (error != nullptr) {
-                *error = std::string(name) + ":" + std::to_string(number) +
-                         ": \"iap\" wants complete, cancel, fail or defer after a frame number";
-            }
-            return false;
-        }
-        out.push_back({*at, *parsed});
-        kept += "\n";
-    }
-    text = std::move(kept);
-    return true;
+    return TakeScriptLines(text, name, "iap", "complete, cancel, fail or defer",
+                           [&out](int frame, const std::string& word) {
+                               const auto answer = engine::EnumTryParse<Purchasing::Answer>(word);
+                               if (!answer || *answer == Purchasing::Answer::Wait) return false;
+                               out.push_back({frame, *answer});
+                               return true;
+                           },
+                           error);
 }
 
 void SetUpPurchaseService(const PurchaseOptions& options) {

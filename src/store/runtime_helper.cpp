@@ -88,8 +88,9 @@ void RuntimeHelper::DestroyProxy() {
 }
 
 void RuntimeHelper::Update() {
-    if (mIsDummy.load(std::memory_order_relaxed) ||
-        mIsToMainThreadQueueEmpty.load(std::memory_order_acquire)) {
+    // One load while nothing waits. A dummy needs no test of its own: it takes no posts, so
+    // its queue stays empty.
+    if (mIsToMainThreadQueueEmpty.load(std::memory_order_acquire)) [[likely]] {
         return;
     }
     localToMainThreadQueue.clear();

@@ -185,6 +185,18 @@ TEST_F(AdsFrontTest, ANotImplementedNetworkEndsInitialisationWithAnErrorAndTheGa
     EXPECT_FALSE(front_->IsRewardVideoAvailable());
 }
 
+TEST_F(AdsFrontTest, ANetworkWithoutAnAndroidEntryStaysIdleAndTheNextOneStillStarts) {
+    WriteRemote(R"({"APIInfo": {"advertiserSettings": [{"advertiser": 1, "useSDK": true, "platformSettings": )"
+                R"([{"platform": 1, "enabled": true, "appId": "ios"}]}, {"advertiser": 2, "useSDK": true}]}})");
+    engine::RemoteConfig::SetTestControls({});
+    MakeFront();
+    ASSERT_TRUE(RunUntilInitialised());
+    EXPECT_EQ(Networks(), (std::vector{SupportedAdvertisers::Velmora, SupportedAdvertisers::IronSource}));
+    EXPECT_EQ(front_->interstitialAdvertisers.size(), 2u) << "initialisation ran to its end";
+    EXPECT_FALSE(Lines(engine::LogLevel::Log, " has no Android settings").empty());
+    EXPECT_TRUE(engine::Platform::CallsNamed("VideoAdsInitialize").empty());
+}
+
 TEST_F(AdsFrontTest, RemoteValuesComeFromTheSecondServiceOnceReadyWithoutCarriageReturns) {
     WriteRemote(R"({"GiftCodeTest": "a\r\nb", "count": 7})");
     engine::RemoteConfig::SetTestControls({.secondDelayMs = 50});
@@ -230,6 +242,102 @@ TEST_F(AdsFrontTest, TheFrontTemplateRunsTheLocalNetworksInOrder) {
     EXPECT_EQ(front->adSettings.advertiserSettings[1].advertiser, 0);
     EXPECT_FALSE(front->adSettings.advertiserSettings[2].useSDK);
     EXPECT_TRUE(front->adSettings.advertiserSettings[0].platformSettings.at(0).enabled);
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped front on the local networks (video ads first, then mobile ads), answering at once.
+class AdsFrontOnNetworksTest : public AdsFrontTest {
+protected:
+    void SetUp() override {
+        AdsFrontTest::SetUp();
+        engine::RemoteConfig::SetTestControls({});
+        engine::MobileAds::ConfigureDefaults({.loadDelaySeconds = 0, .failuresFirst = 0, .adSeconds = 0});
+        front_ = engine::Instantiate(LoadTemplate("Store/Prefabs/AdsFront"))->GetComponent<Advertisements>();
+        ASSERT_TRUE(RunUntilInitialised());
+        Settle();
+    }
+    void Settle() {
+        for (int i = 0; i < 6; ++i) {
+            engine::MobileAds::WaitIdle();
+            Frame();
+        }
+    }
+    // Which network served the last request of the kind logged as `line`.
+    std::string ServedBy(const char* line) {
+        const auto served = Lines(engine::LogLevel::Log, line);
+        if (served.empty()) return "none";
+        return served.back().find("Velmora") != std::string::npos ? "video" : "mobile";
+    }
+};
+
+TEST_F(AdsFrontOnNetworksTest, TheFirstReadyNetworkServesAndTheNextOneWhenItIsNot) {
+    ASSERT_EQ(Networks(), (std::vector{SupportedAdvertisers::Velmora, SupportedAdvertisers::Admob}));
+    std::vector<bool> paid;
+    int closed = 0;
+    // The video network's reloads after these shows find nothing.
+    engine::VideoAds::SetLoadFailures("local-video-rewarded", -1);
+    engine::VideoAds::SetLoadFailures("local-video-full", -1);
+    front_->ShowRewardedVideo([&](bool earned) { paid.push_back(earned); });
+    EXPECT_EQ(ServedBy("Rewarded video loaded from "), "video");
+    Settle();
+    front_->ShowInterstitial([&] { ++closed; });
+    EXPECT_EQ(ServedBy("ShowInterstitial="), "video");
+    Settle();
+    EXPECT_EQ(paid, std::vector{true});
+    EXPECT_EQ(closed, 1);
+
+    front_->ShowRewardedVideo([&](bool earned) { paid.push_back(earned); });
+    EXPECT_EQ(ServedBy("Rewarded video loaded from "), "mobile");
+    Settle();
+    front_->lastTimeShowInterstitial = engine::Time::time() - 20.0f;
+    front_->ShowInterstitial([&] { ++closed; });
+    EXPECT_EQ(ServedBy("ShowInterstitial="), "mobile");
+    Settle();
+    EXPECT_EQ(paid, (std::vector{true, true}));
+    EXPECT_EQ(closed, 2);
+}
+
+TEST_F(AdsFrontOnNetworksTest, TheGateHoldsWhileTheTimeScaleIsZero) {
+    int closed = 0;
+    front_->ShowInterstitial([&] { ++closed; });
+    ASSERT_EQ(Lines(engine::LogLevel::Log, "ShowInterstitial=").size(), 1u);
+    Settle();
+    engine::Time::SetTimeScale(0);
+    Step(90, 1.0 / 3);  // 30 s of real time, none of game time
+    front_->ShowInterstitial([&] { ++closed; });
+    EXPECT_EQ(Lines(engine::LogLevel::Log, "ShowInterstitial=").size(), 1u) << "refused: the cooldown stood still";
+    EXPECT_EQ(closed, 2);
+    engine::Time::SetTimeScale(1);
+    Step(61, 1.0 / 3);
+    Settle();
+    front_->ShowInterstitial([&] { ++closed; });
+    EXPECT_EQ(Lines(engine::LogLevel::Log, "ShowInterstitial=").size(), 2u);
+}
+
+TEST_F(AdsFrontOnNetworksTest, RemovedAdsRefuseInterstitialsAndBannersButNotRewardedVideos) {
+    engine::Prefs::SetInt("RemoveAds", 1);
+    int closed = 0;
+    front_->ShowInterstitial([&] { ++closed; });
+    EXPECT_EQ(closed, 1) << "called back at once";
+    front_->ShowBanner(MyAPI::BannerPosition::Bot, MyAPI::BannerType::SmartBanner, SupportedAdvertisers::Admob);
+    Settle();
+    EXPECT_TRUE(engine::Platform::CallsNamed("MobileAdsCreateBanner").empty());
+    EXPECT_TRUE(Lines(engine::LogLevel::Log, "ShowInterstitial=").empty());
+    std::vector<bool> paid;
+    front_->ShowRewardedVideo([&](bool earned) { paid.push_back(earned); });
+    Settle();
+    EXPECT_EQ(paid, std::vector{true});
+}
+
+TEST_F(AdsFrontOnNetworksTest, ABannerOfAMissingPreferredNetworkComesFromTheFirstThatHasOne) {
+    front_->ShowBanner(MyAPI::BannerPosition::Bot, MyAPI::BannerType::SmartBanner, SupportedAdvertisers::IronSource);
+    Settle();
+    EXPECT_FALSE(Lines(engine::LogLevel::Log, " has no banner ads").empty());
+    EXPECT_EQ(ServedBy("Banner loaded from "), "mobile") << "the video network has no banners";
+    EXPECT_TRUE(front_->isBannerOnScreen);
 }
 
 }  // namespace

@@ -145,12 +145,28 @@ TEST_F(CustomAdmobTest, WithoutABannerIdEveryBannerIsRefusedAtOnce) {
     EXPECT_TRUE(engine::Platform::CallsNamed("MobileAdsCreateBanner").empty());
 }
 
-TEST_F(CustomAdmobTest, ADisabledEntryLeavesTheAdapterIdle) {
-    adapter_->InitializeAds({{.platform = 0, .enabled = false, .idInterstitial = "full", .idRewarded = "video"}});
+TEST_F(CustomAdmobTest, AnInterstitialThatFailsToShowAfterItWasReadyStillClosesOnce) {
+    Initialize();
+    ASSERT_TRUE(adapter_->IsInterstitialAvailable());
+    Ads::QueueShowOutcome(Ads::ShowOutcome::Fail);
+    int closed = 0;
+    adapter_->ShowInterstitial([&] { ++closed; });
     Settle();
-    EXPECT_FALSE(adapter_->IsRewardVideoAvailable());
-    EXPECT_FALSE(adapter_->IsInterstitialAvailable());
-    EXPECT_TRUE(engine::Platform::CallsNamed("MobileAdsStart").empty());
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(CustomAdmobTest, ADisabledOrMissingAndroidEntryLeavesTheAdapterIdle) {
+    const std::vector<MyAPI::PlatformSettings> lists[] = {
+        {{.platform = 0, .enabled = false, .idInterstitial = "full", .idRewarded = "video"}},
+        {{.platform = 1, .enabled = true, .idInterstitial = "full", .idRewarded = "video"}}};
+    for (const auto& list : lists) {
+        adapter_->InitializeAds(list);
+        Settle();
+        EXPECT_FALSE(adapter_->IsRewardVideoAvailable());
+        EXPECT_FALSE(adapter_->IsInterstitialAvailable());
+        EXPECT_TRUE(engine::Platform::CallsNamed("MobileAdsStart").empty());
+    }
+    EXPECT_EQ(Lines(engine::LogLevel::Log, " has no Android settings").size(), 1u) << "the missing entry is named";
 }
 
 }  // namespace

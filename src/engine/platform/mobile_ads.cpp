@@ -14,8 +14,6 @@
 namespace engine::MobileAds {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 enum class Kind { Interstitial, Rewarded, Banner };
 
 struct Ad {
@@ -38,12 +36,12 @@ struct OnScreen {
     AdId ad = 0;
     std::string unit;
     bool rewarded = false;
-    Clock::time_point end;
+    double end = 0;  // on the ad clock
     Queued how{};
 };
 
 struct Pending {
-    Clock::time_point due;
+    double due;  // on the ad clock
     std::uint64_t seq;
     std::function<void()> run;
     bool operator>(const Pending& other) const {
@@ -65,8 +63,7 @@ public:
     // Runs `run` on the worker thread `delay` seconds from now, after everything posted
     // before it for the same moment.
     void Post(double delay, std::function<void()> run) {
-        const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                            std::chrono::duration<double>(std::max(0.0, delay)));
+        const double due = AdNetworks::Now() + std::max(0.0, delay);
         std::lock_guard guard(lock);
         queue.push({due, nextSeq++, std::move(run)});
         if (!worker.joinable()) worker = std::thread([this] { Loop(); });
@@ -88,8 +85,13 @@ public:
         if (bound) bound();
     }
 
+    void Wake() {
+        std::lock_guard guard(lock);
+        wake.notify_all();
+    }
+
     void WaitIdle() {
-        const auto now = Clock::now();
+        const double now = AdNetworks::Now();
         std::unique_lock guard(lock);
         idle.wait(guard, [&] { return !running && (queue.empty() || queue.top().due > now); });
     }
@@ -115,9 +117,9 @@ private:
                 wake.wait(guard);
                 continue;
             }
-            // A copy: a post while waiting may move the queue's storage.
-            if (const Clock::time_point due = queue.top().due; due > Clock::now()) {
-                wake.wait_until(guard, due);
+            // On a driven clock the wait ends early when the driver moves it.
+            if (const double wait = queue.top().due - AdNetworks::Now(); wait > 0) {
+                wake.wait_for(guard, std::chrono::duration<double>(wait));
                 continue;
             }
             Pending next = queue.top();
@@ -221,6 +223,14 @@ void End(std::uint64_t serial) {
 
 }  // namespace
 
+}  // namespace engine::MobileAds
+
+namespace engine::platform_detail {
+void WakeMobileAds() { MobileAds::network().Wake(); }
+}  // namespace engine::platform_detail
+
+namespace engine::MobileAds {
+
 void Start(std::function<void()> onComplete) {
     platform_detail::Record("MobileAdsStart", {});
     network().Post(0, [done = std::move(onComplete)] {
@@ -276,6 +286,8 @@ void Load(AdId ad) {
         auto [left, fresh] = n.failuresLeft.try_emplace(unit, settings.failuresFirst);
         fills = left->second == 0;
         if (left->second > 0) --left->second;
+        if (const auto mode = platform_detail::AdRunMode(); mode == AdNetworks::RunMode::Fill) fills = true;
+        else if (mode == AdNetworks::RunMode::NoFill) fills = false;
     }
     platform_detail::Record("MobileAdsLoad", {unit});
     n.Post(settings.loadDelaySeconds, [ad, fills] {
@@ -313,14 +325,16 @@ void Show(AdId ad) {
         how = n.outcomes.front();
         n.outcomes.pop_front();
     }
+    if (platform_detail::AdRunMode() == AdNetworks::RunMode::Fail) how.outcome = ShowOutcome::Fail;
     auto failToShow = [](const char* why) {
         return [why](Events& e) {
             return e.failedToShow ? std::function<void()>([f = e.failedToShow, why] { f(why); })
                                   : std::function<void()>();
         };
     };
-    if (!shown.loaded || how.outcome == ShowOutcome::Fail) {
-        const char* why = shown.loaded ? "Show failed" : "Ad not loaded";
+    // One full-screen ad at a time: a second one fails to show.
+    if (!shown.loaded || how.outcome == ShowOutcome::Fail || n.showing) {
+        const char* why = !shown.loaded ? "Ad not loaded" : n.showing ? "Another ad is showing" : "Show failed";
         shown.loaded = false;
         guard.unlock();
         n.Post(0, [ad, failToShow, why] { network().Deliver(ad, [](Ad&) {}, failToShow(why)); });
@@ -333,8 +347,7 @@ void Show(AdId ad) {
                                 .ad = ad,
                                 .unit = shown.unit,
                                 .rewarded = shown.kind == Kind::Rewarded,
-                                .end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                          std::chrono::duration<double>(seconds)),
+                                .end = AdNetworks::Now() + seconds,
                                 .how = how};
     guard.unlock();
     n.Post(0, [ad] { network().Deliver(ad, [](Ad&) {}, [](Events& e) { return e.opening; }); });
@@ -368,7 +381,7 @@ std::optional<ShownAd> Showing() {
     Network& n = network();
     std::lock_guard guard(n.lock);
     if (!n.showing) return std::nullopt;
-    const double left = std::chrono::duration<double>(n.showing->end - Clock::now()).count();
+    const double left = n.showing->end - AdNetworks::Now();
     return ShownAd{n.showing->unit, n.showing->rewarded, std::max(0.0, left)};
 }
 

@@ -19,6 +19,7 @@ namespace {
 struct DeferredAnswer {
     int pumpsLeft;
     std::function<void()> run;
+    double dueOnAdClock = 0;
 };
 
 struct State {
@@ -96,6 +97,10 @@ void Defer(std::function<void()> answer) { DeferBy(state().settings.serviceAnswe
 
 void DeferBy(int pumps, std::function<void()> answer) {
     state().deferred.push_back({std::max(1, pumps), std::move(answer)});
+}
+
+void DeferUntil(double adClockSeconds, std::function<void()> answer) {
+    state().deferred.push_back({1, std::move(answer), adClockSeconds});
 }
 
 }  // namespace platform_detail
@@ -182,10 +187,15 @@ void Pump() {
     // later pump instead of running it now.
     std::vector<std::function<void()>> due;
     auto& deferred = state().deferred;
+    const double adClock = AdNetworks::Now();
+    auto ready = [adClock](const DeferredAnswer& answer) {
+        return answer.pumpsLeft <= 0 && answer.dueOnAdClock <= adClock;
+    };
     for (DeferredAnswer& answer : deferred) {
-        if (--answer.pumpsLeft <= 0) due.push_back(std::move(answer.run));
+        --answer.pumpsLeft;
+        if (ready(answer)) due.push_back(std::move(answer.run));
     }
-    std::erase_if(deferred, [](const DeferredAnswer& answer) { return answer.pumpsLeft <= 0; });
+    std::erase_if(deferred, ready);
     for (auto& run : due) {
         try {
             run();

@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/base/base.h"
@@ -271,6 +272,51 @@ struct TestControls {
 void SetTestControls(TestControls controls);
 }  // namespace RemoteConfig
 
+// What the two ad networks' stand-ins share: the units' behaviour, the run's fill mode, their
+// clock and the one full-screen ad on screen.
+namespace AdNetworks {
+enum class ShowOutcome { Finish, Skip, Fail, NoReport };
+
+// How a unit behaves: the delay before a load answers, loads that fail before one fills (-1:
+// it never fills) and how long an ad stays on screen.
+struct UnitSettings {
+    double loadDelaySeconds = 1.0;
+    int failuresFirst = 0;
+    double adSeconds = 3.0;
+};
+
+// "ad_networks.json" of the data folder sets both networks' units:
+//   {"defaults": UNIT, "units": {"<unit or placement id>": UNIT}}
+// with UNIT {"loadDelay": seconds, "fill": "fills" | "never" | n (fails n times first),
+// "adSeconds": seconds}; a key left out keeps 1 s, fills, 3 s. Without the file every unit
+// takes those; a file that does not parse logs one error with its path and counts as absent.
+inline constexpr std::string_view kFileName = "ad_networks.json";
+void LoadSettings();
+
+// A whole run's mode: every load fills, none fills, or every show fails to show.
+enum class RunMode { Fill, NoFill, Fail };
+void SetRunMode(std::optional<RunMode> mode);
+
+// The stand-ins' clock, in seconds. Real time, unless the driver takes it over: then it
+// starts at 0 and only Advance moves it (the app hands it each frame's real seconds, so a headless run, whose
+// frames are 1/60 s, sees the same ads at the same frames every time).
+void UseManualClock(bool manual);
+void Advance(double seconds);
+double Now();
+
+// The full-screen ad on screen, if any: its network ("mobile ads" or "video ads"), its kind
+// ("interstitial", "rewarded" or "video") and unit, and the seconds until it ends by itself.
+struct ShownAd {
+    std::string network;
+    std::string kind;
+    std::string unitId;
+    double secondsLeft = 0;
+};
+std::optional<ShownAd> Showing();
+// Ends the ad on screen now with `outcome` instead of its own.
+void EndShownAd(ShowOutcome outcome);
+}  // namespace AdNetworks
+
 // The video-ads network. Every listener call comes in a later Platform::Pump(), on the main
 // thread; a listener must Forget itself before it goes away.
 namespace VideoAds {
@@ -287,14 +333,25 @@ public:
     // state: skipped 0, completed 1, unknown 2
     virtual void OnShowComplete(const std::string& placementId, int state) = 0;
 };
-enum class ShowOutcome { Finish, Skip, Fail, NoReport };
+using ShowOutcome = AdNetworks::ShowOutcome;
+using UnitSettings = AdNetworks::UnitSettings;
 
 void Initialize(const std::string& appId, bool testMode, Listener* listener);
 void Load(const std::string& placementId, Listener* listener);
-// Shows a loaded placement: the start, then the completion (or the failure) a pump later.
+// Shows a loaded placement: the start a pump later, the completion once the placement's ad
+// length has passed (at least a pump after the start), or the failure a pump later (also
+// while another ad is on screen).
 void Show(const std::string& placementId, Listener* listener);
 void HideBanner(bool destroy);
 void Forget(Listener* listener);
+
+// How placements behave (load delay and ad length on the ad clock). Until configured, loads
+// and shows answer in the next pump, as a test wants.
+void Configure(const std::string& placementId, UnitSettings settings);
+void ConfigureDefaults(UnitSettings defaults);
+// The ad on screen, if any: its placement and the seconds until it ends by itself.
+std::optional<std::pair<std::string, double>> Showing();
+void EndShownAd(ShowOutcome outcome);
 
 // Test controls: loads of a placement fail this many times first (-1: always); the next
 // shows' outcomes, oldest first (Finish once they run out).
@@ -333,14 +390,15 @@ void Load(AdId ad);
 bool IsLoaded(AdId ad);
 // A loaded full-screen ad opens and stays on screen for the unit's length (or until
 // EndShownAd), then ends by the show's outcome; a banner is shown. Showing an ad that is not
-// loaded fails to show.
+// loaded, or while another full-screen ad is on screen, fails to show.
 void Show(AdId ad);
 void Hide(AdId ad);  // banners
 void Destroy(AdId ad);
 // The height a loaded banner takes on screen; 0 for none.
 float BannerHeightInPixels(AdId ad);
 
-enum class ShowOutcome { Finish, Skip, Fail, NoReport };
+using ShowOutcome = AdNetworks::ShowOutcome;
+using UnitSettings = AdNetworks::UnitSettings;
 // The full-screen ad on screen, if any.
 struct ShownAd {
     std::string unitId;
@@ -351,13 +409,7 @@ std::optional<ShownAd> Showing();
 // Ends the ad on screen now with `outcome` instead of its queued one.
 void EndShownAd(ShowOutcome outcome);
 
-// How a unit behaves: the delay before a load answers, loads that fail before one fills (-1:
-// it never fills) and how long an ad stays on screen. Units not configured take `defaults`.
-struct UnitSettings {
-    double loadDelaySeconds = 1.0;
-    int failuresFirst = 0;
-    double adSeconds = 3.0;
-};
+// Units not configured take `defaults`.
 void Configure(const std::string& unitId, UnitSettings settings);
 void ConfigureDefaults(UnitSettings defaults);
 // The next shows' outcomes, oldest first (Finish once they run out). A rewarded ad that is
