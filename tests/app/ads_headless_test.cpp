@@ -20,17 +20,11 @@
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "support/engine_fixture.h"
+#include "screenshot_file.h"
 
 namespace {
 
-auto Read(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    auto texture = engine::Texture2D::Decode(bytes, &error);
-    EXPECT_TRUE(texture) << file << ": " << error;
-    return texture;
-}
+using kelvarin::testing::ReadPng;
 
 bool Near(engine::Color32 c, int r, int g, int b, int tolerance = 16) {
     return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
@@ -71,11 +65,11 @@ TEST(AdsHeadlessRun, ThePlateCoversEachAdAndTheMarksShowHowTheyEnded) {
     const kelvarin::RunSummary summary = kelvarin::RunHeadless(options);
     ASSERT_TRUE(summary.ok) << summary.error;
 
-    const auto before = Read(dir / "before.png");
-    const auto video = Read(dir / "video.png");
-    const auto paid = Read(dir / "paid.png");
-    const auto full = Read(dir / "full.png");
-    const auto closed = Read(dir / "closed.png");
+    const auto before = ReadPng(dir / "before.png");
+    const auto video = ReadPng(dir / "video.png");
+    const auto paid = ReadPng(dir / "paid.png");
+    const auto full = ReadPng(dir / "full.png");
+    const auto closed = ReadPng(dir / "closed.png");
     ASSERT_TRUE(before && video && paid && full && closed);
     EXPECT_FALSE(PlateShown(*before));
     EXPECT_FALSE(Green(*before, kVideoPaidRow) || Green(*before, kFullClosedRow));

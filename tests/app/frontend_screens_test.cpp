@@ -16,10 +16,13 @@
 #include "engine/base/base.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
+#include "screenshot_file.h"
 
 using kelvarin::testing::FreshDir;
 
 namespace {
+
+using kelvarin::testing::ReadPng;
 
 // Within 24 of each channel: screenshots are blended and scaled.
 bool Near(engine::Color32 c, int r, int g, int b) {
@@ -28,15 +31,6 @@ bool Near(engine::Color32 c, int r, int g, int b) {
 
 std::string Show(engine::Color32 c) {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-}
-
-std::shared_ptr<engine::Texture2D> Read(const std::filesystem::path& png) {
-    std::ifstream file(png, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
-    std::string error;
-    auto texture = engine::Texture2D::Decode(bytes, &error);
-    EXPECT_TRUE(texture) << png << ": " << error;
-    return texture;
 }
 
 // Writes the player's progress into the data folder's preference store before a run.
@@ -71,10 +65,10 @@ TEST(FrontendScreens, AWalkFromTheHomeScreenBuysABombAndStartsTheLevel) {
     ASSERT_TRUE(summary.ok) << summary.error;
     EXPECT_EQ(summary.scene, "Level");
 
-    const auto home = Read(dir / "home.png");
-    const auto map = Read(dir / "map.png");
-    const auto box = Read(dir / "box.png");
-    const auto bought = Read(dir / "bought.png");
+    const auto home = ReadPng(dir / "home.png");
+    const auto map = ReadPng(dir / "map.png");
+    const auto box = ReadPng(dir / "box.png");
+    const auto bought = ReadPng(dir / "bought.png");
     ASSERT_TRUE(home && map && box && bought);
     ASSERT_EQ(home->width(), 540);
     // Home: the green PLAY button, the wheel's red badge (a fresh install has a free spin).
@@ -115,7 +109,7 @@ TEST(FrontendScreens, TheEliteMapDrawsItsNodesInTheElitesColours) {
     options.dataDir = (dir / "data").string();
     options.screenshots = {{30, dir / "elite.png"}};
     ASSERT_TRUE(kelvarin::RunHeadless(options).ok);
-    const auto elite = Read(dir / "elite.png");
+    const auto elite = ReadPng(dir / "elite.png");
     ASSERT_TRUE(elite);
     // The current node (1-2) sits 320 pixels above the bottom in the elite's red; below it the
     // finished 1-1 in purple.

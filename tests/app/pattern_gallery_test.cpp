@@ -12,8 +12,11 @@
 #include "app/temp_dir.h"
 #include "engine/base/base.h"
 #include "engine/render/render.h"
+#include "screenshot_file.h"
 
 namespace {
+
+using kelvarin::testing::ReadPng;
 
 struct Box {
     int x0, y0, x1, y1;  // inclusive, pixels from the bottom-left corner of the 540 x 960 screen
@@ -25,15 +28,6 @@ Box Cell(int index) {
     const int column = index % 2;
     const int centreY[] = {810, 540, 270};
     return {column * 270, centreY[index / 2] - 134, column * 270 + 269, centreY[index / 2] + 134};
-}
-
-engine::Texture2DPtr ReadPng(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    std::string error;
-    engine::Texture2DPtr image = engine::Texture2D::Decode(bytes, &error);
-    EXPECT_TRUE(image) << file << ": " << error;
-    return image;
 }
 
 // Bullet art is bright and saturated against the dark blue sky ("#0b1030").

@@ -19,8 +19,11 @@
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
 #include "support/engine_fixture.h"
+#include "screenshot_file.h"
 
 namespace {
+
+using kelvarin::testing::ReadPng;
 
 std::filesystem::path FreshDir() {
     return kelvarin::testing::FreshDir("kelvarin-showcase");
@@ -52,15 +55,6 @@ const Color kBackground(11 / 255.0f, 16 / 255.0f, 48 / 255.0f, 1.0f);  // the ca
 std::filesystem::path WriteFile(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file) << text;
     return file;
-}
-
-engine::Texture2DPtr ReadPng(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    std::string error;
-    engine::Texture2DPtr image = engine::Texture2D::Decode(bytes, &error);
-    EXPECT_TRUE(image) << file << ": " << error;
-    return image;
 }
 
 Color At(const engine::Texture2D& image, Point p) {

@@ -15,17 +15,11 @@
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
+#include "screenshot_file.h"
 
 namespace {
 
-auto Read(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    auto texture = engine::Texture2D::Decode(bytes, &error);
-    EXPECT_TRUE(texture) << file << ": " << error;
-    return texture;
-}
+using kelvarin::testing::ReadPng;
 
 bool Near(engine::Color32 c, int r, int g, int b, int tolerance = 40) {
     return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
@@ -63,11 +57,11 @@ TEST(StoreHeadlessRun, TabsSheetAndFirstBuyBox) {
     const kelvarin::RunSummary summary = kelvarin::RunHeadless(options);
     ASSERT_TRUE(summary.ok) << summary.error;
 
-    const auto coin = Read(dir / "coin.png");
-    const auto pack = Read(dir / "pack.png");
-    const auto item = Read(dir / "item.png");
-    const auto sheet = Read(dir / "sheet.png");
-    const auto box = Read(dir / "box.png");
+    const auto coin = ReadPng(dir / "coin.png");
+    const auto pack = ReadPng(dir / "pack.png");
+    const auto item = ReadPng(dir / "item.png");
+    const auto sheet = ReadPng(dir / "sheet.png");
+    const auto box = ReadPng(dir / "box.png");
     ASSERT_TRUE(coin && pack && item && sheet && box);
     EXPECT_GT(PageDifference(*coin, *pack), 500);
     EXPECT_GT(PageDifference(*pack, *item), 500);
