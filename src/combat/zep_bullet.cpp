@@ -71,29 +71,33 @@ engine::Routine ZepBullet::Move(Flight f) {
                 co_await engine::NextFrame{};
                 continue;
             }
-            const engine::Vector3 euler = t->eulerAngles();
-            const float heading = Heading(f.axis, euler);
-            float next = heading;
             const Steering& s = f.steering;
-            if (s.homing) {
-                if (s.homingTarget && s.homingAngleSpeed > 0.0f) {
-                    const float wanted = ZepUtil::GetAngleFromTwoPosition(t, s.homingTarget.get(), f.axis);
-                    next = engine::Mathf::MoveTowardsAngle(heading, wanted, dt * s.homingAngleSpeed);
-                }
-            } else if (s.wave) {
-                f.angle += f.accelTurn * dt;
-                if (s.waveSpeed > 0.0f && s.waveRangeSize > 0.0f) {
-                    next = f.angle + s.waveRangeSize * 0.5f * std::sin(s.waveSpeed * frames / 100.0f);
-                }
-                frames += 1.0f;
+            if (!s.homing && !s.wave && f.accelTurn == 0.0f) {
+                rotation = t->rotation();  // it never turns: no need to read its heading back
             } else {
-                next = heading + f.accelTurn * dt;
-            }
-            if (next != heading) {
-                rotation = WithHeading(f.axis, euler, next);
-                t->SetRotation(rotation);
-            } else {
-                rotation = t->rotation();
+                const engine::Vector3 euler = t->eulerAngles();
+                const float heading = Heading(f.axis, euler);
+                float next = heading;
+                if (s.homing) {
+                    if (s.homingTarget && s.homingAngleSpeed > 0.0f) {
+                        const float wanted = ZepUtil::GetAngleFromTwoPosition(t, s.homingTarget.get(), f.axis);
+                        next = engine::Mathf::MoveTowardsAngle(heading, wanted, dt * s.homingAngleSpeed);
+                    }
+                } else if (s.wave) {
+                    f.angle += f.accelTurn * dt;
+                    if (s.waveSpeed > 0.0f && s.waveRangeSize > 0.0f) {
+                        next = f.angle + s.waveRangeSize * 0.5f * std::sin(s.waveSpeed * frames / 100.0f);
+                    }
+                    frames += 1.0f;
+                } else {
+                    next = heading + f.accelTurn * dt;
+                }
+                if (next != heading) {
+                    rotation = WithHeading(f.axis, euler, next);
+                    t->SetRotation(rotation);
+                } else {
+                    rotation = t->rotation();
+                }
             }
         }
         f.speed += f.accelSpeed * dt;
