@@ -224,4 +224,40 @@ TEST_F(FlowFixture, AFirstNormalClearWaitsForTheNewShipPanel) {
     EXPECT_TRUE(Shown(hud()->Panel_Win));
 }
 
+// ---- the next level in the same scene
+
+// Mid-zone the ship flies off, the screen fades, and the following level is placed; the ship
+// may shoot and be hit again only once it is.
+TEST_F(FlowFixture, TheNextLevelInTheSameSceneFollowsMidZone) {
+    StartBattle();
+    battle()->levelIndex = 1;
+    battle()->CallNextLevel();
+    Frame();
+    EXPECT_FALSE(ship()->canShoot);
+    EXPECT_FALSE(ship()->canTakeDamage);
+    Seconds(4.9f);
+    EXPECT_EQ(battle()->levelIndex, 1) << "fly away 1 s, 1 s more, then 3 s of fade";
+    Seconds(0.3f);
+    EXPECT_EQ(battle()->levelIndex, 2);
+    EXPECT_TRUE(ship()->canShoot);
+    EXPECT_TRUE(ship()->canTakeDamage);
+    EXPECT_EQ(Lines(engine::LogLevel::Log, "end zone").size(), 0u);
+}
+
+// The fifth level of a zone ends the zone: its banner, then the level map.
+TEST_F(FlowFixture, TheNextLevelAfterAZonesLastGoesToTheMap) {
+    StartBattle();
+    GameUtils::currentZone = 1;
+    battle()->levelIndex = GameUtils::LEVEL_PER_ZONE - 1;
+    battle()->CallNextLevel();
+    Seconds(5.2f);
+    EXPECT_EQ(battle()->levelIndex, GameUtils::LEVEL_PER_ZONE);
+    EXPECT_EQ(Lines(engine::LogLevel::Log, "end zone").size(), 1u);
+    EXPECT_EQ(hud()->Text_mainInfor->MyText()->text(), "FINISH ZONE 1");
+    EXPECT_EQ(Lines(engine::LogLevel::Log, "LoadLevelAsyn Choose").size(), 0u);
+    EXPECT_FALSE(ship()->canShoot) << "the zone's end gives the ship back nothing";
+    Seconds(1.6f);
+    EXPECT_EQ(Lines(engine::LogLevel::Log, "LoadLevelAsyn Choose").size(), 1u);
+}
+
 }  // namespace
