@@ -13,14 +13,6 @@ bool Bounds::Intersects(const Bounds& o) const {
            hi.z >= olo.z;
 }
 
-void Bounds::Encapsulate(Vector3 point) {
-    SetMinMax(Vector3::Min(min(), point), Vector3::Max(max(), point));
-}
-
-void Bounds::Encapsulate(const Bounds& other) {
-    SetMinMax(Vector3::Min(min(), other.min()), Vector3::Max(max(), other.max()));
-}
-
 void Bounds::Expand(float amount) {
     extents += Vector3(amount, amount, amount) * 0.5f;
 }

@@ -28,9 +28,12 @@ struct Bounds {
     bool Contains(Vector3 point) const;
     // Whether the boxes overlap or touch.
     bool Intersects(const Bounds& other) const;
-    // Grows the box to include the point or the other box.
-    void Encapsulate(Vector3 point);
-    void Encapsulate(const Bounds& other);
+    // Grows the box to include the point or the other box (inline: renderers' bounds call it
+    // for every corner of every sprite, every frame).
+    constexpr void Encapsulate(Vector3 point) { SetMinMax(Vector3::Min(min(), point), Vector3::Max(max(), point)); }
+    constexpr void Encapsulate(const Bounds& other) {
+        SetMinMax(Vector3::Min(min(), other.min()), Vector3::Max(max(), other.max()));
+    }
     // Grows the size by `amount` along every axis (the extents by half of it).
     void Expand(float amount);
     void Expand(Vector3 amount);

@@ -16,7 +16,11 @@ struct AffineMatrix {
     float m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
 
     static AffineMatrix TRS(Vector3 position, Quaternion rotation, Vector3 scale);
-    Vector3 MultiplyPoint(Vector3 p) const;
+    Vector3 MultiplyPoint(Vector3 p) const {
+        return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3],
+                m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],
+                m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3]};
+    }
     Vector3 MultiplyVector(Vector3 v) const;  // no translation
     Vector3 GetPosition() const { return {m[0][3], m[1][3], m[2][3]}; }
     // The inverse; a singular matrix (zero scale) inverts to identity.
