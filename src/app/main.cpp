@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/clock_aids.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"Kelvarin"};
@@ -49,10 +50,20 @@ int main(int argc, char** argv) {
     cli.add_option("--iap-answer", iapAnswer, "Purchase answers: complete, cancel, fail or wait (20 frames later)")
         ->check(CLI::IsMember({"complete", "cancel", "fail", "wait"}));
     cli.add_option("--iap-buy", options.purchase.buy, "Buy this short product id once the store front has started");
+    std::string clock;
+    cli.add_option("--clock", clock, "Start the wall clock at \"yyyy-MM-dd HH:mm:ss\" (local time is UTC), moved on by frame time");
     cli.add_option("--iap-exit-at", options.purchase.exitAt,
                    "Exit with status 75 right after a purchase is stored (receipt) or answered complete")
         ->check(CLI::IsMember({"receipt", "complete"}));
     CLI11_PARSE(cli, argc, argv);
+    if (!clock.empty()) {
+        const auto start = kelvarin::ParseClock(clock);
+        if (!start) {
+            std::fprintf(stderr, "--clock wants \"yyyy-MM-dd HH:mm:ss\", not \"%s\"\n", clock.c_str());
+            return 2;
+        }
+        kelvarin::StartClock(*start);
+    }
     if (!iapService.empty()) options.purchase.service = engine::EnumTryParse<engine::Purchasing::StartMode>(iapService);
     if (!iapAnswer.empty()) options.purchase.answer = engine::EnumTryParse<engine::Purchasing::Answer>(iapAnswer);
     if (*seedOption) options.seed = seed;

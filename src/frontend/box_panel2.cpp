@@ -94,8 +94,8 @@ void BoxPanel2::OnEnable() {
 }
 
 void BoxPanel2::OnDisable() {
-    // A reveal cut short (its wait is a routine, stopped now) leaves the prize saved as it is.
-    if (_grantSave) _grantSave.reset();
+    // A reveal cut short (its wait is a routine, stopped now) saves the prize as it stands.
+    _grantSave.reset();
 }
 
 void BoxPanel2::OnClickOpenButton() {

@@ -96,13 +96,13 @@ void DailyItem::Init(const DailyLogin& record, int dayCount, bool, const engine:
             if (itemImage) itemImage->SetSprite(record.itemSprite.get());
             eventLayout(true);
             if (ships == nullptr) break;
-            const auto& list = ships->itemDatas;
-            if (record.eventID == 2 && DailyGiftPanel::kLeviathanPosition < static_cast<int>(list.size()) &&
-                ships->itemDatas[DailyGiftPanel::kLeviathanPosition].checkBuy()) {
+            const auto owned = [ships](int position) {
+                return position < static_cast<int>(ships->itemDatas.size()) && ships->itemDatas[position].checkBuy();
+            };
+            if (record.eventID == 2 && owned(DailyGiftPanel::kLeviathanPosition)) {
                 showCoins("x" + std::to_string(DailyGiftPanel::kLeviathanCoins));
-            } else if (record.eventID == 1 && DailyGiftPanel::kTempestPosition < static_cast<int>(list.size()) &&
-                       ships->itemDatas[DailyGiftPanel::kTempestPosition].checkBuy()) {
-                showCoins("x " + std::to_string(list[DailyGiftPanel::kTempestPosition].valueCoin));
+            } else if (record.eventID == 1 && owned(DailyGiftPanel::kTempestPosition)) {
+                showCoins("x " + std::to_string(ships->itemDatas[DailyGiftPanel::kTempestPosition].valueCoin));
             }
             break;
         }

@@ -24,19 +24,17 @@ void SetShown(engine::Component* component, bool shown) {
 
 void RaiseQuest(Quest::QuestEnum kind) { GameUtils::RaiseQuestProgress(static_cast<int>(kind), 1); }
 
+std::string WeightKey(const WheelItemPrize& prize) {
+    return "Current_Weight_" + (prize.additionItem ? engine::EnumToString(prize.additionItem->itemType) : "None");
+}
+
 }  // namespace
 
 // ---- WheelItemPrize
 
-int32_t WheelItemPrize::CurrentWeight() const {
-    const std::string kind = additionItem ? engine::EnumToString(additionItem->itemType) : "None";
-    return engine::Prefs::GetInt("Current_Weight_" + kind, 1);
-}
+int32_t WheelItemPrize::CurrentWeight() const { return engine::Prefs::GetInt(WeightKey(*this), 1); }
 
-void WheelItemPrize::SetCurrentWeight(int32_t value) {
-    const std::string kind = additionItem ? engine::EnumToString(additionItem->itemType) : "None";
-    engine::Prefs::SetInt("Current_Weight_" + kind, value);
-}
+void WheelItemPrize::SetCurrentWeight(int32_t value) { engine::Prefs::SetInt(WeightKey(*this), value); }
 
 // ---- WheelPanel
 
