@@ -290,3 +290,18 @@ TEST_F(DailyGiftBoxModeTest, APanelMadeWhileDaysRemainedRecordsABoxClaimShownLat
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DailyGiftTest, AnEventShipMissingFromTheCatalogueGrantsNothingAndIsLoggedOnce) {
+    Ships()->itemDatas.resize(DailyGiftPanel::kTempestPosition);
+    Claimed(3, kYesterday);
+    EXPECT_TRUE(ClaimAt(kDay));
+    EXPECT_EQ(BrackleDataManager::Coin(), 0);
+    EXPECT_EQ(message, "");
+    EXPECT_TRUE(LWDataManager::IsGetRewarded(4));
+    EXPECT_EQ(Lines(engine::LogLevel::Error, "the ship catalogue has no position 3").size(), 1u);
+    engine::Console::ClearLines();
+}
+
+}  // namespace
