@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/clock_aids.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"Kelvarin"};
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     cli.add_option("--iap-answer", iapAnswer, "Purchase answers: complete, cancel, fail or wait (20 frames later)")
         ->check(CLI::IsMember({"complete", "cancel", "fail", "wait"}));
     cli.add_option("--iap-buy", options.purchase.buy, "Buy this short product id once the store front has started");
+    std::string clock;
+    cli.add_option("--clock", clock, "Start the wall clock at \"yyyy-MM-dd HH:mm:ss\" (local time is UTC), moved on by frame time");
     cli.add_option("--iap-exit-at", options.purchase.exitAt,
                    "Exit with status 75 right after a purchase is stored (receipt) or answered complete")
         ->check(CLI::IsMember({"receipt", "complete"}));
@@ -60,6 +63,14 @@ int main(int argc, char** argv) {
         options.ads = ads == "fill"     ? engine::AdNetworks::RunMode::Fill
                       : ads == "nofill" ? engine::AdNetworks::RunMode::NoFill
                                         : engine::AdNetworks::RunMode::Fail;
+    }
+    if (!clock.empty()) {
+        const auto start = kelvarin::ParseClock(clock);
+        if (!start) {
+            std::fprintf(stderr, "--clock wants \"yyyy-MM-dd HH:mm:ss\", not \"%s\"\n", clock.c_str());
+            return 2;
+        }
+        kelvarin::StartClock(*start);
     }
     if (!iapService.empty()) options.purchase.service = engine::EnumTryParse<engine::Purchasing::StartMode>(iapService);
     if (!iapAnswer.empty()) options.purchase.answer = engine::EnumTryParse<engine::Purchasing::Answer>(iapAnswer);

@@ -12,6 +12,7 @@
 #include "engine/base/base.h"
 #include "engine/input/input.h"
 #include "frontend/home_scene.h"
+#include "frontend/box_panel2.h"
 #include "frontend/meta_panels.h"
 #include "services/store.h"
 #include "store/inapp_controller.h"

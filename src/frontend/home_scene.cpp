@@ -11,6 +11,7 @@
 #include "data/account_store.h"
 #include "data/progress_store.h"
 #include "engine/base/base.h"
+#include "frontend/daily_gift_panel.h"
 #include "frontend/meta_panels.h"
 #include "frontend/try_ship_panel.h"
 #include "services/store.h"

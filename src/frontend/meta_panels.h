@@ -1,8 +1,7 @@
 #pragma once
 // The hub's reward and settings panels as this build has them: full-screen panels drawn as a
 // titled frame whose home button goes back to the home panel. Their own features come later;
-// until then each answers as the game does without it (no daily gift waiting, no offer
-// running, the gift box never takes the back key).
+// until then each answers as the game does without it (no offer running).
 #include "core/base_scene.h"
 #include "engine/object/object.h"
 
@@ -26,27 +25,8 @@ class MissionPanel : public FramePanel {
     ENGINE_BEHAVIOUR(MissionPanel, FramePanel)
 };
 
-class WheelPanel : public FramePanel {
-    ENGINE_BEHAVIOUR(WheelPanel, FramePanel)
-};
-
 class QuestPanel : public FramePanel {
     ENGINE_BEHAVIOUR(QuestPanel, FramePanel)
-};
-
-class DailyGiftPanel : public FramePanel {
-    ENGINE_BEHAVIOUR(DailyGiftPanel, FramePanel)
-public:
-    // Whether a daily gift waits to be claimed.
-    virtual bool IsNewReward() { return false; }
-};
-
-// The daily gift box of the home panel; hidden in this build.
-class BoxPanel2 : public FramePanel {
-    ENGINE_BEHAVIOUR(BoxPanel2, FramePanel)
-public:
-    // False when the box took the back key itself.
-    bool OnPressEscape() override { return true; }
 };
 
 // The offer popup of the home scene.

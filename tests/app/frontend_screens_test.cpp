@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "app/temp_dir.h"
+#include "data/account_store.h"
 #include "data/progress_store.h"
 #include "data/ship_catalogue.h"
 #include "engine/base/base.h"
@@ -47,7 +48,13 @@ void Seed(const std::filesystem::path& data, Fill fill) {
 TEST(FrontendScreens, AWalkFromTheHomeScreenBuysABombAndStartsTheLevel) {
     engine::Console::SetEcho(false);
     const auto dir = FreshDir("kelvarin-walk");
-    Seed(dir / "data", [] { BrackleDataManager::SetCoin(2000); });
+    Seed(dir / "data", [] {
+        BrackleDataManager::SetCoin(2000);
+        // Today's daily gift already taken: a fresh install would open on the gift's panel.
+        LWDataManager::SetLastDayRewardIndex(0);
+        LWDataManager::SetGetRewarded(0, true);
+        LWDataManager::WriteTimestamp(engine::DateTime::Now());
+    });
     // PLAY, the node 1-1, the bomb's buy, START.
     std::ofstream(dir / "input.txt") << "10 down 270 520\n11 up 270 520\n"
                                         "200 down 270 320\n201 up 270 320\n"

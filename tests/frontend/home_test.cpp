@@ -11,7 +11,9 @@
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
 #include "frontend/home_panel.h"
+#include "frontend/daily_gift_panel.h"
 #include "frontend/meta_panels.h"
+#include "frontend/wheel_panel.h"
 #include "frontend/try_ship_panel.h"
 #include "frontend_fixture.h"
 #include "store/inapp_controller.h"
@@ -36,6 +38,13 @@ public:
     bool IsNewReward() override { return true; }
 };
 
+// Today's gift already claimed.
+class ClaimedDailyGift : public DailyGiftPanel {
+    ENGINE_BEHAVIOUR(ClaimedDailyGift, DailyGiftPanel)
+public:
+    bool IsNewReward() override { return false; }
+};
+
 // An offer that runs.
 class RunningOffer : public IAPJumpMainPanel {
     ENGINE_BEHAVIOUR(RunningOffer, IAPJumpMainPanel)
@@ -54,7 +63,7 @@ protected:
         scene->InappPanel = MakeWith<RecordingShop>("Shop");
         scene->WheelPanel = MakeWith<WheelPanel>("Wheel");
         scene->DailyPanel = giftWaiting ? static_cast<BaseSubPanel*>(MakeWith<WaitingDailyGift>("Daily"))
-                                        : MakeWith<DailyGiftPanel>("Daily");
+                                        : MakeWith<ClaimedDailyGift>("Daily");
         scene->QuestPanel = MakeWith<QuestPanel>("Quest");
         IAPJumpMainPanel* popup = offerRunning ? MakeWith<RunningOffer>("Popup") : MakeWith<IAPJumpMainPanel>("Popup");
         popup->gameObject()->SetActive(false);

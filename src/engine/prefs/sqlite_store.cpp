@@ -20,6 +20,7 @@
 #include <system_error>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/base/base.h"
@@ -141,6 +142,24 @@ struct SqlitePrefStore::Impl {
 
     void MarkDirty(std::string_view key) {
         if (dirtyKeys.find(key) == dirtyKeys.end()) dirtyKeys.emplace(key);
+    }
+
+    // The key holds this kind and value already (floats bit for bit), so a set changes
+    // nothing the next Save() must write: code that sets a value every frame costs no commit.
+    bool Holds(std::string_view key, const MemoryPrefStore::Value& value) const {
+        const MemoryPrefStore::Value* held = values.Find(key);
+        if (held == nullptr || held->index() != value.index()) return false;
+        if (const float* number = std::get_if<float>(&value))
+            return std::bit_cast<std::uint32_t>(*number) == std::bit_cast<std::uint32_t>(std::get<float>(*held));
+        return *held == value;
+    }
+
+    void Set(std::string_view key, const MemoryPrefStore::Value& value) {
+        if (Holds(key, value)) return;
+        if (const auto* number = std::get_if<std::int32_t>(&value)) values.SetInt(key, *number);
+        if (const auto* number = std::get_if<float>(&value)) values.SetFloat(key, *number);
+        if (const auto* text = std::get_if<std::string>(&value)) values.SetString(key, *text);
+        MarkDirty(key);
     }
 
     void OpenOrStartFresh() {
@@ -397,17 +416,10 @@ std::string SqlitePrefStore::GetString(std::string_view key, std::string_view de
     return impl_->values.GetString(key, defaultValue);
 }
 
-void SqlitePrefStore::SetInt(std::string_view key, std::int32_t value) {
-    impl_->values.SetInt(key, value);
-    impl_->MarkDirty(key);
-}
-void SqlitePrefStore::SetFloat(std::string_view key, float value) {
-    impl_->values.SetFloat(key, value);
-    impl_->MarkDirty(key);
-}
+void SqlitePrefStore::SetInt(std::string_view key, std::int32_t value) { impl_->Set(key, value); }
+void SqlitePrefStore::SetFloat(std::string_view key, float value) { impl_->Set(key, value); }
 void SqlitePrefStore::SetString(std::string_view key, std::string_view value) {
-    impl_->values.SetString(key, value);
-    impl_->MarkDirty(key);
+    impl_->Set(key, MemoryPrefStore::Value(std::in_place_type<std::string>, value));
 }
 
 bool SqlitePrefStore::HasKey(std::string_view key) const {

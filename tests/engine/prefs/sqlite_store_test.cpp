@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -520,3 +521,41 @@ TEST_F(SqlitePrefStoreFile, AFullDiskFailsTheSaveAndTheNextSaveRetries) {
 }
 
 }  // namespace
+
+TEST_F(SqlitePrefStoreFile, ASetToTheValueHeldLeavesNothingToSave) {
+    {
+        auto store = Open();
+        store->SetInt("COIN", 5);
+        store->SetFloat("VOLUME", -0.0f);
+        store->SetString("NAME", "pilot");
+        ASSERT_TRUE(store->Save());
+    }
+    // With the file locked by another connection, only a Save() with nothing to write succeeds.
+    const auto saveLocked = [this](const std::function<void(SqlitePrefStore&)>& set) {
+        auto store = Open();
+        sqlite3* holder = nullptr;
+        EXPECT_EQ(sqlite3_open(path_.c_str(), &holder), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        set(*store);
+        const bool saved = store->Save();
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+        return saved;
+    };
+    EXPECT_TRUE(saveLocked([](SqlitePrefStore& s) {
+        s.SetInt("COIN", 5);
+        s.SetFloat("VOLUME", -0.0f);
+        s.SetString("NAME", "pilot");
+    }));
+    struct Case {
+        const char* name;
+        std::function<void(SqlitePrefStore&)> set;
+    };
+    for (const Case& c : {Case{"another int", [](SqlitePrefStore& s) { s.SetInt("COIN", 6); }},
+                          Case{"another kind", [](SqlitePrefStore& s) { s.SetFloat("COIN", 5.0f); }},
+                          Case{"the other zero", [](SqlitePrefStore& s) { s.SetFloat("VOLUME", 0.0f); }},
+                          Case{"another text", [](SqlitePrefStore& s) { s.SetString("NAME", "ace"); }}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(saveLocked(c.set));
+    }
+}
