@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+#include "battle_view.h"
+
 #include "battle/layer_collisions.h"
 #include "combat/base_bullet.h"
 #include "combat/base_enemy.h"
@@ -104,13 +106,7 @@ struct Wave {
     engine::Ref<engine::GameObject> owner;
 
     Wave() {
-        engine::Console::SetEcho(false);
-        engine::AddEngineSystems(engine);
-        render = std::make_unique<engine::RenderSystem>(engine, engine::MakeNullBackend(540, 960));
-        engine::GameObject* cam = engine::GameObject::Create("Main Camera");
-        cam->SetTag("MainCamera");
-        cam->transform()->SetPosition({0.0f, 0.0f, -10.0f});
-        cam->AddComponent<engine::Camera>()->SetOrthographicSize(4.8f);
+        render = combat_bench::MakeBattleView(engine);
         // The battle's layers: enemies meet the ship and its projectiles (layer 10 here), enemy
         // bullets only the ship. The projectiles here never die on a hit (the weapons' bench
         // times hits), so they fly on layer 11, which meets nothing: kept on layer 10 they

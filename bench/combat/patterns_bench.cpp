@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+#include "battle_view.h"
+
 #include "battle/layer_collisions.h"
 #include "combat/base_enemy.h"
 #include "combat/bullet_container.h"
@@ -226,13 +228,7 @@ struct Battle {
     engine::Ref<engine::GameObject> owner;
 
     Battle() {
-        engine::Console::SetEcho(false);
-        engine::AddEngineSystems(engine);
-        render = std::make_unique<engine::RenderSystem>(engine, engine::MakeNullBackend(540, 960));
-        engine::GameObject* cam = engine::GameObject::Create("Main Camera");
-        cam->SetTag("MainCamera");
-        cam->transform()->SetPosition({0.0f, 0.0f, -10.0f});
-        cam->AddComponent<engine::Camera>()->SetOrthographicSize(4.8f);
+        render = combat_bench::MakeBattleView(engine);
         BattleLayers();
         auto* contain = engine::GameObject::Create("Enemies")->AddComponent<EnemiesContain>();
         contain->EnemyActive = engine::GameObject::Create("Active")->transform();

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "battle_view.h"
+
 #include "app/app.h"
 #include "battle/gameplay_controller.h"
 #include "battle/layer_collisions.h"
@@ -87,13 +89,7 @@ struct Battle {
     engine::GameObject* groups = nullptr;
 
     explicit Battle(bool dance) {
-        engine::Console::SetEcho(false);
-        engine::AddEngineSystems(engine);
-        render = std::make_unique<engine::RenderSystem>(engine, engine::MakeNullBackend(540, 960));
-        engine::GameObject* cam = engine::GameObject::Create("Main Camera");
-        cam->SetTag("MainCamera");
-        cam->transform()->SetPosition({0.0f, 0.0f, -10.0f});
-        cam->AddComponent<engine::Camera>()->SetOrthographicSize(4.8f);
+        render = combat_bench::MakeBattleView(engine);
         engine::GameObject* layers = engine::GameObject::Create("Layers");
         layers->SetActive(false);
         layers->AddComponent<LayerCollisions>()->layers = {
