@@ -1,6 +1,8 @@
 #include "battle/gameplay_controller.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "battle/containers.h"
@@ -291,6 +293,11 @@ engine::Routine GameplayController::DoSpawnLevel(int index) {
         engine::Instantiate(levelTemp.get(), levelTemp->transform()->position(), engine::Quaternion::identity());
     }
     engine::Debug::Log(engine::ToString(GameUtils::currentLevelTime));
+    if (_isTimeCountDown) {
+        _canCountDown = false;
+        _timeCountDown = GameUtils::currentLevelTime;
+    }
+    SetActive(Text_CountDownTime.get(), _isTimeCountDown);
 }
 
 engine::Routine GameplayController::DoSpawnStartShipSelect() {
@@ -429,6 +436,34 @@ void GameplayController::Update() {
         } else if (_maxPower_temp_count <= 1.5f && wingAnim) {
             wingAnim->SetSpeed(1.0f);
         }
+    }
+    if (_isTimeCountDown) UpdateTimeLimit();
+}
+
+// The level's time limit; nothing in the shipped game switches it on.
+void GameplayController::UpdateTimeLimit() {
+    if (!_canCountDown || _isTimeCountDownEnding) return;
+    const float before = _timeCountDown;
+    _timeCountDown -= engine::Time::deltaTime();
+    if (Text_CountDownTime) {
+        const int whole = static_cast<int>(std::max(_timeCountDown, 0.0f));
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d", whole / 60, whole % 60);
+        Text_CountDownTime->SetText(text);
+    }
+    if (before > 10.0f && _timeCountDown <= 10.0f) {
+        if (gameScene) gameScene->ShowMainText("TIME OUT AFTER 10 SECOND", 2.0f);
+        if (Text_CountDownTime) {
+            engine::tween::LinkTo(engine::tween::ColorTo(Text_CountDownTime.get(), engine::Color::red(), 0.8f)
+                                      .SetLoops(-1, engine::tween::LoopType::Restart),
+                                  Text_CountDownTime.get());
+        }
+    }
+    if (_timeCountDown < 0.0f) {
+        _isTimeCountDownEnding = true;
+        if (MusicDatabase* clips = MusicDatabase::Instance()) PlayClip(clips->Au_TimeOut);
+        if (gameScene) gameScene->ShowMainText("TIME OUT", 1.0f);
+        StartRoutine(DoEndLevel_TimeOut());
     }
 }
 

@@ -182,6 +182,7 @@ private:
     void LoadEnemiesZone();
     void LoadBackground();
     void ActiveMaxPower(bool isActive);
+    void UpdateTimeLimit();
     void RefreshBomb();
     void ResetShipWeapon();
     void ShowWeaponPower(int level);

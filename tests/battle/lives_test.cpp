@@ -260,4 +260,29 @@ TEST_F(FlowFixture, TheNextLevelAfterAZonesLastGoesToTheMap) {
     EXPECT_EQ(Lines(engine::LogLevel::Log, "LoadLevelAsyn Choose").size(), 1u);
 }
 
+// ---- the level time limit (nothing in the shipped game switches it on)
+
+TEST_F(FlowFixture, TheTimeLimitCountsWhileAllowedAndEndsTheLevelAsLost) {
+    StartBattle();
+    battle()->_isTimeCountDown = true;
+    battle()->_timeCountDown = 12.5f;
+    Seconds(1.0f);
+    EXPECT_FLOAT_EQ(battle()->_timeCountDown, 12.5f) << "held until the wave script allows it";
+    battle()->_canCountDown = true;
+    Seconds(1.0f);
+    EXPECT_EQ(battle()->Text_CountDownTime->text(), "00:11");
+    Seconds(1.6f);
+    EXPECT_EQ(hud()->Text_mainInfor->MyText()->text(), "TIME OUT AFTER 10 SECOND");
+    Seconds(9.95f);
+    EXPECT_EQ(battle()->Text_CountDownTime->text(), "00:00");
+    EXPECT_EQ(hud()->Text_mainInfor->MyText()->text(), "TIME OUT");
+    EXPECT_FALSE(battle()->endedForGood);
+    Seconds(4.9f);
+    EXPECT_FALSE(battle()->endedForGood) << "2 s, the ship stops, 1 s, it flies down, 2 s";
+    Seconds(0.3f);
+    EXPECT_TRUE(battle()->endedForGood);
+    EXPECT_FALSE(battle()->endedAsWin);
+    EXPECT_FALSE(Context::showPause);
+}
+
 }  // namespace
