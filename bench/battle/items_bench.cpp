@@ -1,8 +1,8 @@
 // A busy frame of the battle's pickups: 200 falling pickups (ring turning, lifetime timers,
-// some blinking), 100 thrown coins on their dynamic bodies, 20 floating texts and 50 score
-// messages into the HUD, against as many objects with an empty per-frame step and 50 raises
-// to an empty handler, in an engine of the same systems. The HUD's two counting counters are
-// not part of this frame.
+// some blinking), 100 thrown coins on their dynamic bodies, 20 floating texts, 50 score
+// messages into the HUD and the HUD's coin and heart counters always counting (a new stored
+// value each second), against as many objects with an empty per-frame step and as many raises
+// to empty handlers, in an engine of the same systems.
 //
 // Copies that leave play (coins after 3 s, pickups blinked out or fallen away, texts after
 // their second) are replaced between frames, outside the timed step, so every timed frame
@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "battle/coin_controller.h"
+#include "battle/counter_buttons.h"
 #include "battle/game_scene.h"
 #include "battle/item_game_interface.h"
 #include "battle/item_game_manager.h"
 #include "core/game_utils.h"
 #include "core/messages.h"
 #include "core/simple_pool.h"
+#include "data/progress_store.h"
 #include "engine/base/log.h"
 #include "engine/render/render.h"
 #include "engine/scene/scene.h"
@@ -36,6 +38,8 @@ constexpr int kPickups = 200;
 constexpr int kCoins = 100;
 constexpr int kTexts = 20;
 constexpr int kScoreMessages = 50;
+constexpr int kCounters = 2;
+constexpr int kFramesPerCount = 60;  // the counters' count-up lasts 1 s
 constexpr int kFrames = 600;
 constexpr double kFrame = 1.0 / 60.0;
 
@@ -46,6 +50,15 @@ public:
 };
 
 void EmptyHandler(HomeMessages::ScoreMessage*) {}
+void EmptyGoldHandler(HomeMessages::GoldMessage*) {}
+void EmptyPurchaseHandler(GameEvent::OnIAPSucsses*) {}
+
+// On one frame in kFramesPerCount both counters are told their stored value changed.
+void RaiseCounterMessages(int frame) {
+    if (frame % kFramesPerCount != 0) return;
+    GameUtils::RaiseMessage(HomeMessages::GoldMessage::Instance());
+    GameUtils::RaiseMessage(GameEvent::OnIAPSucsses::Instance());
+}
 
 double Percentile(std::vector<double> v, double fraction) {
     std::sort(v.begin(), v.end());
@@ -75,8 +88,10 @@ struct Pickups {
     engine::GameObject* pickup = engine::Resources::Load<engine::GameObject>("Pindle/Prefabs/Items/Upgrade");
     engine::GameObject* coin = engine::Resources::Load<engine::GameObject>("Pindle/Prefabs/Items/Coin");
     GameScene* hud = nullptr;
+    SelectItemType* heartItem = nullptr;
     std::vector<engine::Ref<engine::GameObject>> pickups, coins, texts;
     int made = 0;
+    int frame = 0;
 
     Pickups() {
         engine::GameObject::Create("Drops")->AddComponent<ItemGameManager>();
@@ -89,6 +104,17 @@ struct Pickups {
         auto* scoreText = score->AddComponent<engine::Text>();
         hud = canvas->AddComponent<GameScene>();
         hud->scoreText = scoreText;
+        auto counterText = [&](const char* name) {
+            engine::GameObject* go = engine::GameObject::Create(name, canvas->transform());
+            go->AddComponent<engine::RectTransform>();
+            return go->AddComponent<engine::Text>();
+        };
+        auto* coinCounter = engine::GameObject::Create("CoinCounter", canvas->transform())->AddComponent<CoinButtonGUI>();
+        coinCounter->coinText = counterText("CoinValue");
+        auto* hearts = engine::GameObject::Create("HeartCounter", canvas->transform())->AddComponent<HearthButtonGUI>();
+        hearts->hearthText = counterText("HeartValue");
+        hearts->hearthItem.SetPath("Data/Items/Heart");
+        heartItem = hearts->hearthItem.get();
         hud->textsShowupPrefab.SetPath("Pindle/Prefabs/Texts/TextShowUp");
         canvas->SetActive(true);
         pickups.resize(kPickups);
@@ -98,8 +124,14 @@ struct Pickups {
     }
     ~Pickups() { SimplePool::ClearPool(); }
 
-    // Replaces what left play since the last frame, spread over the upper view.
+    // Replaces what left play since the last frame, spread over the upper view, and before
+    // a counting frame stores the values the counters count to.
     void TopUp() {
+        if ((frame + 1) % kFramesPerCount == 0) {
+            const int round = (frame + 1) / kFramesPerCount;
+            BrackleDataManager::SetCoin(1000 + 250 * (round % 8));
+            if (heartItem) heartItem->SetAmount(3 + round % 5);
+        }
         for (auto& p : pickups) {
             if (p && p->activeSelf()) continue;
             p = SimplePool::Spawn(pickup);
@@ -118,6 +150,7 @@ struct Pickups {
         auto* msg = HomeMessages::ScoreMessage::Instance();
         msg->score = 2;
         for (int i = 0; i < kScoreMessages; ++i) GameUtils::RaiseMessage(msg);
+        RaiseCounterMessages(frame++);
     }
     static engine::Vector3 Place(int i) {
         return {static_cast<float>(i % 25) * 0.2f - 2.5f, 4.0f - static_cast<float>(i % 40) * 0.1f, 0};
@@ -126,16 +159,20 @@ struct Pickups {
 
 struct Empties {
     Empties() {
-        for (int i = 0; i < kPickups + kCoins + kTexts; ++i) {
+        for (int i = 0; i < kPickups + kCoins + kTexts + kCounters; ++i) {
             engine::GameObject::Create("empty")->AddComponent<EmptyStep>();
         }
         GameUtils::AddHandler<HomeMessages::ScoreMessage>(&EmptyHandler);
+        GameUtils::AddHandler<HomeMessages::GoldMessage>(&EmptyGoldHandler);
+        GameUtils::AddHandler<GameEvent::OnIAPSucsses>(&EmptyPurchaseHandler);
     }
     void TopUp() {}
     void Frame() {
         auto* msg = HomeMessages::ScoreMessage::Instance();
         for (int i = 0; i < kScoreMessages; ++i) GameUtils::RaiseMessage(msg);
+        RaiseCounterMessages(frame++);
     }
+    int frame = 0;
 };
 
 // Seconds per frame spent in each phase of the latest run of FrameTimes.
