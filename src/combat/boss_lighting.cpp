@@ -147,7 +147,9 @@ void BossLighting::Update() {
     _cacheRange = length;
     UpdateObjectTexture(length);
     UpdateObjectBoxCollider(length);
-    _currentTip = length + speed;
+    // A blocked beam is drawn short of the hit; its next ray must still reach the hit, or the
+    // beam would pass through what blocks it every other frame.
+    _currentTip = (hit ? hit.distance : length) + speed;
 }
 
 float BossLighting::Range() const {
