@@ -199,6 +199,30 @@ TEST_F(TimelineBossTest, HitPointsOfZeroOrLessBecomeOneHundred) {
     EXPECT_FLOAT_EQ(boss->GetCurrentPercentHP(), 100.0f);
 }
 
+TEST_F(TimelineBossTest, TheFirstFrameAfterInitAppliesTheHitPointFactor) {
+    boss->_hpMulti = 2.0f;
+    boss->Init(event, {}, 50.0f);
+    EXPECT_FLOAT_EQ(boss->currentHP, 50.0f);
+    Step();
+    EXPECT_FLOAT_EQ(boss->currentHP, 100.0f);
+    EXPECT_FLOAT_EQ(boss->HP, 50.0f);
+}
+
+TEST_F(TimelineBossTest, TheDeathEffectDropsItsPartsThenRemovesBossAndEvent) {
+    const engine::Ref<WaveEvent> callingEvent = event;
+    boss->Init(event, {}, 100.0f);
+    const engine::Ref<BossController> alive = boss;
+    const engine::Ref<engine::Transform> wing = boss->DeadTransforms[0];
+    boss->PlayDeathEffect();
+    Step(Frames(1.0) + 2);
+    EXPECT_EQ(boss->transform()->position(), engine::Vector3(0, 1, 0));
+    const float wingY = wing->position().y;
+    Step(Frames(1.0));
+    EXPECT_LT(wing->position().y, wingY);  // falling
+    ASSERT_TRUE(StepUntil([&] { return !alive; }, Frames(3.0) + 5));
+    EXPECT_FALSE(callingEvent);
+}
+
 TEST_F(TimelineBossTest, AControllerWithoutShotsKeepsTheRecordDefaultsWithAWarning) {
     engine::GameObject* o = MakeObject("bare boss");
     o->SetActive(false);
