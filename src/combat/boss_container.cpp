@@ -11,3 +11,15 @@ void KelvarinBossController::Init(WaveEvent* callEvent, bool overrideInfor, floa
     }
     currentHP = HP;
 }
+
+void BossContainer::Awake() {
+    Instance = this;
+    CombatServices::bossParent = transform();
+    if (WarningPanel* warning = WarningObject.get()) warning->gameObject()->SetActive(false);
+}
+
+void BossContainer::VisitFields(engine::FieldVisitor& v) {
+    ContainerInterface::VisitFields(v);
+    v("WarningObject", WarningObject);
+    v("BossWaves", BossWaves);
+}

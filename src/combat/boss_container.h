@@ -1,8 +1,9 @@
 #pragma once
-// The parent of the loaded boss, and the loaded boss's class as far as the battle's start-up
-// names it.
+// The parent of the loaded boss, with the boss warning and the parent of the waves the
+// timeline boss drops; and the loaded boss's class as far as the battle's start-up names it.
 #include "battle/containers.h"
 #include "combat/base_enemy.h"
+#include "combat/warning_panel.h"
 #include "engine/object/object.h"
 
 class WaveEvent;
@@ -23,8 +24,11 @@ class BossContainer : public ContainerInterface {
 public:
     static inline engine::Ref<BossContainer> Instance;
 
-    void Awake() override {
-        Instance = this;
-        CombatServices::bossParent = transform();
-    }
+    engine::Ref<WarningPanel> WarningObject;
+    // Parent of the dropped wave containers: no children left means they are all gone.
+    engine::Ref<engine::Transform> BossWaves;
+
+    // Becomes the scene's boss container; the warning stays hidden until a boss calls it.
+    void Awake() override;
+    void VisitFields(engine::FieldVisitor& v) override;
 };
