@@ -142,8 +142,9 @@ private:
                 if ((*it)->getName() == Node::param) positions[*it] = i++;
             }
         }
+        // $1 reads index 1: the interpreter leaves index 0 unused.
         for (Node* param : params_) {
-            const int i = positions.count(param) ? positions[param] : 0;
+            const int i = (positions.count(param) ? positions[param] : 0) + 1;
             if (static_cast<int>(parameters_.size()) <= i) parameters_.resize(i + 1, 1.0);
             parameters_[i] = std::max(parameters_[i], param->getValue());
         }
