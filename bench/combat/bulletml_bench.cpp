@@ -71,7 +71,10 @@ void BM_BulletMLManager(benchmark::State& state) {
     state.counters["Update_us"] = update / frames * 1e6;
     state.counters["bullets"] = scene->manager->BulletCount();
 }
-BENCHMARK(BM_BulletMLManager)->Unit(benchmark::kMicrosecond)->Iterations(kFramesPerRepetition)->Repetitions(kRepetitions);
+BENCHMARK(BM_BulletMLManager)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kFramesPerRepetition)
+    ->Repetitions(kRepetitions);
 
 // Bodies and runners side by side; what a turn fires joins them after it.
 class FlatBullets final : public BulletMLHost {
@@ -121,7 +124,10 @@ void BM_BulletMLFlat(benchmark::State& state) {
     }
     state.counters["bullets"] = static_cast<double>(flat.bodies.size());
 }
-BENCHMARK(BM_BulletMLFlat)->Unit(benchmark::kMicrosecond)->Iterations(kFramesPerRepetition)->Repetitions(kRepetitions);
+BENCHMARK(BM_BulletMLFlat)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kFramesPerRepetition)
+    ->Repetitions(kRepetitions);
 
 }  // namespace
 

@@ -11,7 +11,8 @@
 // Fires into the manager with the template of the emitter a chain of bullets started from.
 class BulletMLManager::Host final : public BulletMLHost {
 public:
-    Host(BulletMLManager& manager, const engine::Ref<engine::GameObject>& prefab) : manager_(manager), prefab_(prefab) {}
+    Host(BulletMLManager& manager, const engine::Ref<engine::GameObject>& prefab)
+        : manager_(manager), prefab_(prefab) {}
 
     // The player's root; straight down without one.
     engine::Vector2 AimPoint(engine::Vector2 from) override {
@@ -30,9 +31,12 @@ private:
     engine::Ref<engine::GameObject> prefab_;
 };
 
-BulletMLManager* BulletMLManager::Find() { return engine::FindObjectOfType<BulletMLManager>(); }
+BulletMLManager* BulletMLManager::Find() {
+    return engine::FindObjectOfType<BulletMLManager>();
+}
 
-void BulletMLManager::RegisterBulletSpriteSupplier(engine::Object* owner, BulletSpriteSupplier supplier) {
+void BulletMLManager::RegisterBulletSpriteSupplier(engine::Object* owner,
+                                                   BulletSpriteSupplier supplier) {
     _supplierOwner = owner;
     _supplier = std::move(supplier);
 }

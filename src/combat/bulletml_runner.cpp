@@ -4,11 +4,11 @@
 
 #include <bulletml/bulletmlerror.h>
 #include <bulletml/bulletmlparser.h>
-// clang-format off: the TinyXML parser's header needs the parser's before it
-#include <bulletml/bulletmlparser-tinyxml.h>
-// clang-format on
 #include <bulletml/bulletmlrunner.h>
 #include <bulletml/formula-variables.h>
+
+// After the parser's header, which it does not include itself.
+#include <bulletml/bulletmlparser-tinyxml.h>
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +55,8 @@ public:
             return "a ref names no label";
         }
         for (Node* action : actions_) {
-            if (ReachesItself(action)) return "an actionRef chain comes back to itself without a wait";
+            if (ReachesItself(action))
+                return "an actionRef chain comes back to itself without a wait";
         }
         MaxParameters();
         CheckRunner runner(&parser_);
@@ -66,7 +67,8 @@ public:
         for (Node* action : actions_) {
             const double steps = Steps(action);
             if (!(steps <= BulletMLScript::kMaxStepsPerTurn)) {
-                problem = "more than " + std::to_string(static_cast<int>(BulletMLScript::kMaxStepsPerTurn)) +
+                problem = "more than " +
+                          std::to_string(static_cast<int>(BulletMLScript::kMaxStepsPerTurn)) +
                           " steps in one turn without a wait";
                 break;
             }
@@ -85,9 +87,12 @@ private:
     // What a ref names; throws BulletMLError when no label has the name.
     Node* Target(Node* ref) {
         switch (ref->getName()) {
-            case Node::actionRef: return parser_.getActionRef(ref->getRefID());
-            case Node::bulletRef: return parser_.getBulletRef(ref->getRefID());
-            default: return parser_.getFireRef(ref->getRefID());
+            case Node::actionRef:
+                return parser_.getActionRef(ref->getRefID());
+            case Node::bulletRef:
+                return parser_.getBulletRef(ref->getRefID());
+            default:
+                return parser_.getFireRef(ref->getRefID());
         }
     }
 
@@ -116,11 +121,18 @@ private:
         for (auto it = n->childBegin(); it != n->childEnd() && !waited && !cycle; ++it) {
             Node* child = *it;
             switch (child->getName()) {
-                case Node::wait: waited = true; break;
+                case Node::wait:
+                    waited = true;
+                    break;
                 case Node::action:
-                case Node::repeat: waited = WaitsBefore(child, cycle); break;
-                case Node::actionRef: waited = WaitsBefore(Target(child), cycle); break;
-                default: break;
+                case Node::repeat:
+                    waited = WaitsBefore(child, cycle);
+                    break;
+                case Node::actionRef:
+                    waited = WaitsBefore(Target(child), cycle);
+                    break;
+                default:
+                    break;
             }
         }
         onPath_.erase(n);
@@ -158,7 +170,9 @@ private:
         steps_[n] = 0.0;  // a node met again on its own path (after a wait) adds nothing
         double steps = 1.0;
         switch (n->getName()) {
-            case Node::actionRef: steps = Steps(Target(n)); break;
+            case Node::actionRef:
+                steps = Steps(Target(n));
+                break;
             case Node::repeat: {
                 Node* body = n->getChild(Node::action);
                 if (!body) body = n->getChild(Node::actionRef);
@@ -182,7 +196,8 @@ private:
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         steps_[n] = steps;
         return steps;
@@ -216,9 +231,12 @@ struct BulletMLScript::Impl {
 BulletMLScript::BulletMLScript(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 BulletMLScript::~BulletMLScript() = default;
 
-const std::string& BulletMLScript::path() const { return impl_->path; }
+const std::string& BulletMLScript::path() const {
+    return impl_->path;
+}
 
-std::shared_ptr<const BulletMLScript> BulletMLScript::Load(const std::filesystem::path& file, std::string& error) {
+std::shared_ptr<const BulletMLScript> BulletMLScript::Load(const std::filesystem::path& file,
+                                                           std::string& error) {
     auto impl = std::make_unique<Impl>();
     impl->path = file.string();
     try {
@@ -262,7 +280,8 @@ public:
         host_->Fire(Start(direction, speed), nullptr);
     }
     void createBullet(BulletMLState* state, double direction, double speed) override {
-        std::unique_ptr<BulletMLActions> actions(new BulletMLActions(std::make_unique<Impl>(script_, rank_, state)));
+        std::unique_ptr<BulletMLActions> actions(
+            new BulletMLActions(std::make_unique<Impl>(script_, rank_, state)));
         host_->Fire(Start(direction, speed), std::move(actions));
     }
     int getTurn() override { return turn_; }
@@ -295,9 +314,11 @@ private:
 BulletMLActions::BulletMLActions(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 BulletMLActions::~BulletMLActions() = default;
 
-std::unique_ptr<BulletMLActions> BulletMLActions::Top(std::shared_ptr<const BulletMLScript> script, double rank) {
+std::unique_ptr<BulletMLActions> BulletMLActions::Top(std::shared_ptr<const BulletMLScript> script,
+                                                      double rank) {
     if (!script) return nullptr;
-    return std::unique_ptr<BulletMLActions>(new BulletMLActions(std::make_unique<Impl>(std::move(script), rank)));
+    return std::unique_ptr<BulletMLActions>(
+        new BulletMLActions(std::make_unique<Impl>(std::move(script), rank)));
 }
 
 bool BulletMLActions::Run(BulletMLBody& body, BulletMLHost& host) {

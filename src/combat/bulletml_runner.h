@@ -41,7 +41,8 @@ public:
     // `file` parsed and checked: every ref resolves, no chain of actionRefs comes back to
     // itself before a wait, no turn runs more than kMaxStepsPerTurn steps. None, with
     // `error` saying why, when the file is missing, broken or refused.
-    static std::shared_ptr<const BulletMLScript> Load(const std::filesystem::path& file, std::string& error);
+    static std::shared_ptr<const BulletMLScript> Load(const std::filesystem::path& file,
+                                                      std::string& error);
     ~BulletMLScript();
 
     const std::string& path() const;
@@ -71,7 +72,8 @@ public:
 class BulletMLActions {
 public:
     // The top actions of `script` from their beginning, with `rank` ($rank, 0 to 1).
-    static std::unique_ptr<BulletMLActions> Top(std::shared_ptr<const BulletMLScript> script, double rank);
+    static std::unique_ptr<BulletMLActions> Top(std::shared_ptr<const BulletMLScript> script,
+                                                double rank);
     ~BulletMLActions();
 
     // Plays one turn for `body`, whose direction, speed and accelerated components it may

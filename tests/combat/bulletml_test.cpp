@@ -18,8 +18,9 @@ namespace {
 using engine::Vector2;
 using engine::Vector3;
 
-constexpr const char* kEnemyBullet = "Pindle/Prefabs/Bullets/Pattern_Small";  // tagged "EnemyBullet"
-constexpr const char* kPlainBullet = "Test/BulletML/PlainBullet";            // tagged otherwise
+constexpr const char* kEnemyBullet =
+    "Pindle/Prefabs/Bullets/Pattern_Small";                        // tagged "EnemyBullet"
+constexpr const char* kPlainBullet = "Test/BulletML/PlainBullet";  // tagged otherwise
 
 // The manager and the bullet container of a battle scene, the ship's root at (2, -1), and
 // emitters on objects of their own.
@@ -37,8 +38,8 @@ protected:
     }
 
     // An emitter of `file` at `at`, switched on unless `on` is false.
-    BulletMLEmitter* MakeEmitter(const std::string& file, Vector3 at = {0.0f, 3.0f, 0.0f}, bool on = true,
-                                 const char* bullet = nullptr) {
+    BulletMLEmitter* MakeEmitter(const std::string& file, Vector3 at = {0.0f, 3.0f, 0.0f},
+                                 bool on = true, const char* bullet = nullptr) {
         engine::GameObject* o = MakeObject("Attack");
         o->SetActive(false);
         o->transform()->SetPosition(at);
@@ -205,11 +206,12 @@ TEST_F(BulletMLFixture, RefusedFilesFireNothingAndLogOneLineWithTheirPath) {
         const char* file;
         const char* why;
     };
-    for (const Case& c : {Case{"Test/BulletML/Missing", "no such file"}, Case{"Test/BulletML/Broken", ""},
-                          Case{"Test/BulletML/UnknownRef", "names no label"},
-                          Case{"Test/BulletML/SelfRef", "without a wait"},
-                          Case{"Test/BulletML/HugeRepeat", "steps in one turn"},
-                          Case{"Test/BulletML/ParamRepeat", "steps in one turn"}}) {
+    for (const Case& c :
+         {Case{"Test/BulletML/Missing", "no such file"}, Case{"Test/BulletML/Broken", ""},
+          Case{"Test/BulletML/UnknownRef", "names no label"},
+          Case{"Test/BulletML/SelfRef", "without a wait"},
+          Case{"Test/BulletML/HugeRepeat", "steps in one turn"},
+          Case{"Test/BulletML/ParamRepeat", "steps in one turn"}}) {
         SCOPED_TRACE(c.file);
         engine::Console::ClearLines();
         MakeEmitter(c.file);
@@ -218,7 +220,8 @@ TEST_F(BulletMLFixture, RefusedFilesFireNothingAndLogOneLineWithTheirPath) {
         EXPECT_TRUE(Live().empty());
         const std::vector<std::string> lines = Lines(engine::LogLevel::Error);
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines[0].find(std::string("\"") + c.file + ".xml\""), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(std::string("\"") + c.file + ".xml\""), std::string::npos)
+            << lines[0];
         EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
     }
 }
