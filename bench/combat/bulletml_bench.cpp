@@ -1,7 +1,8 @@
 // BulletML bullets' cost, through the manager beside the same runners over flat arrays.
 //
 // BM_BulletMLManager: 1,000 shipped pattern bullets fired by one emitter, each playing its own
-// actions (a turn of 30 degrees every ten turns, so they circle in view), through the
+// actions (out for up to 200 turns, then a turn of 30 degrees every ten turns, so they circle
+// in view, spread over a disc), from the first frame after they all circle, through the
 // BulletMLManager (pooled BaseBullet copies under the bullet container, a sprite supplier,
 // the mover writing transforms) in one 1/60 s Engine::Step with the null render backend.
 // "Update_us" is the manager's turn (the Update phase), "frame_us" the whole step.
@@ -11,7 +12,6 @@
 // three times the flat time, under 1 ms.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +31,7 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr int kFramesPerRepetition = 300;
 constexpr int kRepetitions = 9;
 constexpr const char* kFile = "Test/BulletML/Circlers";
+constexpr int kSpreadTurns = 240;  // until every bullet has begun to circle
 
 struct ManagerScene {
     engine::Engine engine;
@@ -51,8 +52,7 @@ struct ManagerScene {
         attack->SetActive(false);
         attack->AddComponent<BulletMLEmitter>()->file = kFile;
         attack->SetActive(true);
-        engine.Step(kFrame);
-        engine.Step(kFrame);
+        for (int i = 0; i < kSpreadTurns; ++i) engine.Step(kFrame);
     }
 };
 
@@ -117,7 +117,7 @@ void BM_BulletMLFlat(benchmark::State& state) {
     BulletMLBody emitter;
     std::unique_ptr<BulletMLActions> top = BulletMLActions::Top(script, 0.5);
     top->Run(emitter, flat);
-    flat.Turn();
+    for (int i = 0; i < kSpreadTurns; ++i) flat.Turn();
     for (auto _ : state) {
         flat.Turn();
         benchmark::DoNotOptimize(flat.bodies.data());
