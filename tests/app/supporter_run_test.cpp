@@ -62,7 +62,7 @@ TEST(SupporterRun, TheLaunchShowsTheSupporterAndItsShieldAndTheBombIsSpent) {
     std::ofstream(script) << kLaunch << " key p\n" << kBombTap << " down 488 52\n" << kBombTap + 3 << " up 488 52\n";
     const std::string before = (dir / "before.png").string(), during = (dir / "during.png").string();
     const kelvarin::testing::Outcome run = kelvarin::testing::RunProgram(
-        dir, {"--headless", "--frames", std::to_string(kFrames), "--seed", "7", "--data-dir", data.string(),
+        dir, {"--headless", "--frames", std::to_string(kFrames), "--level", "0", "--seed", "7", "--data-dir", data.string(),
               "--invulnerable", "--input", script.string(), "--screenshot", std::to_string(kBefore) + ":" + before,
               "--screenshot", std::to_string(kDuring) + ":" + during});
     ASSERT_EQ(run.exitStatus, 0) << run.err;

@@ -314,6 +314,17 @@ TEST_F(GadgetTest, AGadgetWeaponWithoutATemplateOrAGadgetWithoutStrategySaysSoAn
     EXPECT_EQ(ErrorCount("has no damage strategy"), 1u) << "once per gadget";
 }
 
+TEST_F(GadgetTest, TheUpgradeLengthensOnlyALifeThatIsNotNegative) {
+    for (const auto& [life, placed] : {std::pair{3.0f, 5.0f}, {0.0f, 2.0f}, {-1.0f, -1.0f}}) {
+        auto ram = Ram("TailShield", 50.0f, life);
+        ram->UpgradedValue = 2.0f;
+        BaseGadgetBehaviour* gadget = Place(ram);
+        ASSERT_NE(gadget, nullptr);
+        EXPECT_EQ(gadget->lifeTime, placed) << life;
+        ship->StopCurrentWeapon();
+    }
+}
+
 TEST_F(GadgetTest, WeaponIdsAreTheGadgetPrefixAndTheClassAndClonesShareTheirStrategies) {
     auto ram = Ram("RamShield");
     EXPECT_EQ(ram->WeaponId(), "GADGET_ID_RamShield");
