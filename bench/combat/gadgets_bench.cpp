@@ -5,12 +5,14 @@
 // of the shipped templates beside it (Guardian with its shield, DragonHead with its beam,
 // Bazooka with its salvo); BM_Plain is the same frame without them, in the same run.
 //
-// Counter "frame_us": the engine's whole frame (Engine::profile()); "triggers_us" its trigger
-// dispatch. Each repetition steps 300 frames and arms and launches everything again, so the
+// Counter "frame_us": the engine's whole frame (Engine::profile()), with its update, physics,
+// trigger, tween and render phases beside it. Each repetition steps 300 frames and arms and launches everything again, so the
 // beam and the shields stay up.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -126,16 +128,23 @@ Frame& TheFrame() {
 void Run(benchmark::State& state, bool withGadgets) {
     Frame& frame = TheFrame();
     frame.Use(withGadgets);
-    double total = 0.0, triggers = 0.0;
+    double total = 0.0;
+    std::array<double, static_cast<std::size_t>(engine::Phase::Count)> phases{};
     for (auto _ : state) {
         frame.engine.Step(kFrame);
         const engine::FrameProfile& p = frame.engine.profile();
         total += p.total;
-        triggers += p.seconds[static_cast<std::size_t>(engine::Phase::Triggers)];
+        for (std::size_t k = 0; k < phases.size(); ++k) phases[k] += p.seconds[k];
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["frame_us"] = total / frames * 1e6;
-    state.counters["triggers_us"] = triggers / frames * 1e6;
+    const std::pair<const char*, engine::Phase> shown[] = {
+        {"update_us", engine::Phase::Update}, {"physics_us", engine::Phase::Physics},
+        {"triggers_us", engine::Phase::Triggers}, {"tweens_us", engine::Phase::Tweens},
+        {"anim_us", engine::Phase::Animation}, {"render_us", engine::Phase::Render}};
+    for (const auto& [counter, phase] : shown) {
+        state.counters[counter] = phases[static_cast<std::size_t>(phase)] / frames * 1e6;
+    }
 }
 
 void BM_Plain(benchmark::State& state) { Run(state, false); }
