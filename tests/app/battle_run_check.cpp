@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/run_aids.h"
@@ -24,7 +27,9 @@ struct Found {
 };
 
 // The ship's body in a screenshot: light, bluish pixels (the HUD's corners, the muzzle flash
-// and the shield glow are left out by place or by colour).
+// and the shield glow are left out by place or by colour), boxed within reach of their median,
+// which the ship's many pixels hold, so the supporter drone beside it and the HUD's supporter
+// button do not widen the box.
 Found FindShip(const std::filesystem::path& png) {
     std::ifstream file(png, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
@@ -33,20 +38,33 @@ Found FindShip(const std::filesystem::path& png) {
     EXPECT_NE(shot, nullptr) << png << ": " << error;
     Found found;
     if (!shot) return found;
-    int minX = 1 << 20, minY = 1 << 20, maxX = -1, maxY = -1;
+    std::vector<int> xs, ys;
     for (int y = 60; y < shot->height() - 100; ++y) {
         for (int x = 60; x < shot->width() - 60; ++x) {
             const engine::Color c = shot->GetPixel(x, y);
             if (c.b > 0.5f && c.b >= c.g && c.b >= c.r && c.r > 0.3f) {
-                ++found.pixels;
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = std::max(maxY, y);
+                xs.push_back(x);
+                ys.push_back(y);
             }
         }
     }
-    if (found.pixels > 0) found.centre = {(minX + maxX) / 2.0f, (minY + maxY) / 2.0f};
+    if (xs.empty()) return found;
+    auto median = [](std::vector<int> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const int mx = median(xs), my = median(ys);
+    constexpr int kReachX = 50, kReachY = 60;  // the ship is about 80 x 90 pixels
+    int minX = 1 << 20, minY = 1 << 20, maxX = -1, maxY = -1;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        if (std::abs(xs[i] - mx) > kReachX || std::abs(ys[i] - my) > kReachY) continue;
+        ++found.pixels;
+        minX = std::min(minX, xs[i]);
+        maxX = std::max(maxX, xs[i]);
+        minY = std::min(minY, ys[i]);
+        maxY = std::max(maxY, ys[i]);
+    }
+    found.centre = {(minX + maxX) / 2.0f, (minY + maxY) / 2.0f};
     return found;
 }
 

@@ -1,8 +1,10 @@
 // The shipped arsenals: every ship's 20 sets load, every weapon can fire (templates, records
-// and clips resolve, projectile weapons have a damage strategy, beams can be resized), and the
-// nominal damage per second never falls from one power level to the next.
+// and clips resolve, projectile weapons have a damage strategy, beams can be resized), seven
+// top sets carry the seven gadgets no supporter places, and the nominal damage per second
+// never falls from one power level to the next.
 #include <gtest/gtest.h>
 
+#include "combat/gadgets.h"
 #include "data/ship_catalogue.h"
 #include "weapons_fixture.h"
 
@@ -10,8 +12,8 @@ namespace {
 
 using weapons_testing::WeaponsFixture;
 
-// Projectiles x damage / delay, beams x damage / tick. A fan or ring counts its entries'
-// mean size, a wave one projectile.
+// Projectiles x damage / delay, beams x damage / tick, gadgets their damage (a tenth of it a
+// tenth of a second). A fan or ring counts its entries' mean size, a wave one projectile.
 float NominalDps(const WeaponsInstance& set) {
     float total = 0;
     auto mean = [](const auto& entries) {
@@ -30,6 +32,8 @@ float NominalDps(const WeaponsInstance& set) {
             for (const auto& entry : flick->lazerProps) total += entry->damage / flick->tickRate;
         } else if (auto* twin = dynamic_cast<const TwinLazerRay*>(weapon.get())) {
             for (const auto& entry : twin->lazerProps) total += entry.damage / twin->lazerPrefab->tickRate;
+        } else if (auto* gadget = dynamic_cast<const BaseGadgetWeapon*>(weapon.get())) {
+            total += gadget->damage;
         } else {
             auto count = [](const auto* w) { return w ? static_cast<float>(w->bulletProps.size()) : -1.0f; };
             float n = count(dynamic_cast<const DefaultCanon*>(weapon.get()));
@@ -50,7 +54,7 @@ TEST_F(ArsenalContentTest, EveryShipHasTwentySetsThatFireAndGrow) {
     auto ships = engine::Resources::Load<ShopData>("Data/Shop/Ships");
     ASSERT_NE(ships, nullptr);
     ASSERT_EQ(ships->itemDatas.size(), 10u);
-    std::set<std::string> classes, movements;
+    std::set<std::string> classes, movements, gadgets;
     for (const auto& entry : ships->itemDatas) {
         const std::string name = entry.itemName;
         engine::GameObject* prefab = LoadTemplate("Pindle/Prefabs/Ships/" + name);
@@ -82,6 +86,10 @@ TEST_F(ArsenalContentTest, EveryShipHasTwentySetsThatFireAndGrow) {
                 ASSERT_NE(weapon, nullptr);
                 EXPECT_EQ(weapon->Fault(), "") << set->resourcePath() << " " << weapon->TypeName();
                 classes.insert(std::string(weapon->TypeName()));
+                if (auto* g = dynamic_cast<const BaseGadgetWeapon*>(weapon.get())) {
+                    gadgets.insert(g->gadgetPrefab.GetPath());
+                    EXPECT_EQ(level, 19) << name << ": gadgets come with the top set";
+                }
                 if (auto* p = dynamic_cast<const BaseProjectileWeapon*>(weapon.get())) {
                     EXPECT_NE(p->damageType, nullptr);
                     if (p->movement) movements.insert(std::string(p->movement->TypeName()));
@@ -97,10 +105,13 @@ TEST_F(ArsenalContentTest, EveryShipHasTwentySetsThatFireAndGrow) {
         }
     }
     EXPECT_EQ(classes, (std::set<std::string>{"DefaultCanon", "DefaultMissile", "FlickLazer", "FolkCannon",
-                                              "GatlingCannon", "PiercingCannon", "RainbowCannon", "SwampCannon",
-                                              "TwinLazerRay"}));
+                                              "GatlingCannon", "PiercingCannon", "RainbowCannon", "RamShield",
+                                              "SwampCannon", "TwinLazerRay"}));
     EXPECT_EQ(movements, (std::set<std::string>{"BendLinearMovement", "DelaySeekerMovement", "HeatSeekerMovement",
                                                 "LinearMovement", "SenoidalMovement"}));
+    // With the supporter Guardian's ram shield, every gadget kind is in play.
+    EXPECT_EQ(gadgets.size(), 7u);
+    EXPECT_EQ(gadgets.count("Pindle/Prefabs/Gadgets/RamShield"), 0u);
     EXPECT_EQ(ErrorCount(), 0u);
 }
 
