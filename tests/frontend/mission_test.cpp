@@ -2,7 +2,9 @@
 // panel's countdown, expiry and once-only claim, and the pause view's percentage and claim.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/horvane.h"
@@ -19,6 +21,16 @@ using engine::DateTime;
 const DateTime kNow(2026, 3, 10, 12, 0, 0);
 
 MissionDatabase* Missions() { return engine::Resources::Load<MissionDatabase>("Data/Missions/MissionDatabase").get(); }
+
+// Remembers the coins and the stored taken flag (1: not taken) at every save.
+class MissionSaves : public engine::MemoryPrefStore {
+public:
+    bool Save() override {
+        saves.emplace_back(GetInt("COIN"), GetInt("IS_DAILY_MISSION_REWARDED"));
+        return true;
+    }
+    std::vector<std::pair<int, int>> saves;
+};
 
 class MissionTest : public frontend_testing::FrontendFixture {
 protected:
@@ -115,6 +127,17 @@ TEST_F(MissionTest, ACompleteMissionPaysOnceAndStaysUntilItExpires) {
     EXPECT_FALSE(Claimable());
     EXPECT_EQ(BrackleDataManager::MissionID(), "1");
     EXPECT_EQ(rewardMissions, 1);
+}
+
+TEST_F(MissionTest, AClaimWritesItsCoinsAndItsTakenFlagInOneSave) {
+    auto owned = std::make_unique<MissionSaves>();
+    MissionSaves* store = owned.get();
+    engine::Prefs::Install(std::move(owned));
+    BrackleDataManager::SetMissionProgress(50);
+    OpenPanel();
+    store->saves.clear();
+    panel->OnClickGetReward();
+    EXPECT_EQ(store->saves, (std::vector<std::pair<int, int>>{{500, 0}}));
 }
 
 TEST_F(MissionTest, ThePauseViewRoundsHalvesToEvenAndItsClaimReplacesTheMission) {

@@ -3,6 +3,7 @@
 // raises, and the shipped quest panel's rows (order, claims, go-to).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,20 @@ Quest* ShippedQuest(std::string_view kind) {
 }
 
 QuestDatabase* ShippedDatabase() { return engine::Resources::Load<QuestDatabase>("Data/Quests/QuestDatabase").get(); }
+
+// Remembers the coins and the spin quest's keys at every save.
+class QuestSaves : public engine::MemoryPrefStore {
+public:
+    struct Saved {
+        int coin, progress, index;
+        bool operator==(const Saved&) const = default;
+    };
+    bool Save() override {
+        saves.push_back({GetInt("COIN"), GetInt("QUEST_ID_SpinTime_PROGRESS"), GetInt("QUEST_ID_SpinTime_INDEX")});
+        return true;
+    }
+    std::vector<Saved> saves;
+};
 
 class QuestFixture : public frontend_testing::FrontendFixture {
 protected:
@@ -210,6 +225,18 @@ TEST_F(QuestFixture, AClaimPaysTheTierAndSubtractsThePaintedRequirement) {
     row->OnClickClaimButton();  // not complete: nothing
     EXPECT_EQ(BrackleDataManager::Coin(), 600);
     EXPECT_EQ(quest->QuestIndex(), 2);
+}
+
+TEST_F(QuestFixture, AClaimWritesCoinsProgressAndClaimCountInOneSave) {
+    auto owned = std::make_unique<QuestSaves>();
+    QuestSaves* store = owned.get();
+    engine::Prefs::Install(std::move(owned));
+    Quest* quest = ShippedQuest("SpinTime");
+    quest->SetQuestProgress(3);
+    OpenPanel();
+    store->saves.clear();
+    Row(quest)->OnClickClaimButton();
+    EXPECT_EQ(store->saves, (std::vector<QuestSaves::Saved>{{150, 1, 1}}));
 }
 
 TEST_F(QuestFixture, ABadTierOffersNoClaimAndAZeroRequirementReadsFull) {
