@@ -6,6 +6,7 @@
 #include "data/account_store.h"
 #include "data/progress_store.h"
 #include "engine/base/base.h"
+#include "frontend/map_gifts.h"
 #include "frontend/meta_panels.h"
 #include "frontend/select_item_box.h"
 #include "frontend/try_ship_panel.h"

@@ -13,6 +13,7 @@
 #include "engine/input/input.h"
 #include "frontend/home_scene.h"
 #include "frontend/box_panel2.h"
+#include "frontend/map_gifts.h"
 #include "frontend/meta_panels.h"
 #include "services/store.h"
 #include "store/inapp_controller.h"

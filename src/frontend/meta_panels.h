@@ -1,7 +1,7 @@
 #pragma once
-// The hub's reward and settings panels as this build has them: full-screen panels drawn as a
-// titled frame whose home button goes back to the home panel. Their own features come later;
-// until then each answers as the game does without it (no offer running).
+// The hub's offer popup as this build has it: a full-screen titled frame whose home button goes
+// back to the home panel, answering as the game does without an offer running; and the
+// cross-promotion condition.
 #include "core/base_scene.h"
 #include "engine/object/object.h"
 
@@ -17,38 +17,12 @@ public:
     }
 };
 
-class SettingsPanel : public FramePanel {
-    ENGINE_BEHAVIOUR(SettingsPanel, FramePanel)
-};
-
-class MissionPanel : public FramePanel {
-    ENGINE_BEHAVIOUR(MissionPanel, FramePanel)
-};
-
-class QuestPanel : public FramePanel {
-    ENGINE_BEHAVIOUR(QuestPanel, FramePanel)
-};
-
 // The offer popup of the home scene.
 class IAPJumpMainPanel : public FramePanel {
     ENGINE_BEHAVIOUR(IAPJumpMainPanel, FramePanel)
 public:
     // Whether an offer is running.
     virtual bool check2Show() { return false; }
-};
-
-// The one-time item gifts of the map and the new-version gift of the home panel; hidden.
-class GiftInMapPanel : public engine::Behaviour {
-    ENGINE_BEHAVIOUR(GiftInMapPanel, engine::Behaviour)
-public:
-    // Shows or hides the map's gift button: hidden while no gift is claimable.
-    virtual void canShow() { gameObject()->SetActive(false); }
-    virtual void Show(bool show) { gameObject()->SetActive(show); }
-    virtual void ClaimGift() { gameObject()->SetActive(false); }
-};
-
-class GiftInMapNewVersion : public GiftInMapPanel {
-    ENGINE_BEHAVIOUR(GiftInMapNewVersion, GiftInMapPanel)
 };
 
 namespace Tavrosi {

@@ -17,6 +17,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "frontend/choose_level_scene.h"
+#include "frontend/map_gifts.h"
 #include "frontend/meta_panels.h"
 #include "frontend/try_ship_panel.h"
 #include "frontend/warp.h"
@@ -312,6 +313,7 @@ protected:
         trial->SetActive(false);
         scene->TryShipPanel = trial->AddComponent<TryShipPanel>();
         scene->Panel_GIM = MakeWith<GiftInMapPanel>("MapGift");
+        scene->Panel_GIM->gameObject()->SetActive(false);  // opened from its button
         scene->Panel_dailySale = MakeObject("DailySale");
         scene->Panel_dailySale->SetActive(false);
         return scene;
