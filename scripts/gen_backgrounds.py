@@ -4,9 +4,9 @@ object of content/Scenes/Level.json (placed right after "mapRoot") and the decor
 the older zone map's first land.
 
 Four backgrounds, by index: 0 a night sky (endless and online runs), 1 a sea, 2 farm land, 3 rough
-land of canyons and lava. Each has a ground column of two tiles that scrolls as one piece and
-jumps back by one tile height, so its tiles must match top to bottom (nothing but a river crossing
-the tile's middle touches its top or bottom edge; the second tile is the first mirrored);
+land of canyons and lava. Each has a ground sprite of one tile repeated that scrolls and jumps
+back by one tile height, so its tile must match top to bottom (nothing but a river crossing
+the tile's middle touches its top or bottom edge);
 single scrolling pieces (islands, villages, mesas, a planet) that enter above the view and leave
 below it at their own speeds; and decorations that slide down per frame and come back at the top.
 
@@ -18,6 +18,7 @@ Run from the repository root: scripts/gen_backgrounds.py
 """
 import json
 import math
+import re
 import random
 from pathlib import Path
 
@@ -30,6 +31,10 @@ LAND = ROOT / "content" / "Data" / "Lands" / "Land1.json"
 PPU = 50                   # art pixels per world unit (the screen shows 100 per unit)
 TILE_W, TILE_H = 300, 480  # one ground tile: 6 x 9.6 units, wider than the 5.4-unit view
 TILE_UNITS = TILE_H / PPU
+# The ground is one sprite of the tile drawn over and over, two tile heights and a margin tall,
+# so no sprite edge ever crosses the view (a filtered edge would show as a dark seam).
+MARGIN = 5
+GROUND_H = 2 * TILE_H + 2 * MARGIN
 VIEW_TOP = 4.8
 
 # Sorting orders on the default layer, under everything the battle draws.
@@ -83,6 +88,48 @@ def write_art(name, size, shapes, ppu=PPU):
     return f"Art/Backgrounds/{name}"
 
 
+def shifted(shape, dy):
+    """The shape moved down by dy canvas pixels."""
+    out = json.loads(json.dumps(shape))
+
+    def move(point):
+        return [point[0], round(point[1] + dy, 2)]
+
+    for key in ("center", "from", "to"):
+        if key in out:
+            out[key] = move(out[key])
+    if "rect" in out:
+        out["rect"] = [out["rect"][0], round(out["rect"][1] + dy, 2)] + out["rect"][2:]
+    if "points" in out:
+        out["points"] = [move(point) for point in out["points"]]
+    if "d" in out:  # absolute commands carry x y pairs; relative ones move with their start
+        parts, command, index = re.findall(r"[A-Za-z]|-?[0-9.]+", out["d"]), "", 0
+        for k, part in enumerate(parts):
+            if part.isalpha():
+                command, index = part, 0
+                continue
+            if command.isupper() and index % 2 == 1:
+                parts[k] = f"{float(part) + dy:.1f}"
+            index += 1
+        out["d"] = " ".join(parts)
+    for key in ("fill",):
+        gradient = out.get(key)
+        if isinstance(gradient, dict):
+            for inner in gradient.values():
+                for point in ("from", "to", "center"):
+                    if point in inner:
+                        inner[point] = move(inner[point])
+    return out
+
+
+def write_ground(name, tile):
+    """The tile repeated down a canvas of GROUND_H, starting MARGIN above the first full copy.
+    Each shape's copies are painted together, so the layered strokes of a river join over the
+    seams as they do inside a tile."""
+    shapes = [shifted(shape, MARGIN + k * TILE_H) for shape in tile for k in (-1, 0, 1, 2)]
+    return write_art(name, (TILE_W, GROUND_H), shapes)
+
+
 # ---- art: night sky
 
 def night_art(rng):
@@ -95,7 +142,7 @@ def night_art(rng):
         x, y, r = rng.uniform(2, TILE_W - 2), rng.uniform(3, TILE_H - 3), rng.choice([0.6, 0.8, 1.0, 1.3])
         sky.append({"type": "circle", "center": [round(x, 1), round(y, 1)], "radius": r,
                     "fill": rng.choice(["#c8c0e0", "#e0d8c0", "#a0b0d8"])})
-    ground = write_art("Night_Sky", (TILE_W, TILE_H), sky)
+    ground = write_ground("Night_Sky", sky)
 
     near = []
     for _ in range(40):
@@ -148,7 +195,7 @@ def sea_art(rng):
         x, y, w = rng.uniform(10, TILE_W - 30), rng.uniform(8, TILE_H - 8), rng.uniform(10, 22)
         tile.append({"type": "path", "d": f"M {x:.1f} {y:.1f} Q {x + w / 2:.1f} {y - 4:.1f} {x + w:.1f} {y:.1f}",
                      "stroke": stroke(rng.choice(["#2c5f6a", "#1e4e60", "#285868"]), 1.6)})
-    ground = write_art("Sea_Water", (TILE_W, TILE_H), tile)
+    ground = write_ground("Sea_Water", tile)
 
     islands = []
     for k, (w, h) in enumerate([(130, 110), (96, 84), (70, 60)]):
@@ -242,7 +289,7 @@ def land_art(rng):
         tile.append({"type": "roundedRect", "rect": [TILE_W // 2 - 16, y - 6, 32, 12], "radius": 3,
                      "fill": linear(0, y - 6, 0, y + 6, [[0, "#8a7a60"], [1, "#4a3e30"]]),
                      "stroke": stroke("#1a140e", 1.5)})
-    ground = write_art("Land_Fields", (TILE_W, TILE_H), tile)
+    ground = write_ground("Land_Fields", tile)
 
     villages = []
     for k in range(2):
@@ -289,7 +336,7 @@ def rough_art(rng):
              {"type": "path", "d": lava, "stroke": stroke("#9a2a0a", 16)},
              {"type": "path", "d": lava, "stroke": stroke("#e86a1a", 7)},
              {"type": "path", "d": lava, "stroke": stroke("#ffc060", 2)}]
-    ground = write_art("Rough_Canyon", (TILE_W, TILE_H), tile)
+    ground = write_ground("Rough_Canyon", tile)
 
     mesas = []
     for k, (w, h) in enumerate([(120, 96), (90, 74)]):
@@ -334,11 +381,8 @@ def background(name, art, speeds):
     children = [{
         "name": "Ground",
         "components": [scroller(-TILE_UNITS, 0, ground_speed)],
-        "children": [
-            {"name": "Tile1", "components": [renderer(art["ground"], ORDER_GROUND)]},
-            {"name": "Tile2", "transform": {"position": [0, TILE_UNITS, 0]},
-             "components": [renderer(art["ground"], ORDER_GROUND, flip=True)]},
-        ],
+        "children": [{"name": "Tiles", "transform": {"position": [0, VIEW_TOP, 0]},
+                      "components": [renderer(art["ground"], ORDER_GROUND)]}],
     }]
     for k, (sprite, speed) in enumerate(art["layers"]):  # more tiled columns over the ground
         children.append({
