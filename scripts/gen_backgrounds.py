@@ -10,9 +10,10 @@ the tile's middle touches its top or bottom edge);
 single scrolling pieces (islands, villages, mesas, a planet) that enter above the view and leave
 below it at their own speeds; and decorations that slide down per frame and come back at the top.
 
-The sea is the first zone's, which the headless battle checks read: every colour of its art keeps
-each channel at 110 or below (so no blend of them goes above), and fire and ships stay the
-brightest things on screen.
+The sea is the first zone's, which the headless battle checks read, so its colours are held to
+two rules (checked below): no channel above 110, so fire and ships stay the brightest things on
+screen; and none is a light grey, violet or blue (red above 45, blue above 45 and green less than
+50 above blue), which the ship's and the enemies' blue glows would turn into the ship's colours.
 
 Run from the repository root: scripts/gen_backgrounds.py
 """
@@ -81,8 +82,17 @@ def river_path(x, rng, sway=26, steps=6):
     return d
 
 
+def dusk_safe(colour):
+    r, g, b = (int(colour[i:i + 2], 16) for i in (1, 3, 5))
+    return max(r, g, b) <= 110 and (r <= 45 or b <= 45 or g - b >= 50)
+
+
 def write_art(name, size, shapes, ppu=PPU):
     art = {"size": list(size), "pixelsPerUnit": ppu, "shapes": shapes}
+    if name.startswith("Sea_"):
+        bad = sorted({c for c in re.findall(r"#[0-9a-fA-F]{6}", json.dumps(shapes)) if not dusk_safe(c)})
+        if bad:
+            raise SystemExit(f"{name}: colours too light for the first zone: {bad}")
     ART.mkdir(parents=True, exist_ok=True)
     (ART / f"{name}.json").write_text(json.dumps(art, indent=1) + "\n")
     return f"Art/Backgrounds/{name}"
@@ -194,7 +204,7 @@ def sea_art(rng):
     for _ in range(70):
         x, y, w = rng.uniform(10, TILE_W - 30), rng.uniform(8, TILE_H - 8), rng.uniform(10, 22)
         tile.append({"type": "path", "d": f"M {x:.1f} {y:.1f} Q {x + w / 2:.1f} {y - 4:.1f} {x + w:.1f} {y:.1f}",
-                     "stroke": stroke(rng.choice(["#2c5f6a", "#1e4e60", "#285868"]), 1.6)})
+                     "stroke": stroke(rng.choice(["#285f6a", "#1e4e60", "#285868"]), 1.6)})
     ground = write_ground("Sea_Water", tile)
 
     islands = []
@@ -204,7 +214,7 @@ def sea_art(rng):
         shapes = [
             {"type": "ellipse", "center": [cx, cy], "radii": [w / 2 - 1, h / 2 - 1],
              "fill": radial(cx, cy, w / 2, [[0.45, "#1e6a6a90"], [0.8, "#1a5a6240"], [1, "#1a5a6200"]])},
-            {"type": "path", "d": outline, "fill": "#6e6244", "stroke": stroke("#2a4a4a", 2)},
+            {"type": "path", "d": outline, "fill": "#6e642c", "stroke": stroke("#2a4a4a", 2)},
             {"type": "path", "d": blob(cx + 2, cy - 2, w / 2 - 26, h / 2 - 24, rng, 9, 0.22),
              "fill": linear(0, 0, w, h, [[0, "#3a6a30"], [0.6, "#24461e"], [1, "#16301a"]]),
              "stroke": stroke("#10200e", 1.5)},
@@ -224,12 +234,12 @@ def sea_art(rng):
         {"type": "path", "d": "M 12 4 Q 20 14 19 30 L 18 44 L 6 44 L 5 30 Q 4 14 12 4 Z",
          "fill": linear(4, 0, 20, 0, [[0, "#3a2414"], [0.5, "#6a4426"], [1, "#2a180e"]]),
          "stroke": stroke("#140c06", 1.2)},
-        {"type": "path", "d": "M 12 12 L 17 30 L 7 30 Z", "fill": "#6e665a", "stroke": stroke("#2a2620", 1)},
+        {"type": "path", "d": "M 12 12 L 17 30 L 7 30 Z", "fill": "#6e6428", "stroke": stroke("#2a2620", 1)},
     ], ppu=90)
     gull = write_art("Sea_Gull", (28, 14), [
         {"type": "path", "d": "M 1 8 Q 7 1 14 8 Q 21 1 27 8 Q 21 5 14 11 Q 7 5 1 8 Z",
-         "fill": "#5a5a58", "stroke": stroke("#1a1a1a", 1)}], ppu=70)
-    cloud = cloud_art("Sea_Cloud", rng, "#625e6e", "#34324a", 0.8)
+         "fill": "#3c3a2a", "stroke": stroke("#1a1a1a", 1)}], ppu=70)
+    cloud = cloud_art("Sea_Cloud", rng, "#6e5a28", "#2c282c", 0.8)
     return {"ground": ground, "layers": [],
             "far": [(islands[0], 0.35, 0.0), (islands[1], -1.4, 5.5), (islands[2], 1.6, 11.0)],
             "near": [(shadow, -0.8, 2.0), (shadow, 1.2, 9.0)],
