@@ -39,9 +39,9 @@ public:
 class BackgroundMove : public engine::Behaviour {
     ENGINE_BEHAVIOUR(BackgroundMove, engine::Behaviour)
 public:
-    static constexpr float kReach = 0.2f;       // world units from the origin at most
-    static constexpr float kTiltGain = 2.0f;    // target per g of acceleration
-    static constexpr float kFollow = 0.1f;      // share of the way per step
+    static constexpr float kReach = 0.2f;     // world units from the origin at most
+    static constexpr float kTiltGain = 2.0f;  // target per g of acceleration
+    static constexpr float kFollow = 0.1f;    // share of the way per step
 
     engine::Vector3 temp;  // the drift target
 
