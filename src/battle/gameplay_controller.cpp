@@ -7,6 +7,7 @@
 
 #include "battle/containers.h"
 #include "battle/item_game_interface.h"
+#include "battle/scenery.h"
 #include "core/context.h"
 #include "core/extensions.h"
 #include "core/game_utils.h"
@@ -390,13 +391,17 @@ void GameplayController::LoadEnemiesZone() {
 }
 
 void GameplayController::LoadBackground() {
-    // The backgrounds come with the scenery; the index is chosen here.
-    if (gameMode != GameMode::MISSION) return;
-    if (currentLevelData) {
-        engine::Debug::Log("LOAD BACKGROUND " + std::to_string(currentLevelData->backgroundID));
-    } else {
-        engine::Debug::LogError("WARNING:Current Level Data Null:Load zone index debug background");
+    int index = 0;
+    if (gameMode == GameMode::MISSION) {
+        if (currentLevelData) {
+            index = currentLevelData->backgroundID;
+            engine::Debug::Log("LOAD BACKGROUND " + std::to_string(index));
+        } else {
+            index = zoneIndexDebug - 1;
+            engine::Debug::LogError("WARNING:Current Level Data Null:Load zone index debug background");
+        }
     }
+    if (BackgroundContainer* scenery = BackgroundContainer::InstanceBackground.get()) scenery->ActiveOneBackground(index);
 }
 
 // ---- boss

@@ -44,13 +44,14 @@ TEST_F(ContentDatabaseTest, ShippedLevelsFormThreeZonesWithRisingRewards) {
     DBController* db = Spawn();
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(DBController::Instance.get(), db);
-    EXPECT_TRUE(Console::Contains("TEST DB 0"));
+    EXPECT_TRUE(Console::Contains("TEST DB 1"));  // the first level's background: its zone's
     const std::vector<Level>& levels = db->LevelDB->listLevel;
     ASSERT_GE(levels.size(), 18u);
     for (size_t i = 0; i < levels.size(); ++i) {
         Level level;
         EXPECT_NE(db->GetLevelByIndex(static_cast<int32_t>(i), level), nullptr) << i;
         EXPECT_EQ(level.zoneIndex, static_cast<int32_t>(i / 6) + 1) << i;
+        EXPECT_EQ(level.backgroundID, level.zoneIndex) << i;
         EXPECT_EQ(level.LevelUIName, BrackleDataManager::GetLevelName(static_cast<int32_t>(i)));
         if (i >= 6) {
             EXPECT_GT(level.goldFisrtTime, levels[i - 6].goldFisrtTime) << i;
