@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_fixture.h"
 #include "battle/coin_controller.h"
 #include "battle/damage.h"
 #include "combat/showers.h"
@@ -316,6 +317,36 @@ TEST_F(ShowerTest, AnAreaBlastKillsAGiftOnce) {
     blast.DamageOnPosition(gift->transform()->position(), 100.0f);
     EXPECT_EQ(ShowerMessages::deaths.size(), 1u);
     EXPECT_EQ(engine::FindObjectsOfType<CoinController>().size(), 3u);
+}
+
+// ---- in the shipped battle scene
+
+class RockBonusInBattleTest : public battle_testing::BattleFixture {};
+
+// The bonus text shows, and the bonus reaches the HUD's score once.
+TEST_F(RockBonusInBattleTest, TheBonusReachesTheHudScoreOnce) {
+    LoadBattle();
+    battle()->SpawnLevel = false;  // no waves, so nothing else scores
+    Step(2);
+    RockAttackController* rocks = RockAttackController::Instance.get();
+    ASSERT_NE(rocks, nullptr);
+    const RockAttackData data = Rocks(8, 38, 0.0f);
+    rocks->Init(&data, nullptr);
+    rocks->PlayAttack();
+    StepSeconds(2.5f);
+    int shot = 0;
+    for (engine::Transform* child : rocks->transform()->children()) {
+        if (!child->gameObject()->activeSelf()) continue;
+        child->GetComponent<EnemyRock>()->TakeDamage(1000.0f, true);
+        ++shot;
+    }
+    ASSERT_EQ(shot, 8);
+    const int before = hud()->Score();
+    StepSeconds(0.6f);
+    EXPECT_EQ(GameEvent::InGameBigScore::Instance()->text, "3BIG ROCKS 5SMALL ROCKS +850 SCORE");
+    EXPECT_EQ(hud()->Score() - before, 850);
+    StepSeconds(1.0f);
+    EXPECT_EQ(hud()->Score() - before, 850);
 }
 
 }  // namespace
