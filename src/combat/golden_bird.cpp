@@ -78,6 +78,7 @@ void BrackleGoldController::DoneMove() {
 }
 
 void BrackleGoldController::Update() {
+    BaseCharacter::Update();
     if (maxTime <= 0) return;
     _timeTemp += engine::Time::deltaTime();
     if (_timeTemp > static_cast<float>(maxTime)) {

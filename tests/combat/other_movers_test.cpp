@@ -100,6 +100,18 @@ TEST_F(DragShipTest, KillingTheEnemyFreesTheShipAtOnce) {
 
 class MoverTest : public enemy_testing::EnemyFixture {};
 
+// With no ship to capture (here no content database at all) the event logs an error and
+// removes itself before it takes anything from a pool.
+TEST_F(MoverTest, ACaptiveShipEventWithoutAShipEndsAtOnce) {
+    auto* drag = MakeWith<EnemyDragShipController>("drag");
+    engine::Ref<GameObject> event = drag->gameObject();
+    drag->Init(0, 0, {-3.0f, 2.0f, 0.0f}, {3.0f, 2.0f, 0.0f}, 2.0f, true, false);
+    Step();
+    EXPECT_FALSE(event);
+    EXPECT_EQ(ErrorCount("no ship to capture"), 1u);
+    EXPECT_EQ(engine::FindObjectsOfType<BaseEnemy>().size(), 0u);
+}
+
 TEST_F(MoverTest, AWaveControllerGivesItsGroupsItsSpeed) {
     GameObject* wave = MakeObject("wave");
     wave->SetActive(false);
