@@ -1,7 +1,7 @@
 // A rock and gift shower's frame on the null render backend: 500 rocks of the shipped template
 // (big and small, kinematic triggers) and 50 turning gifts falling under fire, beside 50 plain
-// sprites. Every frame 10 rocks and 2 gifts take a hit, so rocks and gifts die (death effect,
-// kill tally, gift coins) every few frames; the dead and the fallen are refilled at the top
+// sprites. Every frame two rocks take a hit and every fourth frame a gift, so rocks and gifts
+// die (death effect, kill tally, gift coins) every few frames; the dead and the fallen are refilled at the top
 // from the pools, so the shower stays at its size.
 // Against it, in the same run: 550 bare translations (a sprite moved down by a behaviour,
 // wrapped to the top below the view, taking the same hits on a plain counter) and the same
@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -33,18 +34,37 @@ using engine::Vector3;
 constexpr int kRocks = 500;
 constexpr int kGifts = 50;
 constexpr int kSprites = 50;
-constexpr int kRockHitsPerFrame = 10;
-constexpr int kGiftHitsPerFrame = 2;
+// The player's fire: two rock hits a frame and a gift hit every fourth frame, so a rock dies
+// about every third frame and a gift every twelfth (several times what a shower meets).
+constexpr int kRockHitsPerFrame = 2;
+constexpr int kGiftHitEvery = 4;  // frames
 constexpr int kFramesPerRepetition = 600;
 constexpr double kFrame = 1.0 / 60.0;
 constexpr float kFallSpeed = 2.0f;
 
+// The frames of one repetition, with the engine's costly phases beside them.
 struct FrameTimes {
     std::vector<double> us;
+    std::array<double, static_cast<std::size_t>(engine::Phase::Count)> phases{};
+    double step = 0.0;  // seconds inside Engine::Step
+    void Add(double frameUs, const engine::FrameProfile& p) {
+        us.push_back(frameUs);
+        step += p.total;
+        for (std::size_t k = 0; k < phases.size(); ++k) phases[k] += p.seconds[k];
+    }
     void Report(benchmark::State& state) {
         std::sort(us.begin(), us.end());
         state.counters["p50_us"] = us[us.size() / 2];
         state.counters["p90_us"] = us[us.size() * 9 / 10];
+        const double frames = static_cast<double>(us.size());
+        state.counters["step_us"] = step / frames * 1e6;
+        const std::pair<const char*, engine::Phase> shown[] = {
+            {"update_us", engine::Phase::Update}, {"physics_us", engine::Phase::Physics},
+            {"anim_us", engine::Phase::Animation}, {"render_us", engine::Phase::Render},
+            {"triggers_us", engine::Phase::Triggers}, {"start_us", engine::Phase::Start}};
+        for (const auto& [counter, phase] : shown) {
+            state.counters[counter] = phases[static_cast<std::size_t>(phase)] / frames * 1e6;
+        }
     }
 };
 
@@ -94,7 +114,7 @@ struct Shower {
     RockAttackController* rocks = nullptr;
     GiftAttackController* gifts = nullptr;
     engine::RandomSource random{7};
-    int nextRock = 0, nextGift = 0;
+    int nextRock = 0, nextGift = 0, frame = 0;
 
     Shower() {
         engine::GameObject* layers = Child("Layers", root);
@@ -150,7 +170,7 @@ struct Shower {
     }
     void Frame() {
         Fire(rocks, kRockHitsPerFrame, nextRock);
-        Fire(gifts, kGiftHitsPerFrame, nextGift);
+        if (++frame % kGiftHitEvery == 0) Fire(gifts, 1, nextGift);
         TheStage().engine.Step(kFrame);
         Refill(false);
     }
@@ -172,7 +192,7 @@ struct Bare {
     engine::GameObject* root = engine::GameObject::Create("Bare");
     std::vector<BareFall*> movers;
     engine::RandomSource random{7};
-    int next = 0;
+    int next = 0, frame = 0;
 
     Bare() {
         const engine::SpritePtr rock = engine::Sprites::Find("Art/Showers/RockBig");
@@ -185,7 +205,8 @@ struct Bare {
         PlainSprites(random, root);
     }
     void Frame() {
-        for (int h = 0; h < kRockHitsPerFrame + kGiftHitsPerFrame; ++h) {
+        const int hits = kRockHitsPerFrame + (++frame % kGiftHitEvery == 0 ? 1 : 0);
+        for (int h = 0; h < hits; ++h) {
             next = (next + 7) % static_cast<int>(movers.size());
             BareFall* m = movers[static_cast<std::size_t>(next)];
             m->hp = m->hp <= 1.0f ? 6.0f : m->hp - 1.0f;
@@ -218,7 +239,7 @@ void BM_ShowerFrame(benchmark::State& state) {
     Show(true);
     Shower* shower = TheHalves().shower;
     FrameTimes times;
-    for (auto _ : state) times.us.push_back(Timed([shower] { shower->Frame(); }));
+    for (auto _ : state) times.Add(Timed([shower] { shower->Frame(); }), TheStage().engine.profile());
     times.Report(state);
     state.counters["alive"] = Shower::Active(shower->rocks) + Shower::Active(shower->gifts);
 }
@@ -228,7 +249,7 @@ void BM_BareTranslations(benchmark::State& state) {
     Show(false);
     Bare* bare = TheHalves().bare;
     FrameTimes times;
-    for (auto _ : state) times.us.push_back(Timed([bare] { bare->Frame(); }));
+    for (auto _ : state) times.Add(Timed([bare] { bare->Frame(); }), TheStage().engine.profile());
     times.Report(state);
 }
 BENCHMARK(BM_BareTranslations)->Unit(benchmark::kMicrosecond)->Iterations(kFramesPerRepetition)->Repetitions(5);
