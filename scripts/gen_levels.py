@@ -4,8 +4,9 @@
 
 Each level is a wave script of main waves, each main wave a WaveCount of one to three
 sub-waves: free flyers (a group alone, or several in a group container), formations (a grid,
-its groups flying into the slots, a dance and a fall-out) and, in the last main wave of every
-third level, the boss event. The levels grow from six main waves in the first level of a zone
+its groups flying into the slots, a dance and a fall-out), one special wave per level (a rock
+or gift shower or the golden bonus bird, with settings of its own) and, in the last main wave
+of every third level, the boss event. The levels grow from six main waves in the first level of a zone
 to nine in the sixth; speed, fire and hit points rise level by level.
 
 Run from the repository root: scripts/gen_levels.py. The JSON and the grid texts it writes are
@@ -164,6 +165,8 @@ class Level:
         self.formations = 0
         self.counter = 0
         self.script_path = "WaveScript"
+        # The special waves draw from their own generator, so the other waves stay as they were.
+        self.special_rng = random.Random(f"{name} special")
         self.wave_path = ""  # the main wave being written, for the formations' references
 
     def unique(self, base):
@@ -284,6 +287,44 @@ class Level:
         return {"name": name, "components": [
             {"type": "EnemyHouseController", "fields": fields}, {"type": "WaveContainManager"}], "children": groups}
 
+    def rock_shower(self, angle):
+        rng = self.special_rng
+        data = {"totalRock": rng.randrange(30, 61), "percentBigRock": rng.randrange(30, 71),
+                "offsetRock": round(rng.uniform(0.1, 0.18), 2), "speedRock": self.speed(-0.5), "angleRock": angle}
+        return {"name": self.unique("RockShower"), "components": [{"type": "WaveEvent", "fields": {
+            "waveEvent": "CALLROCKATTACK", "overrideRockAttackData": True, "rockAttackData": data,
+            "timeToNextAction": 1.0}}]}
+
+    def gift_shower(self, angle):
+        rng = self.special_rng
+        data = {"totalGift": rng.randrange(10, 19), "offset": round(rng.uniform(0.3, 0.5), 2),
+                "speed": self.speed(-0.8), "angle": angle}
+        return {"name": self.unique("GiftShower"), "components": [{"type": "WaveEvent", "fields": {
+            "waveEvent": "CALLGIFTATTACK", "overrideGiftAttackData": True, "giftAttackData": data,
+            "timeToNextAction": 1.0}}]}
+
+    def golden_bird(self, max_coin, max_time):
+        return {"name": self.unique("GoldenBird"), "components": [{"type": "WaveEvent", "fields": {
+            "waveEvent": "CALLGOLDBRACKLE", "PercentCanShowBonus": 100, "ShowBonus_maxCoin": max_coin,
+            "ShowBonus_maxTime": max_time, "ShowBonus_SpeedMove": round(lerp(2.0, 3.0, self.t), 2),
+            "timeToNextAction": 1.0}}]}
+
+    def special(self, endless):
+        """The level's special wave: rock showers in the first and fourth level of a zone (and in
+        the endless level, since endless play keeps only rock showers), gift showers in the third
+        and sixth, the golden bird in the second and fifth; angles and limits vary by zone."""
+        z = self.zone - 1
+        if endless:
+            return self.rock_shower(-90)
+        return {
+            1: lambda: self.rock_shower([-90, -60, -120][z]),
+            2: lambda: self.golden_bird(*[(20, 8), (30, 10), (0, 8)][z]),
+            3: lambda: self.gift_shower([-60, -120, -90][z]),
+            4: lambda: self.rock_shower([-120, -90, -60][z]),
+            5: lambda: self.golden_bird(*[(40, 12), (20, 8), (50, 10)][z]),
+            6: lambda: self.gift_shower([-90, -60, -120][z]),
+        }[self.number]()
+
     def boss(self, kind):
         return {"name": "Boss", "components": [{"type": "WaveEvent", "fields": {
             "waveEvent": "CALLBOSSSTART", "bossType": kind, "delayShow": 1.0, "timeToNextAction": 2.0}}]}
@@ -341,6 +382,8 @@ def build(zone, number, name, boss, endless=False, extra=0):
             # The opening: an S from the left, the mirrored S from the right after a while.
             first = [1] * size if zone == 1 else ids_for(light, size, rng)
             subs.append(lv.flyer(first, "S", 0.0, 3))
+            if number == 1 and not endless:
+                subs.append(lv.special(endless))
             subs.append(lv.squad([lv.flyer(ids_for(light, size, rng), "S", 0.0, -1, turnaway=2, flip=True),
                                   lv.flyer(ids_for(pool, size - 1, rng), "Zig", 3.0, 0)]))
         elif w in formation_waves:
@@ -359,6 +402,8 @@ def build(zone, number, name, boss, endless=False, extra=0):
             subs.append(lv.squad([
                 lv.flyer(ids_for(pool, size, rng), path, 0.0, -1, turnaway=1, ease=ease),
                 lv.flyer(ids_for(pool, size, rng), path, 1.2, 3, flip=True, offset_y=0.3, ease=ease)]))
+            if w == 4 and (number != 1 or endless):
+                subs.append(lv.special(endless))
             subs.append(lv.flyer(ids_for(pool, size + 1, rng), other, 0.5, 4, turnaway=2,
                                  flip=(w + number) % 2 == 1, spacing=0.5))
             if not endless and number == golden_level and w == 2:

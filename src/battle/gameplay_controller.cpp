@@ -642,7 +642,10 @@ void GameplayController::SpawnEnemyDragShip(int enemyIndex, int shipIndex, engin
                                             engine::Vector3 endPos, float timeMove, bool overrideMovePos,
                                             bool overrideTimeMove) {
     engine::GameObject* prefab = ObjectOf(enemyDragShipPrefab.get());
-    if (prefab == nullptr) return;
+    if (prefab == nullptr) {
+        engine::Debug::LogError("SpawnEnemyDragShip: no captive-ship template");
+        return;
+    }
     engine::GameObject* copy = engine::Instantiate(prefab, transform()->position(), engine::Quaternion::identity());
     if (auto* drag = copy->GetComponent<IEnemyDragShip>()) {
         drag->Init(enemyIndex, shipIndex, startPos, endPos, timeMove, overrideMovePos, overrideTimeMove);

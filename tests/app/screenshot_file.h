@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -20,6 +21,50 @@ inline engine::Texture2DPtr ReadPng(const std::filesystem::path& file) {
     engine::Texture2DPtr image = engine::Texture2D::Decode(bytes, &error);
     EXPECT_TRUE(image) << file << ": " << error;
     return image;
+}
+
+// Separate groups of pixels that `wanted` picks, from row `firstRow` up (bottom-left origin):
+// cells of 4 x 4 pixels holding one joined through their 8 neighbours, each group holding at
+// least `minPixels`.
+inline int ColourClusters(const engine::Texture2D& shot, const std::function<bool(engine::Color)>& wanted,
+                          int minPixels, int firstRow = 0) {
+    constexpr int kCell = 4;
+    const int cols = shot.width() / kCell;
+    const int rows = shot.height() / kCell;
+    const int firstCellRow = firstRow / kCell;
+    std::vector<int> count(static_cast<std::size_t>(cols * rows), 0);
+    for (int y = firstCellRow * kCell; y < rows * kCell; ++y) {
+        for (int x = 0; x < cols * kCell; ++x) {
+            if (wanted(shot.GetPixel(x, y))) ++count[static_cast<std::size_t>((y / kCell) * cols + x / kCell)];
+        }
+    }
+    std::vector<bool> seen(count.size(), false);
+    int clusters = 0;
+    for (int start = 0; start < static_cast<int>(count.size()); ++start) {
+        if (seen[start] || count[start] == 0) continue;
+        int pixels = 0;
+        std::vector<int> todo = {start};
+        seen[start] = true;
+        while (!todo.empty()) {
+            const int cell = todo.back();
+            todo.pop_back();
+            pixels += count[cell];
+            const int cx = cell % cols, cy = cell / cols;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = cx + dx, ny = cy + dy;
+                    if (nx < 0 || ny < firstCellRow || nx >= cols || ny >= rows) continue;
+                    const int n = ny * cols + nx;
+                    if (!seen[n] && count[n] > 0) {
+                        seen[n] = true;
+                        todo.push_back(n);
+                    }
+                }
+            }
+        }
+        if (pixels >= minPixels) ++clusters;
+    }
+    return clusters;
 }
 
 }  // namespace kelvarin::testing

@@ -10,6 +10,7 @@
 #include "combat/enemy_house_controller.h"
 #include "combat/enemy_move_controller.h"
 #include "combat/wave_contain_manager.h"
+#include "combat/showers.h"
 #include "combat/wave_event.h"
 #include "combat/wave_spawn_manager.h"
 #include "core/game_utils.h"
@@ -115,7 +116,7 @@ TEST_F(LevelContentTest, EveryLevelLoadsAndStartsWithoutAnErrorLine) {
 
 // Main waves: 6 in the first level of a zone up to 9 in the sixth, each a WaveCount of 1 to 3
 // sub-waves; the last main wave of x-3 and x-6 opens with the boss event, and no other wave
-// holds one.
+// holds a boss event.
 TEST_F(LevelContentTest, MainWavesAndBossWaves) {
     for (const PlacedLevel& level : PlaceAll()) {
         const std::string& name = level.record.LevelName;
@@ -136,6 +137,7 @@ TEST_F(LevelContentTest, MainWavesAndBossWaves) {
             EXPECT_LE(wave->transform()->childCount(), 3) << name << " " << wave->name();
         }
         std::vector<WaveEvent*> events = level.root->GetComponentsInChildren<WaveEvent>(true);
+        std::erase_if(events, [](WaveEvent* e) { return e->waveEvent != WaveEvent::WaveEventType::CALLBOSSSTART; });
         const bool boss = !level.endless && (level.number == 3 || level.number == 6);
         ASSERT_EQ(events.size(), boss ? 1u : 0u) << name;
         if (!boss) {
@@ -306,6 +308,60 @@ TEST_F(LevelContentTest, GridsDancesAndFallOutsAcrossTheGame) {
             EXPECT_LE(engine::Split(cells, U',').size(), 7u) << path << ": " << cells;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// One special wave per level, each with settings of its own: every zone has a rock shower, a
+// gift shower and a golden bird; the endless level (which keeps only rock showers) a rock
+// shower. Rock totals 30 to 60, big percents 30 to 70, angles that fall down.
+TEST_F(LevelContentTest, EveryZoneHasARockShowerAGiftShowerAndTheGoldenBird) {
+    using Type = WaveEvent::WaveEventType;
+    std::map<int, std::set<Type>> byZone;
+    std::set<int> rockAngles, giftAngles;
+    for (const PlacedLevel& level : PlaceAll()) {
+        const std::string& name = level.record.LevelName;
+        ASSERT_NE(level.root, nullptr) << name;
+        std::vector<WaveEvent*> specials;
+        for (WaveEvent* e : level.root->GetComponentsInChildren<WaveEvent>(true)) {
+            if (e->waveEvent != Type::CALLBOSSSTART) specials.push_back(e);
+        }
+        ASSERT_EQ(specials.size(), 1u) << name;
+        const WaveEvent* e = specials.front();
+        EXPECT_NE(e->transform()->parent()->GetComponent<WaveCount>(), nullptr) << name << ": a sub-wave";
+        if (level.endless) {
+            EXPECT_EQ(e->waveEvent, Type::CALLROCKATTACK) << name;
+        } else {
+            byZone[level.record.zoneIndex].insert(e->waveEvent);
+        }
+        switch (e->waveEvent) {
+            case Type::CALLROCKATTACK: {
+                ASSERT_TRUE(e->overrideRockAttackData) << name;
+                const RockAttackData& d = e->rockAttackData;
+                EXPECT_TRUE(d.totalRock >= 30 && d.totalRock <= 60) << name;
+                EXPECT_TRUE(d.percentBigRock >= 30 && d.percentBigRock <= 70) << name;
+                EXPECT_GT(d.speedRock, 0.0f) << name;
+                rockAngles.insert(d.angleRock);
+                break;
+            }
+            case Type::CALLGIFTATTACK:
+                ASSERT_TRUE(e->overrideGiftAttackData) << name;
+                EXPECT_GT(e->giftAttackData.totalGift, 0) << name;
+                giftAngles.insert(e->giftAttackData.angle);
+                break;
+            case Type::CALLGOLDBRACKLE:
+                EXPECT_TRUE(e->ShowBonus_maxCoin >= 1 || e->ShowBonus_maxTime >= 1) << name << ": a limit ends the bird";
+                break;
+            default:
+                ADD_FAILURE() << name << ": an unexpected event";
+        }
+    }
+    const std::set<Type> all = {Type::CALLROCKATTACK, Type::CALLGIFTATTACK, Type::CALLGOLDBRACKLE};
+    for (int zone = 1; zone <= 3; ++zone) EXPECT_EQ(byZone[zone], all) << "zone " << zone;
+    EXPECT_EQ(rockAngles, (std::set<int>{-120, -90, -60}));
+    EXPECT_EQ(giftAngles, (std::set<int>{-120, -90, -60}));
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST_F(WaveScriptTest, EndlessPlaysGroupAndRockShuffledAndCountsAllMainWaves) {
     ASSERT_EQ(Messages::waveStarts.size(), 2u);
     EXPECT_EQ(Messages::waveStarts[0], std::make_pair(1, 4));
     EXPECT_EQ(Messages::waveStarts[1], std::make_pair(2, 4));
-    EXPECT_EQ(Lines(LogLevel::Warning, "RockAttackController").size(), 1u);
+    EXPECT_EQ(ErrorCount("no rock template or fewer than two rock sizes"), 1u) << "the rock shower was called once";
 }
 
 TEST_F(WaveScriptTest, PlaysMainAndSubWavesInOrderAndEndsTheLevel) {
@@ -317,14 +317,14 @@ TEST_F(WaveScriptTest, BossEventStartsTheLoadedBossOrEndsAtOnce) {
 }
 
 TEST_F(WaveScriptTest, GoldenBirdShowsByItsChance) {
-    MakeWith<BrackleGoldController>("bird");
+    BrackleGoldController* bird = MakeWith<BrackleGoldController>("bird");
     for (int percent : {0, 100}) {
         WaveEvent* e = Event("bird event", nullptr, Type::CALLGOLDBRACKLE);
         e->PercentCanShowBonus = percent;
         engine::Ref<GameObject> event = e->gameObject();
         Step(2);
-        EXPECT_FALSE(event);
-        EXPECT_EQ(Lines(LogLevel::Warning, "BrackleGoldController").size(), percent == 100 ? 1u : 0u);
+        EXPECT_EQ(static_cast<bool>(event), percent == 100) << percent << ": the bird ends its event when it leaves";
+        EXPECT_EQ(bird->gameObject()->activeSelf(), percent == 100) << percent;
     }
 }
 
