@@ -1,4 +1,4 @@
-#include "combat/boss_container.h"
+#include "combat/kelvarin_boss.h"
 
 #include "combat/wave_event.h"
 #include "engine/base/base.h"
