@@ -1,6 +1,8 @@
 #pragma once
-// The parent of the loaded boss.
+// The parent of the loaded boss, with the boss warning and the parent of the waves the
+// timeline boss drops.
 #include "battle/containers.h"
+#include "combat/warning_panel.h"
 #include "engine/object/object.h"
 
 class BossContainer : public ContainerInterface {
@@ -8,8 +10,11 @@ class BossContainer : public ContainerInterface {
 public:
     static inline engine::Ref<BossContainer> Instance;
 
-    void Awake() override {
-        Instance = this;
-        CombatServices::bossParent = transform();
-    }
+    engine::Ref<WarningPanel> WarningObject;
+    // Parent of the dropped wave containers: no children left means they are all gone.
+    engine::Ref<engine::Transform> BossWaves;
+
+    // Becomes the scene's boss container; the warning stays hidden until a boss calls it.
+    void Awake() override;
+    void VisitFields(engine::FieldVisitor& v) override;
 };
