@@ -20,3 +20,12 @@ endif()
 if(KELVARIN_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# The BulletML interpreter ships no pkg-config or CMake file; only src/combat links it, and
+# only its adapter (combat/bulletml_runner.cpp) includes its headers.
+find_path(BULLETML_INCLUDE_DIR bulletml/bulletmlrunner.h REQUIRED)
+find_library(BULLETML_LIBRARY bulletml REQUIRED)
+add_library(BulletML::BulletML UNKNOWN IMPORTED)
+set_target_properties(BulletML::BulletML PROPERTIES
+  IMPORTED_LOCATION ${BULLETML_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${BULLETML_INCLUDE_DIR})
