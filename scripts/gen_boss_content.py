@@ -57,24 +57,24 @@ HULLS = {
 
 # name: zone, size, look, palette (dark, mid, light, glow), numbers and behaviour.
 BOSSES = {
-    "MiniBoss1": dict(zone=1, big=False, look="scarab", w=220, h=170,
+    "MiniBoss1": dict(zone=1, big=False, look="scarab", w=190, h=150,
                       colours=("#5a1008", "#c03818", "#ff9050", "#ffe070"),
-                      HP=260, ID=101, score=2000, cracks=("ShowAfterStep", 3)),
-    "MiniBoss2": dict(zone=2, big=False, look="manta", w=240, h=160,
+                      HP=240, ID=101, score=2000, cracks=("ShowAfterStep", 3)),
+    "MiniBoss2": dict(zone=2, big=False, look="manta", w=210, h=140,
                       colours=("#083a38", "#18908a", "#60f0d0", "#d0fff0"),
-                      HP=520, ID=102, score=3000, cracks=("DropAfterStep", 3), skeleton=True),
-    "MiniBoss3": dict(zone=3, big=False, look="fortress", w=220, h=180,
+                      HP=380, ID=102, score=3000, cracks=("DropAfterStep", 3), skeleton=True),
+    "MiniBoss3": dict(zone=3, big=False, look="fortress", w=190, h=155,
                       colours=("#301048", "#7030b0", "#c890ff", "#ffd0ff"),
-                      HP=780, ID=103, score=4000, cracks=("ShowAfterStep", 4)),
-    "Boss1": dict(zone=1, big=True, look="fortress", w=320, h=240,
+                      HP=520, ID=103, score=4000, cracks=("ShowAfterStep", 4)),
+    "Boss1": dict(zone=1, big=True, look="fortress", w=270, h=205,
                   colours=("#4a1c08", "#b05018", "#ffb060", "#fff0a0"),
-                  HP=900, ID=201, score=6000, cracks=("DropAfterStep", 4)),
-    "Boss2": dict(zone=2, big=True, look="scarab", w=330, h=250,
+                  HP=420, ID=201, score=6000, cracks=("DropAfterStep", 4)),
+    "Boss2": dict(zone=2, big=True, look="scarab", w=280, h=215,
                   colours=("#0a2a50", "#2060c0", "#80c0ff", "#e0f8ff"),
-                  HP=1500, ID=202, score=9000, cracks=("ShowAfterStep", 5)),
-    "Boss3": dict(zone=3, big=True, look="manta", w=360, h=240,
+                  HP=650, ID=202, score=9000, cracks=("ShowAfterStep", 5)),
+    "Boss3": dict(zone=3, big=True, look="manta", w=300, h=200,
                   colours=("#3a0818", "#a01848", "#ff70a0", "#fff0f8"),
-                  HP=2200, ID=203, score=12000, cracks=("DropAfterStep", 5)),
+                  HP=900, ID=203, score=12000, cracks=("DropAfterStep", 5)),
 }
 
 
@@ -251,6 +251,10 @@ def attacks(*names):
     return [{"ref": f"ViewObject/Attacks/{n}"} for n in names]
 
 
+# Bosses with a BulletML attack object: the action that switches it on, and its pattern.
+BULLETML = {"MiniBoss3": ("storm", "Spiral"), "Boss1": ("circle", "AimedNWay"), "Boss3": ("figure", "Bloom")}
+
+
 def boss_actions(name, spec):
     """3 to 6 actions per boss; across them every move kind, both hand-over kinds, banners and
     animation states."""
@@ -423,6 +427,14 @@ def template(name, spec):
                        "components": [{"type": "SpriteRenderer", "fields": {
                            "sprite": f"Art/Bosses/{name}_Core", "sortingOrder": 5}}]} for k in range(4)]},
     ]
+    if name in BULLETML:
+        desc, pattern = BULLETML[name]
+        attack_objects.append({"name": "BulletML", "active": False, "transform": {"position": [0, -h * 0.3]},
+                               "components": [{"type": "BulletMLEmitter", "fields": {
+                                   "file": f"Marwelt/BulletML/{pattern}", "rank": 0.5}}]})
+        for a in actions:
+            if a["Desc"] == desc:
+                a.setdefault("AttackObject", []).append({"ref": "ViewObject/Attacks/BulletML"})
     chases = uses_chase(actions)
     body_fields = {"bodyType": "Dynamic", "gravityScale": 0, "drag": 1.5, "freezeRotation": True} if chases \
         else {"bodyType": "Kinematic"}

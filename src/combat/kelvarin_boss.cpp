@@ -11,6 +11,7 @@
 #include "combat/boss_container.h"
 #include "combat/boss_crack_manager.h"
 #include "combat/bullet_container.h"
+#include "combat/bulletml_manager.h"
 #include "combat/skeleton_tween.h"
 #include "combat/warning_panel.h"
 #include "core/game_utils.h"
@@ -76,6 +77,10 @@ void KelvarinBossController::Start() {
     myBox = GetComponent<engine::Collider2D>();
     GameEvent::BossHPChange::Instance()->BossHP = 1.0f;
     GameUtils::RaiseMessage(GameEvent::BossHPChange::Instance());
+    // Held by the manager only while this boss lives; a later boss replaces it.
+    if (BulletMLManager* bullets = BulletMLManager::Find()) {
+        bullets->RegisterBulletSpriteSupplier(this, [this](engine::GameObject* bullet) { return setBulletSprite(bullet); });
+    }
     for (const engine::Ref<engine::GameObject>& kept : staticObjects) {
         if (engine::GameObject* object = kept.get()) object->transform()->SetParent(nullptr, true);
     }

@@ -23,7 +23,7 @@ namespace {
 constexpr int kFrames = KELVARIN_BOSS_FRAMES;
 constexpr int kShotFrame = KELVARIN_BOSS_SHOT_FRAME;
 
-std::unique_ptr<engine::Texture2D> ReadShot(const std::filesystem::path& png) {
+std::shared_ptr<engine::Texture2D> ReadShot(const std::filesystem::path& png) {
     std::ifstream file(png, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
     std::string error;

@@ -9,6 +9,7 @@
 #include "combat/boss_container.h"
 #include "combat/boss_crack_manager.h"
 #include "combat/boss_shot_controller.h"
+#include "combat/bulletml_manager.h"
 #include "combat/kelvarin_boss.h"
 #include "combat/wave_event.h"
 #include "combat/zep_base_shot.h"
@@ -162,6 +163,22 @@ TEST_F(LoadedBossTest, NamedPathsMoveAndAMissingNameLeavesTheBossParked) {
         Step(40);
         EXPECT_NEAR(boss->transform()->position().y, std::string(name) == "BossIn" ? 3.0f : 100.0f, 1e-3f) << name;
     }
+}
+
+TEST_F(LoadedBossTest, ItsBulletSpriteGoesToBulletMLEnemyBulletsWhileItLives) {
+    auto* manager = MakeWith<BulletMLManager>("BulletML");
+    engine::SpritePtr sprite = engine::Sprites::Find("Art/Bosses/Boss1_Bullet");
+    ASSERT_TRUE(sprite);
+    boss->BulletSprite.Set(sprite);
+    StartBoss({Action("open", NextType::ByHP, 0.0f)});
+    GameObject* enemyBullet = MakeObject("enemy bullet");
+    enemyBullet->SetTag("EnemyBullet");
+    GameObject* other = MakeObject("other bullet");
+    EXPECT_EQ(manager->BulletSpriteFor(enemyBullet), sprite);
+    EXPECT_EQ(manager->BulletSpriteFor(other), nullptr);
+    engine::Destroy(boss->gameObject());
+    Step();
+    EXPECT_EQ(manager->BulletSpriteFor(enemyBullet), nullptr);
 }
 
 TEST_F(LoadedBossTest, HardModeAddsTheWholePartOfTheHitPoints) {
