@@ -66,8 +66,8 @@ TEST(BossRun, TheFirstBigBossComesFiresAndIsKilledByTheShip) {
             bullets += c.r > 0.9f && c.g > 0.85f && c.b > 0.45f && c.b < 0.8f;
         }
     }
-    EXPECT_GT(hull, 3000) << "the boss";
-    EXPECT_GT(bullets, 100) << "its bullets";
+    EXPECT_GT(hull, 3000) << "the boss: " << hull << " pixels";
+    EXPECT_GT(bullets, 100) << "its bullets: " << bullets << " pixels";
     std::filesystem::remove_all(dir);
 }
 
