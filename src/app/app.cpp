@@ -3,6 +3,7 @@
 #include "battle/game_scene.h"
 #include "battle/gameplay_controller.h"
 #include "battle/player.h"
+#include "combat/battle_watch.h"
 #include "combat/wave_script_watch.h"
 #include "core/kivo.h"
 #include "core/game_utils.h"
@@ -216,6 +217,9 @@ void Finish(RunSummary& summary) {
     }
     if (GameScene* hud = GameScene::Instance.get()) summary.score = hud->Score();
     summary.end = EndName(WaveScriptWatch::reached);
+    summary.bossesKilled = BattleWatch::bossesKilled;
+    summary.bossesSeen = BattleWatch::bossesSeen;
+    summary.enemyBullets = BattleWatch::enemyBullets;
 }
 
 // The input script with its purchase answers and ad ends taken out.
@@ -249,6 +253,7 @@ bool StartProcess(const RunOptions& options, engine::InputScript& script, std::v
         Kivo::SeedShuffle(static_cast<int>(*options.seed));
     }
     WaveScriptWatch::reached = WaveScriptWatch::End::none;
+    BattleWatch::Reset();
     if (!OpenPlayerData(options, lock, summary.error)) {
         summary.ok = false;
         return false;
@@ -378,7 +383,9 @@ std::string FormatSummary(const RunSummary& summary) {
                        " level=" + std::to_string(summary.level) + " mode=" + summary.mode +
                        " wave=" + std::to_string(summary.wave) + " score=" + std::to_string(summary.score) +
                        " kills=" + std::to_string(summary.kills) + " coins=" + std::to_string(summary.coins) +
-                       " lives=" + std::to_string(summary.lives) + " result=" + summary.result + " end=" + summary.end;
+                       " lives=" + std::to_string(summary.lives) + " result=" + summary.result + " end=" + summary.end +
+                       " bosses=" + std::to_string(summary.bossesKilled) + "/" + std::to_string(summary.bossesSeen) +
+                       " enemy_bullets=" + std::to_string(summary.enemyBullets);
     if (!summary.ok) line += " error=\"" + summary.error + "\"";
     return line;
 }

@@ -72,6 +72,9 @@ struct RunSummary {
     int lives = 0;
     std::string result = "playing";  // playing, lost or won
     std::string end = "none";        // level or boss: where the level's script ended
+    int bossesKilled = 0;
+    int bossesSeen = 0;           // loaded bosses that began their first frame
+    long long enemyBullets = 0;   // enemy bullets that flew
     bool ok = true;     // false when the run could not start or its input could not be read
     std::string error;  // why, when !ok
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "combat/battle_watch.h"
 #include "combat/bullet_container.h"
 #include "combat/zep_object_pool.h"
 #include "core/kivo.h"
@@ -26,6 +27,7 @@ void BaseBullet::Awake() {
 }
 
 void BaseBullet::OnEnable() {
+    _flown = false;
     if (AutoKillOnTime) tempCount = AutoKillTime;
     targetRotation = transform()->rotation();
     if (PlaySoundOnStart && auOnStart) {
@@ -39,6 +41,10 @@ void BaseBullet::OnEnable() {
 }
 
 void BaseBullet::Update() {
+    if (!_flown) {
+        _flown = true;
+        ++BattleWatch::enemyBullets;
+    }
     if (AutoKillOnTime && Kivo::ManualCoutdown(tempCount, 0.0f) == 1) {
         OnDeath();
         return;

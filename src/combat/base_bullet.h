@@ -59,4 +59,5 @@ public:
 private:
     engine::SpritePtr _defaultSprite;
     engine::Ref<engine::SpriteRenderer> _sr;
+    bool _flown = false;  // counted in BattleWatch this life
 };

@@ -357,13 +357,17 @@ void BaseEnemy::OnDeath() {
         view->SetLocalPosition(_viewPos);
     }
     ResetEnemy();
+    RaiseDeadMessage();
+    OnKill();
+}
+
+void BaseEnemy::RaiseDeadMessage() {
     auto* msg = GameEvent::OnAEnemyDead::Instance();
     msg->ID = ID;
     msg->score = score;
     msg->pos = transform()->position();
     msg->enemy = this;
     GameUtils::RaiseMessage(msg);
-    OnKill();
 }
 
 void BaseEnemy::SpawnEffect(engine::GameObject* prefab, engine::Ref<engine::GameObject>* kept) {

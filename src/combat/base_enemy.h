@@ -135,6 +135,10 @@ public:
 
     void VisitFields(engine::FieldVisitor& v) override;
 
+protected:
+    // The enemy-dead message with this enemy's id, score and position.
+    void RaiseDeadMessage();
+
 private:
     void LookAt(engine::Vector3 target);
     void DoMoveByPathSimple(PathRef pathData, float delay);

@@ -19,6 +19,7 @@ void EnemyAction::VisitFields(engine::FieldVisitor& v) {
     v("pathMode", pathMode);
     v("canTakeDam", canTakeDam);
     v("AttackObject", AttackObject);
+    v("AttackControllerObjects", AttackControllerObjects);
     v("showGameText", showGameText);
     v("Text2Show", Text2Show);
     v("hideTime", hideTime);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/boss_shot_controller.h"
 #include "core/kivo.h"
 #include "engine/object/object.h"
 #include "engine/tween/tween.h"
@@ -31,6 +32,7 @@ struct EnemyAction {
     engine::tween::PathMode pathMode = engine::tween::PathMode::Ignore;
     bool canTakeDam = true;
     std::vector<engine::Ref<engine::GameObject>> AttackObject;
+    std::vector<BossAttackConfig> AttackControllerObjects;
     ShowUIType showGameText = ShowUIType::Nothing;
     std::string Text2Show;
     float hideTime = -1.0f;  // seconds

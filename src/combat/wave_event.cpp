@@ -2,6 +2,7 @@
 
 #include "battle/gameplay_controller.h"
 #include "combat/golden_bird.h"
+#include "combat/kelvarin_boss.h"
 #include "combat/wave_script_watch.h"
 #include "core/yielders.h"
 

@@ -6,6 +6,8 @@
 #include "combat/showers.h"
 #include "engine/object/object.h"
 
+class KelvarinBossController;
+
 class WaveEvent : public engine::Behaviour {
     ENGINE_BEHAVIOUR(WaveEvent, engine::Behaviour)
 public:

@@ -10,6 +10,7 @@
 #include "combat/enemy_house_controller.h"
 #include "idle_group.h"
 #include "combat/golden_bird.h"
+#include "combat/kelvarin_boss.h"
 #include "combat/showers.h"
 #include "combat/wave_contain_manager.h"
 #include "combat/wave_event.h"
