@@ -212,30 +212,30 @@ def write_unlock_effect():
 
 # ---- the scene
 
-def carousel(name, catalogue, y, holder, info):
+def carousel(name, key, catalogue, y, holder, info):
     return obj(name, rect((0, y), (540, 210)), image(color="#00000001", raycast=True),
                {"type": "InfinityScroll", "fields": {
                    "shopInputData": catalogue,
                    "itemUIPrefab": "Shop/Prefabs/ItemView",
-                   "pos_left": {"ref": "%s/Left" % name},
-                   "pos_right": {"ref": "%s/Right" % name},
+                   "pos_left": {"ref": "#%sLeft" % key},
+                   "pos_right": {"ref": "#%sRight" % key},
                    "itemDistance": 175,
                    "moveTime": 0.2,
                    "easeMove": "OutQuad",
                    "onSelectScale": 1.0,
                    "onDisselectScale": 0.8,
-                   "UI_ButtonNext": {"ref": "%s/Next" % name},
-                   "UI_ButtonBack": {"ref": "%s/Back" % name},
+                   "UI_ButtonNext": {"ref": "#%sNext" % key},
+                   "UI_ButtonBack": {"ref": "#%sBack" % key},
                    "UI_Text_infor": {"ref": info},
                    "previewContain": {"ref": holder}}},
                children=[
-                   obj("Left", rect((-350, 0), (10, 10))),
-                   obj("Right", rect((350, 0), (10, 10))),
+                   obj("Left", rect((-350, 0), (10, 10)), id=key + "Left"),
+                   obj("Right", rect((350, 0), (10, 10)), id=key + "Right"),
                    # +1 (toward the start) on the left, as the row slides right.
                    obj("Next", rect((-250, 0), (48, 64)), image("Art/Shop/Arrow", raycast=True),
-                       {"type": "Button"}),
+                       {"type": "Button"}, id=key + "Next"),
                    dict(obj("Back", rect((250, 0), (48, 64)), image("Art/Shop/Arrow", raycast=True),
-                            {"type": "Button"}), transform={"scale": [-1, 1]}),
+                            {"type": "Button"}, id=key + "Back"), transform={"scale": [-1, 1]}),
                ])
 
 
@@ -275,8 +275,8 @@ def write_scene():
         ], id="upgradeView")
 
     buy_view = obj("BuyView", rect(stretch=True), id="buyView", children=[
-        carousel("ShipRow", "Data/Shop/Ships", -70, "#shipHolder", "#shipInfo"),
-        carousel("SupporterRow", "Data/Shop/Supporters", -290, "#supporterHolder", "#supporterInfo"),
+        carousel("ShipRow", "ship", "Data/Shop/Ships", -70, "#shipHolder", "#shipInfo"),
+        carousel("SupporterRow", "supporter", "Data/Shop/Supporters", -290, "#supporterHolder", "#supporterInfo"),
         obj("Glow", rect((0, -420), (320, 130)), image("Art/Shop/Glow"), id="glow"),
         button("BuyButton", (0, -420), (260, 86), "Art/Ui/Button", [], id="buy", children=[
             label("Label", "", (0, 0), (250, 80), 28, id="buyLabel"),
@@ -293,7 +293,7 @@ def write_scene():
                 obj("Coins", rect((190, 0), (120, 40)), text("0", 28, "#ffe070", align="MiddleLeft"),
                     {"type": "TextTween"}, id="coins"),
             ]),
-        obj("Preview", rect((0, 230), (480, 360)),
+        obj("Preview", rect((0, 190), (480, 360)),
             {"type": "RawImage", "fields": {"color": "#060a20", "raycastTarget": False}},
             id="previewImage", children=[
                 obj("Frame", rect((0, 0), (500, 380)), image("Art/Shop/PreviewFrame")),

@@ -4,6 +4,7 @@
 #include "core/context.h"
 #include "core/dialog_boxes.h"
 #include "core/game_utils.h"
+#include "core/message_router.h"
 #include "core/music_manager.h"
 #include "core/simple_pool.h"
 #include "data/account_store.h"
@@ -11,6 +12,7 @@
 #include "engine/base/base.h"
 #include "engine/prefs/prefs.h"
 #include "frontend/infinity_scroll.h"
+#include "frontend/not_enough_coins.h"
 #include "frontend/shop_upgrade_panel.h"
 #include "store/inapp_controller.h"
 #include "store/inapp_panel.h"
@@ -116,6 +118,8 @@ void ShopSceneManager::OnDestroy() {
         }
     engine::Prefs::Save();
     SimplePool::ClearPool();
+    if (auto* router = Vantorel::ServiceFactory::Instance().Resolve<Vantorel::MessageRouter>(true)) router->Reset();
+    GameUtils::EventHandlerReset();
     if (Instance.get() == this) Instance = nullptr;
 }
 
@@ -187,17 +191,6 @@ void ShopSceneManager::OnBuyItemClickEvent() {
             break;
         }
     }
-}
-
-void ShopSceneManager::ShowNotEnoughCoins() {
-    Context::Confirm()->AddMessageYesNo(
-        "Info", "Not enough coins", nullptr, {},
-        [](const std::any&) {
-            HomeMessages::InappMessage message;
-            message.tab = HomeMessages::InappMessage::InappTab::COIN;
-            GameUtils::RaiseMessage(message);
-        },
-        {}, "OK", "BUY COIN", false);
 }
 
 void ShopSceneManager::ShowOwnedLabel() {

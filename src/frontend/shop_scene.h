@@ -98,7 +98,6 @@ private:
     void ShowOwnedLabel();
     void SpawnUnlockEffect();
     void CountCoins(int from, int to);
-    static void ShowNotEnoughCoins();
 
     InfinityItemData* currentScrollItem_ = nullptr;
     engine::Ref<TextTween> UI_Text_UserCoins_TextTween;

@@ -8,6 +8,7 @@
 #include "core/music_manager.h"
 #include "data/progress_store.h"
 #include "engine/base/base.h"
+#include "frontend/not_enough_coins.h"
 #include "frontend/shop_scene.h"
 #include "services/store.h"
 
@@ -74,14 +75,7 @@ void ShopUpgradePanel::UpgradeItem() {
     if (item == nullptr || item->MaxPower() >= InfinityItemData::POWER_MAX || _currentUpgradeData == nullptr) return;
     const int coin = _currentUpgradeData->coin;
     if (BrackleDataManager::Coin() < coin) {
-        Context::Confirm()->AddMessageYesNo(
-            "Info", "Not enough coins", nullptr, {},
-            [](const std::any&) {
-                HomeMessages::InappMessage message;
-                message.tab = HomeMessages::InappMessage::InappTab::COIN;
-                GameUtils::RaiseMessage(message);
-            },
-            {}, "OK", "BUY COIN", false);
+        ShowNotEnoughCoins();
         return;
     }
     {

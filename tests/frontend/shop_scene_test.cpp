@@ -13,6 +13,7 @@
 #include "data/account_store.h"
 #include "data/progress_store.h"
 #include "engine/prefs/prefs.h"
+#include "battle/player.h"
 #include "frontend/infinity_scroll.h"
 #include "frontend/shop_scene.h"
 #include "frontend/shop_upgrade_panel.h"
@@ -289,6 +290,29 @@ TEST_F(ShopSceneTest, TheEffectStaysOneSecondAfterTheLastUpgrade) {
     EXPECT_FALSE(view->Effect_Upgrade->activeSelf());
 }
 
+TEST_F(ShopSceneTest, ThePreviewFliesTheOwnedPowerInTheUpgradeViewAndFullPowerOutside) {
+    SetPower(Falcon, 13);
+    ShopSceneManager* shop = Open(Falcon, 5000);
+    ASSERT_NE(shop, nullptr);
+    engine::GameObject* preview = ShipItem(Falcon).inGameplayPrefab_temp.get();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->activeSelf());
+    auto* ship = preview->GetComponent<MainCharacterController>();
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(ship->weaponIndex, 19);
+    shop->OnBuyItemClickEvent();
+    EXPECT_EQ(ship->weaponIndex, 12);
+    shop->upgradePanel->UpgradeItem();
+    EXPECT_EQ(ship->weaponIndex, 13);
+    shop->upgradePanel->UpgradeItem();
+    EXPECT_EQ(ship->weaponIndex, 14);
+    shop->OnUpgradeBackButton();
+    EXPECT_EQ(ship->weaponIndex, 19);
+    EXPECT_TRUE(On(shop->UI_Panel_Buy));
+    EXPECT_FALSE(On(shop->UI_Panel_Upgrade));
+    EXPECT_EQ(shop->infinityScrolls[0]->currentView()->UI_textPower->text(), "+5");
+}
+
 TEST_F(ShopSceneTest, ATableShorterThanTenHasNoStepBeyondItsEnd) {
     InfinityItemData& falcon = ShipItem(Falcon);
     falcon.UpgradeData->upgradeDatas.resize(3);
@@ -326,7 +350,12 @@ TEST_F(ShopContentTest, CataloguesArePricedAndTheirTablesRiseThroughTenSteps) {
             SCOPED_TRACE(item.itemName);
             EXPECT_TRUE(item.itemSprite.get() != nullptr && !item.itemSprite.get()->isPlaceholder());
             EXPECT_TRUE(item.starSprite.get() != nullptr && !item.starSprite.get()->isPlaceholder());
-            EXPECT_TRUE(item.inGameplayPrefab);
+            ASSERT_TRUE(item.inGameplayPrefab);
+            // A ship's preview flies every power level, 19 included.
+            if (auto* ship = item.inGameplayPrefab->GetComponent<MainCharacterController>()) {
+                ASSERT_NE(ship->WeaponDatabase(), nullptr);
+                EXPECT_EQ(ship->WeaponDatabase()->SetCount(), 20);
+            }
             if (item.buyType == InfinityItemData::BuyType::LEVEL) {
                 EXPECT_GT(item.valueCoin, 0);
                 EXPECT_GE(item.levelUnlock, 1);
