@@ -275,10 +275,10 @@ def write_scene():
         ], id="upgradeView")
 
     buy_view = obj("BuyView", rect(stretch=True), id="buyView", children=[
-        carousel("ShipRow", "ship", "Data/Shop/Ships", -70, "#shipHolder", "#shipInfo"),
-        carousel("SupporterRow", "supporter", "Data/Shop/Supporters", -290, "#supporterHolder", "#supporterInfo"),
-        obj("Glow", rect((0, -420), (320, 130)), image("Art/Shop/Glow"), id="glow"),
-        button("BuyButton", (0, -420), (260, 86), "Art/Ui/Button", [], id="buy", children=[
+        carousel("ShipRow", "ship", "Data/Shop/Ships", -78, "#shipHolder", "#shipInfo"),
+        carousel("SupporterRow", "supporter", "Data/Shop/Supporters", -282, "#supporterHolder", "#supporterInfo"),
+        obj("Glow", rect((0, -430), (320, 130)), image("Art/Shop/Glow"), id="glow"),
+        button("BuyButton", (0, -430), (260, 86), "Art/Ui/Button", [], id="buy", children=[
             label("Label", "", (0, 0), (250, 80), 28, id="buyLabel"),
             label("CoinLabel", "", (0, 0), (250, 80), 28, "#ffe070", id="buyCoinLabel")]),
     ])
@@ -293,7 +293,7 @@ def write_scene():
                 obj("Coins", rect((190, 0), (120, 40)), text("0", 28, "#ffe070", align="MiddleLeft"),
                     {"type": "TextTween"}, id="coins"),
             ]),
-        obj("Preview", rect((0, 190), (480, 360)),
+        obj("Preview", rect((0, 205), (480, 360)),
             {"type": "RawImage", "fields": {"color": "#060a20", "raycastTarget": False}},
             id="previewImage", children=[
                 obj("Frame", rect((0, 0), (500, 380)), image("Art/Shop/PreviewFrame")),
