@@ -276,4 +276,8 @@ void GameplayController::OnDestroy() {
     }
     engine::Prefs::Save();
     SimplePool::ClearPool();
+    // The battle's bus ends with it, as the front end's scenes end theirs: the next scene's
+    // bus start then finds none left running.
+    if (auto* router = Vantorel::ServiceFactory::Instance().Resolve<Vantorel::MessageRouter>(true)) router->Reset();
+    GameUtils::EventHandlerReset();
 }

@@ -24,7 +24,15 @@ public:
     virtual engine::Vector3 MoveQuickTo(engine::Vector3 position) = 0;
 };
 
-class MainCharacterController : public BaseCharacter {
+// Something whose weapon follows a power level: the player ship, and the shop's preview
+// copies of it. `weaponIndex` is the power - 1 (19 for full power).
+class IUpgradeable {
+public:
+    virtual ~IUpgradeable() = default;
+    virtual void SetWeapon(int weaponIndex) = 0;
+};
+
+class MainCharacterController : public BaseCharacter, public IUpgradeable {
     ENGINE_BEHAVIOUR(MainCharacterController, BaseCharacter)
 public:
     static inline engine::Ref<MainCharacterController> Instance;
@@ -50,7 +58,7 @@ public:
     void OnDeath() override;
 
     // The set at `weaponIndex` (inside the database) replaces the armed one.
-    virtual void SetWeapon(int weaponIndex);
+    void SetWeapon(int weaponIndex) override;
     // Arms power level `index` clamped into the database (the ship's top set with
     // `isUseMaxPower`); returns the clamped level.
     int Upgrade(int index, bool isUseMaxPower);

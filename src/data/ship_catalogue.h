@@ -75,8 +75,9 @@ struct InfinityItemData {
     int32_t _maxPower = POWER_MIN;
     engine::AssetRef<::UpgradeData> UpgradeData;
     engine::AssetRef<engine::GameObject> inGameplayPrefab;
-    engine::AssetRef<engine::GameObject> inGameplayPrefab_temp;
-    // Set by the shop screen that shows the entry (the carousel and the view).
+    // Set by the shop screen that shows the entry (the carousel and the view): the entry's
+    // preview copy in that scene, the carousel that lists it and the view that centred it.
+    engine::Ref<engine::GameObject> inGameplayPrefab_temp;
     engine::Ref<engine::Component> _currentScroll;
     engine::Ref<engine::Transform> trans;
 

@@ -12,6 +12,7 @@
 #include "data/progress_store.h"
 #include "engine/prefs/prefs.h"
 #include "engine/time/time.h"
+#include "frontend/not_enough_coins.h"
 #include "frontend/quest.h"
 #include "services/store.h"
 #include "store/iron_src_reward.h"
@@ -171,14 +172,7 @@ void WheelPanel::OnClickSpinPayButton() {
         _isFree = false;
         return;
     }
-    Context::Confirm()->AddMessageYesNo(
-        "Info", "Not enough coins", nullptr, {},
-        [](const std::any&) {
-            HomeMessages::InappMessage message;
-            message.tab = HomeMessages::InappMessage::InappTab::COIN;
-            GameUtils::RaiseMessage(message);
-        },
-        {}, "OK", "BUY COIN", false);
+    ShowNotEnoughCoins();
 }
 
 void WheelPanel::OnClickFreeSpinButton() {

@@ -1,0 +1,173 @@
+// The ship trial: the offer's candidates and draw, the video's outcomes, the back key, and
+// the buy offer after a won trial by buy type.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "core/base_box.h"
+#include "core/dialog_boxes.h"
+#include "core/messages.h"
+#include "data/progress_store.h"
+#include "frontend/infinity_scroll.h"
+#include "frontend/try_ship_panel.h"
+#include "frontend_fixture.h"
+#include "services/service_factory.h"
+
+namespace {
+
+class ScriptedVideo : public IRewardedVideo {
+public:
+    bool ready = true;
+    std::function<void(AdShowResult)> pending;
+    bool IsReady() override { return ready; }
+    void Show(std::function<void()>, std::function<void(AdShowResult)> onRewarded) override {
+        pending = std::move(onRewarded);
+    }
+};
+
+class TrialTest : public frontend_testing::FrontendFixture {
+protected:
+    void SetUp() override {
+        FrontendFixture::SetUp();
+        GameUtils::EventHandlerIni();
+        Vantorel::ServiceFactory::Instance().RegisterSingleton<IRewardedVideo>(&video);
+        GameUtils::AddHandler<HomeMessages::InappMessage>(&OnInapp);
+        lastTab = HomeMessages::InappMessage::InappTab::NONE;
+        TryShipPanel::ID_ShipInTry = -1;
+        Context::showPause = true;
+    }
+    void TearDown() override {
+        Vantorel::ServiceFactory::Instance().Reset();
+        FrontendFixture::TearDown();
+    }
+    static void OnInapp(HomeMessages::InappMessage& m) { lastTab = m.tab; }
+
+    TryShipPanel* MakeOffer() {
+        engine::ConstructionScope batch;
+        engine::GameObject* go = MakeObject("TryShipPanel");
+        go->AddComponent<engine::RectTransform>();
+        auto* panel = go->AddComponent<TryShipPanel>();
+        panel->shipDB.SetPath("Data/Shop/Ships");
+        panel->UI_shipViewer =
+            engine::Instantiate(LoadTemplate("Shop/Prefabs/ItemView"), go->transform())->GetComponent<InfinityItemInterface>();
+        return panel;
+    }
+    static ShopData& Ships() { return *engine::AssetRef<ShopData>("Data/Shop/Ships"); }
+    static ConfirmBox* TopConfirm() { return dynamic_cast<ConfirmBox*>(BaseBox::currentBaseBox()); }
+
+    ScriptedVideo video;
+    static inline HomeMessages::InappMessage::InappTab lastTab;
+};
+
+TEST_F(TrialTest, TheOfferDrawsAnUnownedShipThatNoLevelGrants) {
+    TryShipPanel* panel = MakeOffer();
+    engine::Random::InitState(7);
+    panel->InitData();
+    ASSERT_EQ(panel->candidates().size(), 6u);  // a fresh install
+    for (InfinityItemData* ship : panel->candidates()) {
+        EXPECT_FALSE(ship->checkBuy()) << ship->itemName;
+        EXPECT_NE(ship->buyType, InfinityItemData::BuyType::LEVEL) << ship->itemName;
+    }
+    ASSERT_NE(panel->offered(), nullptr);
+    EXPECT_EQ(panel->UI_shipViewer->currentData(), panel->offered());
+    EXPECT_FALSE(panel->gameObject()->activeSelf());
+    panel->Show();
+    EXPECT_TRUE(panel->gameObject()->activeSelf());
+    EXPECT_EQ(Logged("LoadLevelAsyn"), 0u);
+}
+
+TEST_F(TrialTest, WithEveryCandidateOwnedTheLevelStartsAtOnce) {
+    for (InfinityItemData& ship : Ships().itemDatas) {
+        ship.LoadData("Ships");
+        if (ship.buyType != InfinityItemData::BuyType::LEVEL) ship.SaveData(true);
+    }
+    TryShipPanel* panel = MakeOffer();
+    panel->InitData();
+    EXPECT_TRUE(panel->candidates().empty());
+    panel->Show();
+    EXPECT_FALSE(panel->gameObject()->activeSelf());
+    EXPECT_EQ(Logged("LoadLevelAsyn Level"), 1u);
+    EXPECT_EQ(TryShipPanel::ID_ShipInTry, -1);
+}
+
+TEST_F(TrialTest, TheVideosOutcomeDecidesTheTrial) {
+    const struct {
+        const char* name;
+        bool ready;
+        int result;  // -1: the player cancels instead
+        bool trial, loads, panelStays;
+        const char* box;
+    } cases[] = {
+        {"finished", true, static_cast<int>(AdShowResult::Finished), true, true, false, ""},
+        {"skipped", true, static_cast<int>(AdShowResult::Skipped), false, false, true, ""},
+        {"failed", true, static_cast<int>(AdShowResult::Failed), false, false, true, "The ad failed to be shown!"},
+        {"no video", false, 0, false, false, false, "No video available at the moment!"},
+        {"cancel", true, -1, false, true, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t loadsBefore = Logged("LoadLevelAsyn Level");
+        video.ready = c.ready;
+        video.pending = nullptr;
+        Context::showPause = true;
+        TryShipPanel* panel = MakeOffer();
+        panel->InitData();
+        panel->Show();
+        if (c.result < 0) {
+            panel->OnClickCancel();
+        } else {
+            panel->OnClickTry();
+            if (c.ready) {
+                EXPECT_FALSE(Context::showPause);
+                ASSERT_TRUE(video.pending);
+                video.pending(static_cast<AdShowResult>(c.result));
+            }
+        }
+        EXPECT_EQ(TryShipPanel::ID_ShipInTry, c.trial ? panel->offered()->ID : -1);
+        EXPECT_EQ(Logged("LoadLevelAsyn Level") - loadsBefore, c.loads ? 1u : 0u);
+        if (!c.loads) {
+            EXPECT_EQ(panel->gameObject()->activeSelf(), c.panelStays);
+        }
+        if (*c.box != '\0') {
+            ASSERT_NE(TopConfirm(), nullptr);
+            EXPECT_EQ(TopConfirm()->MessageText(), c.box);
+            TopConfirm()->CloseCurrentBox();
+        }
+        TryShipPanel::ID_ShipInTry = -1;
+        engine::DestroyImmediate(panel->gameObject());
+    }
+}
+
+TEST_F(TrialTest, TheBackKeyClosesTheOffer) {
+    TryShipPanel* panel = MakeOffer();
+    panel->InitData();
+    panel->Show();
+    Step();
+    Back();
+    EXPECT_FALSE(panel->gameObject()->activeSelf());
+}
+
+TEST_F(TrialTest, AWonTrialShipIsBoughtByItsBuyType) {
+    auto* buy = MakeWith<TryShipBuy>("TryShipBuy");
+    Step();
+    InfinityItemData& hornet = Ships().itemDatas[1];
+    hornet.LoadData("Ships");
+    for (const auto& [coins, bought] : {std::pair{4999, false}, {5000, true}}) {
+        SCOPED_TRACE(coins);
+        BrackleDataManager::SetCoin(coins);
+        buy->InitData(hornet);
+        buy->OnBuyItemClickEvent();
+        EXPECT_EQ(hornet.checkBuy(), bought);
+        EXPECT_EQ(BrackleDataManager::Coin(), bought ? 0 : coins);
+        ASSERT_NE(TopConfirm(), nullptr);
+        EXPECT_EQ(TopConfirm()->MessageText(), bought ? "Ship was unlocked" : "Not enough coins");
+        TopConfirm()->CloseCurrentBox();
+    }
+    InfinityItemData& leviathan = Ships().itemDatas[9];
+    buy->InitData(leviathan);
+    buy->OnBuyItemClickEvent();
+    EXPECT_EQ(lastTab, HomeMessages::InappMessage::InappTab::PACK);
+}
+
+}  // namespace
