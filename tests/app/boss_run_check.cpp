@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "app/run_aids.h"
 #include "app/temp_dir.h"
+#include "screenshot_file.h"
 #include "engine/base/base.h"
 #include "engine/render/render.h"
 
@@ -22,15 +21,6 @@ namespace {
 
 constexpr int kFrames = KELVARIN_BOSS_FRAMES;
 constexpr int kShotFrame = KELVARIN_BOSS_SHOT_FRAME;
-
-std::shared_ptr<engine::Texture2D> ReadShot(const std::filesystem::path& png) {
-    std::ifstream file(png, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
-    std::string error;
-    auto shot = engine::Texture2D::Decode(bytes, &error);
-    EXPECT_NE(shot, nullptr) << png << ": " << error;
-    return shot;
-}
 
 TEST(BossRun, TheFirstBigBossComesFiresAndIsKilledByTheShip) {
     engine::Console::SetEcho(false);
@@ -56,7 +46,7 @@ TEST(BossRun, TheFirstBigBossComesFiresAndIsKilledByTheShip) {
     EXPECT_EQ(fields.at("result"), "won") << line;
 
     // The hull of the first big boss is orange-brown; its bullets are its own pale yellow orbs.
-    auto shot = ReadShot(dir / "boss.png");
+    auto shot = kelvarin::testing::ReadPng(dir / "boss.png");
     ASSERT_TRUE(shot);
     int hull = 0, bullets = 0;
     for (int y = 0; y < shot->height(); ++y) {
