@@ -183,7 +183,8 @@ TEST_F(QuestFixture, CompleteRowsComeFirstTheLastOnTopAndKeepTheirPlaceOnReopeni
     ShippedQuest("WatchVideo")->SetQuestProgress(3);
     ShippedQuest("SpinTime")->SetQuestProgress(2);
     OpenPanel();
-    EXPECT_EQ(RowKinds(), (std::vector<Kind>{Kind::WatchVideo, Kind::SpinTime, Kind::KillEnemy, Kind::BuyUpgradeItem,
+    EXPECT_EQ(RowKinds(), (std::vector<Kind>{Kind::WatchVideo, Kind::SpinTime, Kind::KillEnemy, Kind::KillBoss,
+                                             Kind::KillMiniBoss, Kind::UpgradeShipMax, Kind::BuyUpgradeItem,
                                              Kind::BuyMaxItem, Kind::BuyLifeItem, Kind::UseItemPlusFive}));
     EXPECT_TRUE(panel->CheckComplete());
 
