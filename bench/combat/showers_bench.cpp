@@ -1,6 +1,7 @@
 // A rock and gift shower's frame on the null render backend: 500 rocks of the shipped template
-// (big and small, kinematic triggers) and 50 turning gifts falling under fire, beside 50 plain
-// sprites. Every frame two rocks take a hit and every fourth frame a gift, so rocks and gifts
+// (big and small, kinematic triggers) and 50 turning gifts falling under fire over the sea
+// background's scenery (four scrollers under their parent and 50 drifting decorations), beside
+// 50 plain sprites. Every frame two rocks take a hit and every fourth frame a gift, so rocks and gifts
 // die (death effect, kill tally, gift coins) every few frames; the dead and the fallen are refilled at the top
 // from the pools, so the shower stays at its size.
 // Against it, in the same run: 550 bare translations (a sprite moved down by a behaviour,
@@ -20,7 +21,9 @@
 #include "battle_view.h"
 
 #include "battle/containers.h"
+#include "battle/decor.h"
 #include "battle/layer_collisions.h"
+#include "battle/scenery.h"
 #include "combat/showers.h"
 #include "core/simple_pool.h"
 #include "engine/render/render.h"
@@ -34,6 +37,7 @@ using engine::Vector3;
 constexpr int kRocks = 500;
 constexpr int kGifts = 50;
 constexpr int kSprites = 50;
+constexpr int kDecorations = 50;
 // The player's fire: two rock hits a frame and a gift hit every fourth frame, so a rock dies
 // about every third frame and a gift every twelfth (several times what a shower meets).
 constexpr int kRockHitsPerFrame = 2;
@@ -100,6 +104,35 @@ void PlainSprites(engine::RandomSource& random, engine::GameObject* root) {
     }
 }
 
+// The sea background as a battle shows it: water and islands scrolling at their own speeds
+// under one parent, clouds, gulls and boats drifting down through the view.
+void Scenery(engine::RandomSource& random, engine::GameObject* root) {
+    engine::GameObject* sea = Child("Sea", root);
+    sea->AddComponent<BackgroundObjectParent>();
+    const struct {
+        const char* art;
+        float speed, x;
+    } layers[] = {{"Art/Backgrounds/Sea_Water", 0.2f, 0.0f},
+                  {"Art/Backgrounds/Sea_Island1", 0.35f, -1.5f},
+                  {"Art/Backgrounds/Sea_Island2", 0.35f, 1.6f},
+                  {"Art/Backgrounds/Sea_CloudShadow", 0.5f, 0.3f}};
+    for (const auto& layer : layers) {
+        engine::GameObject* scroller = Child("Scroller", sea);
+        auto* move = scroller->AddComponent<BackgroundObject>();
+        move->startPos = {layer.x, -9.6f, 1.0f};
+        move->endPos = {layer.x, 9.6f, 1.0f};
+        move->speedMove = layer.speed;
+        Child("Art", scroller)->AddComponent<engine::SpriteRenderer>()->SetSprite(engine::Sprites::Find(layer.art));
+    }
+    const char* decor[] = {"Art/Backgrounds/Sea_Cloud", "Art/Backgrounds/Sea_Gull", "Art/Backgrounds/Sea_Boat"};
+    for (int i = 0; i < kDecorations; ++i) {
+        engine::GameObject* o = Child("Decoration", sea);
+        o->transform()->SetPosition({random.Range(-2.6f, 2.6f), random.Range(-4.8f, 4.8f), 0.5f});
+        o->AddComponent<engine::SpriteRenderer>()->SetSprite(engine::Sprites::Find(decor[i % 3]));
+        o->AddComponent<DecorMove>()->Speed = 0.02f + 0.01f * static_cast<float>(i % 3);
+    }
+}
+
 RockInfor Size(int index, int hp, const char* sprite, float radius) {
     RockInfor info;
     info.index = index;
@@ -132,6 +165,7 @@ struct Shower {
         gifts->giftInfors = {GiftInfor{.scale = 1.0f, .HP = 3, .coinDrop = Kivo::ValueObject(1.0f, 3.0f)}};
         gifts->sprite_gifts.resize(1);
         gifts->sprite_gifts[0].SetPath("Art/Showers/Gift1");
+        Scenery(random, root);
         PlainSprites(random, root);
         Refill(true);
     }
