@@ -23,6 +23,8 @@ import re
 import random
 from pathlib import Path
 
+from art_json import linear, radial
+
 ROOT = Path(__file__).resolve().parent.parent
 ART = ROOT / "content" / "Art" / "Backgrounds"
 SCENE = ROOT / "content" / "Scenes" / "Level.json"
@@ -44,14 +46,6 @@ ORDER_GROUND, ORDER_FAR, ORDER_NEAR, ORDER_DECOR, ORDER_CLOUD = -100, -96, -92, 
 
 def stroke(color, width):
     return {"color": color, "width": width}
-
-
-def linear(x0, y0, x1, y1, stops):
-    return {"linear": {"from": [x0, y0], "to": [x1, y1], "stops": stops}}
-
-
-def radial(cx, cy, r, stops):
-    return {"radial": {"center": [cx, cy], "radius": r, "stops": stops}}
 
 
 def blob(cx, cy, rx, ry, rng, points=9, wobble=0.18):

@@ -11,29 +11,13 @@ import json
 import math
 from pathlib import Path
 
+from art_json import write, outline, linear, radial
+
 CONTENT = Path(__file__).resolve().parent.parent / "content"
 SHOTS = CONTENT / "Pindle/Prefabs/Shots"
 
 ENEMY_LAYER = 8
 PATH_NAMES = ["BossSway", "BossFigure8", "BossCircle", "BossZigZag", "BossSweep"]
-
-
-def write(path, data):
-    target = CONTENT / path
-    target.parent.mkdir(parents=True, exist_ok=True)
-    target.write_text(json.dumps(data, indent=2) + "\n")
-
-
-def outline(colour, width=2):
-    return {"color": colour, "width": width}
-
-
-def linear(x0, y0, x1, y1, stops):
-    return {"linear": {"from": [x0, y0], "to": [x1, y1], "stops": stops}}
-
-
-def radial(cx, cy, r, stops):
-    return {"radial": {"center": [cx, cy], "radius": r, "stops": stops}}
 
 
 def mirrored(half, w, h, scale=1.0, cy=0.5):

@@ -9,6 +9,8 @@ import json
 import math
 from pathlib import Path
 
+from art_json import write, outline
+
 CONTENT = Path(__file__).resolve().parent.parent / "content"
 
 # kind: (world size in units, wing beat in seconds, body colour dark, body colour light, eye colour)
@@ -25,16 +27,6 @@ KINDS = {
 ORDER = ["Scout", "Wasp", "Drone", "Striker", "Bulwark", "Reaper", "Golden", "Carrier"]
 
 PLAYER_LAYER_MASK = 1 << 9
-
-
-def write(path, data):
-    target = CONTENT / path
-    target.parent.mkdir(parents=True, exist_ok=True)
-    target.write_text(json.dumps(data, indent=2) + "\n")
-
-
-def outline(colour, width=2):
-    return {"color": colour, "width": width}
 
 
 def wing_points(cx, cy, span, lift, side):

@@ -10,21 +10,13 @@ import json
 import math
 from pathlib import Path
 
+from art_json import write, radial
+
 CONTENT = Path(__file__).resolve().parent.parent / "content"
 
 PLAYER_LAYER_MASK = 1 << 9
 ENEMY_BULLET_LAYER = 12
 BULLETS = "Pindle/Prefabs/Bullets/"
-
-
-def write(path, data):
-    target = CONTENT / path
-    target.parent.mkdir(parents=True, exist_ok=True)
-    target.write_text(json.dumps(data, indent=2) + "\n")
-
-
-def radial(cx, cy, r, stops):
-    return {"radial": {"center": [cx, cy], "radius": r, "stops": stops}}
 
 
 def star_points(cx, cy, outer, inner, n=5):

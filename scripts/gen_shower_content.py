@@ -12,6 +12,8 @@ import math
 import random
 from pathlib import Path
 
+from art_json import outline
+
 CONTENT = Path(__file__).resolve().parent.parent / "content"
 ENEMY_LAYER = 8
 SHOWERS = "Pindle/Prefabs/Showers"
@@ -21,10 +23,6 @@ def write(path, data):
     target = CONTENT / path
     target.parent.mkdir(parents=True, exist_ok=True)
     target.write_text(json.dumps(data, indent=1) + "\n")
-
-
-def outline(colour, width=2):
-    return {"color": colour, "width": width}
 
 
 def rock_outline(cx, cy, r, n, rng, roughness):
