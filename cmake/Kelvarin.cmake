@@ -20,9 +20,9 @@ if(KELVARIN_FUZZ)
   target_link_options(kelvarin_options INTERFACE -fsanitize=address,undefined)
 elseif(KELVARIN_SANITIZE)
   target_compile_options(kelvarin_options INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -gz)
-  # Compressed debug sections: every test program links most of the engine, and uncompressed
-  # they fill gigabytes per build tree.
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g1 -gz)
+  # Line tables only, compressed: every test program links most of the engine, and full debug
+  # information fills gigabytes per build tree; sanitizer reports need only file and line.
   target_link_options(kelvarin_options INTERFACE -fsanitize=address,undefined -gz -no-pie)
 endif()
 
