@@ -12,6 +12,7 @@
 #include "battle/item_game_manager.h"
 #include "battle_fixture.h"
 #include "combat/base_enemy.h"
+#include "combat/enemy_move_controller.h"
 #include "combat/wave_spawn_manager.h"
 #include "data/content_database.h"
 #include "engine/anim/anim.h"
@@ -291,16 +292,19 @@ TEST_F(ItemsTest, EachKindGrantsItsEffectOnceEvenThroughTwoPlayerColliders) {
         const char* path;
         int score, weapon, coins, capsules, shipIndex;
         bool maxPower;
+        int mission;  // progress of a daily mission on collected coins ("30")
     };
     const Case cases[] = {
-        {"Pindle/Prefabs/Items/Upgrade", 50, 1, 0, 0, 0, false},
-        {"Pindle/Prefabs/Items/ChangeShip", 150, 0, 0, 0, 1, false},
-        {"Pindle/Prefabs/Items/MaxPower", 20, 0, 0, 0, 1, true},
-        {"Pindle/Prefabs/Items/GoldCoin", 0, 0, 1, 0, 1, true},
-        {"Pindle/Prefabs/Items/BlueCapsule", 0, 0, 0, 1, 1, true},
+        {"Pindle/Prefabs/Items/Upgrade", 50, 1, 0, 0, 0, false, 0},
+        {"Pindle/Prefabs/Items/ChangeShip", 150, 0, 0, 0, 1, false, 0},
+        {"Pindle/Prefabs/Items/MaxPower", 20, 0, 0, 0, 1, true, 0},
+        {"Pindle/Prefabs/Items/GoldCoin", 0, 0, 1, 0, 1, true, 1},
+        {"Pindle/Prefabs/Items/BlueCapsule", 0, 0, 0, 1, 1, true, 0},
     };
+    BrackleDataManager::SetTargetID("30");
     for (const Case& c : cases) {
         const int score = hud()->Score(), weapon = battle()->weaponLevel, messages = scoreMessages;
+        const int mission = BrackleDataManager::MissionProgress();
         const int coins = BrackleDataManager::Coin(), capsules = BrackleDataManager::CapsuleWarp();
         ItemGameInterface* item = Spawn(c.path, ShipAt());
         item->Index2ChangeWeapon = 1;
@@ -313,6 +317,7 @@ TEST_F(ItemsTest, EachKindGrantsItsEffectOnceEvenThroughTwoPlayerColliders) {
         EXPECT_EQ(BrackleDataManager::CapsuleWarp() - capsules, c.capsules) << c.path;
         EXPECT_EQ(player()->CurrentPlayerIndex, c.shipIndex) << c.path;
         EXPECT_EQ(battle()->_maxPower_bool, c.maxPower) << c.path;
+        EXPECT_EQ(BrackleDataManager::MissionProgress() - mission, c.mission) << c.path;
         ASSERT_NE(item->deadEffect, nullptr) << c.path;
         EXPECT_EQ(item->deadEffect->transform()->parent(), EffectContainer::Instance->transform());
         EXPECT_TRUE(item->deadEffect->colorOverLifetime().enabled);
@@ -379,6 +384,8 @@ TEST_F(ItemsTest, KillsChooseTheirDropByTheEnemysMarks) {
         msg->pos = {1, 1, 0};
         GameUtils::RaiseMessage(msg);
     };
+    BrackleDataManager::SetTargetID("1");  // a daily mission on kills of kind 1
+    const int mission = BrackleDataManager::MissionProgress();
     enemy->SetIsDropChangeShipItem(true);
     kill(1);
     EXPECT_EQ(Items(Kind::CHANGEWEAPON).size(), 1u);
@@ -391,6 +398,18 @@ TEST_F(ItemsTest, KillsChooseTheirDropByTheEnemysMarks) {
     EXPECT_EQ(Items(Kind::UPGRADE).size(), 1u);
     kill(-1);
     EXPECT_EQ(Items(Kind::UPGRADE).size(), 1u) << "kills that count for nothing drop nothing";
+    // The group's first kill carries its max-power mark: on the first level in normal
+    // difficulty it always drops, and the mark is used up.
+    auto* group = MakeObject("Group")->AddComponent<EnemyMoveController>();
+    group->dropMaxPowerItem = true;
+    group->index_dropMax = 0;
+    enemy->myMoveParent = group;
+    kill(1);
+    EXPECT_EQ(Items(Kind::SUPERPOWER).size(), 1u);
+    EXPECT_FALSE(group->dropMaxPowerItem);
+    kill(2);
+    EXPECT_EQ(Items(Kind::SUPERPOWER).size(), 1u);
+    EXPECT_EQ(BrackleDataManager::MissionProgress() - mission, 3) << "the kills of kind 1 count, of 2 and -1 not";
 }
 
 TEST_F(ItemsTest, TheLevelsWaveScriptAndTheEndlessTableHandOverTheirRules) {

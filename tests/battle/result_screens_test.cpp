@@ -424,6 +424,17 @@ TEST_F(FlowFixture, TheInterstitialGapRefusesAt19_9SecondsAndPassesAt20) {
     EXPECT_EQ(Interstitials(), shown + 1);
 }
 
+TEST_F(FlowFixture, TheTrialBuyPanelTakesThePlaceOfTheResultButtonsAndGivesItBack) {
+    StartBattle();
+    ASSERT_NE(hud()->Panel_tryship_Buy, nullptr);
+    ASSERT_NE(hud()->Panel_tryship_Normal, nullptr);
+    for (const bool active : {true, false}) {
+        hud()->ActiveBuyTryShip(active);
+        EXPECT_EQ(hud()->Panel_tryship_Buy->activeSelf(), active);
+        EXPECT_EQ(hud()->Panel_tryship_Normal->activeSelf(), !active);
+    }
+}
+
 // ---- new-ship panel, debug panel, counters
 
 TEST_F(FlowFixture, EscapeClosesTheNewShipPanelKeepsTheShipAndOpensNoPause) {
