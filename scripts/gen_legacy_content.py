@@ -428,7 +428,7 @@ def info_row(i, key, weapon):
                    obj("Icon", rect((-200, 60), (64, 64)), image()),
                    obj("Name", rect((-40, 75), (240, 40)), text("", 28, "#ffffff", align="MiddleLeft")),
                    obj("Tip", rect((-110, 35), (80, 30)), text("", 20, "#6fe08a", align="MiddleLeft")),
-                   obj("Description", rect((80, 35), (300, 30)), text("", 20, "#c0c8e0", bold=False, align="MiddleLeft")),
+                   obj("Description", rect((85, 35), (300, 30)), text("", 20, "#c0c8e0", bold=False, align="MiddleRight")),
                    obj("MarksBack", rect((0, 0), (500, 220)), children=slots),
                    obj("Marks", rect((0, 0), (500, 220)), children=marks),
                    caption_button("BuyButton", (150, -75), (170, 56), "", [call("Rows/Row%d" % i, "InfoItem", "OnClickUpgrade")],
