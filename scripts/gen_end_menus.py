@@ -312,16 +312,17 @@ def write_sounds():
 
 
 # The three unlabelled controls of the debug lock, last on the home canvas: transparent squares
-# in the empty strip along the bottom edge, under the home buttons.
+# in the empty strip along the bottom edge, under the home buttons and clear of the home
+# panel's own hidden corner controls.
 def write_home_lock():
     path = CONTENT / "Scenes/MainHome.json"
     scene = json.loads(path.read_text())
     canvas = next(o for o in scene["objects"] if o.get("name") == "Canvas")
     children = [c for c in canvas["children"] if c.get("name") != "CScript"]
-    controls = [obj("B%d" % (i + 1), rect((x, 0), (90, 48)), image(color="#00000000", raycast=True),
+    controls = [obj("B%d" % (i + 1), rect((x, 0), (80, 48)), image(color="#00000000", raycast=True),
                     {"type": "Button", "fields": {"onClick": {"calls": [
                         call("#cscript", "CScript", "OnClickB%d" % (i + 1))]}}}, id="cscript_b%d" % (i + 1))
-                for i, x in enumerate([-180, 0, 180])]
+                for i, x in enumerate([-110, 0, 110])]
     children.append(obj("CScript", rect((0, LOCK_Y), (540, 48)),
                         {"type": "CScript", "id": "cscript", "fields": {
                             "b1": {"ref": "#cscript_b1"}, "b2": {"ref": "#cscript_b2"}, "b3": {"ref": "#cscript_b3"}}},

@@ -69,10 +69,10 @@ TEST(EndScreens, TheTapCodeOpensTheDebugPanelOverTheHomeScreen) {
     ASSERT_TRUE(engine::Prefs::Save());
     engine::Prefs::Install(nullptr);
 
-    // The three controls lie along the bottom edge, 28 pixels up, at x 90, 270 and 450.
+    // The three controls lie along the bottom edge, 28 pixels up, at x 160, 270 and 380.
     std::string script;
     int frame = 10;
-    for (const auto& [x, taps] : {std::pair{90, 3}, std::pair{270, 8}, std::pair{450, 3}}) {
+    for (const auto& [x, taps] : {std::pair{160, 3}, std::pair{270, 8}, std::pair{380, 3}}) {
         for (int i = 0; i < taps; ++i, frame += 4) {
             script += std::to_string(frame) + " down " + std::to_string(x) + " 28\n";
             script += std::to_string(frame + 1) + " up " + std::to_string(x) + " 28\n";
