@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,35 @@ std::string Show(engine::Color32 c) {
 }
 
 bool Gold(engine::Color c) { return c.r > 0.85f && c.g > 0.55f && c.b < 0.55f && c.r - c.b > 0.4f; }
+
+// A data folder whose home screen opens on the hub: today's daily gift already taken (a fresh
+// install would open on the gift's panel).
+void SeedHome(const std::filesystem::path& data) {
+    std::filesystem::create_directories(data);
+    engine::Prefs::Install(std::make_unique<engine::SqlitePrefStore>((data / "prefs.db").string()));
+    LWDataManager::SetLastDayRewardIndex(0);
+    LWDataManager::SetGetRewarded(0, true);
+    LWDataManager::WriteTimestamp(engine::DateTime::Now());
+    ASSERT_TRUE(engine::Prefs::Save());
+    engine::Prefs::Install(nullptr);
+}
+
+struct TapRun {
+    int x, y, taps;
+};
+
+// An input script of taps (down, then up a frame later, every 4 frames) from `frame` on;
+// `frame` ends past the last tap.
+std::string Taps(std::initializer_list<TapRun> runs, int& frame) {
+    std::string script;
+    for (const TapRun& run : runs) {
+        for (int i = 0; i < run.taps; ++i, frame += 4) {
+            const std::string at = " " + std::to_string(run.x) + " " + std::to_string(run.y) + "\n";
+            script += std::to_string(frame) + " down" + at + std::to_string(frame + 1) + " up" + at;
+        }
+    }
+    return script;
+}
 
 TEST(EndScreens, TheWinMenuShowsItsThreeStarsAndScoreAfterTheShow) {
     engine::Console::SetEcho(false);
@@ -60,25 +90,10 @@ TEST(EndScreens, TheWinMenuShowsItsThreeStarsAndScoreAfterTheShow) {
 TEST(EndScreens, TheTapCodeOpensTheDebugPanelOverTheHomeScreen) {
     engine::Console::SetEcho(false);
     const auto dir = FreshDir("kelvarin-cpanel");
-    std::filesystem::create_directories(dir / "data");
-    engine::Prefs::Install(std::make_unique<engine::SqlitePrefStore>((dir / "data" / "prefs.db").string()));
-    // Today's daily gift already taken: a fresh install would open on the gift's panel.
-    LWDataManager::SetLastDayRewardIndex(0);
-    LWDataManager::SetGetRewarded(0, true);
-    LWDataManager::WriteTimestamp(engine::DateTime::Now());
-    ASSERT_TRUE(engine::Prefs::Save());
-    engine::Prefs::Install(nullptr);
-
+    SeedHome(dir / "data");
     // The three controls lie along the bottom edge, 28 pixels up, at x 160, 270 and 380.
-    std::string script;
     int frame = 10;
-    for (const auto& [x, taps] : {std::pair{160, 3}, std::pair{270, 8}, std::pair{380, 3}}) {
-        for (int i = 0; i < taps; ++i, frame += 4) {
-            script += std::to_string(frame) + " down " + std::to_string(x) + " 28\n";
-            script += std::to_string(frame + 1) + " up " + std::to_string(x) + " 28\n";
-        }
-    }
-    std::ofstream(dir / "input.txt") << script;
+    std::ofstream(dir / "input.txt") << Taps({{160, 28, 3}, {270, 28, 8}, {380, 28, 3}}, frame);
     kelvarin::RunOptions options;
     options.headless = true;
     options.frames = frame + 20;
@@ -103,6 +118,24 @@ TEST(EndScreens, TheTapCodeOpensTheDebugPanelOverTheHomeScreen) {
     // The frame's orange edge.
     const engine::Color32 frameEdge = panel->Texel(270 - 185, 480);
     EXPECT_GT(frameEdge.r, frameEdge.b + 80) << Show(frameEdge);
+}
+
+// The home panel's own hidden code (7 taps top left, 4 bottom right, 7 bottom left) still
+// reaches its corner controls, low on the screen beside the lock's.
+TEST(EndScreens, TheHomePanelsCornerCodeStillWorksBesideTheLock) {
+    engine::Console::SetEcho(false);
+    const auto dir = FreshDir("kelvarin-corners");
+    SeedHome(dir / "data");
+    int frame = 10;
+    std::ofstream(dir / "input.txt") << Taps({{60, 900, 7}, {480, 30, 4}, {60, 30, 7}}, frame);
+    kelvarin::RunOptions options;
+    options.headless = true;
+    options.frames = frame + 10;
+    options.dataDir = (dir / "data").string();
+    options.inputScript = dir / "input.txt";
+    ASSERT_TRUE(kelvarin::RunHeadless(options).ok);
+    engine::SqlitePrefStore stored((dir / "data" / "prefs.db").string());
+    EXPECT_EQ(stored.GetInt("LEVEL_UNLOCKED"), 100);
 }
 
 }  // namespace
