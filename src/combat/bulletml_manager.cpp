@@ -31,42 +31,6 @@ private:
     engine::Ref<engine::GameObject> prefab_;
 };
 
-namespace {
-
-// The placement of the parent the bullets hang under, taken once per turn: a bullet is then
-// placed in world space through two matrix rows instead of two walks up the parent chain
-// (the world z it keeps, and its new local position).
-class ParentFrame {
-public:
-    // Bullets under `parent` (none: roots).
-    bool Covers(const engine::Transform* parent) const { return taken_ && parent == parent_; }
-    void Take(const engine::Transform* parent) {
-        taken_ = true;
-        parent_ = parent;
-        toWorld_ = parent ? parent->localToWorldMatrix() : engine::AffineMatrix{};
-        toLocal_ = toWorld_.inverse();
-        inverseRotation_ = parent ? engine::Quaternion::Inverse(parent->rotation()) : engine::Quaternion::identity();
-    }
-    // Moves `t` to `at` in world space, keeping its world z.
-    void Place(engine::Transform* t, engine::Vector2 at) const {
-        const engine::Vector3 local = t->localPosition();
-        const float* z = toWorld_.m[2];
-        const float worldZ = z[0] * local.x + z[1] * local.y + z[2] * local.z + z[3];
-        t->SetLocalPosition(toLocal_.MultiplyPoint({at.x, at.y, worldZ}));
-    }
-    void Turn(engine::Transform* t, engine::Quaternion rotation) const {
-        t->SetLocalRotation(inverseRotation_ * rotation);
-    }
-
-private:
-    bool taken_ = false;
-    const engine::Transform* parent_ = nullptr;
-    engine::AffineMatrix toWorld_, toLocal_;
-    engine::Quaternion inverseRotation_;
-};
-
-}  // namespace
-
 BulletMLManager* BulletMLManager::Find() {
     return engine::FindObjectOfType<BulletMLManager>();
 }
@@ -134,7 +98,6 @@ void BulletMLManager::Turn() {
         Host host(*this, e.prefab);
         if (!e.actions->Run(e.body, host) || e.actions->vanished()) e.actions.reset();
     }
-    ParentFrame frame;
     for (std::size_t i = 0; i < _bullets.size();) {
         Bullet& b = _bullets[i];
         bool flying = InFlight(b);
@@ -152,11 +115,10 @@ void BulletMLManager::Turn() {
             continue;
         }
         b.body.Move();
-        if (!frame.Covers(b.transform->parent())) frame.Take(b.transform->parent());
-        frame.Place(b.transform, b.body.position);
+        b.transform->SetPosition({b.body.position.x, b.body.position.y, b.transform->position().z});
         if (b.body.direction != b.shownDirection) {
             b.shownDirection = b.body.direction;
-            frame.Turn(b.transform, engine::Quaternion::Euler(0.0f, 0.0f, b.body.RotationZ()));
+            b.transform->SetRotation(engine::Quaternion::Euler(0.0f, 0.0f, b.body.RotationZ()));
         }
         ++i;
     }
