@@ -10,12 +10,16 @@
 // BM_BulletMLFlat: the same file's 1,000 runners playing the same turns into flat arrays of
 // bodies. Report the medians ("_median") of the repetitions; the goal is Update_us at most
 // three times the flat time, under 1 ms.
+//
+// The physics layers are the battle's ("Level"): enemy bullets meet only the player's layer,
+// so 1,000 bullets on a shared layer pair with nothing, as in a battle.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/layer_collisions.h"
 #include "battle_view.h"
 
 #include "combat/bullet_container.h"
@@ -40,6 +44,12 @@ struct ManagerScene {
     engine::SpriteRef orb;
 
     ManagerScene() {
+        engine::GameObject* layers = engine::GameObject::Create("Layers");
+        layers->SetActive(false);
+        layers->AddComponent<LayerCollisions>()->layers = {
+            {8, "Enemy", {9, 10}}, {9, "Player", {8, 12, 13}}, {10, "PlayerBullet", {8}}, {12, "EnemyBullet", {9}},
+            {13, "Item", {9}}};
+        layers->SetActive(true);
         engine::GameObject::Create("Bullets")->AddComponent<BulletContainer>();
         engine::GameObject* root = engine::GameObject::Create("BulletML");
         manager = root->AddComponent<BulletMLManager>();

@@ -3,7 +3,8 @@
 // the lower view. BM_WithGadgets adds six gadgets of the shipped templates armed on the ship
 // (ram, tail and option shields, magnet, flame, electric trail) and three launched supporters
 // of the shipped templates beside it (Guardian with its shield, DragonHead with its beam,
-// Bazooka with its salvo); BM_Plain is the same frame without them, in the same run.
+// Bazooka with its salvo); BM_Plain is the same frame without them, in the same run. The
+// battle's music manager and clip database stand beside both, as in every battle.
 //
 // Counter "frame_us": the engine's whole frame (Engine::profile()), with its update, physics,
 // trigger, tween and render phases beside it. Each repetition steps 300 frames and arms and launches everything again, so the
@@ -61,12 +62,14 @@ public:
 struct Frame {
     engine::Engine engine;
     std::unique_ptr<engine::RenderSystem> render;
+    std::unique_ptr<engine::AudioSystem> audio;
     engine::GameObject* ship = nullptr;
     std::vector<std::shared_ptr<RamShield>> gadgets;
     std::vector<engine::GameObject*> supporters;
 
     Frame() {
         render = combat_bench::MakeBattleView(engine);
+        audio = combat_bench::AddBattleSound(engine);
         engine::GameObject* layers = engine::GameObject::Create("Layers");
         layers->SetActive(false);
         layers->AddComponent<LayerCollisions>()->layers = {

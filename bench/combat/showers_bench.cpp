@@ -6,7 +6,8 @@
 // from the pools, so the shower stays at its size.
 // Against it, in the same run: 550 bare translations (a sprite moved down by a behaviour,
 // wrapped to the top below the view, taking the same hits on a plain counter) and the same
-// 50 plain sprites.
+// 50 plain sprites. The battle's music manager and clip database stand beside both halves,
+// as in every battle.
 //
 // Counters: "p50_us" and "p90_us" of the frames of a repetition (the engine step and the
 // firing and refilling around it), "alive" the rocks and gifts falling at the end.
@@ -84,6 +85,7 @@ double Timed(F&& f) {
 struct Stage {
     engine::Engine engine;
     std::unique_ptr<engine::RenderSystem> render = combat_bench::MakeBattleView(engine);
+    std::unique_ptr<engine::AudioSystem> audio = combat_bench::AddBattleSound(engine);
 };
 Stage& TheStage() {
     static Stage* stage = new Stage();

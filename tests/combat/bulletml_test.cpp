@@ -147,6 +147,34 @@ TEST_F(BulletMLFixture, BulletsChangeDirectionSpeedAndAccelerationByTheirOwnActi
     EXPECT_EQ(manager->BulletCount(), 0);
 }
 
+// The bullets are placed in world space whatever their container's own placement, and keep
+// the depth they were given.
+TEST_F(BulletMLFixture, BulletsFlyInWorldSpaceUnderAMovedTurnedAndScaledContainer) {
+    engine::Transform* frame = container->transform();
+    frame->SetPosition({1.0f, -2.0f, 3.0f});
+    frame->SetRotation(engine::Quaternion::Euler(0.0f, 0.0f, 30.0f));
+    frame->SetLocalScale({2.0f, 0.5f, 1.0f});
+    MakeEmitter("Test/BulletML/Moves", {0.0f, 0.0f, 0.0f});
+    Step();
+    ASSERT_EQ(Live().size(), 1u);
+    engine::Transform* bullet = Live()[0]->transform();
+    ASSERT_EQ(bullet->parent(), frame);
+    Step(10);
+    Vector3 at = bullet->position();
+    EXPECT_NEAR(at.x, 10 * kBulletMLUnit, 1e-5f);
+    EXPECT_NEAR(at.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(at.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(bullet->eulerAngles().z, 270.0f, 1e-3f);
+    Step(5);
+    const Vector3 from = bullet->position();
+    Step(3);  // down at twice the speed
+    at = bullet->position();
+    EXPECT_NEAR(at.x - from.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(at.y - from.y, -6 * kBulletMLUnit, 1e-5f);
+    EXPECT_NEAR(at.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(bullet->eulerAngles().z, 180.0f, 1e-3f);
+}
+
 TEST_F(BulletMLFixture, ABulletBackInThePoolIsLetGoAndItsNextLifeFliesOnce) {
     MakeEmitter("Test/BulletML/WaitedLoop");  // a bullet down every five turns
     Step();

@@ -41,6 +41,12 @@ float WrapDegrees(float degrees) {
 }  // namespace
 
 Quaternion Quaternion::Euler(float x, float y, float z) {
+    // A turn about z alone (every sprite's) is the last factor as it stands: the two identity
+    // factors before it change no value but the signs of its zeros, which come out positive.
+    if (x == 0.0f && y == 0.0f) {
+        const float half = z * Mathf::Deg2Rad * 0.5f;
+        return {0.0f, 0.0f, Mathf::Sin(half) + 0.0f, Mathf::Cos(half)};
+    }
     return AngleAxis(y, Vector3::up()) * AngleAxis(x, Vector3::right()) *
            AngleAxis(z, Vector3::forward());
 }

@@ -13,6 +13,17 @@ Vector3 SafeDivide(Vector3 v, Vector3 s) {
     return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
 }
 
+// Most parents (containers, the roots of groups) neither turn nor scale. Through such a
+// transform the turn and the scale multiply by ones and add zeros, so leaving them out gives
+// the same values; the world values of a deep child are read many times a frame.
+bool Unturned(Quaternion q) { return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f; }
+bool Plain(Quaternion q, Vector3 s) { return Unturned(q) && s.x == 1.0f && s.y == 1.0f && s.z == 1.0f; }
+
+// The local rotation under a parent whose world rotation is `above` that shows as `world`.
+Quaternion UnderParent(Quaternion above, Quaternion world) {
+    return Unturned(above) ? world : Quaternion::Inverse(above) * world;
+}
+
 }  // namespace
 
 // ---- AffineMatrix
@@ -116,16 +127,20 @@ Vector3 Transform::LocalPositionUnderParent(Vector3 world) const {
     return parent_->InverseTransformPoint(world);
 }
 
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quaternion Transform::rotation() const {
+    if (parent_ == nullptr) return localRotation_;
+    const Quaternion above = parent_->rotation();
+    return Unturned(above) ? localRotation_ : above * localRotation_;
+}
 
 void Transform::SetRotation(Quaternion q) {
-    localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q;
+    localRotation_ = parent_ ? UnderParent(parent_->rotation(), q) : q;
     Changed();
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q;
+    localRotation_ = parent_ ? UnderParent(parent_->rotation(), q) : q;
     Changed();
 }
 
@@ -206,13 +221,13 @@ void Transform::DetachChildren() {
 }
 
 Vector3 Transform::TransformPoint(Vector3 p) const {
-    const Vector3 q = localPosition_ + localRotation_ * Vector3::Scale(localScale_, p);
+    const Vector3 q = localPosition_ + (Plain(localRotation_, localScale_) ? p : localRotation_ * Vector3::Scale(localScale_, p));
     return parent_ ? parent_->TransformPoint(q) : q;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 p) const {
-    const Vector3 q = parent_ ? parent_->InverseTransformPoint(p) : p;
-    return SafeDivide(Quaternion::Inverse(localRotation_) * (q - localPosition_), localScale_);
+    const Vector3 q = (parent_ ? parent_->InverseTransformPoint(p) : p) - localPosition_;
+    return Plain(localRotation_, localScale_) ? q : SafeDivide(Quaternion::Inverse(localRotation_) * q, localScale_);
 }
 
 Vector3 Transform::TransformDirection(Vector3 d) const { return rotation() * d; }
@@ -257,8 +272,22 @@ void Transform::RotateAround(Vector3 point, Vector3 axis, float angle) {
 }
 
 AffineMatrix Transform::localToWorldMatrix() const {
-    const AffineMatrix local = AffineMatrix::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    AffineMatrix local;  // a plain level's TRS: the identity with its position
+    if (Plain(localRotation_, localScale_)) {
+        local.m[0][3] = localPosition_.x;
+        local.m[1][3] = localPosition_.y;
+        local.m[2][3] = localPosition_.z;
+    } else {
+        local = AffineMatrix::TRS(localPosition_, localRotation_, localScale_);
+    }
+    if (parent_ == nullptr) return local;
+    const AffineMatrix above = parent_->localToWorldMatrix();
+    const bool moveOnly = above.m[0][0] == 1.0f && above.m[0][1] == 0.0f && above.m[0][2] == 0.0f &&
+                          above.m[1][0] == 0.0f && above.m[1][1] == 1.0f && above.m[1][2] == 0.0f &&
+                          above.m[2][0] == 0.0f && above.m[2][1] == 0.0f && above.m[2][2] == 1.0f;
+    if (!moveOnly) return above * local;
+    for (int row = 0; row < 3; ++row) local.m[row][3] += above.m[row][3];
+    return local;
 }
 
 void Transform::VisitFields(FieldVisitor& v) {

@@ -46,6 +46,28 @@ TEST(Quaternion, EulerAppliesZThenXThenY) {
         ExpectNear(Quaternion::Euler(x, y, z) * p, qy * (qx * (qz * p)));
 }
 
+// Turns about z alone take a short way; they must give exactly what the product of the three
+// axis turns gives, or sprites turned every frame would drift from their other rotations.
+TEST(Quaternion, EulerAboutZAloneIsExactlyTheProductOfTheAxisTurns) {
+    for (float x : {0.0f, -0.0f}) {
+        for (float y : {0.0f, -0.0f}) {
+            for (float z = -720.0f; z <= 720.0f; z += 0.37f) {
+                for (float angle : {z, 0.0f, -0.0f, 90.0f, 180.0f, -180.0f, 360.0f}) {
+                    const Quaternion fast = Quaternion::Euler(x, y, angle);
+                    const Quaternion product = Quaternion::AngleAxis(y, Vector3::up()) *
+                                               Quaternion::AngleAxis(x, Vector3::right()) *
+                                               Quaternion::AngleAxis(angle, Vector3::forward());
+                    SCOPED_TRACE(angle);
+                    EXPECT_EQ(fast.x, product.x);
+                    EXPECT_EQ(fast.y, product.y);
+                    EXPECT_EQ(fast.z, product.z);
+                    EXPECT_EQ(fast.w, product.w);
+                }
+            }
+        }
+    }
+}
+
 TEST(Quaternion, EulerAnglesReadBackInZeroTo360AndRoundTrip) {
     struct Case {
         Vector3 in;

@@ -14,6 +14,12 @@ void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
+void ExpectExact(Vector3 a, Vector3 b) {
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+    EXPECT_EQ(a.z, b.z);
+}
+
 TEST_F(ObjectTransformTest, WorldValuesFollowTheParentChain) {
     Transform* p = MakeObject("P")->transform();
     p->SetPosition(Vector3(10, 0, 0));
@@ -35,6 +41,52 @@ TEST_F(ObjectTransformTest, WorldValuesFollowTheParentChain) {
     ExpectNear(c->position(), Vector3(10, 5, 0));
     c->Translate(Vector3(1, 0, 0), Space::World);
     ExpectNear(c->position(), Vector3(11, 5, 0));
+}
+
+// Parents that neither turn nor scale add their position alone (exactly); turning or scaling
+// parents above or below them still count.
+TEST_F(ObjectTransformTest, ParentsThatOnlyMoveAddTheirPositionExactly) {
+    Transform* g = MakeObject("G")->transform();
+    Transform* p = MakeObject("P", g->gameObject())->transform();
+    Transform* c = MakeObject("C", p->gameObject())->transform();
+    g->SetLocalPosition(Vector3(1.5f, -2.25f, 0.5f));
+    p->SetLocalPosition(Vector3(0.1f, 0.2f, 0.3f));
+    c->SetLocalPosition(Vector3(0.7f, -0.3f, 0.0f));
+    c->SetLocalRotation(Quaternion::Euler(0, 0, 30));
+    const Vector3 world((0.7f + 0.1f) + 1.5f, (-0.3f + 0.2f) + -2.25f, (0.0f + 0.3f) + 0.5f);
+    ExpectExact(c->position(), world);
+    ExpectExact(c->localToWorldMatrix().GetPosition(), world);
+    const Quaternion turn = c->rotation();
+    EXPECT_EQ(turn.z, c->localRotation().z);
+    EXPECT_EQ(turn.w, c->localRotation().w);
+    c->SetPosition(Vector3(2.0f, -1.0f, 1.0f));
+    ExpectExact(c->localPosition(), (Vector3(2.0f, -1.0f, 1.0f) - g->localPosition()) - p->localPosition());
+
+    struct Case {
+        const char* what;
+        Quaternion gTurn, pTurn;
+        Vector3 gScale, pScale;
+        Vector3 world;  // of C at local (1, 0, 0) with G and P at the origin
+    };
+    const Case cases[] = {
+        {"turned below", Quaternion::identity(), Quaternion::Euler(0, 0, 90), Vector3::one(), Vector3(2, 2, 1), {0, 2, 0}},
+        {"scaled above", Quaternion::identity(), Quaternion::identity(), Vector3(3, 1, 1), Vector3::one(), {3, 0, 0}},
+        {"turned above", Quaternion::Euler(0, 0, -90), Quaternion::identity(), Vector3::one(), Vector3::one(), {0, -1, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        g->SetLocalPosition(Vector3::zero());
+        p->SetLocalPosition(Vector3::zero());
+        g->SetLocalRotation(k.gTurn);
+        p->SetLocalRotation(k.pTurn);
+        g->SetLocalScale(k.gScale);
+        p->SetLocalScale(k.pScale);
+        c->SetLocalPosition(Vector3(1, 0, 0));
+        ExpectNear(c->position(), k.world);
+        ExpectNear(c->localToWorldMatrix().GetPosition(), k.world);
+        ExpectNear(p->InverseTransformPoint(c->position()), Vector3(1, 0, 0));
+        ExpectNear(c->rotation() * Vector3::right(), (k.gTurn * k.pTurn * c->localRotation()) * Vector3::right());
+    }
 }
 
 TEST_F(ObjectTransformTest, SetParentKeepsWorldOrLocalValues) {
