@@ -50,6 +50,13 @@ def write_art():
 
 # ---- templates
 
+def wrapped(name, pos):
+    """A product name of up to two lines inside the popup's frame."""
+    o = label(name, "", pos, (420, 64), 22, "#ffe070")
+    o["components"][1]["fields"]["horizontalOverflow"] = "Wrap"
+    return o
+
+
 def sale_badge(pos):
     """A SaleObject with its tag image and text: "SALE" unless double rewards run."""
     tag = obj("Badge", rect((0, 0), (120, 44)), image("Art/Store/Online/SaleTag"),
@@ -65,10 +72,10 @@ def write_daily_sale():
     pack = obj("Pack", rect((0, 110), (400, 240)), children=[
         obj("PackBack", rect((0, 10), (220, 220)), image()),
         obj("PackMain", rect((0, 10), (170, 170)), image()),
-        label("PackName", "", (0, -120), (420, 40), 26, "#ffe070")], id="pack")
+        wrapped("PackName", (0, -140))], id="pack")
     item = obj("Item", rect((0, 110), (400, 240)), children=[
         obj("ItemMain", rect((0, 10), (190, 190)), image()),
-        label("ItemName", "", (0, -120), (420, 40), 26, "#ffe070")], id="item", active=False)
+        wrapped("ItemName", (0, -140))], id="item", active=False)
     real = obj("RealPrice", rect((-90, -90), (160, 40)), text("?", 26, "#c0c8e0"),
                children=[obj("Strike", rect((0, 0), (110, 4)), image("Art/Store/StrikeLine"))])
     popup = obj("Panel_dailySale", *stretch("#000000b0", True), children=[
@@ -77,7 +84,6 @@ def write_daily_sale():
         pack, item,
         real,
         label("SalePrice", "?", (80, -90), (200, 50), 38, "#6fe08a"),
-        label("EndsIn", "ENDS IN", (0, -150), (300, 30), 20, "#c0c8e0"),
         button("BuyButton", (0, -236), (260, 84), "Art/Store/ButtonBuy",
                [call(sale, "InappDailySale", "BuyCurrentSale")],
                children=[label("Label", "BUY", (0, 0), (240, 60), 36)]),
@@ -85,13 +91,14 @@ def write_daily_sale():
                [call(sale, "InappDailySale", "HideDailySale")]),
         sale_badge((-170, 200))], active=False)
     # The map button comes after the popup, so its live countdown stays on top of the popup.
-    map_button = button("SaleButton", (-84, -250), (140, 140), "Art/Store/Online/SaleButton",
+    # Bottom right, below the popup's frame, the clock to its left.
+    map_button = button("SaleButton", (0, 0), (120, 120), "Art/Store/Online/SaleButton",
                         [call(sale, "InappDailySale", "ShowDailySale")], children=[
-                            label("Caption", "SALE", (0, 22), (140, 40), 32, "#ffffff"),
-                            obj("Clock", rect((0, -82), (170, 44)), image("Art/Store/Online/ClockFrame"),
-                                children=[label("Countdown", "", (0, 0), (160, 36), 26, "#ffe070",
+                            label("Caption", "SALE", (0, 0), (120, 40), 30, "#ffffff"),
+                            obj("Clock", rect((-158, 0), (160, 44)), image("Art/Store/Online/ClockFrame"),
+                                children=[label("Countdown", "", (0, 0), (150, 36), 26, "#ffe070",
                                                 id="countdown")])])
-    map_button["components"][0] = rect((-84, -250), (140, 140), anchor=(1, 1))
+    map_button["components"][0] = rect((-74, 96), (120, 120), anchor=(1, 0))
     fields = {
         "SaleIDs": SALE_IDS,
         "Object_DailySaleView": {"ref": "Panel_dailySale"},
@@ -126,7 +133,7 @@ def write_offer_popup():
                      button("ShopButton", (0, -160), (260, 84), "Art/Store/ButtonBuy",
                             [call("Banner", "IAPJumpBannerPanel", "OnClickShop")],
                             children=[label("Label", "SHOP", (0, 0), (240, 60), 36)]),
-                     button("HomeButton", (0, -250), (220, 70), "Art/Store/ButtonHome",
+                     button("HomeButton", (0, -250), (220, 70), "Art/Store/TabPlain",
                             [call("Banner", "IAPJumpBannerPanel", "OnClickHome")],
                             children=[label("Label", "HOME", (0, 0), (200, 50), 30)])],
                  active=False)
@@ -146,7 +153,7 @@ def write_offer_popup():
                    viewer,
                    button("BuyButton", (0, -160), (260, 84), "Art/Store/ButtonBuy", [],
                           children=[label("Label", "BUY NOW", (0, 0), (240, 60), 34)]),
-                   button("HomeButton", (0, -250), (220, 70), "Art/Store/ButtonHome",
+                   button("HomeButton", (0, -250), (220, 70), "Art/Store/TabPlain",
                           [call("ShipOffer", "IAPJumpPopupPanel", "OnClickHome")],
                           children=[label("Label", "HOME", (0, 0), (200, 50), 30)])],
                active=False)
@@ -162,7 +169,7 @@ def write_offer_popup():
 def write_packs_button():
     write("Store/Prefabs/Online/PacksButton.json", {
         "kind": "template", "name": "PacksButton",
-        "components": [rect((92, -150), (150, 70), anchor=(0, 1)), image("Art/Store/Online/PacksButton", raycast=True),
+        "components": [rect((0, 44), (150, 64), anchor=(0.5, 0)), image("Art/Store/Online/PacksButton", raycast=True),
                        {"type": "Button", "fields": {"onClick": {"calls": [call(".", "JumpToInappPack", "OnButtonClick")]}}},
                        {"type": "JumpToInappPack", "fields": {"packIDs": PACK_IDS}}],
         "children": [label("Label", "PACKS", (0, 0), (140, 50), 30)]})
