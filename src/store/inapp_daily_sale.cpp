@@ -96,6 +96,7 @@ void InappDailySale::Start() {
         haveSale = GetNewSale();
     }
     Debug::Log("current daily " + std::to_string(BrackleDataManager::DailySaleCurrentSaleIndex()));
+    windowEnd_ = BrackleDataManager::DailySaleLastUpdate().AddHours(kWindowHours);
     if (!haveSale || BrackleDataManager::DailySaleIsBuy() || !ShowCurrentSale()) Hide();
 }
 
@@ -146,6 +147,7 @@ bool InappDailySale::GetNewSale() {
     const DateTime now = Now();
     const DateTime start = hours <= 13 ? now.Date().AddDays(1).AddHours(-13) : now;
     BrackleDataManager::SetDailySaleLastUpdate(start);
+    windowEnd_ = start.AddHours(kWindowHours);
     BrackleDataManager::SetDailySaleIsBuy(false);
     BrackleDataManager::SetDailySaleShowTime(0);
     Debug::Log("next sale ID=" + std::to_string(index) + ",time2Mid9= " + std::to_string(hours) +
@@ -196,7 +198,7 @@ void InappDailySale::FillPrices() {
 }
 
 void InappDailySale::Update() {
-    const int64_t remaining = (BrackleDataManager::DailySaleLastUpdate().AddHours(kWindowHours) - Now()).Ticks();
+    const int64_t remaining = (windowEnd_ - Now()).Ticks();
     if (remaining < 0) {
         if (UI_text_countdownTime) UI_text_countdownTime->gameObject()->SetActive(false);
         gameObject()->SetActive(false);

@@ -75,6 +75,10 @@ private:
     // Fill, purchase handler and popup rule; false when the current sale cannot be shown.
     bool ShowCurrentSale();
     void Hide();
+
+    // The stored window's end (start + 12 h), read when the start-up or a new sale sets it:
+    // nothing else writes the start, and the countdown runs every frame.
+    engine::DateTime windowEnd_;
 };
 
 class SaleObject : public engine::Behaviour {

@@ -96,10 +96,13 @@ TEST_F(DailySaleTest, ANewSaleComesOnlyWithTheFirstStartOfALaterDay) {
     EXPECT_FALSE(Shown()) << "the same day keeps its ended sale";
     EXPECT_EQ(BrackleDataManager::DailySaleCurrentSaleIndex(), 0);
 
-    // A scene that runs over midnight keeps the first day's sale.
-    SetClock(DateTime(2026, 3, 10, 9, 0, 0));
-    BrackleDataManager::SetDailySaleLastUpdate(DateTime(2026, 3, 10, 9, 0, 0));
-    sale_->gameObject()->SetActive(true);
+    // A scene that runs over midnight keeps the first day's sale: made at 15:00, on show at
+    // 22:59:59 the countdown still ends at 23:00, and after midnight it stays over.
+    Prefs::DeleteAll();
+    Prefs::SetInt("LEVEL_UNLOCKED", 6);
+    SetClock(DateTime(2026, 3, 10, 15, 0, 0));
+    Start();
+    EXPECT_EQ(At(DateTime(2026, 3, 10, 22, 59, 59)), "00:00:01");
     EXPECT_EQ(At(DateTime(2026, 3, 11, 0, 0, 30)), "hidden");
     EXPECT_EQ(BrackleDataManager::DailySaleCurrentSaleIndex(), 0);
 
