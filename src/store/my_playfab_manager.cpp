@@ -90,12 +90,10 @@ engine::Routine MyPlayFabManager::ICheckGiftCode(std::string text, GiftCodeSucce
     std::optional<Prefs::SaveBatch> batch;
     for (const MyGiftCodeInfo& info : *list) {
         if (info.key != text) continue;
-        std::optional<MyGiftCodeUsed> used = ReadUsed();
-        if (!used) break;
-        if (std::ranges::find(used->listUsed, text) != used->listUsed.end()) continue;
         if (!batch) batch.emplace();
-        SaveGiftCodeUsed(std::move(*used), text);
-        if (!CheckDateGiftCode(info)) continue;
+        const std::optional<bool> available = CheckGiftCodeAvailable(text);
+        if (!available) break;
+        if (!*available || !CheckDateGiftCode(info)) continue;
         if (success) success(info);
         co_return;
     }
@@ -147,6 +145,14 @@ std::optional<MyPlayFabManager::MyGiftCodeUsed> MyPlayFabManager::ReadUsed() {
         return std::nullopt;
     }
     return used;
+}
+
+std::optional<bool> MyPlayFabManager::CheckGiftCodeAvailable(const std::string& code) {
+    std::optional<MyGiftCodeUsed> used = ReadUsed();
+    if (!used) return std::nullopt;
+    if (std::ranges::find(used->listUsed, code) != used->listUsed.end()) return false;
+    SaveGiftCodeUsed(std::move(*used), code);
+    return true;
 }
 
 void MyPlayFabManager::SaveGiftCodeUsed(MyGiftCodeUsed used, const std::string& code) {

@@ -131,6 +131,9 @@ private:
     // The entries of `content` that have the list's shape; none when it is not an object with
     // an array "list". Entries of another shape are logged by index and left out.
     static std::optional<std::vector<MyGiftCodeInfo>> ParseGiftCodes(const std::string& content);
+    // Records `code` as used unless it is already; none (and nothing written) when the stored
+    // record does not parse.
+    static std::optional<bool> CheckGiftCodeAvailable(const std::string& code);
     // None when the stored record does not parse.
     static std::optional<MyGiftCodeUsed> ReadUsed();
     static void SaveGiftCodeUsed(MyGiftCodeUsed used, const std::string& code);
