@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"complete", "cancel", "fail", "wait"}));
     cli.add_option("--iap-buy", options.purchase.buy, "Buy this short product id once the store front has started");
     std::string clock;
-    cli.add_option("--clock", clock, "Start the wall clock at \"yyyy-MM-dd HH:mm:ss\" (local time is UTC), moved on by frame time");
+    cli.add_option("--clock", clock, "Start the wall clock at \"yyyy-MM-dd HH:mm:ss\" or \"yyyy-MM-ddTHH:mm:ss\" (local time is UTC), moved on by frame time");
     cli.add_option("--iap-exit-at", options.purchase.exitAt,
                    "Exit with status 75 right after a purchase is stored (receipt) or answered complete")
         ->check(CLI::IsMember({"receipt", "complete"}));
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     if (!clock.empty()) {
         const auto start = kelvarin::ParseClock(clock);
         if (!start) {
-            std::fprintf(stderr, "--clock wants \"yyyy-MM-dd HH:mm:ss\", not \"%s\"\n", clock.c_str());
+            std::fprintf(stderr, "--clock wants \"yyyy-MM-dd HH:mm:ss\" or \"yyyy-MM-ddTHH:mm:ss\", not \"%s\"\n", clock.c_str());
             return 2;
         }
         kelvarin::StartClock(*start);

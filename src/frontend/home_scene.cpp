@@ -13,6 +13,7 @@
 #include "engine/base/base.h"
 #include "frontend/daily_gift_panel.h"
 #include "frontend/meta_panels.h"
+#include "frontend/offer_popups.h"
 #include "frontend/try_ship_panel.h"
 #include "services/store.h"
 #include "store/inapp_panel.h"

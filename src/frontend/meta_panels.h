@@ -1,6 +1,5 @@
 #pragma once
-// The hub's offer popup as this build has it: a full-screen titled frame whose home button goes
-// back to the home panel, answering as the game does without an offer running; and the
+// A full-screen titled frame whose home button goes back to the home panel; and the
 // cross-promotion condition.
 #include "core/base_scene.h"
 #include "engine/object/object.h"
@@ -15,14 +14,6 @@ public:
     static void DeclareMethods(engine::MethodRegistrar<FramePanel>& m) {
         m("OnClickHome", &FramePanel::OnClickHome);
     }
-};
-
-// The offer popup of the home scene.
-class IAPJumpMainPanel : public FramePanel {
-    ENGINE_BEHAVIOUR(IAPJumpMainPanel, FramePanel)
-public:
-    // Whether an offer is running.
-    virtual bool check2Show() { return false; }
 };
 
 namespace Tavrosi {

@@ -30,3 +30,12 @@ void Analytics::LogInviteSuccess() {}
 void Analytics::LogInviteError() {}
 void Analytics::LogInviteCancel() {}
 void Analytics::LogPlay3Minute() {}
+
+std::optional<engine::DateTime> OfferInfor::getEndTime() const {
+    return engine::DateTime::TryParseExact(end_time, "dd/MM/yyyy");
+}
+
+bool OfferInfor::isOfferEnd(engine::DateTime now) const {
+    const std::optional<engine::DateTime> end = getEndTime();
+    return !end || *end <= now;
+}

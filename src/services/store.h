@@ -9,10 +9,12 @@
 // does what the game does without it.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 
 class ShopData;
@@ -94,6 +96,11 @@ struct OfferInfor {
     bool offer = false;
     std::string end_time;
     int32_t show = 0;
+
+    // Midnight of `end_time` read as "dd/MM/yyyy"; none when it does not read so.
+    std::optional<engine::DateTime> getEndTime() const;
+    // The end is at or before `now` (the game clock); an end that does not read is over.
+    bool isOfferEnd(engine::DateTime now) const;
 
     void VisitFields(engine::FieldVisitor& v) {
         v("offer", offer);

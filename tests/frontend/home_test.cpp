@@ -13,6 +13,7 @@
 #include "frontend/home_panel.h"
 #include "frontend/daily_gift_panel.h"
 #include "frontend/meta_panels.h"
+#include "frontend/offer_popups.h"
 #include "frontend/mission_panel.h"
 #include "frontend/quest_panel.h"
 #include "frontend/settings_panel.h"
