@@ -8,9 +8,8 @@
 #include <optional>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "engine/render/raster_lanes.h"
+#include "engine/render/raster_wide.h"
 
 namespace engine::raster {
 
@@ -138,114 +137,6 @@ struct Stepper {
     }
 };
 
-// ---- lanes: the per-pixel steps are written once for a lane type, float for one pixel and,
-// with SSE2, F4 for four pixels side by side. Every lane takes the same operations in the same
-// order, so both give identical pixels; NaN goes through the clamps as in the scalar form.
-
-inline bool NotLe(float a, float b) {
-    return !(a <= b);
-}
-inline bool Gt(float a, float b) {
-    return a > b;
-}
-inline bool Lt(float a, float b) {
-    return a < b;
-}
-inline float Sel(bool m, float a, float b) {
-    return m ? a : b;
-}
-inline float Abs(float a) {
-    return std::fabs(a);
-}
-
-#if defined(__SSE2__)
-struct F4 {
-    __m128 v;
-    F4() = default;
-    F4(__m128 x) : v(x) {}
-    F4(float f) : v(_mm_set1_ps(f)) {}
-};
-struct M4 {
-    __m128 m;
-};
-inline F4 operator+(F4 a, F4 b) {
-    return _mm_add_ps(a.v, b.v);
-}
-inline F4 operator-(F4 a, F4 b) {
-    return _mm_sub_ps(a.v, b.v);
-}
-inline F4 operator*(F4 a, F4 b) {
-    return _mm_mul_ps(a.v, b.v);
-}
-inline F4 operator/(F4 a, F4 b) {
-    return _mm_div_ps(a.v, b.v);
-}
-inline M4 operator&&(M4 a, M4 b) {
-    return {_mm_and_ps(a.m, b.m)};
-}
-inline M4 NotLe(F4 a, F4 b) {
-    return {_mm_cmpnle_ps(a.v, b.v)};
-}
-inline M4 Gt(F4 a, F4 b) {
-    return {_mm_cmpgt_ps(a.v, b.v)};
-}
-inline M4 Lt(F4 a, F4 b) {
-    return {_mm_cmplt_ps(a.v, b.v)};
-}
-inline F4 Sel(M4 m, F4 a, F4 b) {
-    return _mm_or_ps(_mm_and_ps(m.m, a.v), _mm_andnot_ps(m.m, b.v));
-}
-inline F4 Abs(F4 a) {
-    return _mm_andnot_ps(_mm_set1_ps(-0.0f), a.v);
-}
-#endif
-
-template <class T>
-struct Rgba {
-    T r, g, b, a;
-};
-
-template <class T>
-T Saturate(T v) {
-    return Sel(Lt(v, T(0.0f)), T(0.0f), Sel(Gt(v, T(1.0f)), T(1.0f), v));
-}
-
-// The built-in effect on the colour already multiplied by the texel: the colour matrix, the
-// shine band across the shape's (lu, lv), the beam's alpha.
-template <class T>
-[[gnu::always_inline]] inline void ApplyEffect(Rgba<T>& s, T lu, T lv, const Effect& fx) {
-    if (fx.useMatrix) {
-        const T r = s.r, g = s.g, b = s.b;
-        s.r = T(fx.m[0][0]) * r + T(fx.m[0][1]) * g + T(fx.m[0][2]) * b + T(fx.m[0][3]);
-        s.g = T(fx.m[1][0]) * r + T(fx.m[1][1]) * g + T(fx.m[1][2]) * b + T(fx.m[1][3]);
-        s.b = T(fx.m[2][0]) * r + T(fx.m[2][1]) * g + T(fx.m[2][2]) * b + T(fx.m[2][3]);
-    }
-    if (fx.kind == ShaderEffect::Shine) {
-        // A diagonal band: position along u, leaning with v.
-        const T d = Abs((lu + T(0.5f) * lv) * T(1.0f / 1.5f) - T(fx.shineLocation));
-        const T band = T(1.0f) - d / T(fx.shineWidth);
-        const auto on = Gt(band, T(0.0f));
-        const T k = band * T(fx.shineGlow) * T(fx.shineColor.a);
-        s.r = Sel(on, s.r + T(fx.shineColor.r) * k, s.r);
-        s.g = Sel(on, s.g + T(fx.shineColor.g) * k, s.g);
-        s.b = Sel(on, s.b + T(fx.shineColor.b) * k, s.b);
-    }
-    if (fx.kind == ShaderEffect::Beam) s.a = s.a * T(fx.alpha);
-}
-
-// Straight-alpha or additive blending onto `d` (channels 0..1); `draw` loses the pixels whose
-// clamped alpha leaves the target as it is.
-template <class T, class M>
-[[gnu::always_inline]] inline Rgba<T> Blend(const Rgba<T>& s, const Rgba<T>& d, bool additive, M& draw) {
-    const T sa = Saturate(s.a);
-    draw = draw && NotLe(sa, T(0.0f));
-    const T sr = Saturate(s.r), sg = Saturate(s.g), sb = Saturate(s.b);
-    if (additive) return {d.r + sr * sa, d.g + sg * sa, d.b + sb * sa, d.a + sa * (T(1.0f) - d.a)};
-    const T k = T(1.0f) - sa;
-    return {sr * sa + d.r * k, sg * sa + d.g * k, sb * sa + d.b * k, sa + d.a * k};
-}
-
-constexpr float kByte = 1.0f / 255.0f;
 
 inline Rgba<float> Unpack(Color32 c) {
     return {c.r * kByte, c.g * kByte, c.b * kByte, c.a * kByte};
@@ -269,6 +160,11 @@ inline __m128i ToBytes(F4 f) {
 inline __m128i Pack4(const Rgba<F4>& c) {
     return _mm_or_si128(_mm_or_si128(ToBytes(c.r), _mm_slli_epi32(ToBytes(c.g), 8)),
                         _mm_or_si128(_mm_slli_epi32(ToBytes(c.b), 16), _mm_slli_epi32(ToBytes(c.a), 24)));
+}
+// No texel of the four has any alpha: the samples are transparent whatever their weights.
+inline bool Clear(__m128i c0, __m128i c1, __m128i c2, __m128i c3) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(any, 24), _mm_setzero_si128())) == 0xffff;
 }
 #endif
 
@@ -415,6 +311,21 @@ Needs NeedsOf(const Source& src, const Effect& fx) {
             fx.kind == ShaderEffect::Shine || fx.program != nullptr};
 }
 
+Shading ShadingOf(const Effect& fx) {
+    Shading s;
+    s.additive = fx.additive;
+    s.useMatrix = fx.useMatrix;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j) s.m[i][j] = fx.m[i][j];
+    s.shine = fx.kind == ShaderEffect::Shine;
+    s.shineColor[0] = fx.shineColor.r, s.shineColor[1] = fx.shineColor.g;
+    s.shineColor[2] = fx.shineColor.b, s.shineColor[3] = fx.shineColor.a;
+    s.shineLocation = fx.shineLocation, s.shineWidth = fx.shineWidth, s.shineGlow = fx.shineGlow;
+    s.beam = fx.kind == ShaderEffect::Beam;
+    s.alpha = fx.alpha;
+    return s;
+}
+
 }  // namespace
 
 Effect MakeEffect(const Material& material, const MaterialPropertyBlock* block) {
@@ -494,6 +405,7 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
     const Source source(g, fx);
     const Sampler& sampler = source.sampler;
     const Needs needs = NeedsOf(source, fx);
+    const Shading shading = ShadingOf(fx);
     struct P {
         Fixed at;
         Color color;
@@ -615,7 +527,7 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
                     src = {color.r * texel.r, color.g * texel.g, color.b * texel.b,
                            color.a * texel.a};
                     if (!kReplace && src.a <= 0.0f) continue;
-                    ApplyEffect(src, lu, lv, fx);
+                    ApplyEffect(src, lu, lv, shading);
                 }
                 Color32& dst = row[x];
                 if constexpr (kReplace) {
@@ -630,28 +542,14 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
     }
 }
 
-// The colour of a span pixel from its texel, the same steps as the triangle loop's.
-template <class T, class M>
-[[gnu::always_inline]] inline Rgba<T> ShadeSpan(const Color& color, const Rgba<T>& texel, T lu, T lv, const Rgba<T>& dst,
-                  const Effect& fx, M& draw) {
-    Rgba<T> s{T(color.r) * texel.r, T(color.g) * texel.g, T(color.b) * texel.b,
-              T(color.a) * texel.a};
-    draw = draw && NotLe(s.a, T(0.0f));
-    ApplyEffect(s, lu, lv, fx);
-    return Blend(s, dst, fx.additive, draw);
-}
 
 #if defined(__SSE2__)
 // Where each column of a separable quad reads: u follows the column alone, so the texel
 // columns, the weight between them and the opaque range are the same on every row and are
-// worked out once per draw instead of once per pixel.
+// worked out once per draw instead of once per pixel. Kept as arrays, so lanes load them
+// side by side.
 class ColumnTaps {
 public:
-    struct Tap {
-        int raw;     // the left texel column before wrapping
-        int xa, xb;  // the two texel columns read
-        float tx;    // the weight of xb
-    };
     // Columns [fromX, toX) of the quad, u starting at `u` on column fromX.
     ColumnTaps(const Source& source, Stepper u, int fromX, int toX) : from_(fromX), to_(toX) {
         const Sampler& sampler = source.sampler;
@@ -661,25 +559,36 @@ public:
                 ++from_;
             }
         }
-        const int count = to_ - from_;
-        taps_ = count <= kInline ? inline_ : (heap_.resize(static_cast<std::size_t>(count)), heap_.data());
+        const std::size_t room = static_cast<std::size_t>(to_ - from_) + kPad;
+        if (room <= kInline) {
+            xa_ = inlineXa_, xb_ = inlineXb_, tx_ = inlineTx_;
+        } else {
+            heapXa_.resize(room), heapXb_.resize(room), heapTx_.resize(room);
+            xa_ = heapXa_.data(), xb_ = heapXb_.data(), tx_ = heapTx_.data();
+        }
         int end = from_;
         for (; end < to_; ++end, u.Next()) {
             if (source.trimmed && source.ColumnsTransparent(u.q)) break;
-            Tap& t = taps_[end - from_];
-            t.tx = 0.0f;
+            const int k = end - from_;
+            int raw;
+            tx_[k] = 0.0f;
             if (sampler.point) {
-                t.raw = int(u.q >> kAttrBits);
-                t.xa = t.xb = sampler.Wrap(t.raw, sampler.w);
+                raw = int(u.q >> kAttrBits);
+                xa_[k] = xb_[k] = sampler.Wrap(raw, sampler.w);
             } else {
                 const std::int64_t su = (u.q >> (kAttrBits - 8)) - 128;
-                t.raw = int(su >> 8);
-                t.xa = sampler.Wrap(t.raw, sampler.w);
-                t.xb = sampler.Wrap(t.raw + 1, sampler.w);
-                t.tx = float(su & 255) * (1.0f / 256.0f);
+                raw = int(su >> 8);
+                xa_[k] = sampler.Wrap(raw, sampler.w);
+                xb_[k] = sampler.Wrap(raw + 1, sampler.w);
+                tx_[k] = float(su & 255) * (1.0f / 256.0f);
             }
+            if (k == 0) firstRaw_ = raw;
         }
         to_ = end;
+        // Lanes past the last column read it again; their pixels are not written.
+        const int count = to_ - from_;
+        for (int k = count; count > 0 && k < count + int(kPad); ++k)
+            xa_[k] = xa_[k - 1], xb_[k] = xb_[k - 1], tx_[k] = tx_[k - 1];
     }
     ColumnTaps(const ColumnTaps&) = delete;
     ColumnTaps& operator=(const ColumnTaps&) = delete;
@@ -687,16 +596,32 @@ public:
     // The opaque columns, [from, to).
     int from() const { return from_; }
     int to() const { return to_; }
-    const Tap& at(int x) const { return taps_[x - from_]; }
+    // The left texel column of column from() before wrapping.
+    int firstRaw() const { return firstRaw_; }
+    // Per column from x on: the two texel columns read and the weight of the second; each
+    // can be read kPad past to().
+    const int* xa(int x) const { return xa_ + (x - from_); }
+    const int* xb(int x) const { return xb_ + (x - from_); }
+    const float* tx(int x) const { return tx_ + (x - from_); }
 
 private:
-    static constexpr int kInline = 512;
-    int from_, to_;
-    Tap* taps_ = nullptr;
-    Tap inline_[kInline];
-    std::vector<Tap> heap_;
+    static constexpr std::size_t kInline = 520, kPad = 8;
+    int from_, to_, firstRaw_ = 0;
+    int* xa_ = nullptr;
+    int* xb_ = nullptr;
+    float* tx_ = nullptr;
+    int inlineXa_[kInline], inlineXb_[kInline];
+    float inlineTx_[kInline];
+    std::vector<int> heapXa_, heapXb_;
+    std::vector<float> heapTx_;
 };
 #endif
+
+// The eight-lane row kernel, where the CPU has it.
+bool WideRows() {
+    static const bool available = wide::Available();
+    return available;
+}
 
 // An axis-aligned quad as row spans: per row the values start exactly where the triangle loop
 // would have them, then step along the row; transparent texels at the sprite's edges are
@@ -716,6 +641,8 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
     const Source source(g, fx);
     const Sampler& sampler = source.sampler;
     const Needs needs = NeedsOf(source, fx);
+    const Shading shading = ShadingOf(fx);
+    const Rgba<float> color{q.color.r, q.color.g, q.color.b, q.color.a};
     const std::int64_t w = q.x1 - q.x0, h = q.y1 - q.y0;
     const std::int64_t den = w * h;
     // Each value at the first column of the first row, stepped down the rows; along a row
@@ -793,16 +720,34 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
             }
             const Color32* rowA = sampler.data + static_cast<std::size_t>(ya) * sampler.w;
             const Color32* rowB = sampler.data + static_cast<std::size_t>(yb) * sampler.w;
+            const bool unscaled = value[kTexU].dq == (1 << kAttrBits) && value[kTexU].dr == 0 &&
+                                  !needs.local;
+            if (!needs.local && WideRows()) {
+                wide::SeparableRow r;
+                r.pixels = reinterpret_cast<std::uint32_t*>(row + from);
+                r.count = to - from;
+                r.xa = columns->xa(from), r.xb = columns->xb(from), r.tx = columns->tx(from);
+                r.rowA = reinterpret_cast<const std::uint32_t*>(rowA);
+                r.rowB = reinterpret_cast<const std::uint32_t*>(rowB);
+                r.ty = ty;
+                r.textureWidth = sampler.w;
+                r.point = sampler.point;
+                r.unscaled = unscaled;
+                r.firstColumn = columns->firstRaw();
+                r.color[0] = color.r, r.color[1] = color.g, r.color[2] = color.b,
+                r.color[3] = color.a;
+                r.fx = &shading;
+                wide::DrawRow(r);
+                continue;
+            }
             const F4 ty1(1 - ty), ty0(ty), byte(kByte);
             // One texel per pixel, left to right: the weights hold along the row and the
             // texels lie side by side, read four at a time while no wrap is needed.
-            const bool unscaled = value[kTexU].dq == (1 << kAttrBits) && value[kTexU].dr == 0 &&
-                                  !needs.local;
             int column = 0;
             F4 w0(0.0f), w1(0.0f), w2(0.0f), w3(0.0f);
             if (unscaled && from < to) {
-                column = columns->at(from).raw;
-                const float tx = columns->at(from).tx;
+                column = columns->firstRaw();
+                const float tx = *columns->tx(from);
                 w0 = F4((1 - tx) * (1 - ty) * kByte), w1 = F4(tx * (1 - ty) * kByte);
                 w2 = F4((1 - tx) * ty * kByte), w3 = F4(tx * ty * kByte);
             }
@@ -814,6 +759,7 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
                 };
                 const __m128i c0 = at(rowA + column), c1 = at(rowA + column + step),
                               c2 = at(rowB + column), c3 = at(rowB + column + step);
+                if (Clear(c0, c1, c2, c3)) continue;
                 auto sum = [&](int shift) {
                     return Channel(c0, shift) * w0 + Channel(c1, shift) * w1 +
                            Channel(c2, shift) * w2 + Channel(c3, shift) * w3;
@@ -824,7 +770,7 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
                                    Channel(before, 16) * byte, Channel(before, 24) * byte};
                 M4 draw = NotLe(texel.a, F4(0.0f));
                 if (_mm_movemask_ps(draw.m) == 0) continue;
-                const Rgba<F4> out = ShadeSpan(q.color, texel, F4(0.0f), F4(0.0f), dst, fx, draw);
+                const Rgba<F4> out = ShadeSpan(color, texel, F4(0.0f), F4(0.0f), dst, shading, draw);
                 const __m128i keep = _mm_castps_si128(draw.m);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
                                  _mm_or_si128(_mm_and_si128(keep, Pack4(out)),
@@ -832,32 +778,27 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
             }
             for (; x < to; x += 4) {
                 const int n = std::min(4, to - x);
-                const ColumnTaps::Tap* t[4];
                 float lu[4] = {}, lv[4] = {};
-                for (int lane = 0; lane < 4; ++lane) {
-                    t[lane] = &columns->at(x + std::min(lane, n - 1));
-                    if (needs.local && lane < n) {
-                        lu[lane] = ToFloat(value[kLocalU].q), lv[lane] = ToFloat(value[kLocalV].q);
-                        value[kLocalU].Next();
-                        value[kLocalV].Next();
-                    }
+                for (int lane = 0; needs.local && lane < n; ++lane) {
+                    lu[lane] = ToFloat(value[kLocalU].q), lv[lane] = ToFloat(value[kLocalV].q);
+                    value[kLocalU].Next();
+                    value[kLocalV].Next();
                 }
                 // Lanes past the row's end repeat its last column; their pixels are not written.
-                auto gather = [&](const Color32* texels, int ColumnTaps::Tap::*column) {
-                    return _mm_setr_epi32(
-                        int(std::bit_cast<std::uint32_t>(texels[t[0]->*column])),
-                        int(std::bit_cast<std::uint32_t>(texels[t[1]->*column])),
-                        int(std::bit_cast<std::uint32_t>(texels[t[2]->*column])),
-                        int(std::bit_cast<std::uint32_t>(texels[t[3]->*column])));
+                const int* xa = columns->xa(x);
+                const int* xb = columns->xb(x);
+                auto gather = [](const Color32* texels, const int* at) {
+                    return _mm_setr_epi32(int(std::bit_cast<std::uint32_t>(texels[at[0]])),
+                                          int(std::bit_cast<std::uint32_t>(texels[at[1]])),
+                                          int(std::bit_cast<std::uint32_t>(texels[at[2]])),
+                                          int(std::bit_cast<std::uint32_t>(texels[at[3]])));
                 };
-                const F4 tx0(_mm_setr_ps(t[0]->tx, t[1]->tx, t[2]->tx, t[3]->tx)),
-                    tx1 = F4(1.0f) - tx0;
+                const __m128i c0 = gather(rowA, xa), c1 = gather(rowA, xb),
+                              c2 = gather(rowB, xa), c3 = gather(rowB, xb);
+                if (Clear(c0, c1, c2, c3)) continue;
+                const F4 tx0(_mm_loadu_ps(columns->tx(x))), tx1 = F4(1.0f) - tx0;
                 const F4 k0 = tx1 * ty1 * byte, k1 = tx0 * ty1 * byte, k2 = tx1 * ty0 * byte,
                          k3 = tx0 * ty0 * byte;
-                const __m128i c0 = gather(rowA, &ColumnTaps::Tap::xa),
-                              c1 = gather(rowA, &ColumnTaps::Tap::xb),
-                              c2 = gather(rowB, &ColumnTaps::Tap::xa),
-                              c3 = gather(rowB, &ColumnTaps::Tap::xb);
                 auto sum = [&](int shift) {
                     return Channel(c0, shift) * k0 + Channel(c1, shift) * k1 +
                            Channel(c2, shift) * k2 + Channel(c3, shift) * k3;
@@ -877,7 +818,7 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
                 if (_mm_movemask_ps(draw.m) == 0) continue;
                 const F4 lanesU = needs.local ? F4(_mm_setr_ps(lu[0], lu[1], lu[2], lu[3])) : F4(0.0f);
                 const F4 lanesV = needs.local ? F4(_mm_setr_ps(lv[0], lv[1], lv[2], lv[3])) : F4(0.0f);
-                const Rgba<F4> out = ShadeSpan(q.color, texel, lanesU, lanesV, dst, fx, draw);
+                const Rgba<F4> out = ShadeSpan(color, texel, lanesU, lanesV, dst, shading, draw);
                 const __m128i keep = _mm_castps_si128(draw.m);
                 const __m128i merged =
                     _mm_or_si128(_mm_and_si128(keep, Pack4(out)), _mm_andnot_si128(keep, before));
@@ -903,7 +844,7 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
                 if (texel.a <= 0.0f) continue;
             }
             bool draw = true;
-            const Rgba<float> out = ShadeSpan(q.color, texel, lu, lv, Unpack(row[x]), fx, draw);
+            const Rgba<float> out = ShadeSpan(color, texel, lu, lv, Unpack(row[x]), shading, draw);
             if (draw) row[x] = Pack(out);
         }
     }
