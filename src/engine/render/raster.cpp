@@ -5,7 +5,6 @@
 #include <cstring>
 #include <bit>
 #include <iterator>
-#include <optional>
 #include <vector>
 
 #include "engine/render/raster_lanes.h"
@@ -550,8 +549,10 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
 // side by side.
 class ColumnTaps {
 public:
+    ColumnTaps() = default;
     // Columns [fromX, toX) of the quad, u starting at `u` on column fromX.
-    ColumnTaps(const Source& source, Stepper u, int fromX, int toX) : from_(fromX), to_(toX) {
+    void Place(const Source& source, Stepper u, int fromX, int toX) {
+        from_ = fromX, to_ = toX;
         const Sampler& sampler = source.sampler;
         if (source.trimmed) {
             while (from_ < to_ && source.ColumnsTransparent(u.q)) {
@@ -605,8 +606,10 @@ public:
     const float* tx(int x) const { return tx_ + (x - from_); }
 
 private:
-    static constexpr std::size_t kInline = 520, kPad = 8;
-    int from_, to_, firstRaw_ = 0;
+    // Room for the columns of a tile without going to the heap; the arrays are left
+    // uninitialised, as zeroing them cost more than a small draw.
+    static constexpr std::size_t kInline = 136, kPad = 8;
+    int from_ = 0, to_ = 0, firstRaw_ = 0;
     int* xa_ = nullptr;
     int* xb_ = nullptr;
     float* tx_ = nullptr;
@@ -614,6 +617,58 @@ private:
     float inlineTx_[kInline];
     std::vector<int> heapXa_, heapXb_;
     std::vector<float> heapTx_;
+};
+
+// The rows of a separable quad: the two texture rows each reads and the weight between them,
+// worked out once per draw; a row whose texels are all transparent reads none (null).
+class RowTaps {
+public:
+    RowTaps() = default;
+    // Rows [fromY, toY), v starting at `v` on row fromY.
+    void Place(const Source& source, Stepper v, int fromY, int toY) {
+        const Sampler& sampler = source.sampler;
+        const std::size_t count = static_cast<std::size_t>(toY - fromY);
+        if (count <= kInline) {
+            a_ = inlineA_, b_ = inlineB_, ty_ = inlineTy_;
+        } else {
+            heapA_.resize(count), heapB_.resize(count), heapTy_.resize(count);
+            a_ = heapA_.data(), b_ = heapB_.data(), ty_ = heapTy_.data();
+        }
+        auto row = [&](int y) {
+            return reinterpret_cast<const std::uint32_t*>(sampler.data) +
+                   static_cast<std::size_t>(y) * sampler.w;
+        };
+        for (std::size_t k = 0; k < count; ++k, v.Next()) {
+            ty_[k] = 0.0f;
+            if (source.trimmed && source.RowsTransparent(v.q)) {
+                a_[k] = b_[k] = nullptr;
+            } else if (sampler.point) {
+                a_[k] = b_[k] = row(sampler.Wrap(int(v.q >> kAttrBits), sampler.h));
+            } else {
+                const std::int64_t sv = (v.q >> (kAttrBits - 8)) - 128;
+                a_[k] = row(sampler.Wrap(int(sv >> 8), sampler.h));
+                b_[k] = row(sampler.Wrap(int(sv >> 8) + 1, sampler.h));
+                ty_[k] = float(sv & 255) * (1.0f / 256.0f);
+            }
+        }
+    }
+    RowTaps(const RowTaps&) = delete;
+    RowTaps& operator=(const RowTaps&) = delete;
+
+    const std::uint32_t* const* a() const { return a_; }
+    const std::uint32_t* const* b() const { return b_; }
+    const float* ty() const { return ty_; }
+
+private:
+    static constexpr std::size_t kInline = 136;
+    const std::uint32_t** a_ = nullptr;
+    const std::uint32_t** b_ = nullptr;
+    float* ty_ = nullptr;
+    const std::uint32_t* inlineA_[kInline];
+    const std::uint32_t* inlineB_[kInline];
+    float inlineTy_[kInline];
+    std::vector<const std::uint32_t*> heapA_, heapB_;
+    std::vector<float> heapTy_;
 };
 #endif
 
@@ -665,12 +720,34 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
     // reads two texture rows throughout.
     const bool separable = q.acrossY[kTexU] == 0 && q.acrossX[kTexV] == 0;
 #if defined(__SSE2__)
-    std::optional<ColumnTaps> columns;
-    if (separable && sampler.data) {
+    ColumnTaps columns;
+    const bool byColumn = separable && sampler.data;
+    if (byColumn) {
         Stepper u = along[kTexU];
         u.q = down[kTexU].q, u.r = down[kTexU].r;
-        columns.emplace(source, u, fromX, toX);
-        if (columns->from() >= columns->to()) return;
+        columns.Place(source, u, fromX, toX);
+        if (columns.from() >= columns.to()) return;
+    }
+    if (byColumn && !needs.local && WideRows()) {
+        RowTaps rows;
+        rows.Place(source, down[kTexV], fromY, toY);
+        wide::SeparableQuad r;
+        r.pixels = reinterpret_cast<std::uint32_t*>(target) + static_cast<std::size_t>(fromY) * width +
+                   columns.from();
+        r.stride = width;
+        r.rows = toY - fromY;
+        r.count = columns.to() - columns.from();
+        r.xa = columns.xa(columns.from()), r.xb = columns.xb(columns.from());
+        r.tx = columns.tx(columns.from());
+        r.rowA = rows.a(), r.rowB = rows.b(), r.ty = rows.ty();
+        r.textureWidth = sampler.w;
+        r.point = sampler.point;
+        r.unscaled = along[kTexU].dq == (1 << kAttrBits) && along[kTexU].dr == 0;
+        r.firstColumn = columns.firstRaw();
+        r.color[0] = color.r, r.color[1] = color.g, r.color[2] = color.b, r.color[3] = color.a;
+        r.fx = &shading;
+        wide::DrawQuad(r);
+        return;
     }
 #endif
     for (int y = fromY; y < toY; ++y) {
@@ -682,9 +759,9 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
         }
         int from = fromX, to = toX;
 #if defined(__SSE2__)
-        if (columns && !needs.local) {
+        if (byColumn && !needs.local) {
             if (source.trimmed && source.RowsTransparent(value[kTexV].q)) continue;
-            from = columns->from(), to = columns->to();
+            from = columns.from(), to = columns.to();
         } else
 #endif
         if (source.trimmed) {
@@ -705,7 +782,7 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
         Color32* row = target + static_cast<std::size_t>(y) * width;
         int x = from;
 #if defined(__SSE2__)
-        if (columns) {
+        if (byColumn) {
             // The two texture rows under this row and the weight between them.
             const std::int64_t qv = value[kTexV].q;
             int ya, yb;
@@ -722,32 +799,14 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
             const Color32* rowB = sampler.data + static_cast<std::size_t>(yb) * sampler.w;
             const bool unscaled = value[kTexU].dq == (1 << kAttrBits) && value[kTexU].dr == 0 &&
                                   !needs.local;
-            if (!needs.local && WideRows()) {
-                wide::SeparableRow r;
-                r.pixels = reinterpret_cast<std::uint32_t*>(row + from);
-                r.count = to - from;
-                r.xa = columns->xa(from), r.xb = columns->xb(from), r.tx = columns->tx(from);
-                r.rowA = reinterpret_cast<const std::uint32_t*>(rowA);
-                r.rowB = reinterpret_cast<const std::uint32_t*>(rowB);
-                r.ty = ty;
-                r.textureWidth = sampler.w;
-                r.point = sampler.point;
-                r.unscaled = unscaled;
-                r.firstColumn = columns->firstRaw();
-                r.color[0] = color.r, r.color[1] = color.g, r.color[2] = color.b,
-                r.color[3] = color.a;
-                r.fx = &shading;
-                wide::DrawRow(r);
-                continue;
-            }
             const F4 ty1(1 - ty), ty0(ty), byte(kByte);
             // One texel per pixel, left to right: the weights hold along the row and the
             // texels lie side by side, read four at a time while no wrap is needed.
             int column = 0;
             F4 w0(0.0f), w1(0.0f), w2(0.0f), w3(0.0f);
             if (unscaled && from < to) {
-                column = columns->firstRaw();
-                const float tx = *columns->tx(from);
+                column = columns.firstRaw();
+                const float tx = *columns.tx(from);
                 w0 = F4((1 - tx) * (1 - ty) * kByte), w1 = F4(tx * (1 - ty) * kByte);
                 w2 = F4((1 - tx) * ty * kByte), w3 = F4(tx * ty * kByte);
             }
@@ -785,8 +844,8 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
                     value[kLocalV].Next();
                 }
                 // Lanes past the row's end repeat its last column; their pixels are not written.
-                const int* xa = columns->xa(x);
-                const int* xb = columns->xb(x);
+                const int* xa = columns.xa(x);
+                const int* xb = columns.xb(x);
                 auto gather = [](const Color32* texels, const int* at) {
                     return _mm_setr_epi32(int(std::bit_cast<std::uint32_t>(texels[at[0]])),
                                           int(std::bit_cast<std::uint32_t>(texels[at[1]])),
@@ -796,7 +855,7 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
                 const __m128i c0 = gather(rowA, xa), c1 = gather(rowA, xb),
                               c2 = gather(rowB, xa), c3 = gather(rowB, xb);
                 if (Clear(c0, c1, c2, c3)) continue;
-                const F4 tx0(_mm_loadu_ps(columns->tx(x))), tx1 = F4(1.0f) - tx0;
+                const F4 tx0(_mm_loadu_ps(columns.tx(x))), tx1 = F4(1.0f) - tx0;
                 const F4 k0 = tx1 * ty1 * byte, k1 = tx0 * ty1 * byte, k2 = tx1 * ty0 * byte,
                          k3 = tx0 * ty0 * byte;
                 auto sum = [&](int shift) {

@@ -85,6 +85,25 @@ inline bool Clear(__m256i c0, __m256i c1, __m256i c2, __m256i c3) {
     return _mm256_testz_si256(any, _mm256_set1_epi32(int(0xff000000u)));
 }
 
+// Every lane reads two neighbouring texels.
+inline bool Adjacent(__m256i xa, __m256i xb) {
+    const __m256i next = _mm256_add_epi32(xa, _mm256_set1_epi32(1));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(next, xb)) == -1;
+}
+
+// The texels at columns at[k] and at[k] + 1 of `row`, for eight lanes: each pair is one
+// 64-bit read, sorted into the left and the right texels (cheaper than two gathers).
+inline void Pairs(const std::uint32_t* row, const int* at, __m256i& left, __m256i& right) {
+    auto two = [&](int k) {
+        const __m128d lo = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + at[k])));
+        return _mm_castpd_ps(_mm_loadh_pd(lo, reinterpret_cast<const double*>(row + at[k + 1])));
+    };
+    // Lanes 0, 1 and 4, 5 beside 2, 3 and 6, 7, so the even and odd words come out in order.
+    const __m256 x = _mm256_set_m128(two(4), two(0)), y = _mm256_set_m128(two(6), two(2));
+    left = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
+    right = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
 inline Rgba<F8> Sum(__m256i c0, __m256i c1, __m256i c2, __m256i c3, F8 k0, F8 k1, F8 k2, F8 k3) {
     auto sum = [&](int shift) {
         return Channel(c0, shift) * k0 + Channel(c1, shift) * k1 + Channel(c2, shift) * k2 +
@@ -129,40 +148,69 @@ bool Available() {
     return __builtin_cpu_supports("avx2");
 }
 
-void DrawRow(const SeparableRow& r) {
+namespace {
+
+// One row of the quad: texture rows a and b weighted by ty.
+void DrawRow(const SeparableQuad& r, std::uint32_t* pixels, const std::uint32_t* rowA,
+             const std::uint32_t* rowB, float ty, const Rgba<float>& color) {
     const Shading& fx = *r.fx;
-    const Rgba<float> color{r.color[0], r.color[1], r.color[2], r.color[3]};
-    const F8 ty1(1 - r.ty), ty0(r.ty), byte(kByte);
+    const F8 ty1(1 - ty), ty0(ty), byte(kByte);
     int x = 0;
     if (r.unscaled && r.count > 0) {
         // The weights hold along the row and the texels lie side by side.
         const float tx = r.tx[0];
-        const F8 w0((1 - tx) * (1 - r.ty) * kByte), w1(tx * (1 - r.ty) * kByte),
-            w2((1 - tx) * r.ty * kByte), w3(tx * r.ty * kByte);
+        const F8 w0((1 - tx) * (1 - ty) * kByte), w1(tx * (1 - ty) * kByte),
+            w2((1 - tx) * ty * kByte), w3(tx * ty * kByte);
         const int step = r.point ? 0 : 1;
         for (int column = r.firstColumn;
              x + 8 <= r.count && column >= 0 && column + 7 + step < r.textureWidth;
              x += 8, column += 8) {
-            const __m256i c0 = Load(r.rowA + column), c1 = Load(r.rowA + column + step),
-                          c2 = Load(r.rowB + column), c3 = Load(r.rowB + column + step);
+            const __m256i c0 = Load(rowA + column), c1 = Load(rowA + column + step),
+                          c2 = Load(rowB + column), c3 = Load(rowB + column + step);
             if (Clear(c0, c1, c2, c3)) continue;
-            Shade(r.pixels + x, 8, Sum(c0, c1, c2, c3, w0, w1, w2, w3), color, fx);
+            Shade(pixels + x, 8, Sum(c0, c1, c2, c3, w0, w1, w2, w3), color, fx);
         }
     }
-    const int* rowA = reinterpret_cast<const int*>(r.rowA);
-    const int* rowB = reinterpret_cast<const int*>(r.rowB);
+    const bool sameRow = rowA == rowB;
+    const int* gatherA = reinterpret_cast<const int*>(rowA);
+    const int* gatherB = reinterpret_cast<const int*>(rowB);
     for (; x < r.count; x += 8) {
-        const __m256i xa = Load(r.xa + x), xb = Load(r.xb + x);
-        const __m256i c0 = _mm256_i32gather_epi32(rowA, xa, 4),
-                      c1 = _mm256_i32gather_epi32(rowA, xb, 4),
-                      c2 = _mm256_i32gather_epi32(rowB, xa, 4),
-                      c3 = _mm256_i32gather_epi32(rowB, xb, 4);
+        __m256i c0, c1, c2, c3;
+        const __m256i xa = Load(r.xa + x);
+        if (r.point) {
+            // One texel per sample: every tap reads it.
+            c0 = c1 = c2 = c3 = _mm256_i32gather_epi32(gatherA, xa, 4);
+        } else {
+            const __m256i xb = Load(r.xb + x);
+            if (Adjacent(xa, xb)) {
+                Pairs(rowA, r.xa + x, c0, c1);
+                if (sameRow) {
+                    c2 = c0, c3 = c1;
+                } else {
+                    Pairs(rowB, r.xa + x, c2, c3);
+                }
+            } else {
+                c0 = _mm256_i32gather_epi32(gatherA, xa, 4), c1 = _mm256_i32gather_epi32(gatherA, xb, 4);
+                c2 = _mm256_i32gather_epi32(gatherB, xa, 4), c3 = _mm256_i32gather_epi32(gatherB, xb, 4);
+            }
+        }
         if (Clear(c0, c1, c2, c3)) continue;
         const F8 tx0(_mm256_loadu_ps(r.tx + x)), tx1 = F8(1.0f) - tx0;
-        Shade(r.pixels + x, r.count - x < 8 ? r.count - x : 8,
+        Shade(pixels + x, r.count - x < 8 ? r.count - x : 8,
               Sum(c0, c1, c2, c3, tx1 * ty1 * byte, tx0 * ty1 * byte, tx1 * ty0 * byte,
                   tx0 * ty0 * byte),
               color, fx);
+    }
+}
+
+}  // namespace
+
+void DrawQuad(const SeparableQuad& r) {
+    const Rgba<float> color{r.color[0], r.color[1], r.color[2], r.color[3]};
+    for (int j = 0; j < r.rows; ++j) {
+        if (r.rowA[j] == nullptr) continue;
+        DrawRow(r, r.pixels + static_cast<std::ptrdiff_t>(j) * r.stride, r.rowA[j], r.rowB[j],
+                r.ty[j], color);
     }
 }
 
@@ -176,7 +224,7 @@ namespace engine::raster::wide {
 bool Available() {
     return false;
 }
-void DrawRow(const SeparableRow&) {}
+void DrawQuad(const SeparableQuad&) {}
 
 }  // namespace engine::raster::wide
 

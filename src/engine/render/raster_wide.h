@@ -1,5 +1,5 @@
 #pragma once
-// Private to the rasteriser: the row kernel of separable span quads for CPUs with eight-lane
+// Private to the rasteriser: the kernel of separable span quads for CPUs with eight-lane
 // vectors, compiled apart for them and picked at run time. It gives the pixels the four-lane
 // and one-pixel forms give. Pixels are RGBA bytes in one 32-bit word each.
 #include <cstdint>
@@ -8,19 +8,20 @@
 
 namespace engine::raster::wide {
 
-// One row of a quad whose u follows the column and v the row, with no shape values: pixel k
-// of `pixels` reads texture columns xa[k] and xb[k] weighted by tx[k] between them, on
-// texture rows `rowA` and `rowB` weighted by `ty`. The column arrays can be read eight past
-// `count` (they repeat the last column).
-struct SeparableRow {
+// A quad whose u follows the column and v the row, with no shape values, as a grid: pixel
+// (k, j) at pixels[j * stride + k] reads texture columns xa[k] and xb[k] weighted by tx[k]
+// between them, on texture rows rowA[j] and rowB[j] weighted by ty[j] (rowA[j] null: row j
+// is left as it is). The column arrays can be read eight past `count` (they repeat the last
+// column).
+struct SeparableQuad {
     std::uint32_t* pixels;
-    int count;
+    int stride, rows, count;
     const int* xa;
     const int* xb;
     const float* tx;
-    const std::uint32_t* rowA;
-    const std::uint32_t* rowB;
-    float ty;
+    const std::uint32_t* const* rowA;
+    const std::uint32_t* const* rowB;
+    const float* ty;
     int textureWidth;
     bool point;
     // One texel per pixel from texture column `firstColumn` on, so runs of texels are read
@@ -33,6 +34,6 @@ struct SeparableRow {
 
 // True when this CPU runs the kernel.
 bool Available();
-void DrawRow(const SeparableRow& row);
+void DrawQuad(const SeparableQuad& quad);
 
 }  // namespace engine::raster::wide
