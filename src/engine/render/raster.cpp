@@ -682,7 +682,7 @@ bool WideRows() {
 // would have them, then step along the row; transparent texels at the sprite's edges are
 // skipped without reading them.
 void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeometry& g,
-               const Effect& fx, const SpanQuad& q) {
+               const Effect& fx, const SpanQuad& q, Kernels kernels) {
     clip = Within(clip, width, height);
     // Pixel centres inside: x0 <= cx < x1 (left edge in) and y0 < cy <= y1 (top edge in).
     auto firstColumn = [](std::int64_t edge) { return FloorDiv(Wide(edge - kHalf + 255), 256); };
@@ -728,7 +728,7 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
         columns.Place(source, u, fromX, toX);
         if (columns.from() >= columns.to()) return;
     }
-    if (byColumn && !needs.local && WideRows()) {
+    if (byColumn && !needs.local && kernels == Kernels::Widest && WideRows()) {
         RowTaps rows;
         rows.Place(source, down[kTexV], fromY, toY);
         wide::SeparableQuad r;
@@ -982,13 +982,13 @@ Plan MakePlan(int width, int height, Clip clip, const View& view, const DrawGeom
 }
 
 void Draw(Color32* target, int width, int height, Clip clip, const View& view,
-          const DrawGeometry& geometry, const Effect& effect, const Plan& plan) {
+          const DrawGeometry& geometry, const Effect& effect, const Plan& plan, Kernels kernels) {
     if (plan.bounds.x0 >= plan.bounds.x1) return;
     clip = {std::max(clip.x0, plan.bounds.x0), std::max(clip.y0, plan.bounds.y0),
             std::min(clip.x1, plan.bounds.x1), std::min(clip.y1, plan.bounds.y1)};
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
     if (plan.span) {
-        DrawSpans(target, width, height, clip, geometry, effect, plan.quad);
+        DrawSpans(target, width, height, clip, geometry, effect, plan.quad, kernels);
     } else if (effect.program != nullptr) {
         if (effect.replace) {
             DrawTriangles<true, true>(target, width, height, clip, view, geometry, effect);
