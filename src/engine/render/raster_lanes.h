@@ -137,16 +137,24 @@ template <class T, class M>
 
 constexpr float kByte = 1.0f / 255.0f;
 
-// The colour of a span pixel from its texel, the same steps as the triangle loop's.
+// The colour a span pixel puts down, from its texel, before blending: the same steps as the
+// triangle loop's. `draw` loses the pixels of no alpha.
 template <class T, class M>
-[[gnu::always_inline]] inline Rgba<T> ShadeSpan(const Rgba<float>& color, const Rgba<T>& texel, T lu,
-                                                T lv, const Rgba<T>& dst, const Shading& fx,
-                                                M& draw) {
+[[gnu::always_inline]] inline Rgba<T> Shaded(const Rgba<float>& color, const Rgba<T>& texel, T lu,
+                                             T lv, const Shading& fx, M& draw) {
     Rgba<T> s{T(color.r) * texel.r, T(color.g) * texel.g, T(color.b) * texel.b,
               T(color.a) * texel.a};
     draw = draw && NotLe(s.a, T(0.0f));
     ApplyEffect(s, lu, lv, fx);
-    return Blend(s, dst, fx.additive, draw);
+    return s;
+}
+
+// A span pixel blended onto `dst`.
+template <class T, class M>
+[[gnu::always_inline]] inline Rgba<T> ShadeSpan(const Rgba<float>& color, const Rgba<T>& texel, T lu,
+                                                T lv, const Rgba<T>& dst, const Shading& fx,
+                                                M& draw) {
+    return Blend(Shaded(color, texel, lu, lv, fx, draw), dst, fx.additive, draw);
 }
 
 }  // namespace

@@ -56,9 +56,24 @@ inline F8 Abs(F8 a) {
     return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a.v);
 }
 
-inline F8 Channel(__m256i pixels, int shift) {
-    return _mm256_cvtepi32_ps(
-        _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xff)));
+// One byte of each pixel (at bit kShift) as a float, in one integer step.
+template <int kShift>
+inline F8 Channel(__m256i pixels) {
+    if constexpr (kShift == 0) {
+        return _mm256_cvtepi32_ps(_mm256_and_si256(pixels, _mm256_set1_epi32(0xff)));
+    } else if constexpr (kShift == 24) {
+        return _mm256_cvtepi32_ps(_mm256_srli_epi32(pixels, 24));
+    } else {
+        constexpr char k = kShift / 8, z = char(0x80);
+        const __m256i pick = _mm256_setr_epi8(k, z, z, z, k + 4, z, z, z, k + 8, z, z, z, k + 12, z, z, z,
+                                              k, z, z, z, k + 4, z, z, z, k + 8, z, z, z, k + 12, z, z, z);
+        return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(pixels, pick));
+    }
+}
+template <int kShift>
+inline F8 Sum4(__m256i c0, __m256i c1, __m256i c2, __m256i c3, F8 k0, F8 k1, F8 k2, F8 k3) {
+    return Channel<kShift>(c0) * k0 + Channel<kShift>(c1) * k1 + Channel<kShift>(c2) * k2 +
+           Channel<kShift>(c3) * k3;
 }
 // Color32's conversion on each lane: clamped, scaled to 0..255 and rounded half up.
 inline __m256i ToBytes(F8 f) {
@@ -105,19 +120,24 @@ inline void Pairs(const std::uint32_t* row, const int* at, __m256i& left, __m256
 }
 
 inline Rgba<F8> Sum(__m256i c0, __m256i c1, __m256i c2, __m256i c3, F8 k0, F8 k1, F8 k2, F8 k3) {
-    auto sum = [&](int shift) {
-        return Channel(c0, shift) * k0 + Channel(c1, shift) * k1 + Channel(c2, shift) * k2 +
-               Channel(c3, shift) * k3;
-    };
-    return {sum(0), sum(8), sum(16), sum(24)};
+    return {Sum4<0>(c0, c1, c2, c3, k0, k1, k2, k3), Sum4<8>(c0, c1, c2, c3, k0, k1, k2, k3),
+            Sum4<16>(c0, c1, c2, c3, k0, k1, k2, k3), Sum4<24>(c0, c1, c2, c3, k0, k1, k2, k3)};
 }
 
 // Shades `count` (1..8) pixels at `out` from their texels and writes the ones drawn.
 inline void Shade(std::uint32_t* out, int count, const Rgba<F8>& texel,
                   const Rgba<float>& color, const Shading& fx) {
     M8 draw = NotLe(texel.a, F8(0.0f));
-    const int drawn = _mm256_movemask_ps(draw.m);
-    if (drawn == 0) return;
+    if (_mm256_movemask_ps(draw.m) == 0) return;
+    const Rgba<F8> s = Shaded(color, texel, F8(0.0f), F8(0.0f), fx, draw);
+    // Alpha clamps to 1 on every lane: blending keeps nothing of the target (its share is
+    // a product with zero), so it is not read.
+    if (!fx.additive && count == 8 &&
+        _mm256_movemask_ps(_mm256_cmp_ps(s.a.v, _mm256_set1_ps(1.0f), _CMP_GE_OQ)) == 0xff) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            Pack8({Saturate(s.r), Saturate(s.g), Saturate(s.b), F8(1.0f)}));
+        return;
+    }
     __m256i before;
     if (count == 8) {
         before = Load(out);
@@ -127,10 +147,10 @@ inline void Shade(std::uint32_t* out, int count, const Rgba<F8>& texel,
         before = Load(old);
     }
     const F8 byte(kByte);
-    const Rgba<F8> dst{Channel(before, 0) * byte, Channel(before, 8) * byte,
-                       Channel(before, 16) * byte, Channel(before, 24) * byte};
-    const Rgba<F8> shaded = ShadeSpan(color, texel, F8(0.0f), F8(0.0f), dst, fx, draw);
-    const __m256i merged = _mm256_blendv_epi8(before, Pack8(shaded), _mm256_castps_si256(draw.m));
+    const Rgba<F8> dst{Channel<0>(before) * byte, Channel<8>(before) * byte,
+                       Channel<16>(before) * byte, Channel<24>(before) * byte};
+    const Rgba<F8> blended = Blend(s, dst, fx.additive, draw);
+    const __m256i merged = _mm256_blendv_epi8(before, Pack8(blended), _mm256_castps_si256(draw.m));
     if (count == 8) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), merged);
     } else {

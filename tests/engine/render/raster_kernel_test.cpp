@@ -20,14 +20,15 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         RandomSource random(3);
-        // Clear margins (kOpaque holds the rest), a clear corner and band inside, opaque and
-        // half-transparent texels elsewhere.
+        // Clear margins (kOpaque holds the rest), a clear corner and band inside, blocks of
+        // opaque texels and half-transparent ones elsewhere.
         texture_ = std::make_shared<Texture2D>(29, 17);
         for (int y = 0; y < texture_->height(); ++y) {
             for (int x = 0; x < texture_->width(); ++x) {
                 const bool clear = x < kOpaque.x0 || x >= kOpaque.x1 || y < kOpaque.y0 ||
                                    (x < 7 && y < 6) || y == 9;
-                const float alpha = clear ? 0.0f : (x % 3 == 0 ? 1.0f : random.Range(0.0f, 1.0f));
+                const bool opaque = (x / 6 + y / 5) % 2 == 0;
+                const float alpha = clear ? 0.0f : (opaque ? 1.0f : random.Range(0.0f, 1.0f));
                 // Primaries among them, so no channel stands in for alpha.
                 const Color primaries[] = {Color(1, 0, 0, 1), Color(0, 1, 0, 1), Color(0, 0, 1, 1),
                                            Color(random.value(), random.value(), random.value(), 1)};
@@ -111,16 +112,23 @@ TEST_F(RasterKernelsTest, WidestKernelMatchesPortableOnes) {
         for (const Effect& e : effects) {
             Material material(e.shader);
             material.SetFloat(e.property, e.value);
-            material.SetColor("_Color", Color(1, 0.9f, 0.8f, 0.85f));
-            const raster::Effect effect = raster::MakeEffect(material, nullptr);
-            for (const Shape& s : shapes) {
-                texture_->SetWrapMode(s.u0 < 0 ? TextureWrapMode::Repeat : TextureWrapMode::Clamp);
-                for (const raster::Clip& clip : clips) {
-                    SCOPED_TRACE(::testing::Message() << e.shader << ", " << s.name << (point ? ", point" : "")
-                                                      << ", clip from column " << clip.x0);
-                    ExpectSameBytes(Quad(s.x0, s.y0, s.x1, s.y1, s.u0, s.v0, s.u1, s.v1,
-                                         Color(0.9f, 1, 0.7f, 0.8f), s.trimmed),
-                                    effect, clip);
+            // An opaque tint, where opaque texels leave nothing of the target, and a
+            // half-transparent one.
+            for (const bool solid : {true, false}) {
+                material.SetColor("_Color", solid ? Color(1, 1, 1, 1) : Color(1, 0.9f, 0.8f, 0.85f));
+                const raster::Effect effect = raster::MakeEffect(material, nullptr);
+                const Color vertex = solid ? Color(1, 1, 1, 1) : Color(0.9f, 1, 0.7f, 0.8f);
+                for (const Shape& s : shapes) {
+                    texture_->SetWrapMode(s.u0 < 0 ? TextureWrapMode::Repeat : TextureWrapMode::Clamp);
+                    for (const raster::Clip& clip : clips) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << e.shader << ", " << s.name << (point ? ", point" : "")
+                                     << (solid ? ", opaque tint" : "") << ", clip from column "
+                                     << clip.x0);
+                        ExpectSameBytes(Quad(s.x0, s.y0, s.x1, s.y1, s.u0, s.v0, s.u1, s.v1, vertex,
+                                             s.trimmed),
+                                        effect, clip);
+                    }
                 }
             }
         }
