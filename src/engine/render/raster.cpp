@@ -117,6 +117,10 @@ struct Stepper {
 
     // False when the value or its step per pixel is out of range (slivers with huge slopes).
     bool Start(Wide n, Wide step, std::int64_t d) {
+        // Most draws fit 64 bits, where division is a single instruction.
+        constexpr Wide kNarrow = Wide(std::int64_t(1) << 62);
+        if (n <= kNarrow && n >= -kNarrow && step <= kNarrow && step >= -kNarrow && d <= kNarrow / 2)
+            return StartNarrow(static_cast<std::int64_t>(n), static_cast<std::int64_t>(step), d);
         constexpr Wide kLimit = Wide(std::int64_t(1) << 60);
         const Wide q0 = n / d, s0 = step / d;
         if (q0 > kLimit || q0 < -kLimit || s0 > kLimit || s0 < -kLimit) return false;
@@ -125,6 +129,18 @@ struct Stepper {
         r = static_cast<std::int64_t>(n - Wide(q) * d);
         dq = FloorDiv(step, d);
         dr = static_cast<std::int64_t>(step - Wide(dq) * d);
+        return true;
+    }
+    // The same in 64 bits: |n|, |step| <= 2^62 and d <= 2^61, so q * d cannot overflow.
+    bool StartNarrow(std::int64_t n, std::int64_t step, std::int64_t d) {
+        constexpr std::int64_t kLimit = std::int64_t(1) << 60;
+        const std::int64_t q0 = n / d, s0 = step / d;
+        if (q0 > kLimit || q0 < -kLimit || s0 > kLimit || s0 < -kLimit) return false;
+        den = d;
+        q = q0 - (n % d != 0 && n < 0);
+        r = n - q * d;
+        dq = s0 - (step % d != 0 && step < 0);
+        dr = step - dq * d;
         return true;
     }
     // Without a branch: the carry is as likely as not on scaled sprites.
