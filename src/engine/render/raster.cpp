@@ -181,6 +181,36 @@ inline bool Clear(__m128i c0, __m128i c1, __m128i c2, __m128i c3) {
     const __m128i any = _mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3));
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(any, 24), _mm_setzero_si128())) == 0xffff;
 }
+
+// Shades `n` (1..4) pixels at `out` from their texels and shape values, and writes the ones
+// drawn.
+inline void ShadeLanes(Color32* out, int n, const Rgba<F4>& texel, F4 lu, F4 lv,
+                       const Rgba<float>& color, const Shading& fx) {
+    M4 draw = NotLe(texel.a, F4(0.0f));
+    if (_mm_movemask_ps(draw.m) == 0) return;
+    __m128i before;
+    if (n == 4) {
+        before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    } else {
+        std::uint32_t old[4] = {};
+        std::memcpy(old, out, static_cast<std::size_t>(n) * 4);
+        before = _mm_setr_epi32(int(old[0]), int(old[1]), int(old[2]), int(old[3]));
+    }
+    const F4 byte(kByte);
+    const Rgba<F4> dst{Channel(before, 0) * byte, Channel(before, 8) * byte,
+                       Channel(before, 16) * byte, Channel(before, 24) * byte};
+    const Rgba<F4> shaded = ShadeSpan(color, texel, lu, lv, dst, fx, draw);
+    const __m128i keep = _mm_castps_si128(draw.m);
+    const __m128i merged =
+        _mm_or_si128(_mm_and_si128(keep, Pack4(shaded)), _mm_andnot_si128(keep, before));
+    if (n == 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), merged);
+    } else {
+        std::uint32_t bytes[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), merged);
+        std::memcpy(out, bytes, static_cast<std::size_t>(n) * 4);
+    }
+}
 #endif
 
 // Texture reads at fixed-point coordinates: the four texels under a sample and their weights
@@ -410,6 +440,46 @@ Effect MakeEffect(const Material& material, const MaterialPropertyBlock* block) 
 
 namespace {
 
+#if defined(__SSE2__)
+// Pixels [from, to] of a triangle's row in one colour, four side by side: each reads its own
+// four texels (the texture need not line up with the row), and the colour steps are the
+// span kernels'. A lane whose texels are skipped reads nothing and is not drawn.
+void DrawTriangleRow(Color32* row, int from, int to, Stepper (&value)[kAttributes],
+                     const Source& source, const Color& vertexColor, const Shading& shading) {
+    const Sampler& sampler = source.sampler;
+    const Rgba<float> color{vertexColor.r, vertexColor.g, vertexColor.b, vertexColor.a};
+    for (int x = from; x <= to; x += 4) {
+        const int n = std::min(4, to - x + 1);
+        alignas(16) std::uint32_t texels[4][4] = {};  // [tap][lane]
+        alignas(16) float weights[4][4] = {};
+        alignas(16) float lu[4] = {}, lv[4] = {};
+        for (int lane = 0; lane < n; ++lane) {
+            const std::int64_t qu = value[kTexU].q, qv = value[kTexV].q;
+            lu[lane] = ToFloat(value[kLocalU].q), lv[lane] = ToFloat(value[kLocalV].q);
+            for (Stepper& s : value) s.Next();
+            if (source.trimmed && source.Transparent(qu, qv)) continue;
+            Sampler::Taps taps;
+            sampler.Read(qu, qv, taps);
+            for (int k = 0; k < 4; ++k) {
+                texels[k][lane] = std::bit_cast<std::uint32_t>(taps.c[k]);
+                weights[k][lane] = taps.w[k];
+            }
+        }
+        auto at = [&](int k) { return _mm_load_si128(reinterpret_cast<const __m128i*>(texels[k])); };
+        const __m128i c0 = at(0), c1 = at(1), c2 = at(2), c3 = at(3);
+        if (Clear(c0, c1, c2, c3)) continue;
+        const F4 k0(_mm_load_ps(weights[0])), k1(_mm_load_ps(weights[1])),
+            k2(_mm_load_ps(weights[2])), k3(_mm_load_ps(weights[3]));
+        auto sum = [&](int shift) {
+            return Channel(c0, shift) * k0 + Channel(c1, shift) * k1 + Channel(c2, shift) * k2 +
+                   Channel(c3, shift) * k3;
+        };
+        ShadeLanes(row + x, n, Rgba<F4>{sum(0), sum(8), sum(16), sum(24)}, F4(_mm_load_ps(lu)),
+                   F4(_mm_load_ps(lv)), color, shading);
+    }
+}
+#endif
+
 // The triangle loop, compiled once per kind of pixel work so the common sprite path carries
 // no tests for programs or copies.
 template <bool kProgram, bool kReplace>
@@ -511,6 +581,14 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
             float l1 = float(w[1]) * inv + dl[1] * k0;
             float l2 = float(w[2]) * inv + dl[2] * k0;
             Color32* row = target + static_cast<std::size_t>(y) * width;
+#if defined(__SSE2__)
+            if constexpr (!kProgram && !kReplace) {
+                if (flat && sampler.data) {
+                    DrawTriangleRow(row, from, to, value, source, a.color, shading);
+                    continue;
+                }
+            }
+#endif
             for (int x = from; x <= to; ++x, l0 += dl[0], l1 += dl[1], l2 += dl[2]) {
                 const std::int64_t qu = value[kTexU].q, qv = value[kTexV].q;
                 const float lu = ToFloat(value[kLocalU].q), lv = ToFloat(value[kLocalV].q);
@@ -839,17 +917,8 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
                     return Channel(c0, shift) * w0 + Channel(c1, shift) * w1 +
                            Channel(c2, shift) * w2 + Channel(c3, shift) * w3;
                 };
-                const Rgba<F4> texel{sum(0), sum(8), sum(16), sum(24)};
-                const __m128i before = at(row + x);
-                const Rgba<F4> dst{Channel(before, 0) * byte, Channel(before, 8) * byte,
-                                   Channel(before, 16) * byte, Channel(before, 24) * byte};
-                M4 draw = NotLe(texel.a, F4(0.0f));
-                if (_mm_movemask_ps(draw.m) == 0) continue;
-                const Rgba<F4> out = ShadeSpan(color, texel, F4(0.0f), F4(0.0f), dst, shading, draw);
-                const __m128i keep = _mm_castps_si128(draw.m);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
-                                 _mm_or_si128(_mm_and_si128(keep, Pack4(out)),
-                                              _mm_andnot_si128(keep, before)));
+                ShadeLanes(row + x, 4, Rgba<F4>{sum(0), sum(8), sum(16), sum(24)}, F4(0.0f), F4(0.0f),
+                           color, shading);
             }
             for (; x < to; x += 4) {
                 const int n = std::min(4, to - x);
@@ -879,31 +948,9 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
                            Channel(c2, shift) * k2 + Channel(c3, shift) * k3;
                 };
                 const Rgba<F4> texel{sum(0), sum(8), sum(16), sum(24)};
-                __m128i before;
-                if (n == 4) {
-                    before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-                } else {
-                    std::uint32_t old[4] = {};
-                    std::memcpy(old, row + x, static_cast<std::size_t>(n) * 4);
-                    before = _mm_setr_epi32(int(old[0]), int(old[1]), int(old[2]), int(old[3]));
-                }
-                const Rgba<F4> dst{Channel(before, 0) * byte, Channel(before, 8) * byte,
-                                   Channel(before, 16) * byte, Channel(before, 24) * byte};
-                M4 draw = NotLe(texel.a, F4(0.0f));
-                if (_mm_movemask_ps(draw.m) == 0) continue;
                 const F4 lanesU = needs.local ? F4(_mm_setr_ps(lu[0], lu[1], lu[2], lu[3])) : F4(0.0f);
                 const F4 lanesV = needs.local ? F4(_mm_setr_ps(lv[0], lv[1], lv[2], lv[3])) : F4(0.0f);
-                const Rgba<F4> out = ShadeSpan(color, texel, lanesU, lanesV, dst, shading, draw);
-                const __m128i keep = _mm_castps_si128(draw.m);
-                const __m128i merged =
-                    _mm_or_si128(_mm_and_si128(keep, Pack4(out)), _mm_andnot_si128(keep, before));
-                if (n == 4) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), merged);
-                } else {
-                    std::uint32_t bytes[4];
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), merged);
-                    std::memcpy(row + x, bytes, static_cast<std::size_t>(n) * 4);
-                }
+                ShadeLanes(row + x, n, texel, lanesU, lanesV, color, shading);
             }
             continue;
         }
