@@ -152,7 +152,6 @@ struct Stepper {
     }
 };
 
-
 inline Rgba<float> Unpack(Color32 c) {
     return {c.r * kByte, c.g * kByte, c.b * kByte, c.a * kByte};
 }
@@ -634,7 +633,6 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
         }
     }
 }
-
 
 #if defined(__SSE2__)
 // Where each column of a separable quad reads: u follows the column alone, so the texel
