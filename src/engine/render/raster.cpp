@@ -5,12 +5,10 @@
 #include <cstring>
 #include <bit>
 #include <iterator>
-#include <optional>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "engine/render/raster_lanes.h"
+#include "engine/render/raster_wide.h"
 
 namespace engine::raster {
 
@@ -119,6 +117,10 @@ struct Stepper {
 
     // False when the value or its step per pixel is out of range (slivers with huge slopes).
     bool Start(Wide n, Wide step, std::int64_t d) {
+        // Most draws fit 64 bits, where division is a single instruction.
+        constexpr Wide kNarrow = Wide(std::int64_t(1) << 62);
+        if (n <= kNarrow && n >= -kNarrow && step <= kNarrow && step >= -kNarrow && d <= kNarrow / 2)
+            return StartNarrow(static_cast<std::int64_t>(n), static_cast<std::int64_t>(step), d);
         constexpr Wide kLimit = Wide(std::int64_t(1) << 60);
         const Wide q0 = n / d, s0 = step / d;
         if (q0 > kLimit || q0 < -kLimit || s0 > kLimit || s0 < -kLimit) return false;
@@ -129,6 +131,18 @@ struct Stepper {
         dr = static_cast<std::int64_t>(step - Wide(dq) * d);
         return true;
     }
+    // The same in 64 bits: |n|, |step| <= 2^62 and d <= 2^61, so q * d cannot overflow.
+    bool StartNarrow(std::int64_t n, std::int64_t step, std::int64_t d) {
+        constexpr std::int64_t kLimit = std::int64_t(1) << 60;
+        const std::int64_t q0 = n / d, s0 = step / d;
+        if (q0 > kLimit || q0 < -kLimit || s0 > kLimit || s0 < -kLimit) return false;
+        den = d;
+        q = q0 - (n % d != 0 && n < 0);
+        r = n - q * d;
+        dq = s0 - (step % d != 0 && step < 0);
+        dr = step - dq * d;
+        return true;
+    }
     // Without a branch: the carry is as likely as not on scaled sprites.
     void Next() {
         r += dr;
@@ -137,115 +151,6 @@ struct Stepper {
         r -= carry * den;
     }
 };
-
-// ---- lanes: the per-pixel steps are written once for a lane type, float for one pixel and,
-// with SSE2, F4 for four pixels side by side. Every lane takes the same operations in the same
-// order, so both give identical pixels; NaN goes through the clamps as in the scalar form.
-
-inline bool NotLe(float a, float b) {
-    return !(a <= b);
-}
-inline bool Gt(float a, float b) {
-    return a > b;
-}
-inline bool Lt(float a, float b) {
-    return a < b;
-}
-inline float Sel(bool m, float a, float b) {
-    return m ? a : b;
-}
-inline float Abs(float a) {
-    return std::fabs(a);
-}
-
-#if defined(__SSE2__)
-struct F4 {
-    __m128 v;
-    F4() = default;
-    F4(__m128 x) : v(x) {}
-    F4(float f) : v(_mm_set1_ps(f)) {}
-};
-struct M4 {
-    __m128 m;
-};
-inline F4 operator+(F4 a, F4 b) {
-    return _mm_add_ps(a.v, b.v);
-}
-inline F4 operator-(F4 a, F4 b) {
-    return _mm_sub_ps(a.v, b.v);
-}
-inline F4 operator*(F4 a, F4 b) {
-    return _mm_mul_ps(a.v, b.v);
-}
-inline F4 operator/(F4 a, F4 b) {
-    return _mm_div_ps(a.v, b.v);
-}
-inline M4 operator&&(M4 a, M4 b) {
-    return {_mm_and_ps(a.m, b.m)};
-}
-inline M4 NotLe(F4 a, F4 b) {
-    return {_mm_cmpnle_ps(a.v, b.v)};
-}
-inline M4 Gt(F4 a, F4 b) {
-    return {_mm_cmpgt_ps(a.v, b.v)};
-}
-inline M4 Lt(F4 a, F4 b) {
-    return {_mm_cmplt_ps(a.v, b.v)};
-}
-inline F4 Sel(M4 m, F4 a, F4 b) {
-    return _mm_or_ps(_mm_and_ps(m.m, a.v), _mm_andnot_ps(m.m, b.v));
-}
-inline F4 Abs(F4 a) {
-    return _mm_andnot_ps(_mm_set1_ps(-0.0f), a.v);
-}
-#endif
-
-template <class T>
-struct Rgba {
-    T r, g, b, a;
-};
-
-template <class T>
-T Saturate(T v) {
-    return Sel(Lt(v, T(0.0f)), T(0.0f), Sel(Gt(v, T(1.0f)), T(1.0f), v));
-}
-
-// The built-in effect on the colour already multiplied by the texel: the colour matrix, the
-// shine band across the shape's (lu, lv), the beam's alpha.
-template <class T>
-[[gnu::always_inline]] inline void ApplyEffect(Rgba<T>& s, T lu, T lv, const Effect& fx) {
-    if (fx.useMatrix) {
-        const T r = s.r, g = s.g, b = s.b;
-        s.r = T(fx.m[0][0]) * r + T(fx.m[0][1]) * g + T(fx.m[0][2]) * b + T(fx.m[0][3]);
-        s.g = T(fx.m[1][0]) * r + T(fx.m[1][1]) * g + T(fx.m[1][2]) * b + T(fx.m[1][3]);
-        s.b = T(fx.m[2][0]) * r + T(fx.m[2][1]) * g + T(fx.m[2][2]) * b + T(fx.m[2][3]);
-    }
-    if (fx.kind == ShaderEffect::Shine) {
-        // A diagonal band: position along u, leaning with v.
-        const T d = Abs((lu + T(0.5f) * lv) * T(1.0f / 1.5f) - T(fx.shineLocation));
-        const T band = T(1.0f) - d / T(fx.shineWidth);
-        const auto on = Gt(band, T(0.0f));
-        const T k = band * T(fx.shineGlow) * T(fx.shineColor.a);
-        s.r = Sel(on, s.r + T(fx.shineColor.r) * k, s.r);
-        s.g = Sel(on, s.g + T(fx.shineColor.g) * k, s.g);
-        s.b = Sel(on, s.b + T(fx.shineColor.b) * k, s.b);
-    }
-    if (fx.kind == ShaderEffect::Beam) s.a = s.a * T(fx.alpha);
-}
-
-// Straight-alpha or additive blending onto `d` (channels 0..1); `draw` loses the pixels whose
-// clamped alpha leaves the target as it is.
-template <class T, class M>
-[[gnu::always_inline]] inline Rgba<T> Blend(const Rgba<T>& s, const Rgba<T>& d, bool additive, M& draw) {
-    const T sa = Saturate(s.a);
-    draw = draw && NotLe(sa, T(0.0f));
-    const T sr = Saturate(s.r), sg = Saturate(s.g), sb = Saturate(s.b);
-    if (additive) return {d.r + sr * sa, d.g + sg * sa, d.b + sb * sa, d.a + sa * (T(1.0f) - d.a)};
-    const T k = T(1.0f) - sa;
-    return {sr * sa + d.r * k, sg * sa + d.g * k, sb * sa + d.b * k, sa + d.a * k};
-}
-
-constexpr float kByte = 1.0f / 255.0f;
 
 inline Rgba<float> Unpack(Color32 c) {
     return {c.r * kByte, c.g * kByte, c.b * kByte, c.a * kByte};
@@ -269,6 +174,41 @@ inline __m128i ToBytes(F4 f) {
 inline __m128i Pack4(const Rgba<F4>& c) {
     return _mm_or_si128(_mm_or_si128(ToBytes(c.r), _mm_slli_epi32(ToBytes(c.g), 8)),
                         _mm_or_si128(_mm_slli_epi32(ToBytes(c.b), 16), _mm_slli_epi32(ToBytes(c.a), 24)));
+}
+// No texel of the four has any alpha: the samples are transparent whatever their weights.
+inline bool Clear(__m128i c0, __m128i c1, __m128i c2, __m128i c3) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(any, 24), _mm_setzero_si128())) == 0xffff;
+}
+
+// Shades `n` (1..4) pixels at `out` from their texels and shape values, and writes the ones
+// drawn.
+inline void ShadeLanes(Color32* out, int n, const Rgba<F4>& texel, F4 lu, F4 lv,
+                       const Rgba<float>& color, const Shading& fx) {
+    M4 draw = NotLe(texel.a, F4(0.0f));
+    if (_mm_movemask_ps(draw.m) == 0) return;
+    __m128i before;
+    if (n == 4) {
+        before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    } else {
+        std::uint32_t old[4] = {};
+        std::memcpy(old, out, static_cast<std::size_t>(n) * 4);
+        before = _mm_setr_epi32(int(old[0]), int(old[1]), int(old[2]), int(old[3]));
+    }
+    const F4 byte(kByte);
+    const Rgba<F4> dst{Channel(before, 0) * byte, Channel(before, 8) * byte,
+                       Channel(before, 16) * byte, Channel(before, 24) * byte};
+    const Rgba<F4> shaded = ShadeSpan(color, texel, lu, lv, dst, fx, draw);
+    const __m128i keep = _mm_castps_si128(draw.m);
+    const __m128i merged =
+        _mm_or_si128(_mm_and_si128(keep, Pack4(shaded)), _mm_andnot_si128(keep, before));
+    if (n == 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), merged);
+    } else {
+        std::uint32_t bytes[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), merged);
+        std::memcpy(out, bytes, static_cast<std::size_t>(n) * 4);
+    }
 }
 #endif
 
@@ -415,6 +355,21 @@ Needs NeedsOf(const Source& src, const Effect& fx) {
             fx.kind == ShaderEffect::Shine || fx.program != nullptr};
 }
 
+Shading ShadingOf(const Effect& fx) {
+    Shading s;
+    s.additive = fx.additive;
+    s.useMatrix = fx.useMatrix;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j) s.m[i][j] = fx.m[i][j];
+    s.shine = fx.kind == ShaderEffect::Shine;
+    s.shineColor[0] = fx.shineColor.r, s.shineColor[1] = fx.shineColor.g;
+    s.shineColor[2] = fx.shineColor.b, s.shineColor[3] = fx.shineColor.a;
+    s.shineLocation = fx.shineLocation, s.shineWidth = fx.shineWidth, s.shineGlow = fx.shineGlow;
+    s.beam = fx.kind == ShaderEffect::Beam;
+    s.alpha = fx.alpha;
+    return s;
+}
+
 }  // namespace
 
 Effect MakeEffect(const Material& material, const MaterialPropertyBlock* block) {
@@ -484,6 +439,46 @@ Effect MakeEffect(const Material& material, const MaterialPropertyBlock* block) 
 
 namespace {
 
+#if defined(__SSE2__)
+// Pixels [from, to] of a triangle's row in one colour, four side by side: each reads its own
+// four texels (the texture need not line up with the row), and the colour steps are the
+// span kernels'. A lane whose texels are skipped reads nothing and is not drawn.
+void DrawTriangleRow(Color32* row, int from, int to, Stepper (&value)[kAttributes],
+                     const Source& source, const Color& vertexColor, const Shading& shading) {
+    const Sampler& sampler = source.sampler;
+    const Rgba<float> color{vertexColor.r, vertexColor.g, vertexColor.b, vertexColor.a};
+    for (int x = from; x <= to; x += 4) {
+        const int n = std::min(4, to - x + 1);
+        alignas(16) std::uint32_t texels[4][4] = {};  // [tap][lane]
+        alignas(16) float weights[4][4] = {};
+        alignas(16) float lu[4] = {}, lv[4] = {};
+        for (int lane = 0; lane < n; ++lane) {
+            const std::int64_t qu = value[kTexU].q, qv = value[kTexV].q;
+            lu[lane] = ToFloat(value[kLocalU].q), lv[lane] = ToFloat(value[kLocalV].q);
+            for (Stepper& s : value) s.Next();
+            if (source.trimmed && source.Transparent(qu, qv)) continue;
+            Sampler::Taps taps;
+            sampler.Read(qu, qv, taps);
+            for (int k = 0; k < 4; ++k) {
+                texels[k][lane] = std::bit_cast<std::uint32_t>(taps.c[k]);
+                weights[k][lane] = taps.w[k];
+            }
+        }
+        auto at = [&](int k) { return _mm_load_si128(reinterpret_cast<const __m128i*>(texels[k])); };
+        const __m128i c0 = at(0), c1 = at(1), c2 = at(2), c3 = at(3);
+        if (Clear(c0, c1, c2, c3)) continue;
+        const F4 k0(_mm_load_ps(weights[0])), k1(_mm_load_ps(weights[1])),
+            k2(_mm_load_ps(weights[2])), k3(_mm_load_ps(weights[3]));
+        auto sum = [&](int shift) {
+            return Channel(c0, shift) * k0 + Channel(c1, shift) * k1 + Channel(c2, shift) * k2 +
+                   Channel(c3, shift) * k3;
+        };
+        ShadeLanes(row + x, n, Rgba<F4>{sum(0), sum(8), sum(16), sum(24)}, F4(_mm_load_ps(lu)),
+                   F4(_mm_load_ps(lv)), color, shading);
+    }
+}
+#endif
+
 // The triangle loop, compiled once per kind of pixel work so the common sprite path carries
 // no tests for programs or copies.
 template <bool kProgram, bool kReplace>
@@ -494,6 +489,7 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
     const Source source(g, fx);
     const Sampler& sampler = source.sampler;
     const Needs needs = NeedsOf(source, fx);
+    const Shading shading = ShadingOf(fx);
     struct P {
         Fixed at;
         Color color;
@@ -584,6 +580,14 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
             float l1 = float(w[1]) * inv + dl[1] * k0;
             float l2 = float(w[2]) * inv + dl[2] * k0;
             Color32* row = target + static_cast<std::size_t>(y) * width;
+#if defined(__SSE2__)
+            if constexpr (!kProgram && !kReplace) {
+                if (flat && sampler.data) {
+                    DrawTriangleRow(row, from, to, value, source, a.color, shading);
+                    continue;
+                }
+            }
+#endif
             for (int x = from; x <= to; ++x, l0 += dl[0], l1 += dl[1], l2 += dl[2]) {
                 const std::int64_t qu = value[kTexU].q, qv = value[kTexV].q;
                 const float lu = ToFloat(value[kLocalU].q), lv = ToFloat(value[kLocalV].q);
@@ -615,7 +619,7 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
                     src = {color.r * texel.r, color.g * texel.g, color.b * texel.b,
                            color.a * texel.a};
                     if (!kReplace && src.a <= 0.0f) continue;
-                    ApplyEffect(src, lu, lv, fx);
+                    ApplyEffect(src, lu, lv, shading);
                 }
                 Color32& dst = row[x];
                 if constexpr (kReplace) {
@@ -630,30 +634,17 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
     }
 }
 
-// The colour of a span pixel from its texel, the same steps as the triangle loop's.
-template <class T, class M>
-[[gnu::always_inline]] inline Rgba<T> ShadeSpan(const Color& color, const Rgba<T>& texel, T lu, T lv, const Rgba<T>& dst,
-                  const Effect& fx, M& draw) {
-    Rgba<T> s{T(color.r) * texel.r, T(color.g) * texel.g, T(color.b) * texel.b,
-              T(color.a) * texel.a};
-    draw = draw && NotLe(s.a, T(0.0f));
-    ApplyEffect(s, lu, lv, fx);
-    return Blend(s, dst, fx.additive, draw);
-}
-
 #if defined(__SSE2__)
 // Where each column of a separable quad reads: u follows the column alone, so the texel
 // columns, the weight between them and the opaque range are the same on every row and are
-// worked out once per draw instead of once per pixel.
+// worked out once per draw instead of once per pixel. Kept as arrays, so lanes load them
+// side by side.
 class ColumnTaps {
 public:
-    struct Tap {
-        int raw;     // the left texel column before wrapping
-        int xa, xb;  // the two texel columns read
-        float tx;    // the weight of xb
-    };
+    ColumnTaps() = default;
     // Columns [fromX, toX) of the quad, u starting at `u` on column fromX.
-    ColumnTaps(const Source& source, Stepper u, int fromX, int toX) : from_(fromX), to_(toX) {
+    void Place(const Source& source, Stepper u, int fromX, int toX) {
+        from_ = fromX, to_ = toX;
         const Sampler& sampler = source.sampler;
         if (source.trimmed) {
             while (from_ < to_ && source.ColumnsTransparent(u.q)) {
@@ -661,25 +652,36 @@ public:
                 ++from_;
             }
         }
-        const int count = to_ - from_;
-        taps_ = count <= kInline ? inline_ : (heap_.resize(static_cast<std::size_t>(count)), heap_.data());
+        const std::size_t room = static_cast<std::size_t>(to_ - from_) + kPad;
+        if (room <= kInline) {
+            xa_ = inlineXa_, xb_ = inlineXb_, tx_ = inlineTx_;
+        } else {
+            heapXa_.resize(room), heapXb_.resize(room), heapTx_.resize(room);
+            xa_ = heapXa_.data(), xb_ = heapXb_.data(), tx_ = heapTx_.data();
+        }
         int end = from_;
         for (; end < to_; ++end, u.Next()) {
             if (source.trimmed && source.ColumnsTransparent(u.q)) break;
-            Tap& t = taps_[end - from_];
-            t.tx = 0.0f;
+            const int k = end - from_;
+            int raw;
+            tx_[k] = 0.0f;
             if (sampler.point) {
-                t.raw = int(u.q >> kAttrBits);
-                t.xa = t.xb = sampler.Wrap(t.raw, sampler.w);
+                raw = int(u.q >> kAttrBits);
+                xa_[k] = xb_[k] = sampler.Wrap(raw, sampler.w);
             } else {
                 const std::int64_t su = (u.q >> (kAttrBits - 8)) - 128;
-                t.raw = int(su >> 8);
-                t.xa = sampler.Wrap(t.raw, sampler.w);
-                t.xb = sampler.Wrap(t.raw + 1, sampler.w);
-                t.tx = float(su & 255) * (1.0f / 256.0f);
+                raw = int(su >> 8);
+                xa_[k] = sampler.Wrap(raw, sampler.w);
+                xb_[k] = sampler.Wrap(raw + 1, sampler.w);
+                tx_[k] = float(su & 255) * (1.0f / 256.0f);
             }
+            if (k == 0) firstRaw_ = raw;
         }
         to_ = end;
+        // Lanes past the last column read it again; their pixels are not written.
+        const int count = to_ - from_;
+        for (int k = count; count > 0 && k < count + int(kPad); ++k)
+            xa_[k] = xa_[k - 1], xb_[k] = xb_[k - 1], tx_[k] = tx_[k - 1];
     }
     ColumnTaps(const ColumnTaps&) = delete;
     ColumnTaps& operator=(const ColumnTaps&) = delete;
@@ -687,22 +689,92 @@ public:
     // The opaque columns, [from, to).
     int from() const { return from_; }
     int to() const { return to_; }
-    const Tap& at(int x) const { return taps_[x - from_]; }
+    // The left texel column of column from() before wrapping.
+    int firstRaw() const { return firstRaw_; }
+    // Per column from x on: the two texel columns read and the weight of the second; each
+    // can be read kPad past to().
+    const int* xa(int x) const { return xa_ + (x - from_); }
+    const int* xb(int x) const { return xb_ + (x - from_); }
+    const float* tx(int x) const { return tx_ + (x - from_); }
 
 private:
-    static constexpr int kInline = 512;
-    int from_, to_;
-    Tap* taps_ = nullptr;
-    Tap inline_[kInline];
-    std::vector<Tap> heap_;
+    // Room for the columns of a tile without going to the heap; the arrays are left
+    // uninitialised, as zeroing them cost more than a small draw.
+    static constexpr std::size_t kInline = 136, kPad = 8;
+    int from_ = 0, to_ = 0, firstRaw_ = 0;
+    int* xa_ = nullptr;
+    int* xb_ = nullptr;
+    float* tx_ = nullptr;
+    int inlineXa_[kInline], inlineXb_[kInline];
+    float inlineTx_[kInline];
+    std::vector<int> heapXa_, heapXb_;
+    std::vector<float> heapTx_;
+};
+
+// The rows of a separable quad: the two texture rows each reads and the weight between them,
+// worked out once per draw; a row whose texels are all transparent reads none (null).
+class RowTaps {
+public:
+    RowTaps() = default;
+    // Rows [fromY, toY), v starting at `v` on row fromY.
+    void Place(const Source& source, Stepper v, int fromY, int toY) {
+        const Sampler& sampler = source.sampler;
+        const std::size_t count = static_cast<std::size_t>(toY - fromY);
+        if (count <= kInline) {
+            a_ = inlineA_, b_ = inlineB_, ty_ = inlineTy_;
+        } else {
+            heapA_.resize(count), heapB_.resize(count), heapTy_.resize(count);
+            a_ = heapA_.data(), b_ = heapB_.data(), ty_ = heapTy_.data();
+        }
+        auto row = [&](int y) {
+            return reinterpret_cast<const std::uint32_t*>(sampler.data) +
+                   static_cast<std::size_t>(y) * sampler.w;
+        };
+        for (std::size_t k = 0; k < count; ++k, v.Next()) {
+            ty_[k] = 0.0f;
+            if (source.trimmed && source.RowsTransparent(v.q)) {
+                a_[k] = b_[k] = nullptr;
+            } else if (sampler.point) {
+                a_[k] = b_[k] = row(sampler.Wrap(int(v.q >> kAttrBits), sampler.h));
+            } else {
+                const std::int64_t sv = (v.q >> (kAttrBits - 8)) - 128;
+                a_[k] = row(sampler.Wrap(int(sv >> 8), sampler.h));
+                b_[k] = row(sampler.Wrap(int(sv >> 8) + 1, sampler.h));
+                ty_[k] = float(sv & 255) * (1.0f / 256.0f);
+            }
+        }
+    }
+    RowTaps(const RowTaps&) = delete;
+    RowTaps& operator=(const RowTaps&) = delete;
+
+    const std::uint32_t* const* a() const { return a_; }
+    const std::uint32_t* const* b() const { return b_; }
+    const float* ty() const { return ty_; }
+
+private:
+    static constexpr std::size_t kInline = 136;
+    const std::uint32_t** a_ = nullptr;
+    const std::uint32_t** b_ = nullptr;
+    float* ty_ = nullptr;
+    const std::uint32_t* inlineA_[kInline];
+    const std::uint32_t* inlineB_[kInline];
+    float inlineTy_[kInline];
+    std::vector<const std::uint32_t*> heapA_, heapB_;
+    std::vector<float> heapTy_;
 };
 #endif
+
+// The eight-lane row kernel, where the CPU has it.
+bool WideRows() {
+    static const bool available = wide::Available();
+    return available;
+}
 
 // An axis-aligned quad as row spans: per row the values start exactly where the triangle loop
 // would have them, then step along the row; transparent texels at the sprite's edges are
 // skipped without reading them.
 void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeometry& g,
-               const Effect& fx, const SpanQuad& q) {
+               const Effect& fx, const SpanQuad& q, Kernels kernels) {
     clip = Within(clip, width, height);
     // Pixel centres inside: x0 <= cx < x1 (left edge in) and y0 < cy <= y1 (top edge in).
     auto firstColumn = [](std::int64_t edge) { return FloorDiv(Wide(edge - kHalf + 255), 256); };
@@ -716,6 +788,8 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
     const Source source(g, fx);
     const Sampler& sampler = source.sampler;
     const Needs needs = NeedsOf(source, fx);
+    const Shading shading = ShadingOf(fx);
+    const Rgba<float> color{q.color.r, q.color.g, q.color.b, q.color.a};
     const std::int64_t w = q.x1 - q.x0, h = q.y1 - q.y0;
     const std::int64_t den = w * h;
     // Each value at the first column of the first row, stepped down the rows; along a row
@@ -738,12 +812,34 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
     // reads two texture rows throughout.
     const bool separable = q.acrossY[kTexU] == 0 && q.acrossX[kTexV] == 0;
 #if defined(__SSE2__)
-    std::optional<ColumnTaps> columns;
-    if (separable && sampler.data) {
+    ColumnTaps columns;
+    const bool byColumn = separable && sampler.data;
+    if (byColumn) {
         Stepper u = along[kTexU];
         u.q = down[kTexU].q, u.r = down[kTexU].r;
-        columns.emplace(source, u, fromX, toX);
-        if (columns->from() >= columns->to()) return;
+        columns.Place(source, u, fromX, toX);
+        if (columns.from() >= columns.to()) return;
+    }
+    if (byColumn && !needs.local && kernels == Kernels::Widest && WideRows()) {
+        RowTaps rows;
+        rows.Place(source, down[kTexV], fromY, toY);
+        wide::SeparableQuad r;
+        r.pixels = reinterpret_cast<std::uint32_t*>(target) + static_cast<std::size_t>(fromY) * width +
+                   columns.from();
+        r.stride = width;
+        r.rows = toY - fromY;
+        r.count = columns.to() - columns.from();
+        r.xa = columns.xa(columns.from()), r.xb = columns.xb(columns.from());
+        r.tx = columns.tx(columns.from());
+        r.rowA = rows.a(), r.rowB = rows.b(), r.ty = rows.ty();
+        r.textureWidth = sampler.w;
+        r.point = sampler.point;
+        r.unscaled = along[kTexU].dq == (1 << kAttrBits) && along[kTexU].dr == 0;
+        r.firstColumn = columns.firstRaw();
+        r.color[0] = color.r, r.color[1] = color.g, r.color[2] = color.b, r.color[3] = color.a;
+        r.fx = &shading;
+        wide::DrawQuad(r);
+        return;
     }
 #endif
     for (int y = fromY; y < toY; ++y) {
@@ -755,9 +851,9 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
         }
         int from = fromX, to = toX;
 #if defined(__SSE2__)
-        if (columns && !needs.local) {
+        if (byColumn && !needs.local) {
             if (source.trimmed && source.RowsTransparent(value[kTexV].q)) continue;
-            from = columns->from(), to = columns->to();
+            from = columns.from(), to = columns.to();
         } else
 #endif
         if (source.trimmed) {
@@ -778,7 +874,7 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
         Color32* row = target + static_cast<std::size_t>(y) * width;
         int x = from;
 #if defined(__SSE2__)
-        if (columns) {
+        if (byColumn) {
             // The two texture rows under this row and the weight between them.
             const std::int64_t qv = value[kTexV].q;
             int ya, yb;
@@ -793,16 +889,16 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
             }
             const Color32* rowA = sampler.data + static_cast<std::size_t>(ya) * sampler.w;
             const Color32* rowB = sampler.data + static_cast<std::size_t>(yb) * sampler.w;
+            const bool unscaled = value[kTexU].dq == (1 << kAttrBits) && value[kTexU].dr == 0 &&
+                                  !needs.local;
             const F4 ty1(1 - ty), ty0(ty), byte(kByte);
             // One texel per pixel, left to right: the weights hold along the row and the
             // texels lie side by side, read four at a time while no wrap is needed.
-            const bool unscaled = value[kTexU].dq == (1 << kAttrBits) && value[kTexU].dr == 0 &&
-                                  !needs.local;
             int column = 0;
             F4 w0(0.0f), w1(0.0f), w2(0.0f), w3(0.0f);
             if (unscaled && from < to) {
-                column = columns->at(from).raw;
-                const float tx = columns->at(from).tx;
+                column = columns.firstRaw();
+                const float tx = *columns.tx(from);
                 w0 = F4((1 - tx) * (1 - ty) * kByte), w1 = F4(tx * (1 - ty) * kByte);
                 w2 = F4((1 - tx) * ty * kByte), w3 = F4(tx * ty * kByte);
             }
@@ -814,80 +910,45 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
                 };
                 const __m128i c0 = at(rowA + column), c1 = at(rowA + column + step),
                               c2 = at(rowB + column), c3 = at(rowB + column + step);
+                if (Clear(c0, c1, c2, c3)) continue;
                 auto sum = [&](int shift) {
                     return Channel(c0, shift) * w0 + Channel(c1, shift) * w1 +
                            Channel(c2, shift) * w2 + Channel(c3, shift) * w3;
                 };
-                const Rgba<F4> texel{sum(0), sum(8), sum(16), sum(24)};
-                const __m128i before = at(row + x);
-                const Rgba<F4> dst{Channel(before, 0) * byte, Channel(before, 8) * byte,
-                                   Channel(before, 16) * byte, Channel(before, 24) * byte};
-                M4 draw = NotLe(texel.a, F4(0.0f));
-                if (_mm_movemask_ps(draw.m) == 0) continue;
-                const Rgba<F4> out = ShadeSpan(q.color, texel, F4(0.0f), F4(0.0f), dst, fx, draw);
-                const __m128i keep = _mm_castps_si128(draw.m);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
-                                 _mm_or_si128(_mm_and_si128(keep, Pack4(out)),
-                                              _mm_andnot_si128(keep, before)));
+                ShadeLanes(row + x, 4, Rgba<F4>{sum(0), sum(8), sum(16), sum(24)}, F4(0.0f), F4(0.0f),
+                           color, shading);
             }
             for (; x < to; x += 4) {
                 const int n = std::min(4, to - x);
-                const ColumnTaps::Tap* t[4];
                 float lu[4] = {}, lv[4] = {};
-                for (int lane = 0; lane < 4; ++lane) {
-                    t[lane] = &columns->at(x + std::min(lane, n - 1));
-                    if (needs.local && lane < n) {
-                        lu[lane] = ToFloat(value[kLocalU].q), lv[lane] = ToFloat(value[kLocalV].q);
-                        value[kLocalU].Next();
-                        value[kLocalV].Next();
-                    }
+                for (int lane = 0; needs.local && lane < n; ++lane) {
+                    lu[lane] = ToFloat(value[kLocalU].q), lv[lane] = ToFloat(value[kLocalV].q);
+                    value[kLocalU].Next();
+                    value[kLocalV].Next();
                 }
                 // Lanes past the row's end repeat its last column; their pixels are not written.
-                auto gather = [&](const Color32* texels, int ColumnTaps::Tap::*column) {
-                    return _mm_setr_epi32(
-                        int(std::bit_cast<std::uint32_t>(texels[t[0]->*column])),
-                        int(std::bit_cast<std::uint32_t>(texels[t[1]->*column])),
-                        int(std::bit_cast<std::uint32_t>(texels[t[2]->*column])),
-                        int(std::bit_cast<std::uint32_t>(texels[t[3]->*column])));
+                const int* xa = columns.xa(x);
+                const int* xb = columns.xb(x);
+                auto gather = [](const Color32* texels, const int* at) {
+                    return _mm_setr_epi32(int(std::bit_cast<std::uint32_t>(texels[at[0]])),
+                                          int(std::bit_cast<std::uint32_t>(texels[at[1]])),
+                                          int(std::bit_cast<std::uint32_t>(texels[at[2]])),
+                                          int(std::bit_cast<std::uint32_t>(texels[at[3]])));
                 };
-                const F4 tx0(_mm_setr_ps(t[0]->tx, t[1]->tx, t[2]->tx, t[3]->tx)),
-                    tx1 = F4(1.0f) - tx0;
+                const __m128i c0 = gather(rowA, xa), c1 = gather(rowA, xb),
+                              c2 = gather(rowB, xa), c3 = gather(rowB, xb);
+                if (Clear(c0, c1, c2, c3)) continue;
+                const F4 tx0(_mm_loadu_ps(columns.tx(x))), tx1 = F4(1.0f) - tx0;
                 const F4 k0 = tx1 * ty1 * byte, k1 = tx0 * ty1 * byte, k2 = tx1 * ty0 * byte,
                          k3 = tx0 * ty0 * byte;
-                const __m128i c0 = gather(rowA, &ColumnTaps::Tap::xa),
-                              c1 = gather(rowA, &ColumnTaps::Tap::xb),
-                              c2 = gather(rowB, &ColumnTaps::Tap::xa),
-                              c3 = gather(rowB, &ColumnTaps::Tap::xb);
                 auto sum = [&](int shift) {
                     return Channel(c0, shift) * k0 + Channel(c1, shift) * k1 +
                            Channel(c2, shift) * k2 + Channel(c3, shift) * k3;
                 };
                 const Rgba<F4> texel{sum(0), sum(8), sum(16), sum(24)};
-                __m128i before;
-                if (n == 4) {
-                    before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-                } else {
-                    std::uint32_t old[4] = {};
-                    std::memcpy(old, row + x, static_cast<std::size_t>(n) * 4);
-                    before = _mm_setr_epi32(int(old[0]), int(old[1]), int(old[2]), int(old[3]));
-                }
-                const Rgba<F4> dst{Channel(before, 0) * byte, Channel(before, 8) * byte,
-                                   Channel(before, 16) * byte, Channel(before, 24) * byte};
-                M4 draw = NotLe(texel.a, F4(0.0f));
-                if (_mm_movemask_ps(draw.m) == 0) continue;
                 const F4 lanesU = needs.local ? F4(_mm_setr_ps(lu[0], lu[1], lu[2], lu[3])) : F4(0.0f);
                 const F4 lanesV = needs.local ? F4(_mm_setr_ps(lv[0], lv[1], lv[2], lv[3])) : F4(0.0f);
-                const Rgba<F4> out = ShadeSpan(q.color, texel, lanesU, lanesV, dst, fx, draw);
-                const __m128i keep = _mm_castps_si128(draw.m);
-                const __m128i merged =
-                    _mm_or_si128(_mm_and_si128(keep, Pack4(out)), _mm_andnot_si128(keep, before));
-                if (n == 4) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), merged);
-                } else {
-                    std::uint32_t bytes[4];
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), merged);
-                    std::memcpy(row + x, bytes, static_cast<std::size_t>(n) * 4);
-                }
+                ShadeLanes(row + x, n, texel, lanesU, lanesV, color, shading);
             }
             continue;
         }
@@ -903,7 +964,7 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
                 if (texel.a <= 0.0f) continue;
             }
             bool draw = true;
-            const Rgba<float> out = ShadeSpan(q.color, texel, lu, lv, Unpack(row[x]), fx, draw);
+            const Rgba<float> out = ShadeSpan(color, texel, lu, lv, Unpack(row[x]), shading, draw);
             if (draw) row[x] = Pack(out);
         }
     }
@@ -982,13 +1043,13 @@ Plan MakePlan(int width, int height, Clip clip, const View& view, const DrawGeom
 }
 
 void Draw(Color32* target, int width, int height, Clip clip, const View& view,
-          const DrawGeometry& geometry, const Effect& effect, const Plan& plan) {
+          const DrawGeometry& geometry, const Effect& effect, const Plan& plan, Kernels kernels) {
     if (plan.bounds.x0 >= plan.bounds.x1) return;
     clip = {std::max(clip.x0, plan.bounds.x0), std::max(clip.y0, plan.bounds.y0),
             std::min(clip.x1, plan.bounds.x1), std::min(clip.y1, plan.bounds.y1)};
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
     if (plan.span) {
-        DrawSpans(target, width, height, clip, geometry, effect, plan.quad);
+        DrawSpans(target, width, height, clip, geometry, effect, plan.quad, kernels);
     } else if (effect.program != nullptr) {
         if (effect.replace) {
             DrawTriangles<true, true>(target, width, height, clip, view, geometry, effect);

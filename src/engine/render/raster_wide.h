@@ -1,0 +1,39 @@
+#pragma once
+// Private to the rasteriser: the kernel of separable span quads for CPUs with eight-lane
+// vectors, compiled apart for them and picked at run time. It gives the pixels the four-lane
+// and one-pixel forms give. Pixels are RGBA bytes in one 32-bit word each.
+#include <cstdint>
+
+#include "engine/render/raster_lanes.h"
+
+namespace engine::raster::wide {
+
+// A quad whose u follows the column and v the row, with no shape values, as a grid: pixel
+// (k, j) at pixels[j * stride + k] reads texture columns xa[k] and xb[k] weighted by tx[k]
+// between them, on texture rows rowA[j] and rowB[j] weighted by ty[j] (rowA[j] null: row j
+// is left as it is). The column arrays can be read eight past `count` (they repeat the last
+// column).
+struct SeparableQuad {
+    std::uint32_t* pixels;
+    int stride, rows, count;
+    const int* xa;
+    const int* xb;
+    const float* tx;
+    const std::uint32_t* const* rowA;
+    const std::uint32_t* const* rowB;
+    const float* ty;
+    int textureWidth;
+    bool point;
+    // One texel per pixel from texture column `firstColumn` on, so runs of texels are read
+    // in one go.
+    bool unscaled;
+    int firstColumn;
+    float color[4];  // vertex colour times the tint
+    const Shading* fx;
+};
+
+// True when this CPU runs the kernel.
+bool Available();
+void DrawQuad(const SeparableQuad& quad);
+
+}  // namespace engine::raster::wide

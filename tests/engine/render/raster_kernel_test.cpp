@@ -1,0 +1,139 @@
+// The rasteriser's kernels agree: a quad drawn by the widest kernel this CPU has gives the
+// bytes the four-lane and one-pixel forms give, whatever the effect, scale, filter, wrap or
+// clip, row tails of every length included.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/render/raster.h"
+#include "support/engine_fixture.h"
+
+namespace engine {
+namespace {
+
+constexpr int kWidth = 61, kHeight = 47;
+
+class RasterKernelsTest : public testing::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        RandomSource random(3);
+        // Clear margins (kOpaque holds the rest), a clear corner and band inside, blocks of
+        // opaque texels and half-transparent ones elsewhere.
+        texture_ = std::make_shared<Texture2D>(29, 17);
+        for (int y = 0; y < texture_->height(); ++y) {
+            for (int x = 0; x < texture_->width(); ++x) {
+                const bool clear = x < kOpaque.x0 || x >= kOpaque.x1 || y < kOpaque.y0 ||
+                                   (x < 7 && y < 6) || y == 9;
+                const bool opaque = (x / 6 + y / 5) % 2 == 0;
+                const float alpha = clear ? 0.0f : (opaque ? 1.0f : random.Range(0.0f, 1.0f));
+                // Primaries among them, so no channel stands in for alpha.
+                const Color primaries[] = {Color(1, 0, 0, 1), Color(0, 1, 0, 1), Color(0, 0, 1, 1),
+                                           Color(random.value(), random.value(), random.value(), 1)};
+                Color c = primaries[(x + 2 * y) % 4];
+                c.a = alpha;
+                texture_->SetPixel(x, y, c);
+            }
+        }
+        texture_->Apply();
+        background_.resize(static_cast<std::size_t>(kWidth) * kHeight);
+        for (Color32& c : background_) {
+            c = Color32(Color(random.value(), random.value(), random.value(), random.value()));
+        }
+    }
+
+    static constexpr TexelBox kOpaque{3, 2, 27, 17};
+
+    // A quad over pixels [x0, x1) x [y0, y1) reading texture coordinates [u0, u1) x [v0, v1).
+    DrawGeometry Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                      float v1, Color color, bool trimmed) const {
+        DrawGeometry g;
+        g.texture = texture_.get();
+        if (trimmed) g.opaque = kOpaque;
+        g.AddQuad({{x0, y0, 0}, {u0, v0}, color, {0, 0}}, {{x1, y0, 0}, {u1, v0}, color, {1, 0}},
+                  {{x1, y1, 0}, {u1, v1}, color, {1, 1}}, {{x0, y1, 0}, {u0, v1}, color, {0, 1}});
+        return g;
+    }
+
+    // Draws with each kernel onto the same background and compares every byte.
+    void ExpectSameBytes(const DrawGeometry& g, const raster::Effect& effect, raster::Clip clip) {
+        const raster::View view{{1, 0, 0, 0}, {0, 1, 0, 0}};
+        const raster::Plan plan = raster::MakePlan(kWidth, kHeight, clip, view, g, effect);
+        ASSERT_TRUE(plan.span);
+        std::vector<Color32> widest = background_, portable = background_;
+        raster::Draw(widest.data(), kWidth, kHeight, clip, view, g, effect, plan,
+                     raster::Kernels::Widest);
+        raster::Draw(portable.data(), kWidth, kHeight, clip, view, g, effect, plan,
+                     raster::Kernels::Portable);
+        EXPECT_EQ(std::memcmp(widest.data(), portable.data(), widest.size() * 4), 0);
+        EXPECT_NE(std::memcmp(widest.data(), background_.data(), widest.size() * 4), 0);
+    }
+
+    Texture2DPtr texture_;
+    std::vector<Color32> background_;
+};
+
+TEST_F(RasterKernelsTest, WidestKernelMatchesPortableOnes) {
+    struct Effect {
+        const char* shader;
+        const char* property;
+        float value;
+    };
+    const Effect effects[] = {
+        {"Sprites/Default", "_Unused", 0.0f}, {"Sprites/Grey", "_Amount", 0.7f},
+        {"Sprites/HueShift", "_HueShift", 75.0f}, {"Sprites/ColorShift", "_Saturation", 0.4f},
+        {"Sprites/Dim", "_Dim", 0.35f}, {"Sprites/Additive", "_Unused", 0.0f},
+        {"Sprites/Beam", "_Alpha", 0.6f},
+    };
+    struct Shape {
+        const char* name;
+        float x0, y0, x1, y1, u0, v0, u1, v1;
+        bool trimmed;
+    };
+    const float w = float(texture_->width()), h = float(texture_->height());
+    const Shape shapes[] = {
+        // One texel per pixel, on the pixel grid and half a pixel off it.
+        {"unscaled", 3, 2, 3 + w, 2 + h, 0, 0, 1, 1, false},
+        {"unscaled, trimmed", 3, 2, 3 + w, 2 + h, 0, 0, 1, 1, true},
+        {"unscaled, offset", 3.62f, 2.61f, 3.62f + w, 2.61f + h, 0, 0, 1, 1, false},
+        {"magnified", 1.2f, 0.5f, 58.7f, 45.1f, 0, 0, 1, 1, false},
+        {"magnified, trimmed", 1.2f, 0.5f, 58.7f, 45.1f, 0, 0, 1, 1, true},
+        {"minified", 5.5f, 4.25f, 21.75f, 13.5f, 0, 0, 1, 1, false},
+        {"flipped", 2.5f, 1.5f, 50.5f, 40.5f, 1, 1, 0, 0, true},
+        {"repeating", 0.5f, 0.5f, 60.5f, 46.5f, -0.7f, -0.4f, 1.9f, 1.6f, false},
+    };
+    // Whole target, and clips that start rows at other texel columns and end them at other
+    // lane counts.
+    const raster::Clip clips[] = {{0, 0, kWidth, kHeight}, {9, 5, 40, 33}, {11, 3, 14, 40}};
+    for (const bool point : {false, true}) {
+        texture_->SetFilterMode(point ? FilterMode::Point : FilterMode::Bilinear);
+        for (const Effect& e : effects) {
+            Material material(e.shader);
+            material.SetFloat(e.property, e.value);
+            // An opaque tint, where opaque texels leave nothing of the target, and a
+            // half-transparent one.
+            for (const bool solid : {true, false}) {
+                material.SetColor("_Color", solid ? Color(1, 1, 1, 1) : Color(1, 0.9f, 0.8f, 0.85f));
+                const raster::Effect effect = raster::MakeEffect(material, nullptr);
+                const Color vertex = solid ? Color(1, 1, 1, 1) : Color(0.9f, 1, 0.7f, 0.8f);
+                for (const Shape& s : shapes) {
+                    texture_->SetWrapMode(s.u0 < 0 ? TextureWrapMode::Repeat : TextureWrapMode::Clamp);
+                    for (const raster::Clip& clip : clips) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << e.shader << ", " << s.name << (point ? ", point" : "")
+                                     << (solid ? ", opaque tint" : "") << ", clip from column "
+                                     << clip.x0);
+                        ExpectSameBytes(Quad(s.x0, s.y0, s.x1, s.y1, s.u0, s.v0, s.u1, s.v1, vertex,
+                                             s.trimmed),
+                                        effect, clip);
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace engine
