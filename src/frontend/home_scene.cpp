@@ -15,6 +15,7 @@
 #include "frontend/meta_panels.h"
 #include "frontend/try_ship_panel.h"
 #include "services/store.h"
+#include "store/cross_manager.h"
 #include "store/inapp_panel.h"
 
 void HomeScene::VisitFields(engine::FieldVisitor& v) {
@@ -92,7 +93,8 @@ void HomeScene::Start() {
     if (MusicManager* music = MusicManager::Instance())
         if (music->shotSource) music->shotSource->SetMute(true);
 
-    Tavrosi::CrossManager::SetCondition(BrackleDataManager::GetLevelUnlocked(0));
+    if (Tavrosi::CrossManager* cross = Tavrosi::CrossManager::Ins.get())
+        cross->SetCondition(BrackleDataManager::GetLevelUnlocked(0));
 }
 
 void HomeScene::OnDestroy() {

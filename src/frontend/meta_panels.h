@@ -1,7 +1,6 @@
 #pragma once
 // The hub's offer popup as this build has it: a full-screen titled frame whose home button goes
-// back to the home panel, answering as the game does without an offer running; and the
-// cross-promotion condition.
+// back to the home panel, answering as the game does without an offer running.
 #include "core/base_scene.h"
 #include "engine/object/object.h"
 
@@ -24,11 +23,3 @@ public:
     // Whether an offer is running.
     virtual bool check2Show() { return false; }
 };
-
-namespace Tavrosi {
-// The cross-promotion manager: its condition is the normal-mode unlocked level index.
-class CrossManager {
-public:
-    static void SetCondition(int value) {}
-};
-}  // namespace Tavrosi
