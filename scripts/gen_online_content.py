@@ -43,6 +43,10 @@ def write_art():
     write(ART + "AvatarFrame.json", {"size": [52, 52], "shapes": [
         {"type": "circle", "center": [26, 26], "radius": 24, "fill": "#0a1030",
          "stroke": outline("#ffd34d", 3)}]})
+    write(ART + "Silhouette.json", {"size": [44, 44], "shapes": [
+        {"type": "circle", "center": [22, 22], "radius": 21, "fill": "#34446e"},
+        {"type": "circle", "center": [22, 16], "radius": 8, "fill": "#8a9ac8"},
+        {"type": "ellipse", "center": [22, 36], "radii": [14, 9], "fill": "#8a9ac8"}]})
     write(ART + "Close.json", {"size": [32, 32], "shapes": [
         {"type": "circle", "center": [16, 16], "radius": 14, "fill": "#e0303a", "stroke": outline("#600010", 2)},
         {"type": "polygon", "points": [[10, 8], [16, 14], [22, 8], [24, 10], [18, 16], [24, 22], [22, 24],
@@ -54,42 +58,56 @@ def raw(name, pos, size, id=None, active=None):
                id=id, active=active)
 
 
+def avatar(name, pos, id):
+    # See-through until a picture arrives, over the silhouette drawn behind it.
+    return obj(name, rect(pos, (44, 44)), {"type": "RawImage", "fields": {"color": "#FFFFFF00", "raycastTarget": False}},
+               id=id)
+
+
 def left_label(name, value, pos, size, font, color="#FFFFFF", id=None):
     return obj(name, rect(pos, size), text(value, font, color, align="MiddleLeft"), id=id)
 
 
+def inset(margin):
+    return {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+                                                "anchoredPosition": [0, 0], "sizeDelta": [-margin, -margin]}}
+
+
 def slot(name, full, size, frame):
     w, h = size
-    icon = (w - 24, h - 24)
     return {"kind": "template", "name": name, "components": [
         rect((0, 0), size), image(frame, raycast=True),
         {"type": "Button", "fields": {"onClick": {"calls": [call(".", "MoregameItemUi", "OnClick")]}}},
         {"type": "MoregameItemUi", "fields": {"isFull": full, "UseNativeSize": False, "IconView": {"ref": "#icon"}}}],
         "children": [
-            raw("Icon", (0, 0), icon, id="icon", active=False),
-            button("Close", (w / 2 - 8, h / 2 - 8), (30, 30), ART + "Close",
-                   [call(".", "MoregameItemUi", "OnClickClose")]),
+            obj("Icon", inset(20), {"type": "RawImage", "fields": {"color": "#FFFFFF", "raycastTarget": False}},
+                id="icon", active=False),
+            obj("Close", {"type": "RectTransform", "fields": {"anchorMin": [1, 1], "anchorMax": [1, 1],
+                                                              "pivot": [0.5, 0.5], "anchoredPosition": [-8, -8],
+                                                              "sizeDelta": [28, 28]}},
+                image(ART + "Close", raycast=True),
+                {"type": "Button", "fields": {"onClick": {"calls": [call(".", "MoregameItemUi", "OnClickClose")]}}}),
         ]}
 
 
 def card():
-    return obj("Card", rect((0, 0), (480, 84)), image(ART + "CardBack"),
+    return obj("Card", rect((0, 0), (480, 78)), image(ART + "CardBack"),
                {"type": "GameElement", "id": "card", "fields": {
                    "Icon": {"ref": "#cardIcon"}, "Title": {"ref": "#cardTitle"},
                    "Description": {"ref": "#cardDescription"}, "Price": {"ref": "#cardPrice"},
                    "ButtonText": {"ref": "#cardLabel"}, "installButton": {"ref": "#cardButton"},
                    "claimSprite": ART + "ButtonClaim"}},
-               {"type": "LayoutElement", "fields": {"preferredWidth": 480, "preferredHeight": 84}},
+               {"type": "LayoutElement", "fields": {"preferredWidth": 480, "preferredHeight": 78}},
                id="cardRoot", active=False, children=[
-                   obj("IconFrame", rect((-200, 0), (68, 68)), image(color="#0a1030")),
-                   obj("Icon", rect((-200, 0), (64, 64)),
+                   obj("IconFrame", rect((-202, 0), (64, 64)), image(color="#0a1030")),
+                   obj("Icon", rect((-202, 0), (60, 60)),
                        {"type": "RawImage", "fields": {"color": "#FFFFFF00", "raycastTarget": False}}, id="cardIcon"),
-                   left_label("Title", "", (-40, 16), (200, 30), 24, id="cardTitle"),
-                   left_label("Description", "", (-40, -16), (200, 26), 17, "#c0c8e0", id="cardDescription"),
-                   label("Price", "", (100, 0), (80, 34), 24, "#ffe070", id="cardPrice"),
-                   button("Button", (180, 0), (104, 46), ART + "ButtonInstall",
+                   left_label("Title", "", (-60, 14), (170, 30), 23, id="cardTitle"),
+                   left_label("Description", "", (-60, -16), (170, 26), 16, "#c0c8e0", id="cardDescription"),
+                   label("Price", "", (74, 0), (80, 34), 23, "#ffe070", id="cardPrice"),
+                   button("Button", (180, 0), (112, 46), ART + "ButtonInstall",
                           [call("#cardRoot", "GameElement", "OnOpenButtonClick")], id="cardButton",
-                          children=[label("Label", "Install", (0, 0), (100, 40), 20, id="cardLabel")]),
+                          children=[label("Label", "Install", (0, 0), (108, 40), 18, id="cardLabel")]),
                ])
 
 
@@ -99,9 +117,9 @@ def write_box():
         {"type": "FreeCoinBox", "fields": {"Content": {"ref": "#boxContent"}, "elementPrefab": {"ref": "#card"}}}],
         "children": [
             label("Title", "FREE COINS", (0, 135), (400, 40), 30, "#ffd34d"),
-            label("Hint", "Install a game, come back and claim", (0, 104), (460, 26), 18, "#c0c8e0"),
-            obj("Content", rect((0, -28), (480, 270)),
-                {"type": "VerticalLayoutGroup", "fields": {"spacing": 6, "childForceExpandWidth": False,
+            label("Hint", "Install a game, come back and claim", (0, 106), (460, 26), 18, "#c0c8e0"),
+            obj("Content", rect((0, -40), (480, 244)),
+                {"type": "VerticalLayoutGroup", "fields": {"spacing": 5, "childForceExpandWidth": False,
                                                            "childForceExpandHeight": False,
                                                            "childAlignment": "UpperCenter"}},
                 id="boxContent"),
@@ -139,11 +157,12 @@ def friend_cell():
                    "avatarImage": {"ref": "#friendAvatar"}, "claminButton": {"ref": "#friendClaim"}}},
                id="friendCell", active=False, children=[
                    obj("Frame", rect((-92, 0), (52, 52)), image(ART + "AvatarFrame")),
-                   raw("Avatar", (-92, 0), (44, 44), id="friendAvatar"),
-                   left_label("Name", "", (-6, 0), (110, 30), 19, id="friendName"),
-                   button("Claim", (78, 0), (80, 40), ART + "ButtonClaim",
+                   obj("Silhouette", rect((-92, 0), (44, 44)), image(ART + "Silhouette")),
+                   avatar("Avatar", (-92, 0), "friendAvatar"),
+                   left_label("Name", "", (-12, 0), (100, 30), 17, id="friendName"),
+                   button("Claim", (84, 0), (70, 40), ART + "ButtonClaim",
                           [call("#friendCell", "FriendItem", "OnClickClaim")], id="friendClaim",
-                          children=[label("Label", "+1000", (0, 0), (80, 36), 17, "#3a2000")]),
+                          children=[label("Label", "+1000", (0, 0), (70, 36), 16, "#3a2000")]),
                ])
 
 
@@ -157,7 +176,8 @@ def invite_cell():
                        {"type": "Toggle", "fields": {"graphic": {"ref": "#inviteCheck"}}}, id="inviteToggle",
                        children=[obj("Check", rect((0, 0), (30, 30)), image(ART + "Check"), id="inviteCheck")]),
                    obj("Frame", rect((-50, 0), (52, 52)), image(ART + "AvatarFrame")),
-                   raw("Avatar", (-50, 0), (44, 44), id="inviteAvatar"),
+                   obj("Silhouette", rect((-50, 0), (44, 44)), image(ART + "Silhouette")),
+                   avatar("Avatar", (-50, 0), "inviteAvatar"),
                    left_label("Name", "", (40, 0), (130, 30), 19, id="inviteName"),
                ])
 
@@ -209,7 +229,8 @@ def write_high_scores():
                   "UI_Text_UserInfor": {"ref": "#rowName"}}},
               id="row", active=False, children=[
                   obj("Frame", rect((-92, 0), (52, 52)), image(ART + "AvatarFrame")),
-                  raw("Avatar", (-92, 0), (44, 44), id="rowAvatar"),
+                  obj("Silhouette", rect((-92, 0), (44, 44)), image(ART + "Silhouette")),
+                  avatar("Avatar", (-92, 0), "rowAvatar"),
                   left_label("Name", "", (-6, 10), (150, 26), 18, id="rowName"),
                   left_label("Score", "", (-6, -14), (150, 24), 17, "#ffe070", id="rowScore")])
     write(PREFABS + "FBHighScorePanel.json", {"kind": "template", "name": "FBHighScorePanel", "components": [
@@ -233,9 +254,11 @@ def write_high_scores():
         ]})
 
 
-def placed(template, name, pos, id=None, active=None):
-    entry = {"template": PREFABS + template, "name": name,
-             "overrides": [{"type": "RectTransform", "fields": {"anchoredPosition": list(pos)}}]}
+def placed(template, name, pos, size=None, id=None, active=None):
+    fields = {"anchoredPosition": list(pos)}
+    if size:
+        fields["sizeDelta"] = list(size)
+    entry = {"template": PREFABS + template, "name": name, "overrides": [{"type": "RectTransform", "fields": fields}]}
     if id:
         entry["id"] = id
     if active is not None:
@@ -249,11 +272,11 @@ def write_test_scene():
         children=[
             obj("Background", rect(stretch=True), image(color="#0b1030")),
             label("Title", "MORE GAMES", (0, 448), (400, 40), 30, "#ffd34d"),
-            placed("MoregameFull", "FullSlot", (-110, 350), id="fullSlot"),
-            placed("MoregameSmall", "SmallSlot1", (100, 350), id="smallSlot1"),
-            placed("MoregameSmall", "SmallSlot2", (205, 350), id="smallSlot2"),
-            placed("FreeCoinBox", "FreeCoinBox", (0, 100), id="box"),
-            placed("AppInfoItem", "Tile", (205, 215), id="tile"),
+            placed("MoregameFull", "FullSlot", (-145, 372), (220, 110), id="fullSlot"),
+            placed("MoregameSmall", "SmallSlot1", (17, 372), (90, 90), id="smallSlot1"),
+            placed("MoregameSmall", "SmallSlot2", (113, 372), (90, 90), id="smallSlot2"),
+            placed("AppInfoItem", "Tile", (214, 372), (96, 120), id="tile"),
+            placed("FreeCoinBox", "FreeCoinBox", (0, 140), id="box"),
             placed("FriendsPanel", "FriendsPanel", (-136, -255), id="friends"),
             placed("InviteBox", "InviteBox", (136, -255), id="invite"),
         ])

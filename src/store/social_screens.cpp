@@ -105,7 +105,7 @@ void FriendCellBase::FillCommon(FriendEntry entry) {
     if (nameText) nameText->SetText(name.empty() ? "NO NAME" : name);
     if (!gameObject()->activeInHierarchy()) return;
     if (data->Texture) {
-        if (avatarImage) avatarImage->SetTexture(data->Texture);
+        ShowPicture(data->Texture);
         return;
     }
     const nlohmann::json* picture = PictureData(data->Node);
@@ -126,7 +126,13 @@ engine::Routine FriendCellBase::ShowAvatar(std::shared_ptr<OnlineImages::CachedI
         co_return;
     }
     if (data) data->Texture = picture;
-    if (avatarImage) avatarImage->SetTexture(std::move(picture));
+    ShowPicture(std::move(picture));
+}
+
+void FriendCellBase::ShowPicture(std::shared_ptr<engine::Texture2D> picture) {
+    if (!avatarImage) return;
+    avatarImage->SetTexture(std::move(picture));
+    avatarImage->SetColor(engine::Color::white());  // the template keeps it see-through until then
 }
 
 void FriendItem::VisitFields(engine::FieldVisitor& v) {

@@ -53,6 +53,7 @@ protected:
 
 private:
     engine::Routine ShowAvatar(std::shared_ptr<OnlineImages::CachedImageLoad> load);
+    void ShowPicture(std::shared_ptr<engine::Texture2D> picture);
 };
 
 // A friends-panel cell: its claim button (OnClickClaim) pays 1000 coins once per friend.
