@@ -272,6 +272,23 @@ TEST_F(CrossPromotion, ASecondBuildReadsTheCacheAndACorruptCachedIconIsDeleted) 
     EXPECT_EQ(Hits("/icons/"), iconHits);
 }
 
+TEST_F(CrossPromotion, OneManagerPerProcessAndFreeingAnAppFreesBothSizes) {
+    Serve("/spreadsheet/ccc", Sheet({Row("com.a.one", true, true)}));
+    CrossManager* manager = LoadedManager();
+    const engine::Ref<engine::GameObject> second = MakeObject("Second");
+    second->AddComponent<CrossManager>();
+    Step();
+    EXPECT_FALSE(second);
+    EXPECT_EQ(CrossManager::Ins.get(), manager);
+
+    auto& app = manager->MoregameInfors.Moregames.at(0);
+    app.isUsedSmall = app.isUsedFull = true;
+    manager->UnUseGame("com.unknown");
+    EXPECT_TRUE(app.isUsedSmall && app.isUsedFull);
+    manager->UnUseGame("com.a.one");
+    EXPECT_FALSE(app.isUsedSmall || app.isUsedFull);
+}
+
 TEST_F(CrossPromotion, ARefusedAddressIsNeverRequested) {
     auto load = OnlineImages::CachedImageLoad::Start("file:///etc/hostname", "x");
     EXPECT_TRUE(load->IsDone());
