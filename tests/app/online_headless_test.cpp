@@ -134,6 +134,14 @@ TEST(OnlineHeadlessRun, OnlineWithTheHostThenOfflineFromTheCache) {
     EXPECT_GT(Count(*online, 17, 372, kSlotColour), 150);    // both small slots
     EXPECT_GT(Count(*online, 113, 372, kSlotColour), 150);
     for (int y : {183, 100, 17}) EXPECT_GT(Count(*online, -202, y, kCardColour, 10), 80) << y;  // card icons
+    // Install and Installing keep the green button, the installed app's card shows the Claim look
+    // (sampled below the labels).
+    const auto green = [](engine::Color32 c) { return c.g > c.r + 50 && c.g > c.b + 50; };
+    const auto gold = [](engine::Color32 c) { return c.r > 180 && c.r > c.g && c.g > 110 && c.b < 110; };
+    EXPECT_TRUE(green(online->Texel(270 + 180, 480 + 183 - 14)));
+    EXPECT_TRUE(green(online->Texel(270 + 180, 480 + 100 - 14)));
+    EXPECT_TRUE(gold(online->Texel(270 + 180, 480 + 17 - 14)));
+    EXPECT_FALSE(gold(online->Texel(270 + 180, 480 + 100 - 14)));
     EXPECT_GT(Count(*online, -228, -141, kAvatarColour, 10), 60);  // the first friend's avatar
 
     // Offline, as the program itself: no sheet, so no slot shows an app, and the cards read their
