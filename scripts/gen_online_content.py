@@ -1,232 +1,318 @@
 #!/usr/bin/env python3
-"""Writes the daily sale, the offer popup and the pack shortcut: their art under
-Art/Store/Online, their templates under Store/Prefabs/Online, the test gift codes, and their
-places in the "Choose" and "MainHome" scenes.
+"""Writes the online screens' content: the art under Art/Store/Online, the templates under
+Store/Prefabs/Online (a full promotion slot, a small one, the install-for-coins box with its
+card, the house-ad tile and the four social screens), the run-aid scene "TestOnline" and its
+friend list under Test/Online.
 
 Run from the repository root: scripts/gen_online_content.py
 """
 import json
-import os
 
-from gen_shop_content import ROOT, button, call, image, label, obj, rect, rounded, text, write
+from art_json import linear, outline, write
+from gen_shop_content import button, call, image, label, obj, rect, text
 
-SALE_IDS = ["combo1", "coin2", "itempack2", "combo3", "coin4"]
-PACK_IDS = ["combo1", "combo2", "combo3"]
-
-
-def stretch(colour=None, raycast=False):
-    parts = [rect(stretch=True)]
-    if colour:
-        parts.append(image(None, colour, raycast))
-    return parts
+ART = "Art/Store/Online/"
+PREFABS = "Store/Prefabs/Online/"
 
 
-# ---- art
+def panel(w, h, top, bottom, stroke, radius=18):
+    return {"size": [w, h], "shapes": [
+        {"type": "roundedRect", "rect": [3, 3, w - 6, h - 6], "radius": radius,
+         "fill": linear(0, 0, 0, h, [[0, top], [1, bottom]]), "stroke": outline(stroke, 4)}]}
+
 
 def write_art():
-    write("Art/Store/Online/SaleButton.json", {"size": [140, 140], "shapes": [
-        {"type": "circle", "center": [70, 70], "radius": 66,
-         "fill": {"radial": {"center": [70, 56], "radius": 70, "stops": [[0, "#ff8a3c"], [1, "#c8202e"]]}},
-         "stroke": {"color": "#ffe070", "width": 5}}]})
-    write("Art/Store/Online/SaleTag.json", {"size": [120, 44], "shapes": [
-        {"type": "polygon", "points": [[14, 0], [120, 0], [120, 44], [14, 44], [0, 22]], "fill": "#ffd030",
-         "stroke": {"color": "#8a5a00", "width": 3}},
-        {"type": "circle", "center": [18, 22], "radius": 4, "fill": "#8a5a00"}]})
-    write("Art/Store/Online/OfferFrame.json", {"size": [480, 620], "shapes": [
-        rounded((480, 620), 26, "#5a2a9e", "#1a0e44", "#ffd030", 6),
-        {"type": "rect", "rect": [24, 96, 432, 4], "fill": "#ffd03080"}]})
-    write("Art/Store/Online/OfferBanner.json", {"size": [440, 120], "shapes": [
-        rounded((440, 120), 20, "#ffd030", "#e07a10", "#fff2a0", 4)]})
-    write("Art/Store/Online/ClockFrame.json", {"size": [300, 80], "shapes": [
-        rounded((300, 80), 16, "#0b1030", "#141c44", "#ff8a3c", 4)]})
-    write("Art/Store/Online/PacksButton.json", {"size": [150, 70], "shapes": [
-        rounded((150, 70), 18, "#c03ad0", "#5a1a88", "#ffb0ff", 4)]})
-    write("Art/Store/Online/Close.json", {"size": [56, 56], "shapes": [
-        {"type": "circle", "center": [28, 28], "radius": 25, "fill": "#c8202e",
-         "stroke": {"color": "#ffffff", "width": 3}},
-        {"type": "polygon", "points": [[18, 14], [28, 24], [38, 14], [42, 18], [32, 28], [42, 38], [38, 42],
-                                       [28, 32], [18, 42], [14, 38], [24, 28], [14, 18]], "fill": "#ffffff"}]})
+    write(ART + "SlotFrame.json", panel(300, 150, "#2a3f8f", "#141c48", "#ffd34d", 16))
+    write(ART + "SlotSmall.json", panel(96, 96, "#2a3f8f", "#141c48", "#ffd34d", 18))
+    write(ART + "BoxBack.json", panel(500, 330, "#1f2f6e", "#0d1436", "#8fb3ff"))
+    write(ART + "CardBack.json", panel(480, 84, "#2c4a96", "#19285e", "#5f7fd0", 14))
+    write(ART + "ListBack.json", panel(262, 430, "#1f2f6e", "#0d1436", "#8fb3ff"))
+    write(ART + "CellBack.json", panel(244, 62, "#2c4a96", "#19285e", "#5f7fd0", 12))
+    write(ART + "ButtonInstall.json", panel(120, 48, "#70e070", "#208020", "#104010", 16))
+    write(ART + "ButtonClaim.json", panel(120, 48, "#ffe070", "#e09010", "#7a4a00", 16))
+    write(ART + "ButtonBlue.json", panel(120, 48, "#7fb0ff", "#2f5fc0", "#142a60", 16))
+    write(ART + "Field.json", {"size": [200, 40], "shapes": [
+        {"type": "roundedRect", "rect": [2, 2, 196, 36], "radius": 10, "fill": "#0a1030",
+         "stroke": outline("#8fb3ff", 2)}]})
+    write(ART + "ToggleBox.json", {"size": [32, 32], "shapes": [
+        {"type": "roundedRect", "rect": [2, 2, 28, 28], "radius": 6, "fill": "#0a1030",
+         "stroke": outline("#8fb3ff", 3)}]})
+    write(ART + "Check.json", {"size": [32, 32], "shapes": [
+        {"type": "polygon", "points": [[6, 16], [13, 24], [27, 8], [24, 5], [13, 18], [9, 13]],
+         "fill": "#6fe08a"}]})
+    write(ART + "AvatarFrame.json", {"size": [52, 52], "shapes": [
+        {"type": "circle", "center": [26, 26], "radius": 24, "fill": "#0a1030",
+         "stroke": outline("#ffd34d", 3)}]})
+    write(ART + "Silhouette.json", {"size": [44, 44], "shapes": [
+        {"type": "circle", "center": [22, 22], "radius": 21, "fill": "#34446e"},
+        {"type": "circle", "center": [22, 16], "radius": 8, "fill": "#8a9ac8"},
+        {"type": "ellipse", "center": [22, 36], "radii": [14, 9], "fill": "#8a9ac8"}]})
+    write(ART + "SlotClose.json", {"size": [32, 32], "shapes": [
+        {"type": "circle", "center": [16, 16], "radius": 14, "fill": "#e0303a", "stroke": outline("#600010", 2)},
+        {"type": "polygon", "points": [[10, 8], [16, 14], [22, 8], [24, 10], [18, 16], [24, 22], [22, 24],
+                                       [16, 18], [10, 24], [8, 22], [14, 16], [8, 10]], "fill": "#ffffff"}]})
 
 
-# ---- templates
-
-def wrapped(name, pos):
-    """A product name of up to two lines inside the popup's frame."""
-    o = label(name, "", pos, (420, 64), 22, "#ffe070")
-    o["components"][1]["fields"]["horizontalOverflow"] = "Wrap"
-    return o
+def raw(name, pos, size, id=None, active=None):
+    return obj(name, rect(pos, size), {"type": "RawImage", "fields": {"color": "#FFFFFF", "raycastTarget": False}},
+               id=id, active=active)
 
 
-def sale_badge(pos):
-    """A SaleObject with its tag image and text: "SALE" unless double rewards run."""
-    tag = obj("Badge", rect((0, 0), (120, 44)), image("Art/Store/Online/SaleTag"),
-              children=[obj("Text", rect((6, 0), (100, 36)), text("", 24, "#5a1a00"))])
-    return obj("SaleTag", rect(pos, (120, 44)),
-               {"type": "SaleObject", "fields": {"haveText": True, "customText": "SALE",
-                                                 "UI_text": {"ref": "Panel_dailySale/SaleTag/Badge/Text"}}},
-               children=[tag])
+def avatar(name, pos, id):
+    # See-through until a picture arrives, over the silhouette drawn behind it.
+    return obj(name, rect(pos, (44, 44)), {"type": "RawImage", "fields": {"color": "#FFFFFF00", "raycastTarget": False}},
+               id=id)
 
 
-def write_daily_sale():
-    sale = "."
-    pack = obj("Pack", rect((0, 110), (400, 240)), children=[
-        obj("PackBack", rect((0, 10), (220, 220)), image()),
-        obj("PackMain", rect((0, 10), (170, 170)), image()),
-        wrapped("PackName", (0, -140))], id="pack")
-    item = obj("Item", rect((0, 110), (400, 240)), children=[
-        obj("ItemMain", rect((0, 10), (190, 190)), image()),
-        wrapped("ItemName", (0, -140))], id="item", active=False)
-    real = obj("RealPrice", rect((-90, -90), (160, 40)), text("?", 26, "#c0c8e0"),
-               children=[obj("Strike", rect((0, 0), (110, 4)), image("Art/Store/StrikeLine"))])
-    popup = obj("Panel_dailySale", *stretch("#000000b0", True), children=[
-        obj("Frame", rect((0, 0), (480, 620)), image("Art/Store/Online/OfferFrame", raycast=True)),
-        label("Title", "DAILY SALE", (0, 258), (440, 60), 44, "#ffd030"),
-        pack, item,
-        real,
-        label("SalePrice", "?", (80, -90), (200, 50), 38, "#6fe08a"),
-        button("BuyButton", (0, -236), (260, 84), "Art/Store/ButtonBuy",
-               [call(sale, "InappDailySale", "BuyCurrentSale")],
-               children=[label("Label", "BUY", (0, 0), (240, 60), 36)]),
-        button("CloseButton", (206, 276), (56, 56), "Art/Store/Online/Close",
-               [call(sale, "InappDailySale", "HideDailySale")]),
-        sale_badge((-170, 200))], active=False)
-    # The map button comes after the popup, so its live countdown stays on top of the popup.
-    # Bottom right, below the popup's frame, the clock to its left.
-    map_button = button("SaleButton", (0, 0), (120, 120), "Art/Store/Online/SaleButton",
-                        [call(sale, "InappDailySale", "ShowDailySale")], children=[
-                            label("Caption", "SALE", (0, 0), (120, 40), 30, "#ffffff"),
-                            obj("Clock", rect((-158, 0), (160, 44)), image("Art/Store/Online/ClockFrame"),
-                                children=[label("Countdown", "", (0, 0), (150, 36), 26, "#ffe070",
-                                                id="countdown")])])
-    map_button["components"][0] = rect((-74, 96), (120, 120), anchor=(1, 0))
-    fields = {
-        "SaleIDs": SALE_IDS,
-        "Object_DailySaleView": {"ref": "Panel_dailySale"},
-        "UI_text_countdownTime": {"ref": "#countdown"},
-        "ui_text_salePrice": {"ref": "Panel_dailySale/SalePrice"},
-        "ui_text_realPrice": {"ref": "Panel_dailySale/RealPrice"},
-        "object_pack": {"ref": "#pack"},
-        "ui_image_packMain": {"ref": "Panel_dailySale/Pack/PackMain"},
-        "ui_image_packBack": {"ref": "Panel_dailySale/Pack/PackBack"},
-        "ui_text_packName": {"ref": "Panel_dailySale/Pack/PackName"},
-        "object_item": {"ref": "#item"},
-        "ui_image_itemMain": {"ref": "Panel_dailySale/Item/ItemMain"},
-        "ui_text_itemName": {"ref": "Panel_dailySale/Item/ItemName"},
-    }
-    write("Store/Prefabs/Online/DailySale.json", {
-        "kind": "template", "name": "DailySale",
-        "components": [rect(stretch=True), {"type": "InappDailySale", "fields": fields}],
-        "children": [popup, map_button]})
+def left_label(name, value, pos, size, font, color="#FFFFFF", id=None):
+    return obj(name, rect(pos, size), text(value, font, color, align="MiddleLeft"), id=id)
 
 
-def write_offer_popup():
-    banner = obj("Banner", rect((0, 0), (480, 620)),
-                 {"type": "IAPJumpBannerPanel", "fields": {"UI_Text_TimeCount": {"ref": "Banner/Clock/Countdown"}}},
-                 children=[
-                     obj("Frame", rect((0, 0), (480, 620)), image("Art/Store/Online/OfferFrame", raycast=True)),
-                     label("Title", "MEGA SALE", (0, 258), (440, 60), 46, "#ffd030"),
-                     obj("Ribbon", rect((0, 120), (440, 120)), image("Art/Store/Online/OfferBanner"),
-                         children=[label("Text", "DOUBLE REWARDS", (0, 0), (420, 60), 36, "#5a1a00")]),
-                     label("EndsIn", "OFFER ENDS IN", (0, 10), (400, 36), 26, "#c0c8e0"),
-                     obj("Clock", rect((0, -50), (300, 80)), image("Art/Store/Online/ClockFrame"),
-                         children=[label("Countdown", "", (0, 0), (280, 60), 40, "#ffe070")]),
-                     button("ShopButton", (0, -160), (260, 84), "Art/Store/ButtonBuy",
-                            [call("Banner", "IAPJumpBannerPanel", "OnClickShop")],
-                            children=[label("Label", "SHOP", (0, 0), (240, 60), 36)]),
-                     button("HomeButton", (0, -250), (220, 70), "Art/Store/TabPlain",
-                            [call("Banner", "IAPJumpBannerPanel", "OnClickHome")],
-                            children=[label("Label", "HOME", (0, 0), (200, 50), 30)])],
-                 active=False)
-    # The item view keeps its own rectangle; a holder places it.
-    viewer = obj("Viewer", rect((0, 30), (300, 300)),
-                 children=[{"template": "Shop/Prefabs/ItemView", "name": "ItemView"}])
-    ship = obj("ShipOffer", rect((0, 0), (480, 620)),
-               {"type": "IAPJumpPopupPanel", "fields": {
-                   "UI_Button_Buy": {"ref": "ShipOffer/BuyButton"},
-                   "UI_shipViewer": {"ref": "ShipOffer/Viewer/ItemView"},
-                   "shipDB": "Data/Shop/Ships",
-                   "iapMainPanel": {"ref": "."}}},
-               children=[
-                   obj("Frame", rect((0, 0), (480, 620)), image("Art/Store/Online/OfferFrame", raycast=True)),
-                   label("Title", "PACK SHIP", (0, 258), (440, 60), 46, "#ffd030"),
-                   label("Subtitle", "Only in packs!", (0, 200), (440, 40), 26, "#c0c8e0"),
-                   viewer,
-                   button("BuyButton", (0, -160), (260, 84), "Art/Store/ButtonBuy", [],
-                          children=[label("Label", "BUY NOW", (0, 0), (240, 60), 34)]),
-                   button("HomeButton", (0, -250), (220, 70), "Art/Store/TabPlain",
-                          [call("ShipOffer", "IAPJumpPopupPanel", "OnClickHome")],
-                          children=[label("Label", "HOME", (0, 0), (200, 50), 30)])],
-               active=False)
-    write("Store/Prefabs/Online/OfferPopup.json", {
-        "kind": "template", "name": "OfferPopup",
-        "components": stretch("#000000b0", True) + [
-            {"type": "IAPJumpMainPanel", "fields": {"UI_panel_banner": {"ref": "Banner"},
-                                                    "UI_panel_ship": {"ref": "ShipOffer"},
-                                                    "shop_player": "Data/Shop/Ships"}}],
-        "children": [banner, ship]})
+def inset(margin):
+    return {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+                                                "anchoredPosition": [0, 0], "sizeDelta": [-margin, -margin]}}
 
 
-def write_packs_button():
-    write("Store/Prefabs/Online/PacksButton.json", {
-        "kind": "template", "name": "PacksButton",
-        "components": [rect((0, 44), (150, 64), anchor=(0.5, 0)), image("Art/Store/Online/PacksButton", raycast=True),
-                       {"type": "Button", "fields": {"onClick": {"calls": [call(".", "JumpToInappPack", "OnButtonClick")]}}},
-                       {"type": "JumpToInappPack", "fields": {"packIDs": PACK_IDS}}],
-        "children": [label("Label", "PACKS", (0, 0), (140, 50), 30)]})
+def slot(name, full, size, frame):
+    w, h = size
+    return {"kind": "template", "name": name, "components": [
+        rect((0, 0), size), image(frame, raycast=True),
+        {"type": "Button", "fields": {"onClick": {"calls": [call(".", "MoregameItemUi", "OnClick")]}}},
+        {"type": "MoregameItemUi", "fields": {"isFull": full, "UseNativeSize": False, "IconView": {"ref": "#icon"}}}],
+        "children": [
+            obj("Icon", inset(20), {"type": "RawImage", "fields": {"color": "#FFFFFF", "raycastTarget": False}},
+                id="icon", active=False),
+            obj("Close", {"type": "RectTransform", "fields": {"anchorMin": [1, 1], "anchorMax": [1, 1],
+                                                              "pivot": [0.5, 0.5], "anchoredPosition": [-8, -8],
+                                                              "sizeDelta": [28, 28]}},
+                image(ART + "SlotClose", raycast=True),
+                {"type": "Button", "fields": {"onClick": {"calls": [call(".", "MoregameItemUi", "OnClickClose")]}}}),
+        ]}
 
 
-def write_gift_codes():
-    codes = {"list": [
-        {"key": "KELVARINCOIN", "endDate": "2099-12-31", "datas": [{"Type": "Coin", "Value": "500"}]},
-        {"key": "KELVARINHP", "endDate": "2099-12-31", "datas": [{"Type": "Hp", "Value": "3"}]},
-        {"key": "KELVARINSHIP", "endDate": "2099-12-31", "datas": [{"Type": "Ship", "Value": "ship5"}]},
-        {"key": "KELVARINPACK", "endDate": "2099-12-31", "datas": [{"Type": "PackIAP",
-                                                                    "Value": "com.tamsel.kelvarin.itempack1"}]},
-        {"key": "KELVARINOLD", "endDate": "2020-01-01", "datas": [{"Type": "Coin", "Value": "1"}]}]}
-    write("Test/Online/remote_config.json", {"GiftCodeTest": codes})
+def card():
+    return obj("Card", rect((0, 0), (480, 78)), image(ART + "CardBack"),
+               {"type": "GameElement", "id": "card", "fields": {
+                   "Icon": {"ref": "#cardIcon"}, "Title": {"ref": "#cardTitle"},
+                   "Description": {"ref": "#cardDescription"}, "Price": {"ref": "#cardPrice"},
+                   "ButtonText": {"ref": "#cardLabel"}, "installButton": {"ref": "#cardButton"},
+                   "claimSprite": ART + "ButtonClaim"}},
+               {"type": "LayoutElement", "fields": {"preferredWidth": 480, "preferredHeight": 78}},
+               id="cardRoot", active=False, children=[
+                   obj("IconFrame", rect((-202, 0), (64, 64)), image(color="#0a1030")),
+                   obj("Icon", rect((-202, 0), (60, 60)),
+                       {"type": "RawImage", "fields": {"color": "#FFFFFF00", "raycastTarget": False}}, id="cardIcon"),
+                   left_label("Title", "", (-60, 14), (170, 30), 23, id="cardTitle"),
+                   left_label("Description", "", (-60, -16), (170, 26), 16, "#c0c8e0", id="cardDescription"),
+                   label("Price", "", (74, 0), (80, 34), 23, "#ffe070", id="cardPrice"),
+                   button("Button", (180, 0), (112, 46), ART + "ButtonInstall",
+                          [call("#cardRoot", "GameElement", "OnOpenButtonClick")], id="cardButton",
+                          children=[label("Label", "Install", (0, 0), (108, 40), 18, id="cardLabel")]),
+               ])
 
 
-# ---- scenes
-
-def edit_scene(name, change):
-    path = os.path.join(ROOT, "Scenes", name + ".json")
-    with open(path) as f:
-        scene = json.load(f)
-    change(scene)
-    with open(path, "w") as f:
-        f.write(json.dumps(scene, indent=1, ensure_ascii=False) + "\n")
-
-
-def named(entries, name):
-    return next(i for i, e in enumerate(entries) if e.get("name") == name)
-
-
-def place_choose(scene):
-    canvas = scene["objects"][named(scene["objects"], "Canvas")]["children"]
-    canvas[named(canvas, "DailySale")] = {"template": "Store/Prefabs/Online/DailySale", "name": "DailySale",
-                                          "id": "dailysale_c"}
-    controller = scene["objects"][named(scene["objects"], "ChooseLevelScene")]["components"][0]["fields"]
-    controller["Panel_dailySale"] = {"ref": "Canvas/DailySale/Panel_dailySale"}
+def write_box():
+    write(PREFABS + "FreeCoinBox.json", {"kind": "template", "name": "FreeCoinBox", "components": [
+        rect((0, 0), (500, 330)), image(ART + "BoxBack"),
+        {"type": "FreeCoinBox", "fields": {"Content": {"ref": "#boxContent"}, "elementPrefab": {"ref": "#card"}}}],
+        "children": [
+            label("Title", "FREE COINS", (0, 135), (400, 40), 30, "#ffd34d"),
+            label("Hint", "Install a game, come back and claim", (0, 106), (460, 26), 18, "#c0c8e0"),
+            obj("Content", rect((0, -40), (480, 244)),
+                {"type": "VerticalLayoutGroup", "fields": {"spacing": 5, "childForceExpandWidth": False,
+                                                           "childForceExpandHeight": False,
+                                                           "childAlignment": "UpperCenter"}},
+                id="boxContent"),
+            card(),
+        ]})
 
 
-def place_home(scene):
-    objects = scene["objects"]
-    canvas = objects[named(objects, "Canvas")]["children"]
-    canvas[named(canvas, "OfferPopup")] = {"template": "Store/Prefabs/Online/OfferPopup", "name": "OfferPopup",
-                                           "id": "popup_c", "active": False}
-    home = canvas[named(canvas, "HomePanel")]["children"]
-    if not any(c.get("name") == "PacksButton" for c in home):
-        home.append({"template": "Store/Prefabs/Online/PacksButton", "name": "PacksButton"})
-    if not any(o.get("name") == "MyPlayFabManager" for o in objects):
-        objects.append({"name": "MyPlayFabManager",
-                        "components": [{"type": "MyPlayFabManager", "fields": {"KeyGiftCode": "GiftCodeTest"}}]})
+def write_tile():
+    write(PREFABS + "AppInfoItem.json", {"kind": "template", "name": "AppInfoItem", "components": [
+        rect((0, 0), (110, 130)), image(ART + "SlotSmall", raycast=True),
+        {"type": "Button", "fields": {"onClick": {"calls": [call(".", "AppInfoItem", "OnOpenButtonClick")]}}},
+        {"type": "AppInfoItem", "fields": {"Icon": {"ref": "#tileIcon"}, "Name": {"ref": "#tileName"}}}],
+        "children": [
+            raw("Icon", (0, 12), (80, 80), id="tileIcon", active=False),
+            obj("Name", rect((0, -46), (104, 26)), text("", 17, "#FFFFFF"), id="tileName", active=False),
+        ]})
+
+
+def scroller(name, pos, size, cell_id):
+    w, h = size
+    return obj(name, rect(pos, size), {"type": "ScrollRect", "fields": {
+        "content": {"ref": "#" + name + "Content"}, "viewport": {"ref": "#" + name + "Viewport"},
+        "horizontal": False, "vertical": True}},
+        {"type": "RecyclingList", "id": cell_id, "fields": {"scrollRect": {"ref": "#" + name + "Scroll"},
+                                                           "spacing": 6}},
+        id=name + "Scroll", children=[
+            obj("Viewport", rect(stretch=True), {"type": "RectMask2D"}, id=name + "Viewport", children=[
+                obj("Content", rect((0, 0), (w, h), anchor=(0.5, 1), pivot=(0.5, 1)), id=name + "Content")])])
+
+
+def friend_cell():
+    return obj("FriendCell", rect((0, 0), (244, 62)), image(ART + "CellBack"),
+               {"type": "FriendItem", "fields": {
+                   "cellIdentifier": "friend", "nameText": {"ref": "#friendName"},
+                   "avatarImage": {"ref": "#friendAvatar"}, "claminButton": {"ref": "#friendClaim"}}},
+               id="friendCell", active=False, children=[
+                   obj("Frame", rect((-92, 0), (52, 52)), image(ART + "AvatarFrame")),
+                   obj("Silhouette", rect((-92, 0), (44, 44)), image(ART + "Silhouette")),
+                   avatar("Avatar", (-92, 0), "friendAvatar"),
+                   left_label("Name", "", (-12, 0), (100, 30), 17, id="friendName"),
+                   button("Claim", (84, 0), (70, 40), ART + "ButtonClaim",
+                          [call("#friendCell", "FriendItem", "OnClickClaim")], id="friendClaim",
+                          children=[label("Label", "+1000", (0, 0), (70, 36), 16, "#3a2000")]),
+               ])
+
+
+def invite_cell():
+    return obj("InviteCell", rect((0, 0), (244, 62)), image(ART + "CellBack"),
+               {"type": "AddFriendItem", "fields": {
+                   "cellIdentifier": "invite", "nameText": {"ref": "#inviteName"},
+                   "avatarImage": {"ref": "#inviteAvatar"}, "toggle": {"ref": "#inviteToggle"}}},
+               id="inviteCell", active=False, children=[
+                   obj("Toggle", rect((-96, 0), (32, 32)), image(ART + "ToggleBox", raycast=True),
+                       {"type": "Toggle", "fields": {"graphic": {"ref": "#inviteCheck"}}}, id="inviteToggle",
+                       children=[obj("Check", rect((0, 0), (30, 30)), image(ART + "Check"), id="inviteCheck")]),
+                   obj("Frame", rect((-50, 0), (52, 52)), image(ART + "AvatarFrame")),
+                   obj("Silhouette", rect((-50, 0), (44, 44)), image(ART + "Silhouette")),
+                   avatar("Avatar", (-50, 0), "inviteAvatar"),
+                   left_label("Name", "", (40, 0), (130, 30), 19, id="inviteName"),
+               ])
+
+
+def write_friends_panel():
+    write(PREFABS + "FriendsPanel.json", {"kind": "template", "name": "FriendsPanel", "components": [
+        rect((0, 0), (262, 430)), image(ART + "ListBack"),
+        {"type": "FriendsPanel", "fields": {"friendItemPrefab": {"ref": "#friendCell"},
+                                            "scroller": {"ref": "#friendsList"}}}],
+        "children": [
+            label("Title", "FRIENDS", (0, 188), (240, 36), 28, "#ffd34d"),
+            label("Hint", "Claim 1000 coins per friend", (0, 160), (250, 24), 16, "#c0c8e0"),
+            scroller("friends", (0, -30), (244, 350), "friendsList"),
+            friend_cell(),
+        ]})
+
+
+def invite_box(name, kind, extra_fields, invite_target):
+    fields = {"friendItemPrefab": {"ref": "#inviteCell"}, "inputField": {"ref": "#search"},
+              "selectedText": {"ref": "#selected"}, "selectAllText": {"ref": "#selectAllLabel"},
+              "scroller": {"ref": "#inviteList"}, "toggleCheck": {"ref": "#selectAllToggle"}}
+    fields.update(extra_fields)
+    return {"kind": "template", "name": name, "components": [
+        rect((0, 0), (262, 430)), image(ART + "ListBack"), {"type": kind, "id": "box", "fields": fields}],
+        "children": [
+            label("Title", "INVITE", (0, 188), (240, 36), 28, "#ffd34d"),
+            obj("Search", rect((0, 150), (230, 40)), image(ART + "Field", raycast=True),
+                {"type": "InputField", "fields": {"textComponent": {"ref": "#searchText"},
+                                                  "placeholder": {"ref": "#searchHint"}}},
+                id="search", children=[
+                    left_label("Text", "", (6, 0), (210, 34), 19, id="searchText"),
+                    left_label("Hint", "Search friends", (6, 0), (210, 34), 18, "#6a78a0", id="searchHint")]),
+            left_label("Selected", "0 Selected", (-50, 112), (130, 28), 18, "#c0c8e0", id="selected"),
+            obj("SelectAll", rect((66, 112), (112, 34)), image(ART + "ButtonBlue", raycast=True),
+                {"type": "Toggle", "fields": {}}, {"type": "Button", "fields": {"onClick": {"calls": [
+                    call("#box", kind, "ToggleAll")]}}}, id="selectAllToggle",
+                children=[label("Label", "Select All", (0, 0), (110, 30), 17, id="selectAllLabel")]),
+            scroller("invite", (0, -42), (244, 250), "inviteList"),
+            button("Invite", (0, -188), (150, 44), ART + "ButtonInstall", [call("#box", kind, invite_target)],
+                   children=[label("Label", "INVITE", (0, 0), (140, 40), 22)]),
+            invite_cell(),
+        ]}
+
+
+def write_high_scores():
+    row = obj("Row", rect((0, 0), (244, 62)), image(ART + "CellBack"),
+              {"type": "FBHighScoreUserDetailPanel", "fields": {
+                  "UI_Image_UserAvater": {"ref": "#rowAvatar"}, "UI_Text_UserScore": {"ref": "#rowScore"},
+                  "UI_Text_UserInfor": {"ref": "#rowName"}}},
+              id="row", active=False, children=[
+                  obj("Frame", rect((-92, 0), (52, 52)), image(ART + "AvatarFrame")),
+                  obj("Silhouette", rect((-92, 0), (44, 44)), image(ART + "Silhouette")),
+                  avatar("Avatar", (-92, 0), "rowAvatar"),
+                  left_label("Name", "", (-6, 10), (150, 26), 18, id="rowName"),
+                  left_label("Score", "", (-6, -14), (150, 24), 17, "#ffe070", id="rowScore")])
+    write(PREFABS + "FBHighScorePanel.json", {"kind": "template", "name": "FBHighScorePanel", "components": [
+        rect((0, 0), (262, 430)), image(ART + "ListBack"),
+        {"type": "FBHighScorePanel", "fields": {"scrollRect": {"ref": "#scoreList"},
+                                                "itemContainer": {"ref": "#scoresContent"},
+                                                "userViewPrefab": {"ref": "#row"}}}],
+        "children": [
+            label("Title", "HIGH SCORES", (0, 188), (240, 36), 26, "#ffd34d"),
+            obj("Scores", rect((0, -20), (244, 360)), {"type": "ScrollRect", "fields": {
+                "content": {"ref": "#scoresContent"}, "viewport": {"ref": "#scoresViewport"},
+                "horizontal": False, "vertical": True}},
+                {"type": "LoopingList", "id": "scoreList", "fields": {
+                    "scrollRect": {"ref": "#scoresScroll"}, "rowTemplate": {"ref": "#row"}, "rowCount": 6,
+                    "totalCount": 0, "rowSize": 62, "spacing": 6}},
+                id="scoresScroll", children=[
+                    obj("Viewport", rect(stretch=True), {"type": "RectMask2D"}, id="scoresViewport", children=[
+                        obj("Content", rect((0, 0), (244, 360), anchor=(0.5, 1), pivot=(0.5, 1)),
+                            id="scoresContent")])]),
+            row,
+        ]})
+
+
+def placed(template, name, pos, size=None, id=None, active=None):
+    fields = {"anchoredPosition": list(pos)}
+    if size:
+        fields["sizeDelta"] = list(size)
+    entry = {"template": PREFABS + template, "name": name, "overrides": [{"type": "RectTransform", "fields": fields}]}
+    if id:
+        entry["id"] = id
+    if active is not None:
+        entry["active"] = active
+    return entry
+
+
+def write_test_scene():
+    canvas = obj("Canvas", {"type": "RectTransform"}, {"type": "Canvas", "fields": {
+        "renderMode": "ScreenSpaceOverlay", "scaleMode": "ScaleWithScreenSize", "referenceResolution": [540, 960]}},
+        children=[
+            obj("Background", rect(stretch=True), image(color="#0b1030")),
+            label("Title", "MORE GAMES", (0, 448), (400, 40), 30, "#ffd34d"),
+            placed("MoregameFull", "FullSlot", (-145, 372), (220, 110), id="fullSlot"),
+            placed("MoregameSmall", "SmallSlot1", (17, 372), (90, 90), id="smallSlot1"),
+            placed("MoregameSmall", "SmallSlot2", (113, 372), (90, 90), id="smallSlot2"),
+            placed("AppInfoItem", "Tile", (214, 372), (96, 120), id="tile"),
+            placed("FreeCoinBox", "FreeCoinBox", (0, 140), id="box"),
+            placed("FriendsPanel", "FriendsPanel", (-136, -255), id="friends"),
+            placed("InviteBox", "InviteBox", (136, -255), id="invite"),
+        ])
+    write("Scenes/TestOnline.json", {"kind": "scene", "objects": [
+        {"name": "MessageBus", "components": [{"type": "MessageBusStart"}]},
+        {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
+         "components": [{"type": "Camera", "fields": {"orthographicSize": 4.8, "backgroundColor": "#0b1030"}}]},
+        {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
+        {"name": "CrossManager", "components": [{"type": "CrossManager", "fields": {
+            "AndroidSheetId": "TESTSHEET", "GridIdSmall": "0"}}]},
+        canvas,
+        {"name": "Feed", "components": [{"type": "OnlineTestFeed", "fields": {
+            "friendsPanel": {"ref": "#friends"}, "inviteBox": {"ref": "#invite"}, "tile": {"ref": "#tile"}}}]},
+    ]})
+
+
+def write_friends():
+    names = ["Ann Lee", "bob marsh", "Carla Diaz", "Dev Patel", "Eli Stone", "Fay Moreno"]
+    friends = []
+    for i, name in enumerate(names):
+        friends.append({"id": str(1001 + i), "name": name, "picture": {"data": {
+            "is_silhouette": i == 4, "url": "/avatars/%d.png" % (1001 + i)}}})
+    write("Test/Online/friends.json", friends)
 
 
 if __name__ == "__main__":
     write_art()
-    write_daily_sale()
-    write_offer_popup()
-    write_packs_button()
-    write_gift_codes()
-    edit_scene("Choose", place_choose)
-    edit_scene("MainHome", place_home)
+    write(PREFABS + "MoregameFull.json", slot("MoregameFull", True, (300, 150), ART + "SlotFrame"))
+    write(PREFABS + "MoregameSmall.json", slot("MoregameSmall", False, (96, 96), ART + "SlotSmall"))
+    write_box()
+    write_tile()
+    write_friends_panel()
+    write(PREFABS + "InviteBox.json", invite_box("InviteBox", "InviteBox", {}, "OnClickInviteButton"))
+    write(PREFABS + "InviteAllBox.json", invite_box("InviteAllBox", "InviteAllBox",
+                                                    {"JSONData": "[]", "SenderName": "Pilot"},
+                                                    "OnClickInviteButton"))
+    write_high_scores()
+    write_test_scene()
+    write_friends()

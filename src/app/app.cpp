@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/online_aids.h"
 
 #include "battle/game_scene.h"
 #include "battle/gameplay_controller.h"
@@ -254,6 +255,7 @@ bool StartProcess(const RunOptions& options, engine::InputScript& script, std::v
     }
     WaveScriptWatch::reached = WaveScriptWatch::End::none;
     BattleWatch::Reset();
+    if (!options.onlineHost.empty()) UseOnlineHost(options.onlineHost);
     if (!OpenPlayerData(options, lock, summary.error)) {
         summary.ok = false;
         return false;

@@ -58,6 +58,8 @@ struct RunOptions {
     // Every ad load fills, none fills, or every show fails; empty: as the data folder's
     // "ad_networks.json" says.
     std::optional<engine::AdNetworks::RunMode> ads;
+    // Every online host points here, and a headless run may reach it; empty: the defaults.
+    std::string onlineHost;
 };
 
 struct RunSummary {

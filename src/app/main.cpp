@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/clock_aids.h"
+#include "app/online_aids.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"Kelvarin"};
@@ -58,6 +59,11 @@ int main(int argc, char** argv) {
     std::string ads;
     cli.add_option("--ads", ads, "Ad networks: every load fills, none fills, or every show fails")
         ->check(CLI::IsMember({"fill", "nofill", "fail"}));
+    cli.add_option("--online-host", options.onlineHost,
+                   "Point every online host (promotion sheet, social pictures, flags) at this http(s) origin, reachable headless")
+        ->check([](const std::string& host) {
+            return kelvarin::IsOnlineHost(host) ? std::string() : "wants an http or https origin such as http://127.0.0.1:8080";
+        });
     CLI11_PARSE(cli, argc, argv);
     if (!ads.empty()) {
         options.ads = ads == "fill"     ? engine::AdNetworks::RunMode::Fill

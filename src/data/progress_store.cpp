@@ -392,10 +392,10 @@ void BrackleDataManager::SetFriendClaimed(std::string_view userID, bool val) {
     Prefs::SetInt(Cat("CLAIMED_", userID), val ? 1 : 0);
 }
 void BrackleDataManager::SetPlayScore(std::string_view facebookID, std::string_view data) {
-    Prefs::SetString(Cat("FRIEND", facebookID), data);
+    Prefs::SetString(Cat(FriendData::kKeyPrefix, facebookID), data);
 }
 std::string BrackleDataManager::GetPlayScoreText(std::string_view facebookID) {
-    return Prefs::GetString(Cat("FRIEND", facebookID), "{}");
+    return Prefs::GetString(Cat(FriendData::kKeyPrefix, facebookID), "{}");
 }
 FriendData BrackleDataManager::GetPlayScore(std::string_view facebookID) {
     return ParseFriendRecord("FRIEND", GetPlayScoreText(facebookID));

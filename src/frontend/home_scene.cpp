@@ -16,6 +16,7 @@
 #include "frontend/offer_popups.h"
 #include "frontend/try_ship_panel.h"
 #include "services/store.h"
+#include "store/cross_manager.h"
 #include "store/inapp_panel.h"
 
 void HomeScene::VisitFields(engine::FieldVisitor& v) {
@@ -93,7 +94,8 @@ void HomeScene::Start() {
     if (MusicManager* music = MusicManager::Instance())
         if (music->shotSource) music->shotSource->SetMute(true);
 
-    Tavrosi::CrossManager::SetCondition(BrackleDataManager::GetLevelUnlocked(0));
+    if (Tavrosi::CrossManager* cross = Tavrosi::CrossManager::Ins.get())
+        cross->SetCondition(BrackleDataManager::GetLevelUnlocked(0));
 }
 
 void HomeScene::OnDestroy() {

@@ -1,6 +1,5 @@
 #pragma once
-// A full-screen titled frame whose home button goes back to the home panel; and the
-// cross-promotion condition.
+// A full-screen titled frame whose home button goes back to the home panel.
 #include "core/base_scene.h"
 #include "engine/object/object.h"
 
@@ -16,10 +15,3 @@ public:
     }
 };
 
-namespace Tavrosi {
-// The cross-promotion manager: its condition is the normal-mode unlocked level index.
-class CrossManager {
-public:
-    static void SetCondition(int value) {}
-};
-}  // namespace Tavrosi

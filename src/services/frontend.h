@@ -8,6 +8,7 @@
 // (TryShipPanel::ID_ShipInTry, LevelPanel::LevelSwitchMode).
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/object/object.h"
@@ -58,13 +59,36 @@ class MissionDatabase : public engine::DataAsset {
     void VisitFields(engine::FieldVisitor& v) override { v("listMission", listMission); }
 };
 
-// A friend's score record. It is stored as JSON text through
-// BrackleDataManager::SetPlayScore and read back with BrackleDataManager::GetPlayScore.
+// One level's best score of a friend.
+struct LevelScore {
+    std::string LevelName;
+    int32_t Score = 0;
+    std::string FacebookID;
+
+    void VisitFields(engine::FieldVisitor& v) {
+        v("LevelName", LevelName);
+        v("Score", Score);
+        v("FacebookID", FacebookID);
+    }
+};
+
+// A friend's score record: one definition for the level nodes and the social screens. It is
+// stored as JSON text under "FRIEND" + facebookID (BrackleDataManager::SetPlayScore, Save)
+// and read back with BrackleDataManager::GetPlayScore.
 struct FriendData {
+    static constexpr std::string_view kKeyPrefix = "FRIEND";
+
     std::string facebookID;
     std::string Avatar;
     std::string Name;
-    std::vector<int32_t> levelScore;
+    std::vector<LevelScore> levelScore;
+
+    // The score of the first record of `levelName`; 0, with a warning, when there is none.
+    int32_t GetLevelScore(std::string_view levelName) const;
+    // The record as JSON.
+    std::string ToString() const;
+    // Stores ToString() under the record's key, without a save.
+    void Save() const;
 
     void VisitFields(engine::FieldVisitor& v) {
         v("facebookID", facebookID);

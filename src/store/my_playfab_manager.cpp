@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "core/online_settings.h"
 #include "data/dovrelx.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
@@ -50,8 +51,6 @@ void MyPlayFabManager::VisitFields(engine::FieldVisitor& v) {
     v("contentTitle", contentTitle);
     v("contentDescription", contentDescription);
     v("pictureURL", pictureURL);
-    v("graphBase", graphBase);
-    v("flagBase", flagBase);
 }
 
 void MyPlayFabManager::Awake() {
@@ -192,10 +191,12 @@ void MyPlayFabManager::ClearData() {
 // ---- links and the image cache
 
 std::string MyPlayFabManager::AvatarURL() const {
-    return graphBase + FacebookUserId() + "/picture?type=square&height=100&width=100";
+    return OnlineSettings::Current().graphBase + "/" + FacebookUserId() + "/picture?type=square&height=100&width=100";
 }
 
-std::string MyPlayFabManager::GetLinkFlat(const std::string& country) const { return flagBase + country + "/flat/64.png"; }
+std::string MyPlayFabManager::GetLinkFlat(const std::string& country) const {
+    return OnlineSettings::Current().flagBase + "/" + country + "/flat/64.png";
+}
 
 void MyPlayFabManager::LoadFlat(const std::string& country, const std::string& fileID, DownloadDone callback) {
     DownloadOrCache(GetLinkFlat(country), fileID, std::move(callback));
@@ -216,14 +217,15 @@ std::string MyPlayFabManager::getCachedWWW(const std::string& url, const std::st
 engine::Routine MyPlayFabManager::IDownloadOrCache(std::string url, std::string fileID, DownloadDone callback) {
     std::string filePath;
     url = getCachedWWW(url, fileID, filePath);
-    if (!url.starts_with("http://") && !url.starts_with("https://")) {
+    if (!IsWebAddress(url)) {
         // Only the network is asked: a "file:" link built from outside text would read the disk.
         Debug::LogError("DownloadOrCache refuses " + url);
         if (callback) callback(engine::HttpResult{.error = "refused address"});
         co_return;
     }
+    const OnlineSettings& online = OnlineSettings::Current();
     const engine::HttpRequestHandle request =
-        engine::Http::Get({.url = url, .timeoutSeconds = kDownloadSeconds, .maxBodyBytes = kImageBytes});
+        engine::Http::Get({.url = url, .timeoutSeconds = online.timeoutSeconds, .maxBodyBytes = online.imageMaxBytes});
     co_await engine::WaitUntil([&request] { return request->IsDone(); });
     const engine::HttpResult& result = request->Result();
     if (callback) callback(result);

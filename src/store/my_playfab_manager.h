@@ -26,8 +26,6 @@ public:
     static constexpr std::string_view kGiftDateFormat = "yyyy-MM-dd";
     static constexpr int kPictureWidth = 140;
     static constexpr int kPictureHeight = 140;
-    static constexpr double kDownloadSeconds = 10.0;
-    static constexpr std::size_t kImageBytes = 1u << 20;
 
     // One gift of a code: its kind ("Coin", "Hp", "Ship", "PackIAP") and its amount or id.
     struct MyGiftCodeData {
@@ -75,10 +73,6 @@ public:
     std::string PlayFabUserId;
     bool IsLoggedOnPlayFab = false;
     engine::SpriteRef FacebookUserPictureSprite;
-    // Bases of the social graph service and of the flag images; only the paths after them are
-    // fixed.
-    std::string graphBase = "https://graph.tamsel.com/";
-    std::string flagBase = "https://flags.tamsel.com/";
 
     // Exactly one of the two callbacks is called, one frame later: `success` with the first
     // unused, unexpired entry whose key equals `text` (ordinal, untrimmed), already recorded as

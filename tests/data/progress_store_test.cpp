@@ -326,11 +326,18 @@ TEST_F(ProgressStoreTest, DailyMission) {
 }
 
 TEST_F(ProgressStoreTest, FriendRecordsRoundTripAsJson) {
-    FriendData f{"42", "http://pic", "Ann", {100, 250}};
-    B::SetPlayScore("42", engine::ToJson(f));
+    const FriendData f{"42", "http://pic", "Ann", {{"1-1", 100, "42"}, {"1-2", 250, "42"}}};
+    f.Save();
+    EXPECT_EQ(B::GetPlayScoreText("42"), f.ToString());
+    EXPECT_EQ(f.ToString(), R"({"facebookID":"42","Avatar":"http://pic","Name":"Ann","levelScore":)"
+                            R"([{"LevelName":"1-1","Score":100,"FacebookID":"42"},)"
+                            R"({"LevelName":"1-2","Score":250,"FacebookID":"42"}]})");
     const FriendData back = B::GetPlayScore("42");
     EXPECT_EQ(back.Name, "Ann");
-    EXPECT_EQ(back.levelScore, (std::vector<int32_t>{100, 250}));
+    EXPECT_EQ(back.GetLevelScore("1-2"), 250);
+    // A level without a score reads 0 with a warning instead of failing.
+    EXPECT_EQ(back.GetLevelScore("BOSS 1"), 0);
+    EXPECT_EQ(Console::Count(engine::LogLevel::Warning, "no score for level BOSS 1"), 1u);
     EXPECT_TRUE(B::GetPlayScore("absent").Name.empty());
 
     B::SetPlayScore("bad", "{not json");

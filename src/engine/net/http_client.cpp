@@ -33,6 +33,7 @@ struct Job {
     std::weak_ptr<const void> owner;
     bool hasOwner = false;
     HttpCallback onDone;
+    bool sentWhileOffline = false;  // its origin is allowed while offline
     // The time-out runs from Get, so time spent waiting for a free worker counts.
     bool hasDeadline = false;
     Clock::time_point deadline;
@@ -46,6 +47,20 @@ HttpResult TimedOut(const HttpRequestDef& def) {
 }
 
 using JobPtr = std::unique_ptr<Job>;
+
+// "scheme://authority" of an address, lower-cased (the path and the user part's case are not
+// looked at: an origin never holds them); empty when the address has no "://".
+std::string OriginOf(std::string_view url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return {};
+    std::size_t end = url.find_first_of("/?#", scheme + 3);
+    if (end == std::string_view::npos) end = url.size();
+    std::string origin(url.substr(0, end));
+    for (char& c : origin) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return origin;
+}
 
 }  // namespace
 
@@ -62,6 +77,13 @@ struct HttpClient::State {
     std::vector<std::thread> workers;
     std::atomic<bool> stopping{false};
     std::atomic<bool> offline{false};
+    std::vector<std::string> allowedOrigins;  // guarded by `mutex`
+
+    bool AllowedLocked(std::string_view url) const {
+        const std::string origin = OriginOf(url);
+        return !origin.empty() &&
+               std::find(allowedOrigins.begin(), allowedOrigins.end(), origin) != allowedOrigins.end();
+    }
 
     void StartWorkersLocked() {
         if (!workers.empty()) return;
@@ -89,7 +111,7 @@ struct HttpClient::State {
         if (job.request->IsCancelled()) return;  // Pump drops it without a callback
         if (net_detail::IsFileUrl(job.def.url)) {
             job.result = net_detail::PerformFile(job.def);
-        } else if (offline.load()) {
+        } else if (offline.load() && !job.sentWhileOffline) {
             job.result = OfflineResult();
         } else if (!job.hasDeadline) {
             job.result = net_detail::PerformHttp(job.def, {&job.request->cancelled_, &stopping}, 0);
@@ -161,7 +183,8 @@ HttpRequestHandle HttpClient::Submit(HttpRequestDef def, std::weak_ptr<const voi
 
     State& s = *state_;
     std::lock_guard lock(s.mutex);
-    if (s.offline.load() && !net_detail::IsFileUrl(job->def.url)) {
+    job->sentWhileOffline = s.AllowedLocked(job->def.url);
+    if (s.offline.load() && !job->sentWhileOffline && !net_detail::IsFileUrl(job->def.url)) {
         // Fails like a real unreachable network: through the ready queue, in a later Pump.
         job->result = State::OfflineResult();
         s.ready.push_back(std::move(job));
@@ -205,6 +228,16 @@ void HttpClient::SetOffline(bool offline) {
 }
 bool HttpClient::IsOffline() const {
     return state_->offline.load();
+}
+
+void HttpClient::AllowWhileOffline(std::string_view origin) {
+    std::lock_guard lock(state_->mutex);
+    if (origin.empty()) {
+        state_->allowedOrigins.clear();
+        return;
+    }
+    std::string normal = OriginOf(origin);
+    if (!normal.empty()) state_->allowedOrigins.push_back(std::move(normal));
 }
 
 std::size_t HttpClient::PendingCount() const {

@@ -107,9 +107,14 @@ public:
     std::size_t Pump();
 
     // While offline, every network request fails with the error "no network" (delivered by a
-    // later Pump, like a real failure). "file://" reads still work.
+    // later Pump, like a real failure). "file://" reads still work, and so do requests to an
+    // origin allowed below.
     void SetOffline(bool offline);
     bool IsOffline() const;
+    // Requests to `origin` ("scheme://host[:port]", compared without regard to the letter case
+    // of scheme and host) are still sent while offline: a test server on the loopback stays
+    // reachable from a run that is otherwise cut off. An empty text forgets every allowed origin.
+    void AllowWhileOffline(std::string_view origin);
 
     // Requests started and not yet delivered (queued, running or waiting for Pump).
     std::size_t PendingCount() const;
@@ -147,6 +152,9 @@ inline void SetOffline(bool offline) {
 }
 inline bool IsOffline() {
     return Client().IsOffline();
+}
+inline void AllowWhileOffline(std::string_view origin) {
+    Client().AllowWhileOffline(origin);
 }
 inline void Shutdown() {
     Client().Shutdown();

@@ -232,6 +232,23 @@ TEST_F(HttpClientTest, OfflineSwitchFailsNetworkRequestsInALaterPump) {
     EXPECT_EQ(textHits_, 1);
 }
 
+TEST_F(HttpClientTest, AnOriginAllowedWhileOfflineIsStillReached) {
+    client_.SetOffline(true);
+    // The server's origin in another letter case; the same host on another port stays cut off.
+    std::string origin = server_.Url("");
+    origin.replace(0, 4, "HTTP");
+    client_.AllowWhileOffline(origin);
+    EXPECT_EQ(Fetch({.url = server_.Url("/text")}).Text(), "hello ");
+    const std::string otherPort = SilentListener::ClosedUrl("/text");
+    EXPECT_EQ(Fetch({.url = otherPort}).error, "no network");
+    EXPECT_EQ(Fetch({.url = "http://localhost" + server_.Url("/text").substr(16)}).error, "no network");
+    EXPECT_EQ(textHits_, 1);
+
+    client_.AllowWhileOffline("");
+    EXPECT_EQ(Fetch({.url = server_.Url("/text")}).error, "no network");
+    EXPECT_EQ(textHits_, 1);
+}
+
 TEST_F(HttpClientTest, ResultsArriveOnlyThroughPumpOnTheCallingThread) {
     std::thread::id calledOn;
     int calls = 0;
