@@ -9,7 +9,10 @@
 #include "core/dialog_boxes.h"
 #include "core/messages.h"
 #include "data/progress_store.h"
+#include "battle/game_scene.h"
+#include "engine/prefs/prefs.h"
 #include "frontend/infinity_scroll.h"
+#include "frontend/panel_unlock_new_ship.h"
 #include "frontend/try_ship_panel.h"
 #include "frontend_fixture.h"
 #include "services/service_factory.h"
@@ -168,6 +171,40 @@ TEST_F(TrialTest, AWonTrialShipIsBoughtByItsBuyType) {
     buy->InitData(leviathan);
     buy->OnBuyItemClickEvent();
     EXPECT_EQ(lastTab, HomeMessages::InappMessage::InappTab::PACK);
+}
+
+// The battle's new-ship notice: its button and the battle's back key both own the ship and
+// give back the time scale found when it opened.
+TEST_F(TrialTest, TheNewShipNoticeOwnsTheShipAndRestoresTheScaleItFound) {
+    for (const bool byBackKey : {false, true}) {
+        SCOPED_TRACE(byBackKey ? "back key" : "button");
+        InfinityItemData& lancer = Ships().itemDatas[2];
+        lancer.LoadData("Ships");
+        lancer.SaveData(false);
+        auto* hud = MakeWith<GameScene>("GameScene");
+        engine::GameObject* popup = MakeObject("PanelUnlockNewShip");
+        popup->SetActive(false);
+        auto* notice = popup->AddComponent<PanelUnlockNewShip>();
+        notice->UI_text_shipName = MakeWith<engine::Text>("Name", popup);
+        hud->Panel_newShip = popup;
+        Step();
+        engine::Time::SetTimeScale(0.5f);
+        notice->LoadData(lancer);
+        popup->SetActive(true);
+        EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+        EXPECT_EQ(notice->UI_text_shipName->text(), lancer.itemDesc);
+        if (byBackKey) {
+            Back();
+        } else {
+            notice->Done();
+        }
+        EXPECT_FALSE(popup->activeSelf());
+        EXPECT_EQ(engine::Time::timeScale(), 0.5f);
+        EXPECT_EQ(engine::Prefs::GetInt("LancerShipsKEYBUY_InfinityItemData", 0), 1);
+        engine::Time::SetTimeScale(1.0f);
+        engine::DestroyImmediate(hud->gameObject());
+        engine::DestroyImmediate(popup);
+    }
 }
 
 }  // namespace
