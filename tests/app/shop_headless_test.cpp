@@ -24,14 +24,9 @@ namespace {
 
 using kelvarin::testing::FreshDir;
 using kelvarin::testing::ReadPng;
-
-bool Near(engine::Color32 c, int r, int g, int b, int tolerance = 30) {
-    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
-}
-
-std::string Show(engine::Color32 c) {
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-}
+using kelvarin::testing::CountNear;
+using kelvarin::testing::NearColour;
+using kelvarin::testing::ShowColour;
 
 template <class Fill>
 void Seed(const std::filesystem::path& data, Fill fill) {
@@ -50,17 +45,10 @@ void Seed(const std::filesystem::path& data, Fill fill) {
 int Lit(const engine::Texture2D& shot, int x0, int y0, int x1, int y1, engine::Color32 background) {
     int lit = 0;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) lit += Near(shot.Texel(x, y), background.r, background.g, background.b, 40) ? 0 : 1;
+        for (int x = x0; x < x1; ++x) lit += NearColour(shot.Texel(x, y), background.r, background.g, background.b, 40) ? 0 : 1;
     return lit;
 }
 
-// Pixels of a box within reach of a colour.
-int Count(const engine::Texture2D& shot, int x0, int y0, int x1, int y1, int r, int g, int b, int tolerance = 40) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += Near(shot.Texel(x, y), r, g, b, tolerance) ? 1 : 0;
-    return n;
-}
 
 // The preview window: 480 x 360 centred at (270, 685); the centred ship stands 54 pixels above
 // its bottom and 180 from its left, the supporter in the right half.
@@ -102,24 +90,24 @@ TEST(ShopHeadless, HomeToShopBuysHornetUpgradesItTwiceAndGoesBackHome) {
     // Opened: Falcon fires up the window, left of the supporter.
     EXPECT_GT(Lit(*opened, kWindowLeft, kWindowBottom + 140, 270, kWindowTop - 4, kWindowBackground), 300);
     // The buy button's label: "UPGRADE" in white for an owned ship, a coin price in yellow.
-    const auto white = [](const engine::Texture2D& shot) { return Count(shot, 200, 30, 340, 70, 0xf0, 0xf0, 0xf0, 15); };
-    const auto yellow = [](const engine::Texture2D& shot) { return Count(shot, 200, 30, 340, 70, 0xff, 0xe0, 0x70, 45); };
+    const auto white = [](const engine::Texture2D& shot) { return CountNear(shot, 200, 30, 340, 70, 0xf0, 0xf0, 0xf0, 15); };
+    const auto yellow = [](const engine::Texture2D& shot) { return CountNear(shot, 200, 30, 340, 70, 0xff, 0xe0, 0x70, 45); };
     EXPECT_GT(white(*opened), 500);
     // Swiped: Hornet's 5000 coins, and the glow over the button's top edge (the balance covers
     // the price).
     EXPECT_GT(yellow(*swiped), 300);
     EXPECT_EQ(white(*swiped), 0);
     const engine::Color32 glow = swiped->Texel(270, 105);
-    EXPECT_TRUE(glow.r > 150 && glow.r > glow.b + 60) << Show(glow);
+    EXPECT_TRUE(glow.r > 150 && glow.r > glow.b + 60) << ShowColour(glow);
     // Bought: the unlock burst over the centred card, and "UPGRADE" on the button.
-    EXPECT_GT(Count(*bought, 200, 350, 340, 460, 0xff, 0xf2, 0xa0, 40), 200) << Show(bought->Texel(270, 402));
+    EXPECT_GT(CountNear(*bought, 200, 350, 340, 460, 0xff, 0xf2, 0xa0, 40), 200) << ShowColour(bought->Texel(270, 402));
     EXPECT_GT(white(*bought), 500);
     EXPECT_EQ(yellow(*bought), 0);
     // Upgraded: two of the ten stars.
     for (int star = 0; star < 10; ++star) {
         SCOPED_TRACE(star);
-        EXPECT_EQ(Near(upgraded->Texel(90 + 40 * star, 270), 0xff, 0xd0, 0x30, 40), star < 2)
-            << Show(upgraded->Texel(90 + 40 * star, 270));
+        EXPECT_EQ(NearColour(upgraded->Texel(90 + 40 * star, 270), 0xff, 0xd0, 0x30, 40), star < 2)
+            << ShowColour(upgraded->Texel(90 + 40 * star, 270));
     }
 
     engine::SqlitePrefStore stored((dir / "data" / "prefs.db").string());
@@ -171,11 +159,11 @@ TEST(ShopHeadless, AVideoOnTheMapFliesTheOfferedShipIntoTheLevel) {
     const auto battle = ReadPng(dir / "battle.png");
     ASSERT_TRUE(offer && battle);
     // The offer: its yellow title and the green TRY button.
-    EXPECT_GT(Count(*offer, 90, 725, 450, 765, 0xff, 0xd0, 0x30, 60), 1000);
-    EXPECT_TRUE(Near(offer->Texel(270, 345), 0x56, 0xc5, 0x72)) << Show(offer->Texel(270, 345));
+    EXPECT_GT(CountNear(*offer, 90, 725, 450, 765, 0xff, 0xd0, 0x30, 60), 1000);
+    EXPECT_TRUE(NearColour(offer->Texel(270, 345), 0x56, 0xc5, 0x72)) << ShowColour(offer->Texel(270, 345));
     // Seed 7 draws Phantom, the purple star, which flies at the bottom of the battle.
     EXPECT_EQ(offered->itemName, "Phantom");
-    EXPECT_GT(Count(*battle, 200, 90, 340, 200, 0x84, 0x56, 0xb6, 40), 600);
+    EXPECT_GT(CountNear(*battle, 200, 90, 340, 200, 0x84, 0x56, 0xb6, 40), 600);
 }
 
 }  // namespace
