@@ -294,7 +294,7 @@ def write_scene():
                     {"type": "TextTween"}, id="coins"),
             ]),
         obj("Preview", rect((0, 205), (480, 360)),
-            {"type": "RawImage", "fields": {"color": "#060a20", "raycastTarget": False}},
+            {"type": "RawImage", "fields": {"texture": PREVIEW_TEXTURE, "raycastTarget": False}},
             id="previewImage", children=[
                 obj("Frame", rect((0, 0), (500, 380)), image("Art/Shop/PreviewFrame")),
                 label("ShipName", "", (-120, -160), (200, 30), 22, "#8fb3ff", id="shipInfo"),
@@ -308,6 +308,7 @@ def write_scene():
     # the main camera's top, so beams cut off there end where they do in battle.
     scene = {"kind": "scene", "objects": [
         obj("ShopSceneManager", {"type": "ShopSceneManager", "id": "shop", "fields": {
+            "shipPreviewTexture": PREVIEW_TEXTURE,
             "shipPreviewCamera": {"ref": "#previewCamera"},
             "UI_Panel_MainEvent": {"ref": "#mainEvent"},
             "UI_Panel_Inapp": {"ref": "#inappHolder"},
@@ -336,8 +337,10 @@ def write_scene():
         {"template": "Core/MusicManager", "name": "MusicManager"},
         {"template": "Store/Prefabs/AdsFront", "name": "AdsFront"},
         {"template": "Store/Prefabs/InappController", "name": "InappController", "id": "store"},
+        # In the main camera's view rather than over it, so the unlock burst (a sprite of a
+        # higher order, spawned where the card stands) is drawn over the card.
         obj("Canvas", {"type": "RectTransform"},
-            {"type": "Canvas", "fields": {"renderMode": "ScreenSpaceOverlay", "sortingOrder": 0,
+            {"type": "Canvas", "fields": {"renderMode": "ScreenSpaceCamera", "sortingOrder": 0,
                                           "scaleMode": "ScaleWithScreenSize", "referenceResolution": [540, 960]}},
             children=[
                 obj("Background", rect(stretch=True), image("Art/Frontend/StarField")),
@@ -347,11 +350,14 @@ def write_scene():
          "children": [{"template": "Store/Prefabs/InappPanel", "name": "InappPanel"}]},
     ]}
     write("Scenes/Shop.json", scene)
+    # The preview camera films into it and the preview window shows it, pixel for pixel.
+    write(PREVIEW_TEXTURE + ".json", {"kind": "renderTexture", "width": 480, "height": 360})
 
 
 # Layers the preview camera films (the ships, their projectiles and beams); the main camera
 # leaves them out.
 PREVIEW_LAYERS = [9, 10]
+PREVIEW_TEXTURE = "Shop/ShipPreview"
 PREVIEW_MASK = sum(1 << layer for layer in PREVIEW_LAYERS)
 MAIN_MASK = -1 & ~PREVIEW_MASK
 

@@ -217,6 +217,9 @@ void Finish(RunSummary& summary) {
         }
     }
     if (GameScene* hud = GameScene::Instance.get()) summary.score = hud->Score();
+    if (PlayerContainer* player = PlayerContainer::Instance.get())
+        if (MainCharacterController* flying = player->GetCurrentMainCharacter())
+            if (const InfinityItemData* data = flying->Data()) summary.ship = data->ID;
     summary.end = EndName(WaveScriptWatch::reached);
     summary.bossesKilled = BattleWatch::bossesKilled;
     summary.bossesSeen = BattleWatch::bossesSeen;
@@ -387,7 +390,8 @@ std::string FormatSummary(const RunSummary& summary) {
                        " kills=" + std::to_string(summary.kills) + " coins=" + std::to_string(summary.coins) +
                        " lives=" + std::to_string(summary.lives) + " result=" + summary.result + " end=" + summary.end +
                        " bosses=" + std::to_string(summary.bossesKilled) + "/" + std::to_string(summary.bossesSeen) +
-                       " enemy_bullets=" + std::to_string(summary.enemyBullets);
+                       " enemy_bullets=" + std::to_string(summary.enemyBullets) +
+                       " ship=" + std::to_string(summary.ship);
     if (!summary.ok) line += " error=\"" + summary.error + "\"";
     return line;
 }

@@ -77,6 +77,7 @@ struct RunSummary {
     int bossesKilled = 0;
     int bossesSeen = 0;           // loaded bosses that began their first frame
     long long enemyBullets = 0;   // enemy bullets that flew
+    int ship = -1;                // catalogue ID of the ship flying at the end; -1 for none
     bool ok = true;     // false when the run could not start or its input could not be read
     std::string error;  // why, when !ok
 };

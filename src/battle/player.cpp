@@ -186,6 +186,7 @@ void PlayerContainer::Init() {
         ship->StopCurrentWeapon();
         ship->transform()->SetLocalPosition(engine::Vector3::zero());
         ship->canTakeDamage = true;
+        ship->canShoot = false;  // the templates fire (shop previews); the fly-in opens fire
         _shipsInUsed.push_back(ship);
         SimplePool::Despawn(ship->gameObject());
     }

@@ -19,6 +19,7 @@
 
 void ShopSceneManager::VisitFields(engine::FieldVisitor& v) {
     BaseScene::VisitFields(v);
+    v("shipPreviewTexture", shipPreviewTexture);
     v("shipPreviewCamera", shipPreviewCamera);
     v("UI_Panel_MainEvent", UI_Panel_MainEvent);
     v("UI_Panel_Inapp", UI_Panel_Inapp);
@@ -60,7 +61,7 @@ void ShopSceneManager::Start() {
     if (MusicManager* music = MusicManager::Instance())
         if (music->shotSource) music->shotSource->SetMute(true);
     if (UI_Panel_Upgrade) UI_Panel_Upgrade->SetActive(false);
-    if (shipPreviewCamera) shipPreviewCamera->SetTargetTexture(shipPreviewTexture);
+    if (shipPreviewCamera) shipPreviewCamera->SetTargetTexture(shipPreviewTexture.get());
 
     const int tab = DataManager::Cache_BuyTab();
     if (tab == 1 && infinityScrolls.size() > 1 && infinityScrolls[1]) {

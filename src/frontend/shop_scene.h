@@ -38,7 +38,7 @@ public:
 
     static inline engine::Ref<ShopSceneManager> Instance;
 
-    engine::RenderTexturePtr shipPreviewTexture;
+    engine::TextureRef<engine::RenderTexture> shipPreviewTexture;
     engine::Ref<engine::Camera> shipPreviewCamera;
     engine::Ref<engine::GameObject> UI_Panel_MainEvent;
     engine::Ref<engine::GameObject> UI_Panel_Inapp;

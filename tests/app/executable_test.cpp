@@ -31,7 +31,7 @@ TEST(Executable, HeadlessRunPrintsItsSummaryAndSucceeds) {
                          "--seed", "1", "--screenshot", "3:" + (dir / "shot.png").string()});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.out,
-              "frames=3 scene=MainHome level=0 mode=MISSION wave=0 score=0 kills=0 coins=0 lives=0 result=playing end=none bosses=0/0 enemy_bullets=0\n");
+              "frames=3 scene=MainHome level=0 mode=MISSION wave=0 score=0 kills=0 coins=0 lives=0 result=playing end=none bosses=0/0 enemy_bullets=0 ship=-1\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "shot.png"));
 }
 

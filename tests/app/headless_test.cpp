@@ -21,7 +21,7 @@ TEST(HeadlessRun, StepsTheStartSceneAndKeepsPlayerDataInTheDataFolder) {
     const kelvarin::RunSummary summary = kelvarin::RunHeadless(options);
     EXPECT_TRUE(summary.ok) << summary.error;
     EXPECT_EQ(kelvarin::FormatSummary(summary),
-              "frames=5 scene=MainHome level=0 mode=MISSION wave=0 score=0 kills=0 coins=0 lives=0 result=playing end=none bosses=0/0 enemy_bullets=0");
+              "frames=5 scene=MainHome level=0 mode=MISSION wave=0 score=0 kills=0 coins=0 lives=0 result=playing end=none bosses=0/0 enemy_bullets=0 ship=-1");
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(options.dataDir) / "prefs.db"));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -65,6 +66,24 @@ inline int ColourClusters(const engine::Texture2D& shot, const std::function<boo
         if (pixels >= minPixels) ++clusters;
     }
     return clusters;
+}
+
+// Whether each channel of `c` is within `tolerance` of (r, g, b).
+inline bool NearColour(engine::Color32 c, int r, int g, int b, int tolerance = 30) {
+    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
+}
+
+inline std::string ShowColour(engine::Color32 c) {
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+// The pixels of the box [x0, x1) x [y0, y1) (bottom-left origin) near (r, g, b).
+inline int CountNear(const engine::Texture2D& shot, int x0, int y0, int x1, int y1, int r, int g, int b,
+                     int tolerance = 40) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += NearColour(shot.Texel(x, y), r, g, b, tolerance) ? 1 : 0;
+    return n;
 }
 
 }  // namespace kelvarin::testing

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 struct ContentFile {
     std::string path;  // resource path
-    std::string kind;  // "template", "data" or "scene"
+    std::string kind;  // "template", "data", "scene" or "renderTexture"
 };
 
 // Test fixtures live under content/Test and are not shipped.
@@ -45,7 +45,7 @@ std::vector<ContentFile> ShippedFiles() {
         std::string kind = json.value("kind", "");
         // Only templates carry components; art descriptions have no kind and no components.
         if (kind.empty() && json.contains("components")) kind = "template";
-        if (kind != "template" && kind != "data" && kind != "scene") continue;
+        if (kind != "template" && kind != "data" && kind != "scene" && kind != "renderTexture") continue;
         rel.replace_extension();
         files.push_back({rel.generic_string(), kind});
     }
@@ -79,6 +79,8 @@ TEST_F(ShippedContent, EveryTemplateDataAssetAndSceneLoadsWithoutComplaint) {
             loaded = engine::Resources::Load<engine::GameObject>(file.path) != nullptr;
         } else if (file.kind == "data") {
             loaded = engine::Resources::Load<engine::DataAsset>(file.path) != nullptr;
+        } else if (file.kind == "renderTexture") {
+            loaded = engine::Textures::Load(file.path) != nullptr;
         } else {
             const std::string name = fs::path(file.path).filename().string();
             loaded = file.path == "Scenes/" + name && engine::SceneManager::LoadScene(name);

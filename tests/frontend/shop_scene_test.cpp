@@ -3,16 +3,23 @@
 // upgrade view's steps, costs, stars, effect and quest.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/base_box.h"
+#include "core/music_manager.h"
+#include "core/simple_pool.h"
 #include "core/dialog_boxes.h"
 #include "core/messages.h"
 #include "data/account_store.h"
 #include "data/progress_store.h"
+#include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/render.h"
 #include "battle/player.h"
 #include "frontend/infinity_scroll.h"
 #include "frontend/shop_scene.h"
@@ -329,6 +336,155 @@ TEST_F(ShopSceneTest, ATableShorterThanTenHasNoStepBeyondItsEnd) {
     view->UpgradeItem();
     EXPECT_EQ(falcon.MaxPower(), 13);
     EXPECT_EQ(BrackleDataManager::Coin(), 90000 - 550);
+}
+
+// A store ship is bought through the purchase service stand-in: the button starts the
+// purchase, and its completion owns the ship, relabels the button and lands the effect on the
+// ship's card.
+TEST_F(ShopSceneTest, AStoreShipIsOwnedWhenItsPurchaseCompletes) {
+    const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "kelvarin-shop-store-ship";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    engine::DataFolder::SetRoot(root);
+    engine::Purchasing::SetPriceTable(
+        engine::Purchasing::ReadPriceTable(engine::Resources::FilePath("Store/PriceTable", ".json")));
+    engine::Purchasing::SetSettings({.answer = engine::Purchasing::Answer::Wait});
+    ShopSceneManager* shop = Open(Phantom, 0);
+    ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(StepUntil([&] {
+        engine::Platform::Pump();
+        return shop->inappController->IsInitialized();
+    }));
+    InfinityItemData& phantom = ShipItem(Phantom);
+    ASSERT_EQ(shop->currentScrollItem(), &phantom);
+    EXPECT_EQ(shop->UI_Text_ButtonBuy->text(), phantom.valueMoney);
+    EXPECT_NE(phantom.valueMoney, "?");
+
+    shop->OnBuyItemClickEvent();
+    const auto started = engine::Platform::CallsNamed("PurchaseStart");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].args[0], "com.tamsel.kelvarin.ship5");
+    engine::Platform::Pump();
+    EXPECT_FALSE(phantom.checkBuy()) << "nothing before the answer";
+
+    ASSERT_TRUE(engine::Purchasing::AnswerOldest(engine::Purchasing::Answer::Complete));
+    ASSERT_TRUE(StepUntil([&] {
+        engine::Platform::Pump();
+        return phantom.checkBuy();
+    }));
+    Step();
+    EXPECT_EQ(shop->UI_Text_ButtonBuy->text(), "UPGRADE");
+    EXPECT_FALSE(On(shop->UI_Text_ButtonBuyCoin));
+    EXPECT_EQ(shop->currentScrollItem(), &phantom) << "not the supporter row reloaded last";
+    std::vector<engine::Vector3> effects;
+    for (AutoDel* effect : engine::FindObjectsOfType<AutoDel>())
+        effects.push_back(effect->transform()->position());
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0], phantom.trans->position());
+    std::filesystem::remove_all(root);
+}
+
+// Leaving the shop gives the shot source back, forgets the pools and the shop, and keeps the
+// scene left last.
+TEST_F(ShopSceneTest, LeavingTheShopUndoesWhatItSetUp) {
+    DataManager::preSceneName = "Level";
+    ShopSceneManager* shop = Open(Hornet, 5000);
+    ASSERT_NE(shop, nullptr);
+    MusicManager* music = MusicManager::Instance();
+    ASSERT_NE(music, nullptr);
+    ASSERT_TRUE(music->shotSource);
+    EXPECT_TRUE(music->shotSource->mute());
+    music->PlayLoopOnShotSource(engine::AudioClips::Load("Pindle/Audio/ShopUpgrade"));
+    EXPECT_TRUE(music->shotSource->loop());
+    shop->OnBuyItemClickEvent();
+    engine::GameObject* effectTemplate = shop->Prefab_EffectUnlock.get();
+    ASSERT_NE(effectTemplate, nullptr);
+    Step(120);  // the effect has gone back to its pool
+    ASSERT_GT(SimplePool::GetStackCount(effectTemplate), 0);
+    engine::Prefs::SetInt("IScrollShips", 7);
+
+    ASSERT_NE(LoadScene("Empty"), nullptr);
+    EXPECT_EQ(ShopSceneManager::Instance.get(), nullptr);
+    ASSERT_EQ(MusicManager::Instance(), music) << "the music manager outlives the shop";
+    EXPECT_FALSE(music->shotSource->mute());
+    EXPECT_FALSE(music->shotSource->loop());
+    EXPECT_FALSE(music->shotSource->isPlaying());
+    EXPECT_EQ(SimplePool::GetStackCount(effectTemplate), 0);
+    EXPECT_EQ(engine::Prefs::GetInt("IScrollShips"), Hornet) << "the carousel stored its index";
+    EXPECT_EQ(DataManager::preSceneName, "Level");
+}
+
+// ---- the preview window
+
+// The preview camera films the centred ship into the scene's render texture; the main camera
+// draws none of it, so it reaches the screen only through the raw image.
+class ShopPreviewTest : public ShopSceneTest {
+protected:
+    void SetUp() override {
+        ShopSceneTest::SetUp();
+        render = std::make_unique<engine::RenderSystem>(engine(), engine::MakeNullBackend());
+    }
+    void TearDown() override {
+        render.reset();
+        ShopSceneTest::TearDown();
+    }
+    // Pixels that differ from the camera's background in the rows above the ship's nose and
+    // the columns of its half of the window (the supporter stands in the other half), summed
+    // over ten frames a tenth of a second apart.
+    int FireAboveTheShip(const ShopSceneManager& shop) {
+        const engine::RenderTexture& film = *shop.shipPreviewTexture.get();
+        const engine::Color32 background(shop.shipPreviewCamera->backgroundColor());
+        int lit = 0;
+        for (int sample = 0; sample < 10; ++sample) {
+            Step(6);
+            for (int y = film.height() / 3; y < film.height(); ++y)
+                for (int x = 0; x < film.width() / 2; ++x)
+                    lit += film.data()[y * film.width() + x] != background;
+        }
+        return lit;
+    }
+    // Every live renderer the main camera could draw, the scene's UI aside, lies outside its
+    // view.
+    static bool MainCameraDrawsNothing() {
+        engine::Camera* main = engine::Camera::main();
+        const engine::Rect view = main->WorldViewRect();
+        for (engine::Renderer* r : engine::detail::AllRenderers()) {
+            if (!r->isActiveAndEnabled() || r->gameObject()->scene() == engine::Scene::Prototypes()) continue;
+            if (r->GetComponent<engine::Canvas>() != nullptr) continue;
+            if (((static_cast<unsigned>(main->cullingMask()) >> r->gameObject()->layer()) & 1u) == 0) continue;
+            const engine::Bounds b = r->bounds();
+            if (b.max().x >= view.xMin() && b.min().x <= view.xMax() && b.max().y >= view.yMin() &&
+                b.min().y <= view.yMax()) {
+                ADD_FAILURE() << r->gameObject()->name() << " on layer " << r->gameObject()->layer();
+                return false;
+            }
+        }
+        return true;
+    }
+    std::unique_ptr<engine::RenderSystem> render;
+};
+
+TEST_F(ShopPreviewTest, TheWindowShowsTheCentredShipFiringMoreAtFullPowerThanAtPlusZero) {
+    for (const int ship : {Falcon, Leviathan}) {
+        SCOPED_TRACE(ShipItem(ship).itemName);
+        SetPower(ship, 10);
+        ShipItem(ship).SaveData(true);  // owned, so the buy button opens the upgrade view
+        ShopSceneManager* shop = Open(ship, 0);
+        ASSERT_NE(shop, nullptr);
+        ASSERT_TRUE(shop->shipPreviewTexture);
+        EXPECT_EQ(shop->shipPreviewCamera->targetTexture(), shop->shipPreviewTexture.get());
+        Step(60);
+        const int fullPower = FireAboveTheShip(*shop);
+        EXPECT_TRUE(MainCameraDrawsNothing());
+
+        shop->OnBuyItemClickEvent();  // the upgrade view flies the owned power, set 9
+        ASSERT_TRUE(On(shop->UI_Panel_Upgrade));
+        Step(120);  // the full-power shots fly out of the window
+        const int plusZero = FireAboveTheShip(*shop);
+        EXPECT_GT(plusZero, 0) << "the ship fires at +0 too";
+        EXPECT_GT(fullPower, plusZero + plusZero / 4);
+        EXPECT_TRUE(MainCameraDrawsNothing());
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the buy offer after a won trial by buy type.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -9,10 +10,15 @@
 #include "core/dialog_boxes.h"
 #include "core/messages.h"
 #include "data/progress_store.h"
+#include "battle/game_scene.h"
+#include "engine/platform/platform.h"
+#include "engine/prefs/prefs.h"
 #include "frontend/infinity_scroll.h"
+#include "frontend/panel_unlock_new_ship.h"
 #include "frontend/try_ship_panel.h"
 #include "frontend_fixture.h"
 #include "services/service_factory.h"
+#include "store/inapp_controller.h"
 
 namespace {
 
@@ -168,6 +174,77 @@ TEST_F(TrialTest, AWonTrialShipIsBoughtByItsBuyType) {
     buy->InitData(leviathan);
     buy->OnBuyItemClickEvent();
     EXPECT_EQ(lastTab, HomeMessages::InappMessage::InappTab::PACK);
+}
+
+// A store ship won on trial is bought through the purchase service stand-in: the buy starts
+// the purchase, and its completion, whatever ship it names, says the ship was unlocked.
+TEST_F(TrialTest, AWonTrialStoreShipIsUnlockedWhenItsPurchaseCompletes) {
+    const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "kelvarin-trial-store-ship";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    engine::DataFolder::SetRoot(root);
+    engine::Purchasing::SetPriceTable(
+        engine::Purchasing::ReadPriceTable(engine::Resources::FilePath("Store/PriceTable", ".json")));
+    engine::Purchasing::SetSettings({.answer = engine::Purchasing::Answer::Wait});
+    auto* buy = MakeWith<TryShipBuy>("TryShipBuy");
+    buy->inappController = engine::Instantiate(LoadTemplate("Store/Prefabs/InappController"))->GetComponent<InappController>();
+    Step();
+    ASSERT_TRUE(StepUntil([&] {
+        engine::Platform::Pump();
+        return buy->inappController->IsInitialized();
+    }));
+    InfinityItemData& phantom = Ships().itemDatas[5];
+    phantom.LoadData("Ships");
+    ASSERT_EQ(phantom.buyType, InfinityItemData::BuyType::MONEY);
+    buy->InitData(phantom);
+    buy->OnBuyItemClickEvent();
+    const auto started = engine::Platform::CallsNamed("PurchaseStart");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].args[0], "com.tamsel.kelvarin." + phantom.IDIAP);
+    EXPECT_EQ(TopConfirm(), nullptr) << "nothing before the answer";
+
+    ASSERT_TRUE(engine::Purchasing::AnswerOldest(engine::Purchasing::Answer::Complete));
+    ASSERT_TRUE(StepUntil([&] {
+        engine::Platform::Pump();
+        return TopConfirm() != nullptr;
+    }));
+    EXPECT_EQ(TopConfirm()->MessageText(), "Ship was unlocked");
+    EXPECT_TRUE(engine::AssetRef<ShopData>("Data/Shop/Ships")->itemDatas[5].checkBuy());
+    std::filesystem::remove_all(root);
+}
+
+// The battle's new-ship notice: its button and the battle's back key both own the ship and
+// give back the time scale found when it opened.
+TEST_F(TrialTest, TheNewShipNoticeOwnsTheShipAndRestoresTheScaleItFound) {
+    for (const bool byBackKey : {false, true}) {
+        SCOPED_TRACE(byBackKey ? "back key" : "button");
+        InfinityItemData& lancer = Ships().itemDatas[2];
+        lancer.LoadData("Ships");
+        lancer.SaveData(false);
+        auto* hud = MakeWith<GameScene>("GameScene");
+        engine::GameObject* popup = MakeObject("PanelUnlockNewShip");
+        popup->SetActive(false);
+        auto* notice = popup->AddComponent<PanelUnlockNewShip>();
+        notice->UI_text_shipName = MakeWith<engine::Text>("Name", popup);
+        hud->Panel_newShip = popup;
+        Step();
+        engine::Time::SetTimeScale(0.5f);
+        notice->LoadData(lancer);
+        popup->SetActive(true);
+        EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+        EXPECT_EQ(notice->UI_text_shipName->text(), lancer.itemDesc);
+        if (byBackKey) {
+            Back();
+        } else {
+            notice->Done();
+        }
+        EXPECT_FALSE(popup->activeSelf());
+        EXPECT_EQ(engine::Time::timeScale(), 0.5f);
+        EXPECT_EQ(engine::Prefs::GetInt("LancerShipsKEYBUY_InfinityItemData", 0), 1);
+        engine::Time::SetTimeScale(1.0f);
+        engine::DestroyImmediate(hud->gameObject());
+        engine::DestroyImmediate(popup);
+    }
 }
 
 }  // namespace

@@ -11,4 +11,5 @@
 #include "engine/render/sprite.h"         // Sprite, Sprites (art by resource path), SpriteRef
 #include "engine/render/text_mesh.h"      // TextMesh (world text), TextAlignment
 #include "engine/render/texture.h"        // Texture2D, RenderTexture, PNG encode/decode
+#include "engine/render/texture_assets.h" // Textures (by resource path), TextureRef
 #include "engine/render/trail_renderer.h" // TrailRenderer

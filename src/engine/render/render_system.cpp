@@ -124,14 +124,23 @@ RenderSystem::~RenderSystem() {
 }
 
 void RenderSystem::UpdateVisibility(const std::vector<Renderer*>& live) {
-    Camera* main = Camera::main();
-    const Rect view = main ? main->WorldViewRect() : Rect();
+    // A renderer is visible while any enabled camera that draws its layer sees it, so what a
+    // render-texture camera films stays visible outside the main camera's view.
+    struct Eye {
+        int mask;
+        Rect view;
+    };
+    std::vector<Eye> eyes;
+    for (const Camera* camera : Camera::allCameras())
+        eyes.push_back({camera->cullingMask(), camera->WorldViewRect()});
     std::vector<Ref<Renderer>> becameVisible, becameInvisible;
     for (Renderer* r : live) {
         bool now = false;
-        if (main != nullptr && InMask(main->cullingMask(), r->gameObject())) {
+        if (!eyes.empty() && r->hasContent()) {
             const Bounds b = r->bounds();
-            now = r->hasContent() && Touches(b, view);
+            now = std::any_of(eyes.begin(), eyes.end(), [&](const Eye& eye) {
+                return InMask(eye.mask, r->gameObject()) && Touches(b, eye.view);
+            });
         }
         if (now != r->visible_) {
             r->visible_ = now;

@@ -1,6 +1,6 @@
 #pragma once
 // The render system: once per frame, in the frame loop's Render phase, it works out which
-// renderers the main camera sees (sending the became-visible/invisible messages), sorts
+// renderers some enabled camera sees (sending the became-visible/invisible messages), sorts
 // every renderer into the draw order and has each camera draw them into its target. The
 // backend decides where the screen's pixels go.
 //
@@ -78,7 +78,7 @@ struct RenderSettings {
 // Counts of the latest frame.
 struct RenderStats {
     int liveRenderers = 0;
-    int visibleRenderers = 0;  // seen by the main camera
+    int visibleRenderers = 0;  // seen by an enabled camera that draws their layer
     int cameras = 0;           // cameras that drew
     int draws = 0;             // renderer draws summed over cameras
     int triangles = 0;

@@ -7,8 +7,9 @@
 // camera first), then creation order of the renderers.
 //
 // Visibility: once per frame every live renderer (enabled, its object active) is tested
-// against the main camera: its world bounds must touch the camera's view (edges count) and
-// its object's layer must be in the camera's culling mask. A renderer that turns visible
+// against every enabled camera, the ones drawing into a render texture included: it is
+// visible when, for one of them, its world bounds touch the camera's view (edges count) and
+// its object's layer is in the camera's culling mask. A renderer that turns visible
 // sends OnBecameVisible to its object's behaviours, one that was visible and is not any more
 // sends OnBecameInvisible. A renderer switched off (or whose object is) simply stops being
 // visible, with no message; switched on again it starts unseen.

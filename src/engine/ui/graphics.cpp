@@ -246,11 +246,9 @@ bool RawImage::PopulateMesh(UIMesh& mesh, const MeshContext&) const {
 
 void RawImage::VisitFields(FieldVisitor& v) {
     Graphic::VisitFields(v);
-    const std::string before = spriteSource_.GetPath();
-    v("texture", spriteSource_);
-    if (spriteSource_.GetPath() != before && spriteSource_.get()) {
-        texture_ = spriteSource_.get()->texture();
-    }
+    const std::string before = textureSource_.GetPath();
+    v("texture", textureSource_);
+    if (textureSource_.GetPath() != before && textureSource_) texture_ = textureSource_.get();
     v("uvRect", uvRect);
 }
 

@@ -183,8 +183,8 @@ public:
 
 private:
     TexturePtr texture_;
-    // Content names a sprite whose texture is shown.
-    SpriteRef spriteSource_;
+    // Content names the texture by resource path (Textures::Load).
+    TextureRef<> textureSource_;
 };
 
 enum class FontStyle : std::uint8_t { Normal, Bold, Italic, BoldAndItalic };

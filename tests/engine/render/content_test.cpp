@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/scene/scene.h"
+#include "engine/ui/ui.h"
 #include "render_fixture.h"
 
 namespace engine {
@@ -114,6 +115,72 @@ TEST_F(RenderContentTest, WorldBoundsFollowPivotScaleRotationAndFlip) {
     r->SetSprite(nullptr);
     EXPECT_EQ(r->bounds().size(), Vector3());
     EXPECT_EQ(r->bounds().center, Vector3(1, 1, 0));
+}
+
+TEST_F(RenderContentTest, TexturesByPathAreOnePerFileAndOfTheirFilesKind) {
+    Write("Textures/Preview.json",
+          R"({"kind": "renderTexture", "width": 48, "height": 32, "filterMode": "Point"})");
+    Texture2D image(3, 2);
+    image.SetPixel(0, 0, Color::red());
+    const std::vector<std::uint8_t> png = image.EncodeToPNG();
+    std::ofstream(root_ / "Textures/Photo.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    Write("Textures/Big.json", R"({"kind": "renderTexture", "width": 0, "height": 32})");
+    Write("Textures/Other.json", R"({"kind": "template", "width": 4, "height": 4})");
+    Write("Textures/Typo.json", R"({"kind": "renderTexture", "width": 4, "height": 4, "wrap": "Clamp"})");
+    Write("Textures/Broken.png", "not an image");
+    Resources::SetContentRoot(root_);
+
+    auto preview = std::dynamic_pointer_cast<RenderTexture>(Textures::Load("Textures/Preview"));
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->width(), 48);
+    EXPECT_EQ(preview->height(), 32);
+    EXPECT_EQ(preview->filterMode(), FilterMode::Point);
+    EXPECT_EQ(preview->wrapMode(), TextureWrapMode::Clamp);
+    EXPECT_EQ(Textures::Load("Textures/Preview"), preview) << "one texture per file";
+
+    auto photo = std::dynamic_pointer_cast<Texture2D>(Textures::Load("Textures/Photo"));
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->width(), 3);
+    EXPECT_EQ(photo->GetPixel(0, 0), Color::red());
+    EXPECT_EQ(ErrorCount(), 0u);
+
+    struct Bad {
+        const char* path;
+        const char* error;
+    };
+    const Bad bad[] = {{"Textures/Big", "/width: must be a whole number of pixels"},
+                       {"Textures/Other", "/kind: must be \"renderTexture\""},
+                       {"Textures/Typo", "wrap"},
+                       {"Textures/Broken", "Textures/Broken.png"},
+                       {"Textures/Missing", "Texture not found: \"Textures/Missing\""}};
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.path);
+        const std::size_t before = ErrorCount();
+        EXPECT_EQ(Textures::Load(b.path), nullptr);
+        EXPECT_EQ(ErrorCount(), before + 1);
+        EXPECT_EQ(ErrorCount(b.error), 1u);
+    }
+}
+
+TEST_F(RenderContentTest, FieldsNamingARenderTextureShareIt) {
+    // What a camera films into it, the raw image naming the same path shows.
+    Write("Textures/Film.json", R"({"kind": "renderTexture", "width": 20, "height": 20})");
+    Write("Textures/Photo.json", R"({"kind": "renderTexture", "width": 2, "height": 2})");
+    Write("Templates/Viewer.json", R"({"components": [{"type": "RawImage", "fields": {"texture": "Textures/Film"}}]})");
+    Resources::SetContentRoot(root_);
+
+    const RawImage* raw = Resources::Load<RawImage>("Templates/Viewer");
+    ASSERT_TRUE(raw);
+    TextureRef<RenderTexture> film;
+    film.SetPath("Textures/Film");
+    ASSERT_TRUE(film);
+    EXPECT_EQ(raw->texture(), film.get());
+
+    TextureRef<Texture2D> wrongKind;
+    wrongKind.SetPath("Textures/Photo");
+    EXPECT_FALSE(wrongKind);
+    EXPECT_EQ(ErrorCount("Texture \"Textures/Photo\" is not an image"), 1u);
 }
 
 }  // namespace

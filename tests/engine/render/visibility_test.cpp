@@ -1,4 +1,4 @@
-// Became-visible and became-invisible messages against the main camera.
+// Became-visible and became-invisible messages against the enabled cameras.
 #include "render_fixture.h"
 
 namespace engine {
@@ -95,19 +95,40 @@ TEST_F(RenderVisibilityTest, SwitchingOffNeverSendsInvisible) {
     EXPECT_EQ(afterDestroy, Events{});
 }
 
-TEST_F(RenderVisibilityTest, OnlyTheMainCameraAndItsCullingMaskCount) {
-    VisibilityProbe* probe = MakeProbe({0, 0, 0});
-    MakeWith<Camera>("untagged camera")->transform()->SetPosition({0, 0, -10});
-    Step();
-    EXPECT_FALSE(renderer->isVisible());
+TEST_F(RenderVisibilityTest, EveryEnabledCameraWhoseMaskHoldsTheLayerCounts) {
+    // The probe stands far outside the main camera's view, where a camera filming into a
+    // render texture sees it (a shop preview's projectiles must not count as gone).
     Camera* main = MakeMainCamera();
-    main->SetCullingMask(1 << 3);
+    VisibilityProbe* probe = MakeProbe({100, 0, 0});
+    probe->gameObject()->SetLayer(9);
+    Camera* film = MakeWith<Camera>("film");
+    film->transform()->SetPosition({100, 0, -10});
+    film->SetOrthographicSize(2.0f);
+    film->SetTargetTexture(std::make_shared<RenderTexture>(40, 40));
+    film->SetCullingMask(1 << 3);
+    main->SetCullingMask(-1);
     Step();
-    EXPECT_FALSE(renderer->isVisible());
-    probe->gameObject()->SetLayer(3);
+    EXPECT_FALSE(renderer->isVisible()) << "the film camera leaves layer 9 out";
+
+    film->SetCullingMask(1 << 9);
     Step();
     EXPECT_TRUE(renderer->isVisible());
-    EXPECT_EQ(probe->events, Events{"visible"});
+
+    film->SetEnabled(false);
+    Step();
+    EXPECT_FALSE(renderer->isVisible()) << "a disabled camera sees nothing";
+
+    film->SetEnabled(true);
+    film->SetTargetTexture(nullptr);  // an untagged screen camera counts as well
+    Step();
+    EXPECT_TRUE(renderer->isVisible());
+
+    probe->transform()->SetPosition({0, 0, 0});
+    main->SetCullingMask(~(1 << 9));
+    film->transform()->SetPosition({-100, 0, -10});
+    Step();
+    EXPECT_FALSE(renderer->isVisible()) << "in the main view, but on a layer it leaves out";
+    EXPECT_EQ(probe->events, (Events{"visible", "invisible", "visible", "invisible"}));
 }
 
 TEST_F(RenderVisibilityTest, RendererWithoutSpriteIsNeverVisible) {
