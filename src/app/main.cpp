@@ -58,6 +58,10 @@ int main(int argc, char** argv) {
     std::string ads;
     cli.add_option("--ads", ads, "Ad networks: every load fills, none fills, or every show fails")
         ->check(CLI::IsMember({"fill", "nofill", "fail"}));
+    cli.add_option("--land", options.land.land, "Older screens: the land's resource path (Data/Lands/Land1)");
+    cli.add_option("--land-zone", options.land.zone, "Older screens: the zone number (1 is the first)");
+    cli.add_option("--land-level", options.land.level, "Older screens: the land's node index (0 is the first)")
+        ->check(CLI::NonNegativeNumber);
     CLI11_PARSE(cli, argc, argv);
     if (!ads.empty()) {
         options.ads = ads == "fill"     ? engine::AdNetworks::RunMode::Fill

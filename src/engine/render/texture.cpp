@@ -6,9 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 #include "engine/base/base.h"
+#include "engine/render/art.h"
 #include "engine/render/jpeg.h"
+#include "engine/scene/scene.h"
 
 namespace engine {
 
@@ -370,6 +375,47 @@ bool Cubemap::SetPixels(const std::vector<Color>& colors, CubemapFace face) {
         for (int x = 0; x < width(); ++x)
             SetPixel(face, x, y, colors[static_cast<std::size_t>(y) * width() + x]);
     return true;
+}
+
+// ---- textures by resource path
+
+namespace {
+
+Texture2DPtr PaintTexture(std::string_view resourcePath) {
+    const std::filesystem::path file = Resources::FilePath(resourcePath, ".json");
+    if (file.empty()) {
+        Debug::LogError("Texture not found: " + Quoted(resourcePath));
+        return nullptr;
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    const std::optional<art::Canvas> canvas =
+        art::Paint(text, std::string(resourcePath) + ".json", &error);
+    if (!canvas) {
+        Debug::LogError("Not a texture: " + Quoted(resourcePath) + " (" + error + ")");
+        return nullptr;
+    }
+    auto texture = std::make_shared<Texture2D>(canvas->width, canvas->height);
+    // The canvas is painted top row first; textures keep the bottom row first.
+    for (int y = 0; y < canvas->height; ++y) {
+        std::copy_n(canvas->pixels.begin() + std::ptrdiff_t(canvas->height - 1 - y) * canvas->width,
+                    canvas->width, texture->data() + std::ptrdiff_t(y) * canvas->width);
+    }
+    texture->SetName(std::string(resourcePath));
+    texture->SetWrapMode(TextureWrapMode::Clamp);
+    texture->Apply();
+    return texture;
+}
+
+}  // namespace
+
+Texture2DPtr Textures::Load(std::string_view resourcePath) {
+    static std::map<std::string, Texture2DPtr, std::less<>> cache;
+    if (auto it = cache.find(resourcePath); it != cache.end()) return it->second;
+    Texture2DPtr texture = PaintTexture(resourcePath);
+    cache.emplace(std::string(resourcePath), texture);
+    return texture;
 }
 
 }  // namespace engine

@@ -180,4 +180,13 @@ using TexturePtr = std::shared_ptr<Texture>;
 using Texture2DPtr = std::shared_ptr<Texture2D>;
 using RenderTexturePtr = std::shared_ptr<RenderTexture>;
 
+// Textures by resource path: "<path>.json" holding a sprite-art description (the form is in
+// sprite.h) anywhere under the content root, painted into a texture of its own (clamped,
+// bilinear) the first time it is asked for and cached for the process. None, with one error
+// line, when there is no such file or the file does not describe a picture (a template, a
+// data asset, art that does not paint).
+namespace Textures {
+Texture2DPtr Load(std::string_view resourcePath);
+}  // namespace Textures
+
 }  // namespace engine
