@@ -454,13 +454,21 @@ def main():
 
 
 def land_map(zone, nodes):
-    """Nodes from the bottom of the 540 x 960 map panel to the top, swinging left and right."""
-    bottom, top = 230, 740
+    """A serpentine path up the 540 x 960 map panel: rows of three nodes, left to right, then
+    right to left, each node nudged off the grid so the path winds."""
+    columns, left, step, low, high = 3, 120, 150, 220, 660
+    rows = (nodes + columns - 1) // columns
+    rise = min(190.0, (high - low) / max(1, rows - 1))
+    bottom = (low + high - rise * (rows - 1)) / 2
+    rng = random.Random(100 + zone)
     points = []
     for i in range(nodes):
-        t = i / (nodes - 1)
-        x = 270 + 165 * math.sin(t * math.pi * (1.5 + 0.5 * zone) + zone)
-        points.append({"position": [round(x, 1), round(bottom + t * (top - bottom), 1)], "levelName": f"{zone}-{i + 1}"})
+        row, col = divmod(i, columns)
+        if row % 2:
+            col = columns - 1 - col
+        x = left + col * step + rng.uniform(-22, 22)
+        y = bottom + row * rise + rng.uniform(-18, 18) + (30 if col == 1 else 0)
+        points.append({"position": [round(x, 1), round(y, 1)], "levelName": f"{zone}-{i + 1}"})
     return points
 
 

@@ -177,7 +177,10 @@ def write_art():
         {"type": "roundedRect", "rect": [4, 4, 452, 186], "radius": 26,
          "fill": linear(0, 4, 460, 190, [[0, "#2b4fa8"], [1, "#16225a"]]), "stroke": outline("#9fc0ff", 4)},
         {"type": "roundedRect", "rect": [18, 14, 424, 40], "radius": 16, "fill": "#ffffff20"}])
-    a["star"] = "Art/Ui/Star1"
+    star = [[24 + 22 * math.cos(math.radians(-90 + 36 * k)) * (1 if k % 2 == 0 else 0.45),
+             25 + 22 * math.sin(math.radians(-90 + 36 * k)) * (1 if k % 2 == 0 else 0.45)] for k in range(10)]
+    a["star"] = art("Star", (48, 48), [{"type": "polygon", "points": [[round(x, 2), round(y, 2)] for x, y in star],
+                                        "fill": radial(20, 18, 26, [[0, "#fff2a0"], [1, "#f0a010"]]), "stroke": outline("#8a5200", 2)}])
     a["coin"] = art("Trophy", (48, 48), [
         {"type": "path", "d": "M 12 6 L 36 6 L 34 24 Q 24 34 14 24 Z", "fill": "#ffd23a", "stroke": outline("#a86a00", 2)},
         {"type": "rect", "rect": [21, 28, 6, 8], "fill": "#ffd23a"},
@@ -239,7 +242,7 @@ def write_templates(a):
 # ---- scenes
 
 def main_menu(a):
-    levels = node("LevelRow", [rect((0, 150), (500, 170), anchor=(0.5, 0)), {"type": "GridLayoutGroup", "fields": {
+    levels = node("LevelRow", [rect((0, 100), (500, 160), anchor=(0.5, 0)), {"type": "GridLayoutGroup", "fields": {
         "cellSize": [150, 70], "spacing": [20, 20], "childAlignment": "MiddleCenter"}}], [
         node(f"Level{i + 1}", [rect(size=(150, 70)), image(a["orange"], raycast=True),
                                {"type": "ChooseButton", "id": f"choose{i}"}, {"type": "Button", "fields": {"onClick": {"calls": [
@@ -250,14 +253,14 @@ def main_menu(a):
     children = [
         node("Background", [full(), image("Art/Frontend/StarField", material="Frontend/Materials/MapNormal")]),
         node("Planet", [rect((150, 250), (300, 300)), image(a["planet_menu"])]),
-        node("Ship", [rect((-20, 80), (200, 200)), image("Art/Ships/Falcon")]),
+        node("Ship", [rect((-20, 110), (170, 170)), image("Art/Ships/Falcon")]),
         node("Banner", [rect((0, 330), (500, 156)), image(a["banner"])]),
         node("Title", [rect((0, 336), (460, 90)), text("KELVARIN", 76, "#ffd45a"),
                        {"type": "Glimra_Shiny_Reflect2", "fields": {"duration": 1.4, "interval": 1.6, "power": 1.2}}]),
         node("Subtitle", [rect((0, 258), (460, 40)), text("STAR SQUADRON", 28, "#c8d8ff")]),
-        labelled_button("PlayButton", (0, -140), (300, 100), a["green"], "PLAY", "#menu", "MainMenuScene", "OnClickPlayButton", 46),
-        labelled_button("SettingButton", (0, -250), (300, 80), a["blue"], "SETTINGS", "#menu", "MainMenuScene", "OnClickSettingButton"),
-        labelled_button("LeaderBoardButton", (0, -345), (300, 80), a["blue"], "LEADERBOARD", "#menu", "MainMenuScene", "OnClickLeaderBoardButton"),
+        labelled_button("PlayButton", (0, -70), (300, 100), a["green"], "PLAY", "#menu", "MainMenuScene", "OnClickPlayButton", 46),
+        labelled_button("SettingButton", (0, -170), (300, 76), a["blue"], "SETTINGS", "#menu", "MainMenuScene", "OnClickSettingButton"),
+        labelled_button("LeaderBoardButton", (0, -258), (300, 76), a["blue"], "LEADERBOARD", "#menu", "MainMenuScene", "OnClickLeaderBoardButton"),
     ]
     children.append(levels)
     write("Scenes/MainMenu.json", scene(controller, children))
@@ -307,7 +310,8 @@ def choose_level(a):
         node("Line", [rect(anchor=(0, 0), anchor_max=(1, 1), pivot=(0, 0)),
                       {"type": "UIPolyline", "id": "line", "fields": {"color": "#bfe0ffd0", "lineThickness": 10, "raycastTarget": False}}]),
         node("MapPanel", [rect(anchor=(0, 0), anchor_max=(1, 1), pivot=(0, 0))], oid="panel"),
-        node("Marker", [rect((0, 0), (64, 64), anchor=(0, 0)), image(a["marker"])], oid="marker"),
+        # Drawn above the point it marks, so the node's number stays in sight.
+        node("Marker", [rect((0, 0), (60, 60), anchor=(0, 0), pivot=(0.5, -0.45)), image(a["marker"])], oid="marker"),
         node("TopBar", [rect((0, 0), (0, 190), anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1)), image(None, "#0a0e28c0")], [
             node("BackButton", [rect((60, -55), (80, 80), anchor=(0, 1)), image(a["round"], raycast=True),
                                 click("#map", "::ChooseLevelScene", "OnClickBackButton")], [node("Icon", [full(), image(a["back"])])]),
