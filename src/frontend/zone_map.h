@@ -3,6 +3,7 @@
 // locked ones grey; the labels sum the stars and best scores of every land's save. Releasing
 // an open zone plays the press animation and, 0.2 s later, opens the level map "Choose" for
 // that land.
+#include <cstdint>
 #include <string>
 #include <vector>
 
