@@ -119,8 +119,8 @@ void ChooseZoneScene::SumLandSaves() {
     for (const engine::Ref<ZoneButton>& button : zoneButtonList) {
         if (!button) continue;
         const std::unique_ptr<LevelSaveGame> save = GameUtils::Load(button->LandPath());
-        for (const auto& [level, stars] : save->StarDictionary.Entries()) _star += stars;
-        for (const auto& [level, score] : save->ScoreDictionary.Entries()) _score += score;
+        save->StarDictionary.ForEachEntry([this](const std::string&, std::int32_t stars) { _star += stars; });
+        save->ScoreDictionary.ForEachEntry([this](const std::string&, std::int32_t score) { _score += score; });
     }
 }
 
