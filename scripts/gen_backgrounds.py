@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the battle's scenery: the vector art under content/Art/Backgrounds, the "Background"
-object of content/Scenes/Level.json (placed right after "mapRoot") and the decoration template of
-the older zone map's first land.
+object of content/Scenes/Level.json (placed right after "mapRoot"), and the lands of the older
+zone map, "Data/Lands/Land1" to "Land3", each with its winding path of level nodes (6, 8 and 10)
+and its decoration template.
 
 Four backgrounds, by index: 0 a night sky (endless and online runs), 1 a sea, 2 farm land, 3 rough
 land of canyons and lava. Each has a ground sprite of one tile repeated that scrolls and jumps
@@ -28,8 +29,11 @@ from art_json import linear, radial
 ROOT = Path(__file__).resolve().parent.parent
 ART = ROOT / "content" / "Art" / "Backgrounds"
 SCENE = ROOT / "content" / "Scenes" / "Level.json"
-LAND_DECOR = ROOT / "content" / "Pindle" / "Prefabs" / "Backgrounds" / "LandDecor1.json"
-LAND = ROOT / "content" / "Data" / "Lands" / "Land1.json"
+DECOR_DIR = ROOT / "content" / "Pindle" / "Prefabs" / "Backgrounds"
+LAND_DIR = ROOT / "content" / "Data" / "Lands"
+# The older level map's node template (scripts/gen_older_flow.py writes it) and the node counts.
+LEVEL_NODE = "Pindle/Prefabs/Lands/LevelNode"
+LAND_NODES = [6, 8, 10]
 
 PPU = 50                   # art pixels per world unit (the screen shows 100 per unit)
 TILE_W, TILE_H = 300, 480  # one ground tile: 6 x 9.6 units, wider than the 5.4-unit view
@@ -442,18 +446,45 @@ def main():
     scene["objects"] = objects
     SCENE.write_text(json.dumps(scene, indent=1))
 
-    land_cloud = cloud_art("Land1_Cloud", rng, "#e0d8d0", "#7a7888", 0.5)
-    LAND_DECOR.parent.mkdir(parents=True, exist_ok=True)
-    LAND_DECOR.write_text(json.dumps({
-        "kind": "template", "name": "LandDecor1",
+    clouds = [cloud_art("Land1_Cloud", rng, "#e0d8d0", "#7a7888", 0.5),
+              cloud_art("Land2_Cloud", rng, "#f0dcc0", "#8a6a58", 0.5),
+              cloud_art("Land3_Cloud", rng, "#d8e4f4", "#6a7898", 0.5)]
+    for zone, (cloud, nodes) in enumerate(zip(clouds, LAND_NODES), start=1):
+        write_land(zone, cloud, nodes)
+
+
+def land_map(zone, nodes):
+    """A serpentine path up the 540 x 960 map panel: rows of three nodes, left to right, then
+    right to left, each node nudged off the grid so the path winds."""
+    columns, left, step, low, high = 3, 120, 150, 220, 660
+    rows = (nodes + columns - 1) // columns
+    rise = min(190.0, (high - low) / max(1, rows - 1))
+    bottom = (low + high - rise * (rows - 1)) / 2
+    rng = random.Random(100 + zone)
+    points = []
+    for i in range(nodes):
+        row, col = divmod(i, columns)
+        if row % 2:
+            col = columns - 1 - col
+        x = left + col * step + rng.uniform(-22, 22)
+        y = bottom + row * rise + rng.uniform(-18, 18) + (30 if col == 1 else 0)
+        points.append({"position": [round(x, 1), round(y, 1)], "levelName": f"{zone}-{i + 1}"})
+    return points
+
+
+def write_land(zone, cloud, nodes):
+    decor = f"LandDecor{zone}"
+    DECOR_DIR.mkdir(parents=True, exist_ok=True)
+    (DECOR_DIR / f"{decor}.json").write_text(json.dumps({
+        "kind": "template", "name": decor,
         "children": [{"name": f"Cloud{k + 1}", "transform": {"position": [x, VIEW_TOP + 2 + k * 3, 0]},
-                      "components": [renderer(land_cloud, ORDER_CLOUD), {"type": "DecorMove", "fields": {"Speed": s}}]}
+                      "components": [renderer(cloud, ORDER_CLOUD), {"type": "DecorMove", "fields": {"Speed": s}}]}
                      for k, (x, s) in enumerate([(-1.0, 0.03), (1.2, 0.04)])],
     }, indent=1) + "\n")
-    LAND.parent.mkdir(parents=True, exist_ok=True)
-    LAND.write_text(json.dumps({"kind": "data", "type": "LandData", "fields": {
-        "map": [], "nodeButtonPrefab": "", "decorPrefab": "Pindle/Prefabs/Backgrounds/LandDecor1"}}, indent=2) + "\n")
-
+    LAND_DIR.mkdir(parents=True, exist_ok=True)
+    (LAND_DIR / f"Land{zone}.json").write_text(json.dumps({"kind": "data", "type": "LandData", "fields": {
+        "map": land_map(zone, nodes), "nodeButtonPrefab": LEVEL_NODE,
+        "decorPrefab": f"Pindle/Prefabs/Backgrounds/{decor}"}}, indent=2) + "\n")
 
 if __name__ == "__main__":
     main()

@@ -161,6 +161,7 @@ bool Prepare(const RunOptions& options, Runtime& runtime, engine::InputScript sc
     AddAdHook(runtime.engine, std::move(adEnds));
     AddAdPlate();
     ApplyBattleStart(options.battle);
+    ApplyLandStart(options.land);
     const std::string scene = StartScene(options);
     if (!engine::SceneManager::LoadScene(scene)) {
         summary.ok = false;

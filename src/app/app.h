@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ad_aids.h"
+#include "app/land_aids.h"
 #include "app/purchase_aids.h"
 #include "core/game_mode.h"
 
@@ -46,6 +47,7 @@ struct RunOptions {
     // Empty: the battle when a battle option is given, else kDefaultScene.
     std::optional<std::string> scene;
     BattleStart battle;
+    LandStart land;
     std::string dataDir;                // empty: the platform's data folder
     std::optional<std::uint32_t> seed;  // empty: seeded from the system
     std::filesystem::path inputScript;  // empty: none

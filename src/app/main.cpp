@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
         ->check([](const std::string& host) {
             return kelvarin::IsOnlineHost(host) ? std::string() : "wants an http or https origin such as http://127.0.0.1:8080";
         });
+    cli.add_option("--land", options.land.land, "Older screens: the land's resource path (Data/Lands/Land1)");
+    cli.add_option("--land-zone", options.land.zone, "Older screens: the zone number (1 is the first)");
+    cli.add_option("--land-level", options.land.level, "Older screens: the land's node index (0 is the first)")
+        ->check(CLI::NonNegativeNumber);
     CLI11_PARSE(cli, argc, argv);
     if (!ads.empty()) {
         options.ads = ads == "fill"     ? engine::AdNetworks::RunMode::Fill

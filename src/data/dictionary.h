@@ -71,6 +71,13 @@ public:
         ++version_;
     }
 
+    // Calls f(key, value) for each entry in the order Entries() lists them, copying nothing.
+    template <class F>
+    void ForEachEntry(F&& f) const {
+        for (int32_t i = 0; i < used_; ++i)
+            if (slots_[i]) f(slots_[i]->first, slots_[i]->second);
+    }
+
     // Entries in the order the runtime enumerates them (slot order).
     std::vector<Pair> Entries() const {
         std::vector<Pair> out;

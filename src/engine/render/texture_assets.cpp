@@ -2,10 +2,13 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "engine/base/base.h"
+#include "engine/render/art.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
@@ -18,6 +21,12 @@ using content::Json;
 std::map<std::filesystem::path, TexturePtr>& Cache() {
     static std::map<std::filesystem::path, TexturePtr> cache;
     return cache;
+}
+
+// Paths already reported as missing: one line per path.
+std::set<std::string, std::less<>>& Missing() {
+    static std::set<std::string, std::less<>> missing;
+    return missing;
 }
 
 int Side(const content::DescriptionObject& d, std::string_view key) {
@@ -40,32 +49,57 @@ E Choice(const content::DescriptionObject& d, std::string_view key,
     content::Fail(d.At(key), "must be one of " + allowed);
 }
 
-TexturePtr ReadRenderTexture(const std::filesystem::path& file, std::string_view resourcePath) {
+RenderTexturePtr ReadRenderTexture(const Json& root) {
+    const content::DescriptionObject d(root, "", {"kind", "width", "height", "filterMode", "wrapMode"});
+    auto texture = std::make_shared<RenderTexture>(Side(d, "width"), Side(d, "height"));
+    texture->SetFilterMode(Choice(d, "filterMode",
+                                  {{"Point", FilterMode::Point}, {"Bilinear", FilterMode::Bilinear}},
+                                  FilterMode::Bilinear));
+    texture->SetWrapMode(Choice(d, "wrapMode",
+                                {{"Repeat", TextureWrapMode::Repeat},
+                                 {"Clamp", TextureWrapMode::Clamp},
+                                 {"Mirror", TextureWrapMode::Mirror}},
+                                TextureWrapMode::Clamp));
+    return texture;
+}
+
+// Sprite art (the form is in sprite.h) painted into a texture of its own, clamped.
+Texture2DPtr PaintArt(const std::string& text, const std::string& shown, std::string* error) {
+    const std::optional<art::Canvas> canvas = art::Paint(text, shown, error);
+    if (!canvas) return nullptr;
+    auto texture = std::make_shared<Texture2D>(canvas->width, canvas->height);
+    // The canvas is painted top row first; textures keep the bottom row first.
+    for (int y = 0; y < canvas->height; ++y) {
+        std::copy_n(canvas->pixels.begin() + std::ptrdiff_t(canvas->height - 1 - y) * canvas->width,
+                    canvas->width, texture->data() + std::ptrdiff_t(y) * canvas->width);
+    }
+    texture->SetWrapMode(TextureWrapMode::Clamp);
+    texture->Apply();
+    return texture;
+}
+
+// A description with a "kind" is a render texture (no other kind is a texture); one without
+// is sprite art.
+TexturePtr ReadJsonTexture(const std::filesystem::path& file, std::string_view resourcePath) {
     const std::string shown = content::ShownName(resourcePath, ".json");
     const std::optional<std::string> text = content::ReadFile(file, shown);
     if (!text) return nullptr;
-    RenderTexturePtr texture;
+    const Json probe = Json::parse(*text, nullptr, false);
+    TexturePtr texture;
     std::string error;
-    const bool read = content::ReadDescription(
-        *text, shown,
-        [&](const Json& root) {
-            const content::DescriptionObject d(root, "",
-                                               {"kind", "width", "height", "filterMode", "wrapMode"});
-            if (d.Text("kind", "") != "renderTexture")
-                content::Fail(d.At("kind"), "must be \"renderTexture\"");
-            texture = std::make_shared<RenderTexture>(Side(d, "width"), Side(d, "height"));
-            texture->SetFilterMode(Choice(d, "filterMode",
-                                          {{"Point", FilterMode::Point},
-                                           {"Bilinear", FilterMode::Bilinear}},
-                                          FilterMode::Bilinear));
-            texture->SetWrapMode(Choice(d, "wrapMode",
-                                        {{"Repeat", TextureWrapMode::Repeat},
-                                         {"Clamp", TextureWrapMode::Clamp},
-                                         {"Mirror", TextureWrapMode::Mirror}},
-                                        TextureWrapMode::Clamp));
-        },
-        &error);
-    if (!read) {
+    if (probe.is_object() && probe.contains("kind")) {
+        content::ReadDescription(
+            *text, shown,
+            [&](const Json& root) {
+                if (!root["kind"].is_string() || root["kind"].get<std::string>() != "renderTexture")
+                    content::Fail("/kind", "must be \"renderTexture\" (or absent, for sprite art)");
+                texture = ReadRenderTexture(root);
+            },
+            &error);
+    } else {
+        texture = PaintArt(*text, shown, &error);
+    }
+    if (!texture) {
         Debug::LogError("Texture " + error);
         return nullptr;
     }
@@ -98,18 +132,20 @@ TexturePtr Load(std::string_view resourcePath) {
         const std::optional<std::filesystem::path> file = content::FindFile(resourcePath, extension);
         if (!file) continue;
         if (auto it = Cache().find(*file); it != Cache().end()) return it->second;
-        TexturePtr texture = extension == ".json" ? ReadRenderTexture(*file, resourcePath)
+        TexturePtr texture = extension == ".json" ? ReadJsonTexture(*file, resourcePath)
                                                   : ReadImage(*file, resourcePath, extension);
-        if (texture) Cache().emplace(*file, texture);
+        // A file that does not read stays none: its error is logged once.
+        Cache().emplace(*file, texture);
         return texture;
     }
-    if (content::IsSafeResourcePath(resourcePath))
+    if (content::IsSafeResourcePath(resourcePath) && Missing().emplace(resourcePath).second)
         Debug::LogError("Texture not found: " + Quoted(resourcePath));
     return nullptr;
 }
 
 void UnloadAll() {
     Cache().clear();
+    Missing().clear();
 }
 
 }  // namespace Textures

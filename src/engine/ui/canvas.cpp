@@ -63,6 +63,7 @@ bool IsLiveCanvas(const Canvas* c) {
 struct ClipVertex {
     Vector2 p;
     Vector2 uv;
+    Vector2 local;  // 0..1 over the graphic's rectangle
     Color color;
 };
 using Polygon = std::vector<ClipVertex>;
@@ -70,6 +71,7 @@ using Polygon = std::vector<ClipVertex>;
 ClipVertex Lerp(const ClipVertex& a, const ClipVertex& b, float t) {
     return {Vector2(a.p.x + (b.p.x - a.p.x) * t, a.p.y + (b.p.y - a.p.y) * t),
             Vector2(a.uv.x + (b.uv.x - a.uv.x) * t, a.uv.y + (b.uv.y - a.uv.y) * t),
+            Vector2(a.local.x + (b.local.x - a.local.x) * t, a.local.y + (b.local.y - a.local.y) * t),
             Color::LerpUnclamped(a.color, b.color, t)};
 }
 
@@ -152,6 +154,14 @@ struct CanvasDrawing {
             const AffineMatrix toCanvas = ui::detail::GraphicToCanvas(&canvas, e.graphic);
             Color mul = e.graphic->tintColor();
             mul.a *= e.alpha;
+            // Effects that sweep across a shape read positions over the graphic's rectangle,
+            // not its texture coordinates, which for an atlas sprite cover a small part of a
+            // page.
+            const Rect box = e.graphic->rectTransform() ? e.graphic->rectTransform()->rect() : Rect();
+            auto over = [&box](Vector2 p) {
+                return Vector2(box.width != 0 ? (p.x - box.x) / box.width : 0.0f,
+                               box.height != 0 ? (p.y - box.y) / box.height : 0.0f);
+            };
             DrawGeometry& g = current->geometry;
             for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
                 poly.clear();
@@ -159,7 +169,7 @@ struct CanvasDrawing {
                     const UIVertex& v = mesh.vertices[mesh.indices[t + k]];
                     const Vector3 p =
                         toCanvas.MultiplyPoint(Vector3(v.position.x, v.position.y, 0));
-                    poly.push_back({Vector2(p.x, p.y), v.uv, v.color * mul});
+                    poly.push_back({Vector2(p.x, p.y), v.uv, over(v.position), v.color * mul});
                 }
                 if (e.hasClip) {
                     ClipToRect(poly, e.clip);
@@ -171,7 +181,7 @@ struct CanvasDrawing {
                     dv.position = toWorld.MultiplyPoint(Vector3(cv.p.x, cv.p.y, 0));
                     dv.uv = cv.uv;
                     dv.color = cv.color;
-                    dv.local = cv.uv;
+                    dv.local = cv.local;
                     lo = Vector3::Min(lo, dv.position);
                     hi = Vector3::Max(hi, dv.position);
                     g.vertices.push_back(dv);

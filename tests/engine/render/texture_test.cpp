@@ -1,8 +1,14 @@
-// Textures: pixel access and wrapping, PNG and JPEG round trips, and bytes that do not decode.
+// Textures: pixel access and wrapping, PNG and JPEG round trips, bytes that do not decode, and
+// textures by resource path.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "engine/base/log.h"
 #include "engine/render/render.h"
+#include "engine/scene/scene.h"
 
 namespace engine {
 namespace {
@@ -160,6 +166,36 @@ TEST_F(RenderTextureTest, CubemapFacesAreSeparate) {
     EXPECT_FALSE(cube.SetPixels(std::vector<Color>(5, Color::green()), CubemapFace::NegativeZ));
     EXPECT_EQ(cube.GetPixels(CubemapFace::NegativeZ), std::vector<Color>(6, Color::green()));
     EXPECT_EQ(cube.GetPixel(CubemapFace::PositiveZ, 0, 1), Color::clear());
+}
+
+TEST_F(RenderTextureTest, ByPathPaintsArtOnceRightWayUpAndRefusesWhatIsNotAPicture) {
+    const auto root = std::filesystem::path(::testing::TempDir()) / ("textures_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Core");
+    // Canvas y points down: the red rectangle is the top half.
+    std::ofstream(root / "Gradient.json") << R"({"size": [4, 2], "shapes": [
+        {"type": "rect", "rect": [0, 0, 4, 1], "fill": "#ff0000"},
+        {"type": "rect", "rect": [0, 1, 4, 1], "fill": "#0000ff"}]})";
+    std::ofstream(root / "Core/Box.json") << R"({"kind": "template", "name": "Box"})";
+    Resources::SetContentRoot(root);
+
+    auto texture = std::dynamic_pointer_cast<Texture2D>(Textures::Load("Gradient"));
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->width(), 4);
+    EXPECT_EQ(texture->height(), 2);
+    EXPECT_EQ(texture->GetPixel(1, 0), Color(0, 0, 1, 1)) << "row 0 is the bottom";
+    EXPECT_EQ(texture->GetPixel(1, 1), Color(1, 0, 0, 1));
+    EXPECT_EQ(texture->wrapMode(), TextureWrapMode::Clamp);
+    EXPECT_EQ(Textures::Load("Gradient"), texture) << "cached";
+    EXPECT_EQ(Console::Count(LogLevel::Error), 0u);
+
+    EXPECT_FALSE(Textures::Load("Core/Box"));
+    EXPECT_EQ(Console::Count(LogLevel::Error, "Core/Box.json"), 1u) << "a description of another kind";
+    EXPECT_FALSE(Textures::Load("Missing"));
+    EXPECT_FALSE(Textures::Load("Missing"));
+    EXPECT_EQ(Console::Count(LogLevel::Error, "Texture not found: \"Missing\""), 1u) << "one line per path";
+
+    Resources::SetContentRoot(KELVARIN_CONTENT_DIR);
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace
