@@ -40,9 +40,11 @@ void ZepBullet::OnDisable() {
     _shooting = false;
 }
 
-// The heading is the world z angle, or minus the world y angle on the x-z plane; the Euler
-// angles are read once a frame and the rotation set at most once, since converting between a
-// rotation and its angles is the larger part of a bullet's step.
+// The heading is the world z angle, or minus the world y angle on the x-z plane. The mover keeps
+// its own heading, rotation and step direction and rebuilds them only when the heading changes:
+// converting a rotation back to its angles is the larger part of a bullet's step. Should
+// anything else turn the bullet (or its parent), the world rotation no longer matches the kept
+// one and the heading is read back from it.
 float ZepBullet::Heading(ZepUtil::AXIS axis, engine::Vector3 euler) {
     return axis == ZepUtil::AXIS::X_AND_Z ? -euler.y : euler.z;
 }
@@ -52,12 +54,39 @@ engine::Quaternion ZepBullet::WithHeading(ZepUtil::AXIS axis, engine::Vector3 eu
     return engine::Quaternion::Euler(euler.x, euler.y, angle);
 }
 
+ZepBullet::Pose ZepBullet::Pose::Read(const engine::Transform* t, ZepUtil::AXIS axis) {
+    Pose pose;
+    pose.rotation = t->rotation();
+    pose.euler = pose.rotation.eulerAngles();
+    pose.heading = Heading(axis, pose.euler);
+    pose.direction = (pose.rotation * Nose(axis)).normalized();
+    return pose;
+}
+
+void ZepBullet::Pose::Turn(engine::Transform* t, ZepUtil::AXIS axis, float angle) {
+    // Kept in [0, 360), as a heading read back from the rotation is.
+    heading = angle >= 0.0f && angle < 360.0f ? angle : engine::Mathf::Repeat(angle, 360.0f);
+    rotation = WithHeading(axis, euler, angle);
+    t->SetRotation(rotation);
+    direction = (rotation * Nose(axis)).normalized();
+}
+
+bool ZepBullet::Pose::Shows(const engine::Transform* t) const {
+    const engine::Quaternion now = t->rotation();
+    return now.x == rotation.x && now.y == rotation.y && now.z == rotation.z && now.w == rotation.w;
+}
+
+engine::Vector3 ZepBullet::Nose(ZepUtil::AXIS axis) {
+    return axis == ZepUtil::AXIS::X_AND_Z ? engine::Vector3::forward() : engine::Vector3::up();
+}
+
 engine::Routine ZepBullet::Move(Flight f) {
     engine::Transform* t = transform();
-    engine::Quaternion rotation = WithHeading(f.axis, t->eulerAngles(), f.angle);
-    t->SetRotation(rotation);
+    Pose pose = Pose::Read(t, f.axis);
+    pose.Turn(t, f.axis, f.angle);
     const bool pauseWindow = f.pauseAndResume && f.pauseTime >= 0.0f && f.pauseTime < f.resumeTime;
-    const engine::Vector3 nose = f.axis == ZepUtil::AXIS::X_AND_Z ? engine::Vector3::forward() : engine::Vector3::up();
+    const Steering& s = f.steering;
+    const bool turns = s.homing || s.wave || f.accelTurn != 0.0f;
     float age = 0.0f;
     float frames = 0.0f;
     bool first = true;
@@ -71,17 +100,13 @@ engine::Routine ZepBullet::Move(Flight f) {
                 co_await engine::NextFrame{};
                 continue;
             }
-            const Steering& s = f.steering;
-            if (!s.homing && !s.wave && f.accelTurn == 0.0f) {
-                rotation = t->rotation();  // it never turns: no need to read its heading back
-            } else {
-                const engine::Vector3 euler = t->eulerAngles();
-                const float heading = Heading(f.axis, euler);
-                float next = heading;
+            if (!pose.Shows(t)) pose = Pose::Read(t, f.axis);
+            if (turns) {
+                float next = pose.heading;
                 if (s.homing) {
                     if (s.homingTarget && s.homingAngleSpeed > 0.0f) {
                         const float wanted = ZepUtil::GetAngleFromTwoPosition(t, s.homingTarget.get(), f.axis);
-                        next = engine::Mathf::MoveTowardsAngle(heading, wanted, dt * s.homingAngleSpeed);
+                        next = engine::Mathf::MoveTowardsAngle(pose.heading, wanted, dt * s.homingAngleSpeed);
                     }
                 } else if (s.wave) {
                     f.angle += f.accelTurn * dt;
@@ -90,18 +115,13 @@ engine::Routine ZepBullet::Move(Flight f) {
                     }
                     frames += 1.0f;
                 } else {
-                    next = heading + f.accelTurn * dt;
+                    next = pose.heading + f.accelTurn * dt;
                 }
-                if (next != heading) {
-                    rotation = WithHeading(f.axis, euler, next);
-                    t->SetRotation(rotation);
-                } else {
-                    rotation = t->rotation();
-                }
+                if (next != pose.heading) pose.Turn(t, f.axis, next);
             }
         }
         f.speed += f.accelSpeed * dt;
-        t->SetPosition(t->position() + (rotation * nose).normalized() * (f.speed * dt));
+        t->SetPosition(t->position() + pose.direction * (f.speed * dt));
         co_await engine::NextFrame{};
     }
 }

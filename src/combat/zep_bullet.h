@@ -53,7 +53,20 @@ private:
         float resumeTime;
         ZepUtil::AXIS axis;
     };
+    // The bullet's rotation as the mover set it, its heading and its unit step direction.
+    struct Pose {
+        engine::Quaternion rotation;
+        engine::Vector3 euler;  // the angles beside the heading stay as they were read
+        float heading = 0.0f;
+        engine::Vector3 direction;
+
+        static Pose Read(const engine::Transform* t, ZepUtil::AXIS axis);
+        void Turn(engine::Transform* t, ZepUtil::AXIS axis, float angle);
+        // The transform still shows this rotation (nothing else turned it).
+        bool Shows(const engine::Transform* t) const;
+    };
     engine::Routine Move(Flight flight);
+    static engine::Vector3 Nose(ZepUtil::AXIS axis);
     static float Heading(ZepUtil::AXIS axis, engine::Vector3 euler);
     static engine::Quaternion WithHeading(ZepUtil::AXIS axis, engine::Vector3 euler, float angle);
 

@@ -133,6 +133,24 @@ TEST_F(ZepBulletTest, OnTheXzPlaneTheAngleTurnsAboutYWithItsSignFlipped) {
     EXPECT_NEAR(p.z, 0.0f, 1e-4f);
 }
 
+TEST_F(ZepBulletTest, ABulletTurnedByOtherCodeFliesOnFromItsNewRotation) {
+    // The mover keeps its heading between frames; a turn from outside must still win.
+    for (const float accelTurn : {0.0f, 30.0f}) {
+        ZepBullet* b = Fire({.speed = 1.0f, .angle = 0.0f, .accelTurn = accelTurn});
+        Step(10);
+        ZepTransformExtention::SetEulerAnglesZ(b->transform(), 90.0f);
+        const Vector3 at = b->transform()->position();
+        Step();
+        EXPECT_NEAR(Heading(b), 90.0f + accelTurn * kDt, 1e-3f) << "turn " << accelTurn;
+        const Vector3 moved = b->transform()->position() - at;
+        const float dir = 90.0f + accelTurn * kDt;
+        EXPECT_NEAR(moved.x, -std::sin(dir * kPi / 180.0f) * kDt, 1e-5f) << "turn " << accelTurn;
+        EXPECT_NEAR(moved.y, std::cos(dir * kPi / 180.0f) * kDt, 1e-5f) << "turn " << accelTurn;
+        engine::Destroy(b->gameObject());
+        Step();
+    }
+}
+
 TEST_F(ZepBulletTest, SwitchedOffTheMoverStopsAndForgetsItsPlace) {
     ZepBullet* b = Fire({.speed = 1.0f, .angle = 45.0f});
     Step(10);
