@@ -523,7 +523,12 @@ void World::Step(float dt) {
         return;
     }
     SyncTransforms();
+    // Box2D's step walks every body it holds, switched off or not; when none of them can move
+    // or touch anything (no dynamic body, no kinematic one it moves by velocity) it is skipped.
+    bool box2DMoves = false;
     for (BodyRec* b : bodies_) {
+        box2DMoves = box2DMoves || b->type == b2_dynamicBody ||
+                     (b->type == b2_kinematicBody && b->enabled && !b->gridOnly);
         if (b->movePending) {
             b->savedVelocity = b->body->GetLinearVelocity();
             b->body->SetLinearVelocity((1.0f / dt) * (b->moveTarget - b->body->GetPosition()));
@@ -534,7 +539,7 @@ void World::Step(float dt) {
         }
     }
     begun_.clear();
-    world_->Step(dt, velocityIterations, positionIterations);
+    if (box2DMoves) world_->Step(dt, velocityIterations, positionIterations);
     ++steps;
     PostStep();
     UpdatePairs();
@@ -725,7 +730,12 @@ BoxGrid::PairTable World::GridPairs() const {
 
 void World::FindGridOverlaps() {
     RefreshGrid();
-    grid_.ForEachPair(GridPairs(), [this](std::uint32_t i, std::uint32_t j) {
+    // The table follows the layer matrix, which code may change between any two steps.
+    if (pairTableMasks_ != layerMasks) {
+        pairTableMasks_ = layerMasks;
+        pairTable_ = GridPairs();
+    }
+    grid_.ForEachPair(pairTable_, [this](std::uint32_t i, std::uint32_t j) {
         const GridShape& a = gridShapes_[i];
         const GridShape& b = gridShapes_[j];
         if (a.body == b.body) return;
