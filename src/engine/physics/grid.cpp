@@ -59,10 +59,13 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
     const double cell = counted > 0 ? std::max(2.0 * size / static_cast<double>(counted), 1e-3) : 1.0;
     inverseCell_ = static_cast<float>(1.0 / cell);
 
+    // Each box's cell range, in box order (the order of placed_ and big_), with the number of
+    // items of each kind, so the items are then written straight into kind order.
     first_.resize(boxes.size());
+    last_.resize(boxes.size());
     placed_.clear();
     big_.clear();
-    scratch_.clear();
+    std::array<std::uint32_t, kKinds + 1> kindStarts{};
     for (std::uint32_t i = 0; i < boxes.size(); ++i) {
         if (!Finite(boxes[i])) continue;
         Cell lo, hi;
@@ -71,29 +74,41 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
             continue;
         }
         first_[i] = lo;
+        last_[i] = hi;
         placed_.push_back(i);
-        for (std::int32_t y = lo.y; y <= hi.y; ++y) {
-            for (std::int32_t x = lo.x; x <= hi.x; ++x) scratch_.push_back({i, {x, y}, kinds[i]});
-        }
+        kindStarts[kinds[i] + 1u] += static_cast<std::uint32_t>((hi.x - lo.x + 1) * (hi.y - lo.y + 1));
     }
+    for (std::size_t k = 0; k < kKinds; ++k) kindStarts[k + 1] += kindStarts[k];
+    const std::uint32_t count = kindStarts[kKinds];
 
     // Buckets: a power of two at least twice the items, filled by counting.
     std::uint32_t buckets = 16;
-    while (buckets < 2 * scratch_.size()) buckets *= 2;
+    while (buckets < 2 * count) buckets *= 2;
     mask_ = buckets - 1;
     starts_.assign(buckets + 1, 0);
-    for (const Item& it : scratch_) ++starts_[Bucket(it.cell) + 1];
+    // In kind order, each kind's items by box: scattered into buckets in that order, a bucket
+    // holds its items by kind and box; a bucket shared by several cells (a hash collision) is
+    // sorted by cell too.
+    byKind_.resize(count);
+    bucketOf_.resize(count);
+    for (const std::uint32_t i : placed_) {
+        const std::uint8_t kind = kinds[i];
+        std::uint32_t at = kindStarts[kind];
+        for (std::int32_t y = first_[i].y; y <= last_[i].y; ++y) {
+            for (std::int32_t x = first_[i].x; x <= last_[i].x; ++x, ++at) {
+                const Cell cell{x, y};
+                const std::uint32_t bucket = Bucket(cell);
+                byKind_[at] = {i, cell, kind};
+                bucketOf_[at] = bucket;
+                ++starts_[bucket + 1];
+            }
+        }
+        kindStarts[kind] = at;
+    }
     for (std::uint32_t b = 0; b < buckets; ++b) starts_[b + 1] += starts_[b];
-    // Scattered in kind order, each bucket holds its items by kind and box; a bucket shared by
-    // several cells (a hash collision) is sorted by cell too.
-    std::array<std::uint32_t, kKinds + 1> kindStarts{};
-    for (const Item& it : scratch_) ++kindStarts[it.kind + 1u];
-    for (std::size_t k = 0; k < kKinds; ++k) kindStarts[k + 1] += kindStarts[k];
-    byKind_.resize(scratch_.size());
-    for (const Item& it : scratch_) byKind_[kindStarts[it.kind]++] = it;
-    items_.resize(scratch_.size());
+    items_.resize(count);
     fill_.assign(starts_.begin(), starts_.end() - 1);
-    for (const Item& it : byKind_) items_[fill_[Bucket(it.cell)]++] = it;
+    for (std::uint32_t k = 0; k < count; ++k) items_[fill_[bucketOf_[k]]++] = byKind_[k];
     // The order within a bucket: by cell, then kind, then box (a box is in a cell once, so the
     // order is total and the same on every run).
     auto before = [](const Item& a, const Item& b) {

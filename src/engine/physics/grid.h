@@ -59,12 +59,13 @@ private:
     float inverseCell_ = 1.0f;
     std::uint32_t mask_ = 0;
     std::vector<Cell> first_;             // per box: its lowest cell (a pair's owner cell test)
+    std::vector<Cell> last_;              // per box: its highest cell
     std::vector<std::uint32_t> placed_;   // the boxes in cells, in no list of big ones
     std::vector<std::uint32_t> big_;
     std::vector<std::uint32_t> starts_;   // per bucket, into items_ (one past the end last)
     std::vector<Item> items_;             // grouped by bucket, each bucket by cell, then kind
-    std::vector<Item> scratch_;
     std::vector<Item> byKind_;
+    std::vector<std::uint32_t> bucketOf_;  // per entry of byKind_
     std::vector<std::uint32_t> fill_;
 };
 

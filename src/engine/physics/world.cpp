@@ -194,6 +194,7 @@ void World::PlaceBody(BodyRec& b) {
     if (gridOnly && b.type == b2_kinematicBody) {
         gridOnly = b.body->GetLinearVelocity() == b2Vec2_zero && b.body->GetAngularVelocity() == 0.0f;
     }
+    if (b.gridOnly != gridOnly) fixturesChanged_ = true;  // the grid's copy of it is stale
     b.gridOnly = gridOnly;
     // Box2D destroys the proxies of a disabled body and makes new ones when it is enabled.
     const bool inBox2D = b.enabled && !gridOnly;
@@ -415,6 +416,7 @@ void World::ColliderMaterialChanged(Collider2D* c) {
     ColliderRec* rec = c->rec_;
     if (rec == nullptr) return;
     rec->trigger = c->isTrigger_;
+    fixturesChanged_ = true;  // the grid's copies of the fixtures' kinds
     for (b2Fixture* f : rec->fixtures) {
         f->SetSensor(c->isTrigger_);
         f->SetFriction(c->friction_);
@@ -465,6 +467,7 @@ void World::CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach)
     const int layer = rec.object->layer();
     if (layer != rec.layer) {
         rec.layer = layer;
+        fixturesChanged_ = true;  // the grid's copies of the fixtures' kinds
         Refilter(rec);
     }
     if (AncestorsChanged(rec)) {
@@ -523,7 +526,12 @@ void World::Step(float dt) {
         return;
     }
     SyncTransforms();
+    // Box2D's step walks every body it holds, switched off or not; when none of them can move
+    // or touch anything (no dynamic body, no kinematic one it moves by velocity) it is skipped.
+    bool box2DMoves = false;
     for (BodyRec* b : bodies_) {
+        box2DMoves = box2DMoves || b->type == b2_dynamicBody ||
+                     (b->type == b2_kinematicBody && b->enabled && !b->gridOnly);
         if (b->movePending) {
             b->savedVelocity = b->body->GetLinearVelocity();
             b->body->SetLinearVelocity((1.0f / dt) * (b->moveTarget - b->body->GetPosition()));
@@ -534,7 +542,7 @@ void World::Step(float dt) {
         }
     }
     begun_.clear();
-    world_->Step(dt, velocityIterations, positionIterations);
+    if (box2DMoves) world_->Step(dt, velocityIterations, positionIterations);
     ++steps;
     PostStep();
     UpdatePairs();
@@ -637,6 +645,8 @@ void World::UpdatePairs() {
 
 void World::RefreshGrid() {
     if (fixturesChanged_) {
+        // What the grid keeps of each fixture changes only with the lists, a layer, a trigger
+        // switch or a body's gridOnly state, each of which raises fixturesChanged_.
         fixturesChanged_ = false;
         boxesMoved_ = true;
         gridFixtures_.clear();
@@ -648,28 +658,26 @@ void World::RefreshGrid() {
                 for (b2Fixture* f : rec->fixtures) list.push_back({rec, f});
             }
         }
+        gridShapes_.clear();
+        gridKinds_.clear();
+        for (const FixtureRef& f : gridFixtures_) {
+            const BodyRec* body = f.rec->body;
+            gridShapes_.push_back({f.rec, body, f.fixture->GetShape(), &f.fixture->GetBody()->GetTransform(),
+                                   f.rec->layer, f.rec->trigger, body->gridOnly});
+            gridKinds_.push_back(GridKind(f.rec->layer, f.rec->trigger));
+        }
     }
     if (!boxesMoved_) return;
     boxesMoved_ = false;
-    const std::size_t n = gridFixtures_.size();
+    const std::size_t n = gridShapes_.size();
     gridBoxes_.resize(n);
-    gridShapes_.resize(n);
-    gridKinds_.resize(n);
-    constexpr std::size_t kAhead = 8;  // the records are scattered: fetched some entries ahead
+    constexpr std::size_t kAhead = 8;  // the shapes and bodies are scattered: fetched ahead
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + 2 * kAhead < n) __builtin_prefetch(gridFixtures_[i + 2 * kAhead].fixture);
         if (i + kAhead < n) {
-            const FixtureRef& ahead = gridFixtures_[i + kAhead];
-            __builtin_prefetch(ahead.fixture->GetShape());
-            __builtin_prefetch(ahead.fixture->GetBody());
+            __builtin_prefetch(gridShapes_[i + kAhead].shape);
+            __builtin_prefetch(gridShapes_[i + kAhead].xf);
         }
-        const FixtureRef& f = gridFixtures_[i];
-        const BodyRec* body = f.rec->body;
-        const b2Shape* shape = f.fixture->GetShape();
-        const b2Transform& xf = f.fixture->GetBody()->GetTransform();
-        shape->ComputeAABB(&gridBoxes_[i], xf, 0);
-        gridShapes_[i] = {f.rec, body, shape, &xf, f.rec->layer, f.rec->trigger, body->gridOnly};
-        gridKinds_[i] = GridKind(f.rec->layer, f.rec->trigger);
+        gridShapes_[i].shape->ComputeAABB(&gridBoxes_[i], *gridShapes_[i].xf, 0);
     }
     grid_.Build(gridBoxes_, gridKinds_);
     for (BodyRec* b : staleBodies_) b->stale = false;
@@ -725,7 +733,12 @@ BoxGrid::PairTable World::GridPairs() const {
 
 void World::FindGridOverlaps() {
     RefreshGrid();
-    grid_.ForEachPair(GridPairs(), [this](std::uint32_t i, std::uint32_t j) {
+    // The table follows the layer matrix, which code may change between any two steps.
+    if (pairTableMasks_ != layerMasks) {
+        pairTableMasks_ = layerMasks;
+        pairTable_ = GridPairs();
+    }
+    grid_.ForEachPair(pairTable_, [this](std::uint32_t i, std::uint32_t j) {
         const GridShape& a = gridShapes_[i];
         const GridShape& b = gridShapes_[j];
         if (a.body == b.body) return;

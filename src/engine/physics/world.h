@@ -248,6 +248,8 @@ private:
     std::vector<std::uint8_t> gridKinds_;
     std::vector<FixtureRef> dynamicFixtures_;
     BoxGrid grid_;
+    BoxGrid::PairTable pairTable_{};
+    std::array<std::uint32_t, 32> pairTableMasks_{};  // the layer matrix pairTable_ was made from
     bool fixturesChanged_ = true;
     bool boxesMoved_ = true;
     std::vector<BodyRec*> staleBodies_;
