@@ -21,10 +21,12 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "screenshot_file.h"
+#include "seeded_data.h"
 
 namespace {
 
 using kelvarin::testing::FreshDir;
+using kelvarin::testing::SeedData;
 using kelvarin::testing::ReadPng;
 using kelvarin::testing::CountNear;
 using kelvarin::testing::NearColour;
@@ -44,16 +46,11 @@ bool BoxShown(const engine::Texture2D& shot) { return CountNear(shot, 290, 355, 
 // A data folder whose free spin was used an hour ago (the spin button asks for a video), with
 // `videos` as today's video count and today's daily gift taken.
 void SeedFreeSpinUsed(const std::filesystem::path& data, int videos) {
-    std::filesystem::create_directories(data);
-    engine::Prefs::Install(std::make_unique<engine::SqlitePrefStore>((data / "prefs.db").string()));
-    BrackleDataManager::SetSpinCount(2);
-    BrackleDataManager::SetLastRewardGift(engine::DateTime::Now().AddHours(-1));
-    BrackleDataManager::SetWatchVideoSpinCount(videos);
-    LWDataManager::SetLastDayRewardIndex(0);
-    LWDataManager::SetGetRewarded(0, true);
-    LWDataManager::WriteTimestamp(engine::DateTime::Now());
-    ASSERT_TRUE(engine::Prefs::Save());
-    engine::Prefs::Install(nullptr);
+    SeedData(data, [videos] {
+        BrackleDataManager::SetSpinCount(2);
+        BrackleDataManager::SetLastRewardGift(engine::DateTime::Now().AddHours(-1));
+        BrackleDataManager::SetWatchVideoSpinCount(videos);
+    });
 }
 
 class RewardsHeadless : public ::testing::Test {

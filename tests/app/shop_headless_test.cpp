@@ -19,27 +19,16 @@
 #include "engine/render/render.h"
 #include "engine/scene/scene.h"
 #include "screenshot_file.h"
+#include "seeded_data.h"
 
 namespace {
 
 using kelvarin::testing::FreshDir;
+using kelvarin::testing::SeedData;
 using kelvarin::testing::ReadPng;
 using kelvarin::testing::CountNear;
 using kelvarin::testing::NearColour;
 using kelvarin::testing::ShowColour;
-
-template <class Fill>
-void Seed(const std::filesystem::path& data, Fill fill) {
-    std::filesystem::create_directories(data);
-    engine::Prefs::Install(std::make_unique<engine::SqlitePrefStore>((data / "prefs.db").string()));
-    // Today's daily gift already taken: a fresh install would open on the gift's panel.
-    LWDataManager::SetLastDayRewardIndex(0);
-    LWDataManager::SetGetRewarded(0, true);
-    LWDataManager::WriteTimestamp(engine::DateTime::Now());
-    fill();
-    ASSERT_TRUE(engine::Prefs::Save());
-    engine::Prefs::Install(nullptr);
-}
 
 // Pixels of a box that differ clearly from `background`.
 int Lit(const engine::Texture2D& shot, int x0, int y0, int x1, int y1, engine::Color32 background) {
@@ -58,7 +47,7 @@ const engine::Color32 kWindowBackground(0x06, 0x0a, 0x20, 0xff);
 TEST(ShopHeadless, HomeToShopBuysHornetUpgradesItTwiceAndGoesBackHome) {
     engine::Console::SetEcho(false);
     const auto dir = FreshDir("kelvarin-shop-walk");
-    Seed(dir / "data", [] { BrackleDataManager::SetCoin(20000); });
+    SeedData(dir / "data", [] { BrackleDataManager::SetCoin(20000); });
     // SHOP; a drag left on the ship row (Hornet); BUY; a drag right and back left; UPGRADE;
     // the upgrade button twice; Escape twice.
     std::ofstream(dir / "input.txt") << "10 down 90 270\n11 up 90 270\n"
@@ -120,7 +109,7 @@ TEST(ShopHeadless, HomeToShopBuysHornetUpgradesItTwiceAndGoesBackHome) {
 TEST(ShopHeadless, AVideoOnTheMapFliesTheOfferedShipIntoTheLevel) {
     engine::Console::SetEcho(false);
     const auto dir = FreshDir("kelvarin-trial-walk");
-    Seed(dir / "data", [] {
+    SeedData(dir / "data", [] {
         BrackleDataManager::SetLevelUnlocked(3, 0);
         BrackleDataManager::SetTemp_playTime(3);
     });
