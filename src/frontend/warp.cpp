@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/game_utils.h"
+#include "core/online_settings.h"
 #include "data/progress_store.h"
 #include "engine/base/base.h"
 #include "engine/platform/platform.h"
@@ -143,6 +144,11 @@ engine::HttpRequestHandle Warp::getCachedWWW(const std::string& url, const std::
     const std::optional<std::filesystem::path> path =
         name ? engine::DataFolder::Path(*name) : std::optional<std::filesystem::path>();
     const bool cached = path && engine::DataFolder::Exists(*name);
+    // A friend's link is outside text: only a web address may be fetched, never a local file.
+    if (!cached && !IsWebAddress(url)) {
+        engine::Debug::LogWarning("avatar address refused (not http or https): \"" + url + "\"");
+        return nullptr;
+    }
     const std::string address = cached ? std::string(kFileScheme) + path->string() : url;
     engine::HttpRequestHandle request = engine::Http::Get({.url = address});
     StartRoutine(doLoad(request, path ? *name : std::string(), !cached));
@@ -164,6 +170,10 @@ engine::Routine Warp::doLoad(engine::HttpRequestHandle request, std::string name
 
 engine::Routine Warp::DownloadAvatar(std::string url, std::string fileID) {
     engine::HttpRequestHandle request = getCachedWWW(url, fileID);
+    if (!request) {
+        ShowAvatarFrame(false);
+        co_return;
+    }
     // Polled: with GCC 12 a predicate lambda holding the request in the co_await released it
     // once too often.
     while (!request->IsDone()) co_await engine::NextFrame{};

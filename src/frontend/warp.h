@@ -50,7 +50,8 @@ public:
     // The picture at `url`, read from its cache file when there is one.
     engine::Routine DownloadAvatar(std::string url, std::string fileID);
     // The request for `url`, or for "file://" + the cache file of `fileID` when it exists;
-    // starts doLoad, which keeps the cache.
+    // starts doLoad, which keeps the cache. None, with a warning, for an address that is not
+    // http or https and has no cache file.
     engine::HttpRequestHandle getCachedWWW(const std::string& url, const std::string& fileID);
     // The cache file's name in the data folder: the Base64 text of `fileID` ("temp" when
     // empty). None when the name holds a '/', which cannot be a file there.

@@ -471,6 +471,29 @@ TEST_F(AvatarTest, AGoodCachedPictureIsReadFromItsFileAndABadOneDeleted) {
     ASSERT_TRUE(Pump([] { return !engine::DataFolder::Exists("bWU="); }));
 }
 
+TEST_F(AvatarTest, AFriendsLinkThatIsNoWebAddressIsNeverRequested) {
+    const std::filesystem::path secret = folder / "secret.png";
+    {
+        const std::vector<std::uint8_t> png = Png();
+        std::ofstream(secret, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                      static_cast<std::streamsize>(png.size()));
+    }
+    SetProgress(0, 3, 0);
+    MakePanel();
+    Step();
+    Warp* node = Node(0);
+    for (const std::string& link : {"file://" + secret.string(), secret.string(), std::string("javascript:x")}) {
+        EXPECT_EQ(node->getCachedWWW(link, "friend"), nullptr) << link;
+        node->data_normal = FriendData{"friend", link, "Friend", {}};
+        node->UpdateUI();
+        Step(5);
+        EXPECT_EQ(node->avatarImage->texture(), nullptr) << link;
+        EXPECT_FALSE(node->avatarImage->transform()->parent()->gameObject()->activeSelf()) << link;
+    }
+    EXPECT_GE(Lines(engine::LogLevel::Warning, "avatar address refused").size(), 3u);
+    EXPECT_FALSE(engine::DataFolder::Exists(*Warp::CacheName("friend")));
+}
+
 TEST_F(AvatarTest, TheOwnPictureComesFromTheWebOnceAndFromItsFileAfter) {
     LoopbackServer server;
     std::atomic<int> served{0};
