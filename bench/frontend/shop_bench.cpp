@@ -1,6 +1,9 @@
 // The shop's carousel: one step (a Next or Back click, then frames until it may move again)
 // over 200 items against 3, each item with a small preview template, on the null backend. The
-// views are recycled and only the centred preview is on, so the ratio should stay near 1.
+// views are recycled and only the centred preview is on, so nothing grows with the list. The
+// 3-item row alternates between its middle and its first item, and each of its steps slides
+// three views (one neighbour or the spare has no item to show); from 4 items on every step here
+// slides four, and the 5-item row is the one 200 should match.
 //
 // The "Shop" frame on the offscreen backend with Leviathan centred at full power (weapon set
 // 19, its shots filmed by the preview camera), against the same frame with the preview camera
@@ -162,7 +165,7 @@ void BM_CarouselStep(benchmark::State& state) { CarouselStep(state); }
 void BM_ShopFrame_PreviewCamera(benchmark::State& state) { ShopFrameWith(state, true); }
 void BM_ShopFrame_PreviewCameraOff(benchmark::State& state) { ShopFrameWith(state, false); }
 
-BENCHMARK(BM_CarouselStep)->Arg(3)->Arg(200)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CarouselStep)->Arg(3)->Arg(5)->Arg(200)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ShopFrame_PreviewCamera)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ShopFrame_PreviewCameraOff)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

@@ -368,14 +368,30 @@ TEST_F(MapSceneTest, BackClosesAnOpenBoxFirstAndWithNothingCurrentGoesHome) {
     EXPECT_EQ(Logged("LoadLevelAsyn MainHome"), 1u);
 }
 
+// The offer comes up on the fourth counted start, the booster box hidden first; with the box
+// opened before (a node's START) it is still on the box stack under the offer.
 TEST_F(MapSceneTest, BackFromTheTrialOfferOnlyClosesIt) {
-    MakeScene();
-    Step();
-    scene->TryShipPanel->gameObject()->SetActive(true);
-    Back();
-    EXPECT_FALSE(scene->TryShipPanel->gameObject()->activeSelf());
-    EXPECT_EQ(Logged("try press"), 1u);
-    EXPECT_EQ(Logged("LoadLevelAsyn"), 0u);
+    for (const bool boxOpened : {false, true}) {
+        SCOPED_TRACE(boxOpened ? "hidden booster box on the stack" : "no box");
+        engine::Prefs::DeleteAll();
+        SetProgress(0, 3, 0);
+        BrackleDataManager::SetTemp_playTime(3);
+        MakeScene();
+        scene->TryShipPanel->shipDB.SetPath("Data/Shop/Ships");
+        Step();
+        if (boxOpened) SelectItemBox::Setup("1-4");
+        Ready();
+        ASSERT_TRUE(scene->TryShipPanel->gameObject()->activeSelf());
+        EXPECT_EQ(BaseBox::currentBaseBox() != nullptr, boxOpened);
+        const std::size_t pressesBefore = Logged("PRESS FC");
+        Back();
+        EXPECT_FALSE(scene->TryShipPanel->gameObject()->activeSelf());
+        EXPECT_EQ(BaseBox::currentBaseBox(), nullptr);
+        EXPECT_TRUE(scene->LevelPanel->gameObject()->activeSelf());
+        EXPECT_EQ(Logged("PRESS FC") - pressesBefore, boxOpened ? 0u : 1u);
+        EXPECT_EQ(Logged("LoadLevelAsyn"), 0u);
+        engine::DestroyImmediate(scene->gameObject());
+    }
 }
 
 TEST_F(MapSceneTest, AfterAShopVisitBackReturnsToTheMapThenLoadsHomeOnce) {

@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "data/progress_store.h"
 #include "battle/game_scene.h"
+#include "data/content_database.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
 #include "frontend/infinity_scroll.h"
@@ -174,6 +175,45 @@ TEST_F(TrialTest, AWonTrialShipIsBoughtByItsBuyType) {
     buy->InitData(leviathan);
     buy->OnBuyItemClickEvent();
     EXPECT_EQ(lastTab, HomeMessages::InappMessage::InappTab::PACK);
+}
+
+// The level after a trial: a ship bought after the win is in the next battle's list as an
+// owned ship, one not bought is gone, and neither comes first as a trial again.
+TEST_F(TrialTest, TheNextShipListHoldsTheBoughtTrialShipOnly) {
+    const auto ids = [](const std::vector<InfinityItemData*>& ships) {
+        std::vector<int32_t> out;
+        for (const InfinityItemData* ship : ships) out.push_back(ship->ID);
+        return out;
+    };
+    const auto spawnDatabase = [this] {
+        auto* db = engine::Instantiate(LoadTemplate("Pindle/Prefabs/Databases/DBController"))->GetComponent<DBController>();
+        db->tryShipBuy = static_cast<ITryShipBuy*>(MakeWith<TryShipBuy>("TryShipBuy"));
+        return db;
+    };
+    for (const bool bought : {true, false}) {
+        SCOPED_TRACE(bought ? "bought" : "not bought");
+        engine::Prefs::DeleteAll();
+        InfinityItemData& hornet = Ships().itemDatas[1];
+        hornet.LoadData("Ships");
+        BrackleDataManager::SetCoin(bought ? hornet.valueCoin : 0);
+        TryShipPanel::ID_ShipInTry = hornet.ID;
+        DBController* battle = spawnDatabase();
+        EXPECT_EQ(ids(battle->ShipUnlocked()), (std::vector<int32_t>{hornet.ID, 0}));
+        if (bought) {
+            auto* offer = dynamic_cast<TryShipBuy*>(battle->tryShipBuy.get());
+            ASSERT_NE(offer, nullptr);
+            offer->OnBuyItemClickEvent();
+            ASSERT_NE(TopConfirm(), nullptr);
+            TopConfirm()->CloseCurrentBox();
+        }
+        engine::DestroyImmediate(battle->gameObject());
+
+        DBController* next = spawnDatabase();
+        const std::vector<int32_t> expected = bought ? std::vector<int32_t>{0, hornet.ID} : std::vector<int32_t>{0};
+        EXPECT_EQ(ids(next->ShipUnlocked()), expected);
+        EXPECT_EQ(next->ShipTry(), nullptr);
+        engine::DestroyImmediate(next->gameObject());
+    }
 }
 
 // A store ship won on trial is bought through the purchase service stand-in: the buy starts
