@@ -346,8 +346,8 @@ void SkeletonAnimation::Advance(float deltaTime) {
 
 bool SkeletonAnimation::CurrentQuad(Quad& q) const {
     if (!skeleton_) {
-        q.sprite = PlaceholderSprite();
-        q.texture = q.sprite->texture();
+        q.sprite = PlaceholderSprite().get();
+        q.texture = q.sprite->texture().get();
         q.color = Color::white();
         const Rect r = q.sprite->rect();
         const float ppu = q.sprite->pixelsPerUnit();
@@ -356,20 +356,20 @@ bool SkeletonAnimation::CurrentQuad(Quad& q) const {
         q.uvLo = {r.x / float(q.texture->width()), r.y / float(q.texture->height())};
         q.uvHi = {(r.x + r.width) / float(q.texture->width()),
                   (r.y + r.height) / float(q.texture->height())};
-        return static_cast<bool>(q.texture);
+        return q.texture != nullptr;
     }
     const SkeletonData& data = *skeleton_->data();
     const SkeletonSkin* skin = skeleton_->skin();
-    std::shared_ptr<TrackEntry> entry;
+    const TrackEntry* entry = nullptr;
     if (state_) {
         for (const auto& e : state_->tracks()) {
             if (e) {
-                entry = e;
+                entry = e.get();
                 break;
             }
         }
     }
-    SpritePtr sprite = skin ? skin->sprite : nullptr;
+    const Sprite* sprite = skin ? skin->sprite.get() : nullptr;
     float offsetY = 0.0f, scale = 1.0f;
     if (entry) {
         const SkeletonAnimationData& a = entry->animation_;
@@ -377,10 +377,14 @@ bool SkeletonAnimation::CurrentQuad(Quad& q) const {
         if (!a.frames.empty()) {
             const auto n = static_cast<int>(a.frames.size());
             sprite = a.frames[static_cast<std::size_t>(
-                std::clamp(static_cast<int>(phase * n), 0, n - 1))];
+                std::clamp(static_cast<int>(phase * n), 0, n - 1))].get();
         }
-        offsetY = a.bob * std::sin(kTwoPi * phase);
-        scale = 1.0f + a.pulse * std::sin(kTwoPi * phase);
+        // Bounds ask for the body of every enemy every frame; most bodies neither bob nor pulse.
+        if (a.bob != 0.0f || a.pulse != 0.0f) {
+            const float wave = std::sin(kTwoPi * phase);
+            offsetY = a.bob * wave;
+            scale = 1.0f + a.pulse * wave;
+        }
     }
     const std::size_t slot = skin ? static_cast<std::size_t>(skin->slot) : 0;
     q.color =
@@ -390,14 +394,14 @@ bool SkeletonAnimation::CurrentQuad(Quad& q) const {
     if (sprite && sprite->texture()) {
         const Rect r = sprite->rect();
         const float ppu = sprite->pixelsPerUnit();
-        q.texture = sprite->texture();
+        q.texture = sprite->texture().get();
         q.lo = {-sprite->pivot().x / ppu, -sprite->pivot().y / ppu};
         q.hi = {(r.width - sprite->pivot().x) / ppu, (r.height - sprite->pivot().y) / ppu};
         q.uvLo = {r.x / float(q.texture->width()), r.y / float(q.texture->height())};
         q.uvHi = {(r.x + r.width) / float(q.texture->width()),
                   (r.y + r.height) / float(q.texture->height())};
     } else {
-        q.texture = WhiteTexture();
+        q.texture = WhiteTexture().get();
         q.lo = {-data.size.x / 2, -data.size.y / 2};
         q.hi = {data.size.x / 2, data.size.y / 2};
         q.uvLo = {0, 0};
@@ -412,12 +416,7 @@ Bounds SkeletonAnimation::bounds() const {
     Quad q;
     const Transform* t = transform();
     if (!t || !CurrentQuad(q)) return Renderer::bounds();
-    const AffineMatrix m = t->localToWorldMatrix();
-    Bounds b(m.MultiplyPoint(Vector3(q.lo.x, q.lo.y, 0)), Vector3());
-    b.Encapsulate(m.MultiplyPoint(Vector3(q.hi.x, q.lo.y, 0)));
-    b.Encapsulate(m.MultiplyPoint(Vector3(q.hi.x, q.hi.y, 0)));
-    b.Encapsulate(m.MultiplyPoint(Vector3(q.lo.x, q.hi.y, 0)));
-    return b;
+    return QuadBounds(*t, q.lo, q.hi);
 }
 
 bool SkeletonAnimation::BuildGeometry(DrawGeometry& out) const {
@@ -425,7 +424,7 @@ bool SkeletonAnimation::BuildGeometry(DrawGeometry& out) const {
     const Transform* t = transform();
     if (!t || !CurrentQuad(q)) return false;
     const AffineMatrix m = t->localToWorldMatrix();
-    out.texture = q.texture.get();
+    out.texture = q.texture;
     auto vertex = [&](float x, float y, float u, float v, float lu, float lv) {
         return DrawVertex{m.MultiplyPoint(Vector3(x, y, 0)), {u, v}, q.color, {lu, lv}};
     };

@@ -263,9 +263,10 @@ public:
     void Advance(float deltaTime);
 
 private:
+    // Borrowed from the skeleton's data (or the shared stand-ins) for the current call.
     struct Quad {
-        SpritePtr sprite;
-        Texture2DPtr texture;
+        const Sprite* sprite = nullptr;
+        const Texture* texture = nullptr;
         Vector2 lo, hi, uvLo, uvHi;
         Color color;
     };

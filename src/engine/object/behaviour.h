@@ -45,7 +45,9 @@ public:
     bool enabled() const { return enabled_; }
     // Switching on or off runs OnEnable / OnDisable when the object is active in the hierarchy.
     void SetEnabled(bool enabled);
-    bool isActiveAndEnabled() const;
+    // Inline (in game_object.h, which knows the object): asked of every renderer, animator
+    // and collider every frame.
+    inline bool isActiveAndEnabled() const;
 
     // ---- lifecycle steps (public so subclasses may call a base's step explicitly)
     virtual void Awake() {}

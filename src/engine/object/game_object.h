@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/object/behaviour.h"
 #include "engine/object/component.h"
 #include "engine/object/methods.h"
 #include "engine/object/transform.h"
@@ -122,6 +123,10 @@ private:
 
 inline Transform* Component::transform() const {
     return gameObject_ ? gameObject_->transform() : nullptr;
+}
+
+inline bool Behaviour::isActiveAndEnabled() const {
+    return enabled_ && gameObject() != nullptr && gameObject()->activeInHierarchy() && !IsDestroyed();
 }
 
 namespace detail {

@@ -179,10 +179,6 @@ void Behaviour::SetEnabled(bool enabled) {
     detail::World::Get().SetEnabled(this, enabled);
 }
 
-bool Behaviour::isActiveAndEnabled() const {
-    return enabled_ && gameObject() != nullptr && gameObject()->activeInHierarchy() && !IsDestroyed();
-}
-
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
     return detail::RoutineScheduler::Get().Start(this, std::move(routine), {});
 }

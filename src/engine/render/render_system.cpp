@@ -23,10 +23,45 @@ std::vector<std::string>& PendingCaptures() {
     return pending;
 }
 
-bool IsLive(const Renderer* r) {
+// Enabled, its object active in the hierarchy, not destroyed, and not a template.
+bool IsLive(const Renderer* r, const Scene* prototypes) {
     const GameObject* go = r->gameObject();
-    return go != nullptr && !r->IsDestroyed() && r->isActiveAndEnabled() &&
-           go->scene() != Scene::Prototypes();
+    return go != nullptr && r->isActiveAndEnabled() && go->scene() != prototypes;
+}
+
+bool IsLive(const Renderer* r) {
+    return IsLive(r, Scene::Prototypes());
+}
+
+// The visibility pass chases pointers from every renderer to its object and transform, and
+// at battle scale those are rarely in cache: ask for them a few renderers ahead. The first
+// fields of a renderer subclass (a sprite renderer's sprite) follow the base.
+constexpr std::size_t kRendererLead = 16;
+constexpr std::size_t kObjectLead = 8;
+constexpr std::size_t kTransformLead = 4;
+
+void PrefetchRenderer(const Renderer* r) {
+    const char* bytes = reinterpret_cast<const char*>(r);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + sizeof(Renderer));
+}
+
+void PrefetchObject(const Renderer* r) {
+    if (const GameObject* go = r->gameObject()) {
+        __builtin_prefetch(go);
+        __builtin_prefetch(reinterpret_cast<const char*>(go) + 64);
+        __builtin_prefetch(reinterpret_cast<const char*>(go) + 128);
+    }
+}
+
+void PrefetchTransform(const Renderer* r) {
+    if (const GameObject* go = r->gameObject()) {
+        const char* t = reinterpret_cast<const char*>(go->transform());
+        __builtin_prefetch(t);
+        __builtin_prefetch(t + 64);
+        __builtin_prefetch(t + 128);
+    }
 }
 
 // Inclusive: boxes that only touch count as overlapping.
@@ -123,7 +158,7 @@ RenderSystem::~RenderSystem() {
     if (detail::g_screenFrame == frame_.get()) detail::g_screenFrame = nullptr;
 }
 
-void RenderSystem::UpdateVisibility(const std::vector<Renderer*>& live) {
+void RenderSystem::UpdateVisibility(std::vector<Renderer*>& live) {
     // A renderer is visible while any enabled camera that draws its layer sees it, so what a
     // render-texture camera films stays visible outside the main camera's view.
     struct Eye {
@@ -131,15 +166,32 @@ void RenderSystem::UpdateVisibility(const std::vector<Renderer*>& live) {
         Rect view;
     };
     std::vector<Eye> eyes;
-    for (const Camera* camera : Camera::allCameras())
+    int anyMask = 0;  // layers some camera draws: the others need no bounds
+    for (const Camera* camera : Camera::allCameras()) {
         eyes.push_back({camera->cullingMask(), camera->WorldViewRect()});
+        anyMask |= camera->cullingMask();
+    }
+    // One pass over every renderer, live or not, so each is brought into cache once.
+    const std::vector<Renderer*>& all = detail::AllRenderers();
+    const Scene* prototypes = Scene::Prototypes();
+    live.reserve(all.size());
     std::vector<Ref<Renderer>> becameVisible, becameInvisible;
-    for (Renderer* r : live) {
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i + kRendererLead < all.size()) PrefetchRenderer(all[i + kRendererLead]);
+        if (i + kObjectLead < all.size()) PrefetchObject(all[i + kObjectLead]);
+        if (i + kTransformLead < all.size()) PrefetchTransform(all[i + kTransformLead]);
+        Renderer* r = all[i];
+        if (!IsLive(r, prototypes)) {
+            r->visible_ = false;  // switched off: no longer seen, and no message
+            continue;
+        }
+        live.push_back(r);
+        const GameObject* go = r->gameObject();
         bool now = false;
-        if (!eyes.empty() && r->hasContent()) {
+        if (InMask(anyMask, go) && r->hasContent()) {
             const Bounds b = r->bounds();
             now = std::any_of(eyes.begin(), eyes.end(), [&](const Eye& eye) {
-                return InMask(eye.mask, r->gameObject()) && Touches(b, eye.view);
+                return InMask(eye.mask, go) && Touches(b, eye.view);
             });
         }
         if (now != r->visible_) {
@@ -148,6 +200,7 @@ void RenderSystem::UpdateVisibility(const std::vector<Renderer*>& live) {
         }
         if (now) ++stats_.visibleRenderers;
     }
+    stats_.liveRenderers = static_cast<int>(live.size());
     // Messages go out after the pass, so a handler that switches other objects off or
     // destroys them cannot disturb it. A renderer switched off by an earlier handler gets
     // no message.
@@ -282,14 +335,6 @@ void RenderSystem::RenderFrame() {
     Screen::detail::SetSize(backend_->width(), backend_->height());
 
     std::vector<Renderer*> live;
-    for (Renderer* r : detail::AllRenderers()) {
-        if (IsLive(r)) {
-            live.push_back(r);
-        } else {
-            r->visible_ = false;  // switched off: no longer seen, and no message
-        }
-    }
-    stats_.liveRenderers = static_cast<int>(live.size());
     UpdateVisibility(live);
     if (!drawing_ && PendingCaptures().empty()) return;
 

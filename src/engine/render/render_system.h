@@ -116,7 +116,9 @@ public:
     const RenderStats& stats() const { return stats_; }
 
 private:
-    void UpdateVisibility(const std::vector<Renderer*>& live);
+    // Sends the became-visible/invisible messages and fills `live` with the renderers that
+    // are switched on, in registry order.
+    void UpdateVisibility(std::vector<Renderer*>& live);
     struct DrawItem;
     // The camera's draws into `items`, in order; returns how many.
     std::size_t CollectItems(Camera& camera, const std::vector<Renderer*>& sorted,

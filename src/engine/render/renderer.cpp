@@ -175,6 +175,29 @@ Bounds Renderer::bounds() const {
     return Bounds(t ? t->position() : Vector3(), Vector3());
 }
 
+Bounds Renderer::QuadBounds(const Transform& t, Vector2 lo, Vector2 hi) {
+    const AffineMatrix m = t.localToWorldMatrix();
+    Vector3 min, max;
+    if (m.m[0][1] == 0.0f && m.m[1][0] == 0.0f && m.m[2][0] == 0.0f && m.m[2][1] == 0.0f) {
+        // Not turned in the plane nor tilted out of it (most sprites): x depends on x alone,
+        // y on y alone, and z is the same at every corner.
+        const float x0 = m.m[0][0] * lo.x + m.m[0][3], x1 = m.m[0][0] * hi.x + m.m[0][3];
+        const float y0 = m.m[1][1] * lo.y + m.m[1][3], y1 = m.m[1][1] * hi.y + m.m[1][3];
+        min = {std::min(x0, x1), std::min(y0, y1), m.m[2][3]};
+        max = {std::max(x0, x1), std::max(y0, y1), m.m[2][3]};
+    } else {
+        min = max = m.MultiplyPoint(Vector3(lo.x, lo.y, 0));
+        for (const Vector3 corner : {Vector3(hi.x, lo.y, 0), Vector3(hi.x, hi.y, 0), Vector3(lo.x, hi.y, 0)}) {
+            const Vector3 p = m.MultiplyPoint(corner);
+            min = Vector3::Min(min, p);
+            max = Vector3::Max(max, p);
+        }
+    }
+    Bounds b;
+    b.SetMinMax(min, max);
+    return b;
+}
+
 void Renderer::VisitFields(FieldVisitor& v) {
     Behaviour::VisitFields(v);
     std::string layer = sortingLayerName();
@@ -195,13 +218,19 @@ struct SpriteQuad {
     Vector2 uvLo, uvHi;
 };
 
-SpriteQuad QuadOf(const Sprite& s, bool flipX, bool flipY) {
+// The corners alone (bounds need no texture coordinates).
+void CornersOf(const Sprite& s, bool flipX, bool flipY, SpriteQuad& q) {
     const float ppu = s.pixelsPerUnit();
     const Rect r = s.rect();
     const float fx = flipX ? -1.0f : 1.0f, fy = flipY ? -1.0f : 1.0f;
-    SpriteQuad q;
     q.lo = {fx * -s.pivot().x / ppu, fy * -s.pivot().y / ppu};
     q.hi = {fx * (r.width - s.pivot().x) / ppu, fy * (r.height - s.pivot().y) / ppu};
+}
+
+SpriteQuad QuadOf(const Sprite& s, bool flipX, bool flipY) {
+    const Rect r = s.rect();
+    SpriteQuad q;
+    CornersOf(s, flipX, flipY, q);
     const float tw = float(s.texture()->width()), th = float(s.texture()->height());
     q.uvLo = {r.x / tw, r.y / th};
     q.uvHi = {(r.x + r.width) / tw, (r.y + r.height) / th};
@@ -213,13 +242,9 @@ Bounds SpriteRenderer::bounds() const {
     const Transform* t = transform();
     const SpritePtr& s = sprite_.get();
     if (!s || !t || !s->texture()) return Renderer::bounds();
-    const SpriteQuad q = QuadOf(*s, flipX_, flipY_);
-    const AffineMatrix m = t->localToWorldMatrix();
-    Bounds b(m.MultiplyPoint(Vector3(q.lo.x, q.lo.y, 0)), Vector3());
-    b.Encapsulate(m.MultiplyPoint(Vector3(q.hi.x, q.lo.y, 0)));
-    b.Encapsulate(m.MultiplyPoint(Vector3(q.hi.x, q.hi.y, 0)));
-    b.Encapsulate(m.MultiplyPoint(Vector3(q.lo.x, q.hi.y, 0)));
-    return b;
+    SpriteQuad q;
+    CornersOf(*s, flipX_, flipY_, q);
+    return QuadBounds(*t, q.lo, q.hi);
 }
 
 bool SpriteRenderer::BuildGeometry(DrawGeometry& out) const {

@@ -122,14 +122,19 @@ public:
 
     std::uint64_t serial() const { return serial_; }
 
+protected:
+    // World bounds of the rectangle lo..hi in the object's own plane (z 0), under `t`.
+    static Bounds QuadBounds(const Transform& t, Vector2 lo, Vector2 hi);
+
 private:
     friend class RenderSystem;
+    // First, so the visibility pass finds it in the same cache line as the enabled flag.
+    bool visible_ = false;
     int sortingLayerID_ = 0;
     int sortingOrder_ = 0;
     MaterialRef material_;
     bool ownsMaterial_ = false;  // material() made an instance
     MaterialPropertyBlock block_;
-    bool visible_ = false;
     std::optional<Rect> clipRect_;
     std::uint64_t serial_ = 0;
     std::size_t registryIndex_ = 0;  // place in detail::AllRenderers()

@@ -90,7 +90,13 @@ TrailRenderer::Ribbon TrailRenderer::MakeRibbon() const {
 }
 
 bool TrailRenderer::hasContent() const {
-    return MakeRibbon().points.size() >= 2;
+    // The ribbon's point count without building it: the kept points, and the head when it
+    // has moved off the newest one.
+    std::size_t count = points_.size();
+    if (emitting_ && transform() != nullptr &&
+        (points_.empty() || !(transform()->position() == points_.back().position)))
+        ++count;
+    return count >= 2;
 }
 
 Bounds TrailRenderer::bounds() const {

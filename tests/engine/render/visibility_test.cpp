@@ -140,6 +140,55 @@ TEST_F(RenderVisibilityTest, RendererWithoutSpriteIsNeverVisible) {
     EXPECT_EQ(probe->events, Events{});
 }
 
+// The bounds that cull a sprite hold exactly the quad it draws, whatever its pose: plain
+// poses take a shortcut past the full matrix product.
+TEST_F(RenderVisibilityTest, BoundsAreTheDrawnQuadInEveryPose) {
+    struct Case {
+        const char* pose;
+        Vector3 position;
+        Vector3 euler;
+        Vector3 scale;
+        bool flipX, flipY;
+        bool underTurnedParent;
+    };
+    const Case cases[] = {
+        {"plain", {1, 2, 3}, {0, 0, 0}, {1, 1, 1}, false, false, false},
+        {"flipped", {1, 2, 0}, {0, 0, 0}, {2, 0.5f, 1}, true, true, false},
+        {"mirrored by scale", {-1, 0, 0}, {0, 0, 0}, {-1.5f, -2, 1}, false, false, false},
+        {"turned in the plane", {0, 1, 0}, {0, 0, 30}, {1, 2, 1}, false, true, false},
+        {"tilted out of it", {0, 0, 1}, {0, 40, 0}, {1, 1, 1}, false, false, false},
+        {"under a turned, scaled parent", {1, 0, 0}, {0, 0, 0}, {1, 1, 1}, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pose);
+        SpriteRenderer* r = MakeSprite(c.pose, Color::white(), {0, 0, 0});
+        if (c.underTurnedParent) {
+            GameObject* parent = MakeObject("parent");
+            parent->transform()->SetPosition({2, -1, 0});
+            parent->transform()->SetRotation(Quaternion::Euler(0, 0, 90));
+            parent->transform()->SetLocalScale({3, 1, 1});
+            r->transform()->SetParent(parent->transform(), false);
+        }
+        r->transform()->SetLocalPosition(c.position);
+        r->transform()->SetLocalRotation(Quaternion::Euler(c.euler));
+        r->transform()->SetLocalScale(c.scale);
+        r->SetFlipX(c.flipX);
+        r->SetFlipY(c.flipY);
+        DrawGeometry g;
+        ASSERT_TRUE(r->BuildGeometry(g));
+        Vector3 lo = g.vertices[0].position, hi = lo;
+        for (const DrawVertex& v : g.vertices) {
+            lo = Vector3::Min(lo, v.position);
+            hi = Vector3::Max(hi, v.position);
+        }
+        const Bounds b = r->bounds();
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(b.min()[axis], lo[axis], 1e-5f) << "axis " << axis;
+            EXPECT_NEAR(b.max()[axis], hi[axis], 1e-5f) << "axis " << axis;
+        }
+    }
+}
+
 // A handler that switches another seen renderer off in the same pass: that one gets no
 // message at all.
 class SwitchOther : public Behaviour {
