@@ -53,7 +53,8 @@ class SenoidalMovement : public IMovement {
 // Homes on an enemy, else a boss, else a bonus enemy. The target and the turn speed belong
 // to the strategy object, so every projectile sharing it steers at the same target, and the
 // distance rule's turn speed holds for all of them from then on. It steers only while the
-// target lies within 20 degrees of straight up.
+// target lies within 20 degrees of straight up; `_angle` is the nose angle it last worked out
+// for a target near that cone.
 class HeatSeekerMovement : public IMovement {
     ENGINE_STRATEGY(HeatSeekerMovement, IMovement)
     engine::Ref<engine::Transform> _target;
