@@ -40,12 +40,18 @@ void BendLinearMovement::Move(engine::GameObject* entity) {
     Advance(t, bullettSpeed * engine::Time::deltaTime());
 }
 
+float SenoidalMovement::SwingStep(float t, float dt) {
+    if (t != swing_.time || dt != swing_.dt || amplitude != swing_.amplitude || frequency != swing_.frequency) {
+        constexpr float kTwoPi = 6.2831855f;
+        swing_ = {t, dt, amplitude, frequency,
+                  amplitude * (std::sin(kTwoPi * frequency * t) - std::sin(kTwoPi * frequency * (t - dt)))};
+    }
+    return swing_.step;
+}
+
 void SenoidalMovement::Move(engine::GameObject* entity) {
-    constexpr float kTwoPi = 6.2831855f;
-    const float t = engine::Time::time();
     const float dt = engine::Time::deltaTime();
-    const float x = amplitude * (std::sin(kTwoPi * frequency * t) - std::sin(kTwoPi * frequency * (t - dt)));
-    entity->transform()->Translate(engine::Vector3(x, speed * dt, 0.0f));
+    entity->transform()->Translate(engine::Vector3(SwingStep(engine::Time::time(), dt), speed * dt, 0.0f));
 }
 
 void HeatSeekerMovement::Move(engine::GameObject* entity) {
