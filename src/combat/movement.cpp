@@ -17,6 +17,9 @@ void TurnToward(engine::Transform* t, float angle, float maxDegrees) {
 
 void Advance(engine::Transform* t, float distance) { t->Translate(engine::Vector3::up() * distance); }
 
+// Exactly the identity (the quaternion's own == is a tolerance).
+bool Straight(engine::Quaternion q) { return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f; }
+
 }  // namespace
 
 float NoseAngle(engine::Vector3 direction) {
@@ -29,17 +32,26 @@ void LinearMovement::Move(engine::GameObject* entity) {
 
 void BendLinearMovement::Move(engine::GameObject* entity) {
     engine::Transform* t = entity->transform();
-    t->SetRotation(engine::Quaternion::RotateTowards(t->rotation(), engine::Quaternion::identity(),
-                                                     turnSpeed * engine::Time::deltaTime()));
+    // Once straight it stays straight: the turn would hand back the same rotation.
+    if (const engine::Quaternion now = t->rotation(); !Straight(now)) {
+        t->SetRotation(engine::Quaternion::RotateTowards(now, engine::Quaternion::identity(),
+                                                         turnSpeed * engine::Time::deltaTime()));
+    }
     Advance(t, bullettSpeed * engine::Time::deltaTime());
 }
 
+float SenoidalMovement::SwingStep(float t, float dt) {
+    if (t != swing_.time || dt != swing_.dt || amplitude != swing_.amplitude || frequency != swing_.frequency) {
+        constexpr float kTwoPi = 6.2831855f;
+        swing_ = {t, dt, amplitude, frequency,
+                  amplitude * (std::sin(kTwoPi * frequency * t) - std::sin(kTwoPi * frequency * (t - dt)))};
+    }
+    return swing_.step;
+}
+
 void SenoidalMovement::Move(engine::GameObject* entity) {
-    constexpr float kTwoPi = 6.2831855f;
-    const float t = engine::Time::time();
     const float dt = engine::Time::deltaTime();
-    const float x = amplitude * (std::sin(kTwoPi * frequency * t) - std::sin(kTwoPi * frequency * (t - dt)));
-    entity->transform()->Translate(engine::Vector3(x, speed * dt, 0.0f));
+    entity->transform()->Translate(engine::Vector3(SwingStep(engine::Time::time(), dt), speed * dt, 0.0f));
 }
 
 void HeatSeekerMovement::Move(engine::GameObject* entity) {
@@ -53,18 +65,25 @@ void HeatSeekerMovement::Move(engine::GameObject* entity) {
     }
     engine::Transform* t = entity->transform();
     if (engine::Transform* target = _target.get()) {
-        const float d = engine::Vector3::Distance(t->position(), target->position());
+        const engine::Vector3 from = t->position();
+        engine::Vector3 toTarget = target->position() - from;
+        const float d = toTarget.magnitude();
         randomOffset = 0.0f;
         if (d > 50.0f) {
             missileTurnSpeed = 180.0f;
         } else if (d < 10.0f) {
             missileTurnSpeed = 300.0f;
         }
-        engine::Vector3 toTarget = target->position() - t->position();
         toTarget.z = 0.0f;
         _direction = toTarget.normalized();
-        _angle = NoseAngle(_direction);
-        if (std::fabs(_angle) < 20.0f) TurnToward(t, _angle, missileTurnSpeed * engine::Time::deltaTime());
+        // Most projectiles see their target well outside the cone: a test one degree wider
+        // than the cone, without the arc tangent, passes them by.
+        constexpr float kWiderConeTan2 = 0.14735f;  // tan(21 degrees), squared
+        const float dx = _direction.x, dy = _direction.y;
+        if (dy > 0.0f && dx * dx < kWiderConeTan2 * dy * dy) {
+            _angle = NoseAngle(_direction);
+            if (std::fabs(_angle) < 20.0f) TurnToward(t, _angle, missileTurnSpeed * engine::Time::deltaTime());
+        }
     }
     Advance(t, missileSpeed * engine::Time::deltaTime());
 }

@@ -3,6 +3,8 @@
 // it fires, called once a frame with the projectile's object. A strategy's fields are shared
 // flight state of all those projectiles, except where a weapon gives each one a copy. The
 // nose of a projectile is its local +y axis.
+#include <limits>
+
 #include "engine/base/base.h"
 #include "engine/object/object.h"
 
@@ -48,12 +50,26 @@ class SenoidalMovement : public IMovement {
         v("frequency", frequency);
         v("speed", speed);
     }
+
+private:
+    // The sideways step of one frame, the same for every projectile sharing the strategy:
+    // worked out for the first of them and kept while time, frame time and the wave hold.
+    struct Swing {
+        float time = std::numeric_limits<float>::quiet_NaN();
+        float dt = 0.0f;
+        float amplitude = 0.0f;
+        float frequency = 0.0f;
+        float step = 0.0f;
+    };
+    float SwingStep(float time, float dt);
+    Swing swing_;
 };
 
 // Homes on an enemy, else a boss, else a bonus enemy. The target and the turn speed belong
 // to the strategy object, so every projectile sharing it steers at the same target, and the
 // distance rule's turn speed holds for all of them from then on. It steers only while the
-// target lies within 20 degrees of straight up.
+// target lies within 20 degrees of straight up; `_angle` is the nose angle it last worked out
+// for a target near that cone.
 class HeatSeekerMovement : public IMovement {
     ENGINE_STRATEGY(HeatSeekerMovement, IMovement)
     engine::Ref<engine::Transform> _target;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "engine/base/base.h"
 #include "engine/time/time.h"
@@ -428,15 +429,23 @@ float ParticleSystem::SizeScale() const {
 
 // ---- emission
 
+ParticleSystem::BirthFrame ParticleSystem::BirthFrameNow() const {
+    return {LocalToSimulation(), SimulationToWorld().inverse().MultiplyVector(Vector3(0, -kGravity, 0))};
+}
+
 void ParticleSystem::Emit(int count) {
-    for (int i = 0; i < count; ++i) EmitOne(nullptr, 0.0f);
+    if (count <= 0) return;
+    const BirthFrame frame = BirthFrameNow();
+    for (int i = 0; i < count; ++i) EmitOne(nullptr, 0.0f, frame);
 }
 
 void ParticleSystem::Emit(const EmitParams& params, int count) {
-    for (int i = 0; i < count; ++i) EmitOne(&params, 0.0f);
+    if (count <= 0) return;
+    const BirthFrame frame = BirthFrameNow();
+    for (int i = 0; i < count; ++i) EmitOne(&params, 0.0f, frame);
 }
 
-void ParticleSystem::EmitOne(const EmitParams* params, float age) {
+void ParticleSystem::EmitOne(const EmitParams* params, float age, const BirthFrame& frame) {
     if (static_cast<int>(particles_.size()) >= std::max(0, main_.maxParticles)) return;
     const float duration = std::max(kMinDuration, main_.duration);
     const float t = NormalizedOf(time_, duration);
@@ -479,7 +488,7 @@ void ParticleSystem::EmitOne(const EmitParams* params, float age) {
         pos = q * pos + shape_.position;
         dir = q * dir;
     }
-    const AffineMatrix toSim = LocalToSimulation();
+    const AffineMatrix& toSim = frame.localToSimulation;
     Particle p;
     p.position = toSim.MultiplyPoint(pos);
     Vector3 simDir = toSim.MultiplyVector(dir);
@@ -509,8 +518,8 @@ void ParticleSystem::EmitOne(const EmitParams* params, float age) {
     if (p.remainingLifetime <= 0.0f) return;
     if (age > 0.0f) {
         // Born part way through this step: catch up with the rest of it.
-        const Vector3 g = SimulationToWorld().inverse().MultiplyVector(Vector3(0, -kGravity, 0)) *
-                          main_.gravityModifier.Evaluate(t, SeedLerp(p.randomSeed, kSaltGravity));
+        const Vector3 g =
+            frame.down * main_.gravityModifier.Evaluate(t, SeedLerp(p.randomSeed, kSaltGravity));
         p.position = p.position + p.velocity * age + g * (0.5f * age * age);
         p.velocity = p.velocity + g * age;
         p.rotation += p.angularVelocity * age;
@@ -524,6 +533,11 @@ void ParticleSystem::EmitFromModules(float from, float to, float endGap) {
     if (!emission_.enabled || to <= from) return;
     const float duration = std::max(kMinDuration, main_.duration);
     const float saved = time_;
+    std::optional<BirthFrame> frame;
+    auto birthFrame = [&]() -> const BirthFrame& {
+        if (!frame) frame = BirthFrameNow();
+        return *frame;
+    };
 
     const float rate = Draw(emission_.rateOverTime, NormalizedOf(0.5f * (from + to), duration));
     if (rate > 0.0f && std::isfinite(rate)) {
@@ -533,7 +547,7 @@ void ParticleSystem::EmitFromModules(float from, float to, float endGap) {
             if (static_cast<int>(particles_.size()) >= main_.maxParticles) break;
             const float birth = from + float((double(i) - emitCarry_) / rate);
             time_ = birth;
-            EmitOne(nullptr, std::max(0.0f, to - birth) + endGap);
+            EmitOne(nullptr, std::max(0.0f, to - birth) + endGap, birthFrame());
         }
         emitCarry_ = float(owed - double(whole));
     }
@@ -559,7 +573,7 @@ void ParticleSystem::EmitFromModules(float from, float to, float endGap) {
                 static_cast<long long>(std::min<double>(kMaxOwed, std::max(0.0f, n)));
             for (long long k = 0; k < count; ++k) {
                 if (static_cast<int>(particles_.size()) >= main_.maxParticles) break;
-                EmitOne(nullptr, std::max(0.0f, to - at) + endGap);
+                EmitOne(nullptr, std::max(0.0f, to - at) + endGap, birthFrame());
             }
         }
     }
@@ -574,11 +588,11 @@ void ParticleSystem::StepSelf(float dt) {
 
     // Particles alive before this step move by the whole step.
     if (!particles_.empty()) {
-        const AffineMatrix worldToSim = SimulationToWorld().inverse();
-        const Vector3 down = worldToSim.MultiplyVector(Vector3(0, -kGravity, 0));
         const float t = NormalizedOf(time_, duration);
         const bool gravity = main_.gravityModifier.mode != ParticleSystemCurveMode::Constant ||
                              main_.gravityModifier.constant != 0.0f;
+        const Vector3 down = gravity ? SimulationToWorld().inverse().MultiplyVector(Vector3(0, -kGravity, 0))
+                                     : Vector3::zero();
         const bool vel = velocityOverLifetime_.enabled;
         const bool rot = rotationOverLifetime_.enabled;
         std::size_t kept = 0;

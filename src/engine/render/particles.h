@@ -353,8 +353,15 @@ private:
     std::vector<ParticleSystem*> Family(bool withChildren) const;
     void PlaySelf();
     void Restart();
+    // What every birth of one batch reads from the transforms, worked out once per batch:
+    // nothing moves the system while it emits.
+    struct BirthFrame {
+        AffineMatrix localToSimulation;
+        Vector3 down;  // gravity, in the simulation frame
+    };
+    BirthFrame BirthFrameNow() const;
     void StepSelf(float dt);
-    void EmitOne(const EmitParams* params, float age);
+    void EmitOne(const EmitParams* params, float age, const BirthFrame& frame);
     void EmitFromModules(float from, float to, float dt);
     // Simulation frame to world, and the system's own transform into the simulation frame.
     AffineMatrix SimulationToWorld() const;
