@@ -97,7 +97,8 @@ Transform::Transform(const Transform& other)
     : Component(other),
       localPosition_(other.localPosition_),
       localRotation_(other.localRotation_),
-      localScale_(other.localScale_) {}
+      localScale_(other.localScale_),
+      stamp_(++lastStamp_) {}
 
 std::unique_ptr<Component> Transform::CloneComponent() const {
     if (typeid(*this) != typeid(Transform)) return nullptr;  // subclasses use their macro
@@ -272,6 +273,15 @@ void Transform::RotateAround(Vector3 point, Vector3 axis, float angle) {
 }
 
 AffineMatrix Transform::localToWorldMatrix() const {
+    const std::uint64_t stamp = worldStamp();
+    if (matrixStamp_ != stamp) {
+        matrix_ = ComputeLocalToWorld();
+        matrixStamp_ = stamp;
+    }
+    return matrix_;
+}
+
+AffineMatrix Transform::ComputeLocalToWorld() const {
     AffineMatrix local;  // a plain level's TRS: the identity with its position
     if (Plain(localRotation_, localScale_)) {
         local.m[0][3] = localPosition_.x;
@@ -294,6 +304,7 @@ void Transform::VisitFields(FieldVisitor& v) {
     v("localPosition", localPosition_);
     v("localRotation", localRotation_);
     v("localScale", localScale_);
+    Restamp();  // a loading visitor writes the values in place
 }
 
 }  // namespace engine

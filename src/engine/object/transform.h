@@ -1,5 +1,6 @@
 #pragma once
 // Transform: position, rotation and scale relative to the parent, and the hierarchy.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -29,8 +30,10 @@ struct AffineMatrix {
 };
 
 // Position, rotation and scale of a game object relative to its parent, and the hierarchy.
-// World values are computed from the parent chain on demand (nothing is cached), so they are
-// always current. Subclasses (RectTransform) get virtual hooks after every change.
+// World values are computed from the parent chain on demand, so they are always current; the
+// matrix, the dearest of them, is kept from its first read until the chain changes (main
+// thread only: the read fills it), and it is the value the computation gave, so it is exact
+// whether the read hits or not. Subclasses (RectTransform) get virtual hooks after every change.
 class Transform : public Component {
 public:
     Transform() = default;
@@ -121,6 +124,16 @@ public:
     bool hasChanged() const { return hasChanged_; }
     void SetHasChanged(bool changed) { hasChanged_ = changed; }
 
+    // A number that changes whenever this transform's world values may have changed: a local
+    // change or re-parenting here or on any ancestor. Equal stamps mean equal world values, so
+    // a reader that keeps the stamp of what it last read can skip an unchanged transform.
+    std::uint64_t worldStamp() const {
+        std::uint64_t s = stamp_;
+        for (const Transform* t = parent_; t != nullptr; t = t->parent_)
+            s = s > t->stamp_ ? s : t->stamp_;
+        return s;
+    }
+
     void VisitFields(FieldVisitor& v) override;
 
 protected:
@@ -136,12 +149,21 @@ private:
     Vector3 LocalPositionUnderParent(Vector3 world) const;
     void Changed() {
         hasChanged_ = true;
+        Restamp();
         OnLocalChanged();
     }
+    // Stamps come from one process-wide counter, so a change anywhere on a chain gives the
+    // chain's highest stamp a value that none of its readers has seen.
+    void Restamp() { stamp_ = ++lastStamp_; }
+    AffineMatrix ComputeLocalToWorld() const;
+    inline static std::uint64_t lastStamp_ = 0;
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
     Transform* parent_ = nullptr;
+    std::uint64_t stamp_ = ++lastStamp_;
+    mutable std::uint64_t matrixStamp_ = 0;  // the world stamp `matrix_` was computed at
+    mutable AffineMatrix matrix_;
     std::vector<Transform*> children_;
     bool hasChanged_ = true;
 };

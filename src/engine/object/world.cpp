@@ -338,6 +338,7 @@ void World::ReplaceTransform(GameObject* go, std::unique_ptr<Component> c) {
     fresh->parent_ = old->parent_;
     fresh->children_ = old->children_;
     for (Transform* child : fresh->children_) child->parent_ = fresh;
+    fresh->Restamp();  // the chains below now run through it
     if (old->parent_ != nullptr) {
         std::replace(old->parent_->children_.begin(), old->parent_->children_.end(), old, fresh);
     }
@@ -517,6 +518,7 @@ void World::DetachFromParent(GameObject* go) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), t), siblings.end());
         Transform* p = t->parent_;
         t->parent_ = nullptr;
+        t->Restamp();
         p->OnChildrenChanged();
     } else if (go->scene_ != nullptr) {
         RemoveRoot(go->scene_, go);
@@ -565,6 +567,7 @@ void World::SetParent(Transform* t, Transform* parent, bool worldPositionStays) 
     DetachFromParent(go);
     if (parent != nullptr) {
         t->parent_ = parent;
+        t->Restamp();
         parent->children_.push_back(t);
         if (go->scene_ != parent->gameObject_->scene_) SetSceneRecursive(go, parent->gameObject_->scene_);
         parent->OnChildrenChanged();
@@ -772,6 +775,7 @@ void World::DestroyBatch(const std::vector<Object*>& items) {
         std::erase_if(p->children_, [&](Transform* t) {
             if (t->gameObject_->destroyed_ || dying.count(t->gameObject_) == 0) return false;
             t->parent_ = nullptr;
+            t->Restamp();
             return true;
         });
         p->OnChildrenChanged();

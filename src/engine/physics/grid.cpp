@@ -37,7 +37,7 @@ bool BoxGrid::Range(const b2AABB& box, Cell& lo, Cell& hi) const {
     return (std::int64_t{hi.x} - lo.x + 1) * (std::int64_t{hi.y} - lo.y + 1) <= kMaxCells;
 }
 
-std::uint32_t BoxGrid::Bucket(Cell c) const {
+std::uint32_t BoxGrid::HashBucket(Cell c) const {
     const std::uint32_t h = static_cast<std::uint32_t>(c.x) * 73856093u ^
                             static_cast<std::uint32_t>(c.y) * 19349663u;
     return (h ^ (h >> 15)) & mask_;
@@ -81,10 +81,29 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
     for (std::size_t k = 0; k < kKinds; ++k) kindStarts[k + 1] += kindStarts[k];
     const std::uint32_t count = kindStarts[kKinds];
 
-    // Buckets: a power of two at least twice the items, filled by counting.
+    // Buckets: the span's cells when it is small, else a power of two at least twice the
+    // items; filled by counting.
+    Cell lo{0, 0}, hi{-1, -1};
+    if (!placed_.empty()) {
+        lo = first_[placed_.front()];
+        hi = last_[placed_.front()];
+        for (const std::uint32_t i : placed_) {
+            lo = {std::min(lo.x, first_[i].x), std::min(lo.y, first_[i].y)};
+            hi = {std::max(hi.x, last_[i].x), std::max(hi.y, last_[i].y)};
+        }
+    }
+    const std::int64_t span = (std::int64_t{hi.x} - lo.x + 1) * (std::int64_t{hi.y} - lo.y + 1);
+    dense_ = span > 0 && span <= std::max<std::int64_t>(2 * std::int64_t{count}, 64);
     std::uint32_t buckets = 16;
-    while (buckets < 2 * count) buckets *= 2;
-    mask_ = buckets - 1;
+    if (dense_) {
+        spanLo_ = lo;
+        spanHi_ = hi;
+        spanWidth_ = hi.x - lo.x + 1;
+        buckets = static_cast<std::uint32_t>(span);
+    } else {
+        while (buckets < 2 * count) buckets *= 2;
+        mask_ = buckets - 1;
+    }
     starts_.assign(buckets + 1, 0);
     // In kind order, each kind's items by box: scattered into buckets in that order, a bucket
     // holds its items by kind and box; a bucket shared by several cells (a hash collision) is
@@ -110,7 +129,9 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
     fill_.assign(starts_.begin(), starts_.end() - 1);
     for (std::uint32_t k = 0; k < count; ++k) items_[fill_[bucketOf_[k]]++] = byKind_[k];
     // The order within a bucket: by cell, then kind, then box (a box is in a cell once, so the
-    // order is total and the same on every run).
+    // order is total and the same on every run). A dense grid's buckets are single cells, whose
+    // items arrived in that order.
+    if (dense_) return;
     auto before = [](const Item& a, const Item& b) {
         if (a.cell.y != b.cell.y) return a.cell.y < b.cell.y;
         if (a.cell.x != b.cell.x) return a.cell.x < b.cell.x;

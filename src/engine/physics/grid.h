@@ -47,7 +47,13 @@ private:
     // The cell range a box covers, or false when it covers too many cells (a huge box, kept
     // in `big_` and tested against everything).
     bool Range(const b2AABB& box, Cell& lo, Cell& hi) const;
-    std::uint32_t Bucket(Cell c) const;
+    // A dense grid's cell, or a hashed one's bucket (dense grids take only cells in their span).
+    std::uint32_t Bucket(Cell c) const {
+        if (dense_)
+            return static_cast<std::uint32_t>((c.y - spanLo_.y) * spanWidth_ + (c.x - spanLo_.x));
+        return HashBucket(c);
+    }
+    std::uint32_t HashBucket(Cell c) const;
     static bool Overlap(const b2AABB& a, const b2AABB& b);
 
     static bool Pairs(const PairTable& table, std::uint8_t a, std::uint8_t b) {
@@ -58,6 +64,12 @@ private:
     const std::vector<std::uint8_t>* kinds_ = nullptr;
     float inverseCell_ = 1.0f;
     std::uint32_t mask_ = 0;
+    // When the cells the boxes cover span few more than there are items (a screen full of
+    // bullets), each cell of that span is its own bucket: no hashing, no bucket shared by two
+    // cells, so nothing to sort. Otherwise cells are hashed into mask_ + 1 buckets.
+    bool dense_ = false;
+    Cell spanLo_{0, 0}, spanHi_{-1, -1};
+    std::int32_t spanWidth_ = 0;
     std::vector<Cell> first_;             // per box: its lowest cell (a pair's owner cell test)
     std::vector<Cell> last_;              // per box: its highest cell
     std::vector<std::uint32_t> placed_;   // the boxes in cells, in no list of big ones
@@ -130,6 +142,10 @@ void BoxGrid::Query(const b2AABB& box, F&& fn) const {
             if (Overlap(box, boxes[o])) fn(o);
         }
     } else {
+        if (dense_) {  // cells outside the span hold nothing
+            lo = {std::max(lo.x, spanLo_.x), std::max(lo.y, spanLo_.y)};
+            hi = {std::min(hi.x, spanHi_.x), std::min(hi.y, spanHi_.y)};
+        }
         for (std::int32_t y = lo.y; y <= hi.y; ++y) {
             for (std::int32_t x = lo.x; x <= hi.x; ++x) {
                 const std::uint32_t b = Bucket({x, y});

@@ -69,6 +69,7 @@ BodyRec* World::NewBody(Rigidbody2D* rb, Transform* follow, b2BodyType type) {
     rec->syncedRotation = follow->rotation();
     rec->syncedPosition.Set(p.x, p.y);
     rec->syncedAngle = AngleOf(rec->syncedRotation);
+    rec->syncedStamp = follow->worldStamp();
 
     b2BodyDef def;
     def.type = type;
@@ -437,7 +438,12 @@ void World::SyncBody(BodyRec& b) {
         b.transform = b.rigidbody != nullptr ? b.rigidbody->transform()
                                              : b.colliders.front()->object->transform();
         b.transformAlive = b.transform;
+        b.syncedStamp = 0;
     }
+    // Most bodies that code does not move this step are skipped here without reading a value.
+    const std::uint64_t stamp = b.transform->worldStamp();
+    if (stamp == b.syncedStamp) return;
+    b.syncedStamp = stamp;
     const Vector3 p = b.transform->position();
     const Quaternion q = b.transform->rotation();
     const bool turned = q.x != b.syncedRotation.x || q.y != b.syncedRotation.y ||
@@ -470,6 +476,13 @@ void World::CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach)
         fixturesChanged_ = true;  // the grid's copies of the fixtures' kinds
         Refilter(rec);
     }
+    // SyncBody has just taken the stamp of the body's Transform.
+    const BodyRec& body = *rec.body;
+    const std::uint64_t stamp = rec.transform == body.transform
+                                    ? body.syncedStamp
+                                    : std::max(rec.transform->worldStamp(), body.syncedStamp);
+    if (stamp == rec.checkedStamp && !rec.shapeDirty) return;
+    rec.checkedStamp = stamp;
     if (AncestorsChanged(rec)) {
         reattach.push_back(&rec);
         return;
@@ -583,6 +596,7 @@ void World::PostStep() {
         b->syncedPosition.Set(back.x, back.y);
         b->syncedRotation = t->rotation();
         b->syncedAngle = turned ? a : b->syncedAngle;
+        b->syncedStamp = t->worldStamp();
     }
 }
 

@@ -41,6 +41,7 @@ struct BodyRec {
     b2Vec2 syncedPosition{0.0f, 0.0f};
     Quaternion syncedRotation;
     float syncedAngle = 0.0f;  // radians
+    std::uint64_t syncedStamp = 0;  // the Transform's world stamp at that moment
     bool movePending = false;
     bool rotatePending = false;
     b2Vec2 moveTarget{0.0f, 0.0f};
@@ -69,6 +70,9 @@ struct ColliderRec {
     std::vector<b2Fixture*> fixtures;   // empty while the shape has no area
     std::vector<Transform*> ancestors;  // parent chain at attachment, to notice re-parenting
     ShapeKey key;
+    // The higher world stamp of the collider's and its body's Transforms when the placement was
+    // last checked: while it holds, neither moved, turned, scaled nor changed parents.
+    std::uint64_t checkedStamp = 0;
     std::uint32_t serial = 0;  // registration number: query order and pair identity
     int layer = 0;
     bool shapeDirty = true;
@@ -209,7 +213,8 @@ private:
     void BuildFixtures(ColliderRec& rec);
     void DestroyFixtures(ColliderRec& rec);
     void ApplyMass(BodyRec& body);
-    // Notices what code changed since the last step: layer, parent chain, scale or placement.
+    // Notices what code changed since the last step: layer, parent chain, scale or placement
+    // (right after SyncBody of its body, whose stamp it reads).
     void CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach);
     void PostStep();
     void UpdatePairs();

@@ -89,6 +89,72 @@ TEST_F(ObjectTransformTest, ParentsThatOnlyMoveAddTheirPositionExactly) {
     }
 }
 
+// World values are kept between reads. Each change on the chain must show at once in every
+// value, equal to what a fresh copy of the chain (nothing kept yet) computes.
+TEST_F(ObjectTransformTest, KeptWorldValuesFollowEveryChangeOnTheChain) {
+    struct Chain {
+        Transform *g, *p, *c, *q;
+    };
+    auto build = [&] {
+        Chain k{MakeObject("G")->transform(), nullptr, nullptr, MakeObject("Q")->transform()};
+        k.p = MakeObject("P", k.g->gameObject())->transform();
+        k.c = MakeObject("C", k.p->gameObject())->transform();
+        k.g->SetLocalPosition(Vector3(1.5f, -2.25f, 0.5f));
+        k.g->SetLocalRotation(Quaternion::Euler(0, 0, 30));
+        k.p->SetLocalPosition(Vector3(0.1f, 0.2f, 0.3f));
+        k.c->SetLocalPosition(Vector3(0.7f, -0.3f, 0.0f));
+        k.c->SetLocalRotation(Quaternion::Euler(0, 0, 10));
+        k.q->SetLocalPosition(Vector3(-3, 4, 0));
+        k.q->SetLocalScale(Vector3(2, 0.5f, 1));
+        return k;
+    };
+    // The same hierarchy and local values, built anew.
+    auto twin = [&](const Transform* c) {
+        std::vector<const Transform*> chain;
+        for (const Transform* t = c; t != nullptr; t = t->parent()) chain.insert(chain.begin(), t);
+        Transform* made = nullptr;
+        for (const Transform* t : chain) {
+            Transform* n = MakeObject("twin", made ? made->gameObject() : nullptr)->transform();
+            n->SetLocalPosition(t->localPosition());
+            n->SetLocalRotation(t->localRotation());
+            n->SetLocalScale(t->localScale());
+            made = n;
+        }
+        return made;
+    };
+    auto expectSame = [](const Transform* a, const Transform* b) {
+        ExpectExact(a->position(), b->position());
+        EXPECT_TRUE(a->rotation().Equals(b->rotation()));
+        ExpectExact(a->lossyScale(), b->lossyScale());
+        const AffineMatrix ma = a->localToWorldMatrix(), mb = b->localToWorldMatrix();
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 4; ++k) EXPECT_EQ(ma.m[r][k], mb.m[r][k]) << r << "," << k;
+    };
+    struct Case {
+        const char* what;
+        void (*change)(Chain&);
+    };
+    const Case cases[] = {
+        {"root turned", [](Chain& k) { k.g->SetLocalRotation(Quaternion::Euler(0, 0, -75)); }},
+        {"middle scaled", [](Chain& k) { k.p->SetLocalScale(Vector3(3, 2, 1)); }},
+        {"root moved", [](Chain& k) { k.g->Translate(Vector3(0.25f, 0.5f, 0)); }},
+        {"middle re-parented, local kept", [](Chain& k) { k.p->SetParent(k.q, false); }},
+        {"middle re-parented, world kept", [](Chain& k) { k.p->SetParent(k.q, true); }},
+        {"child made a root", [](Chain& k) { k.p->DetachChildren(); }},
+        {"child itself turned", [](Chain& k) { k.c->Rotate(Vector3(0, 0, 15)); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        Chain k = build();
+        const std::uint64_t before = k.c->worldStamp();
+        expectSame(k.c, twin(k.c));            // fills what is kept
+        EXPECT_EQ(k.c->worldStamp(), before);  // reading changes nothing
+        test.change(k);
+        EXPECT_NE(k.c->worldStamp(), before);
+        expectSame(k.c, twin(k.c));
+    }
+}
+
 TEST_F(ObjectTransformTest, SetParentKeepsWorldOrLocalValues) {
     Transform* p = MakeObject("P")->transform();
     p->SetPosition(Vector3(5, 5, 0));

@@ -352,6 +352,67 @@ TEST_F(ContactsTest, PairsOfCodeMovedCollidersMatchTheirShapesAfterEveryStep) {
     EXPECT_GT(checked, 10 * touching);
 }
 
+// Bodies whose Transform did not change are skipped by the step; one that moves only because
+// something above it moved, turned, scaled or changed parents must still be followed.
+TEST_F(ContactsTest, TriggersMovedOnlyThroughTheirParentsAreFollowed) {
+    GameObject* holder = MakeObject("holder");
+    GameObject* other = MakeObject("other");
+    MoveTo(other, {20, 0});
+    GameObject* a = Trigger("a", {0, 0}, holder);
+    Trigger("b", {3, 0});
+    StepPhysics();
+    EXPECT_EQ(log.events(), Events{});
+
+    struct Case {
+        const char* what;
+        void (*change)(GameObject* holder, GameObject* a, GameObject* other);
+        bool touching;
+    };
+    const Case cases[] = {
+        {"holder moved onto b",
+         [](GameObject* h, GameObject*, GameObject*) {
+             MoveTo(h, {2.5f, 0});
+         },
+         true},
+        {"holder moved away",
+         [](GameObject* h, GameObject*, GameObject*) {
+             MoveTo(h, {0, 0});
+         },
+         false},
+        {"holder scaled up",
+         [](GameObject* h, GameObject*, GameObject*) {
+             h->transform()->SetLocalScale(Vector3(7, 7, 1));
+         },
+         true},
+        {"holder scaled back",
+         [](GameObject* h, GameObject*, GameObject*) {
+             h->transform()->SetLocalScale(Vector3::one());
+         },
+         false},
+        {"holder turned about a point off a",
+         [](GameObject* h, GameObject*, GameObject*) {
+             h->transform()->RotateAround(Vector3(1.5f, 0, 0), Vector3::forward(), 180);
+         },
+         true},
+        {"a re-parented, local kept",
+         [](GameObject*, GameObject* a, GameObject* o) {
+             a->transform()->SetParent(o->transform(), false);
+         },
+         false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        log.Clear();
+        k.change(holder, a, other);
+        StepPhysics();
+        StepPhysics();  // nothing changed in between: the pair holds (or stays away)
+        const Events expected = k.touching
+                                    ? Events{"a enter b", "b enter a", "a stay b", "b stay a"}
+                                    : Events{"a exit b", "b exit a"};
+        EXPECT_EQ(log.events(), expected);
+    }
+}
+
 TEST_F(ContactsTest, ADynamicTriggerAtRestStillMeetsWhatCodeMovesItOnto) {
     GameObject* a = Trigger("a", {0, 0});
     a->GetComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Dynamic);

@@ -24,13 +24,14 @@ bool Finite(const b2AABB& b) {
 }
 
 // A crowd of small boxes of three kinds, some sharing cells, some on cell edges, with one box
-// too big for the cells and one that is not finite.
+// too big for the cells and one that is not finite. Packed, its cells are few enough to get a
+// bucket each; one box far out makes the grid hash its cells instead.
 struct Crowd {
     std::vector<b2AABB> boxes;
     std::vector<std::uint8_t> kinds;
     BoxGrid::PairTable table{};
 
-    Crowd() {
+    explicit Crowd(bool farBox = false) {
         std::mt19937 random(7);
         std::uniform_real_distribution<float> at(-5.0f, 5.0f), size(0.05f, 0.6f);
         for (int i = 0; i < 600; ++i) {
@@ -47,34 +48,43 @@ struct Crowd {
         const float nan = std::numeric_limits<float>::quiet_NaN();
         boxes.push_back({{nan, 0.0f}, {1.0f, 1.0f}});
         kinds.push_back(1);
+        if (farBox) {
+            boxes.push_back({{900.0f, 900.0f}, {900.3f, 900.3f}});
+            kinds.push_back(0);
+        }
         // Kind 0 pairs with 1 and 2, kind 2 with itself; kind 1 never with itself.
         table[0] = 0b110;
         table[1] = 0b001;
         table[2] = 0b101;
     }
-    bool Pairs(std::uint32_t i, std::uint32_t j) const { return (table[kinds[i]] >> kinds[j]) & 1u; }
+    bool Pairs(std::uint32_t i, std::uint32_t j) const {
+        return (table[kinds[i]] >> kinds[j]) & 1u;
+    }
 };
 
 TEST(BoxGridPairs, FindsEveryOverlapOfPairingKindsOnce) {
-    const Crowd crowd;
-    BoxGrid grid;
-    grid.Build(crowd.boxes, crowd.kinds);
-    std::set<std::pair<std::uint32_t, std::uint32_t>> found;
-    grid.ForEachPair(crowd.table, [&](std::uint32_t i, std::uint32_t j) {
-        EXPECT_NE(i, j);
-        EXPECT_TRUE(found.insert({std::min(i, j), std::max(i, j)}).second) << i << " " << j;
-    });
-    std::set<std::pair<std::uint32_t, std::uint32_t>> expected;
-    for (std::uint32_t i = 0; i < crowd.boxes.size(); ++i) {
-        for (std::uint32_t j = i + 1; j < crowd.boxes.size(); ++j) {
-            if (Finite(crowd.boxes[i]) && Finite(crowd.boxes[j]) && crowd.Pairs(i, j) &&
-                Overlaps(crowd.boxes[i], crowd.boxes[j])) {
-                expected.insert({i, j});
+    for (const bool farBox : {false, true}) {
+        SCOPED_TRACE(farBox ? "hashed" : "packed");
+        const Crowd crowd(farBox);
+        BoxGrid grid;
+        grid.Build(crowd.boxes, crowd.kinds);
+        std::set<std::pair<std::uint32_t, std::uint32_t>> found;
+        grid.ForEachPair(crowd.table, [&](std::uint32_t i, std::uint32_t j) {
+            EXPECT_NE(i, j);
+            EXPECT_TRUE(found.insert({std::min(i, j), std::max(i, j)}).second) << i << " " << j;
+        });
+        std::set<std::pair<std::uint32_t, std::uint32_t>> expected;
+        for (std::uint32_t i = 0; i < crowd.boxes.size(); ++i) {
+            for (std::uint32_t j = i + 1; j < crowd.boxes.size(); ++j) {
+                if (Finite(crowd.boxes[i]) && Finite(crowd.boxes[j]) && crowd.Pairs(i, j) &&
+                    Overlaps(crowd.boxes[i], crowd.boxes[j])) {
+                    expected.insert({i, j});
+                }
             }
         }
+        EXPECT_EQ(found, expected);
+        EXPECT_TRUE(found.count({600, 601}));  // boxes that only share an edge overlap
     }
-    EXPECT_EQ(found, expected);
-    EXPECT_TRUE(found.count({600, 601}));  // boxes that only share an edge overlap
 }
 
 TEST(BoxGridPairs, SameBoxesGiveTheSameOrderAfterARebuild) {
@@ -83,7 +93,9 @@ TEST(BoxGridPairs, SameBoxesGiveTheSameOrderAfterARebuild) {
     auto order = [&] {
         grid.Build(crowd.boxes, crowd.kinds);
         std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
-        grid.ForEachPair(crowd.table, [&](std::uint32_t i, std::uint32_t j) { pairs.push_back({i, j}); });
+        grid.ForEachPair(crowd.table, [&](std::uint32_t i, std::uint32_t j) {
+            pairs.push_back({i, j});
+        });
         return pairs;
     };
     const auto first = order();
@@ -95,21 +107,24 @@ TEST(BoxGridPairs, SameBoxesGiveTheSameOrderAfterARebuild) {
 }
 
 TEST(BoxGridQuery, FindsEveryOverlappingBoxOnce) {
-    const Crowd crowd;
-    BoxGrid grid;
-    grid.Build(crowd.boxes, crowd.kinds);
-    const b2AABB queries[] = {{{0.2f, 0.2f}, {0.3f, 0.3f}},
-                              {{-3.0f, -2.0f}, {2.5f, 1.0f}},   // many cells
-                              {{-60.0f, -60.0f}, {60.0f, 60.0f}},  // more cells than boxes
-                              {{40.0f, 40.0f}, {41.0f, 41.0f}}};   // far from every box
-    for (const b2AABB& q : queries) {
-        std::multiset<std::uint32_t> found;
-        grid.Query(q, [&](std::uint32_t i) { found.insert(i); });
-        std::multiset<std::uint32_t> expected;
-        for (std::uint32_t i = 0; i < crowd.boxes.size(); ++i) {
-            if (Finite(crowd.boxes[i]) && Overlaps(q, crowd.boxes[i])) expected.insert(i);
+    for (const bool farBox : {false, true}) {
+        SCOPED_TRACE(farBox ? "hashed" : "packed");
+        const Crowd crowd(farBox);
+        BoxGrid grid;
+        grid.Build(crowd.boxes, crowd.kinds);
+        const b2AABB queries[] = {{{0.2f, 0.2f}, {0.3f, 0.3f}},
+                                  {{-3.0f, -2.0f}, {2.5f, 1.0f}},      // many cells
+                                  {{-60.0f, -60.0f}, {60.0f, 60.0f}},  // more cells than boxes
+                                  {{40.0f, 40.0f}, {41.0f, 41.0f}}};   // far from every box
+        for (const b2AABB& q : queries) {
+            std::multiset<std::uint32_t> found;
+            grid.Query(q, [&](std::uint32_t i) { found.insert(i); });
+            std::multiset<std::uint32_t> expected;
+            for (std::uint32_t i = 0; i < crowd.boxes.size(); ++i) {
+                if (Finite(crowd.boxes[i]) && Overlaps(q, crowd.boxes[i])) expected.insert(i);
+            }
+            EXPECT_EQ(found, expected) << q.lowerBound.x;
         }
-        EXPECT_EQ(found, expected) << q.lowerBound.x;
     }
 }
 
