@@ -37,9 +37,14 @@ public:
     void Remove(Behaviour* b, std::int64_t key);
     template <class F>
     void Run(F&& f) {
+        // A pass calls thousands of behaviours spread over the heap, most of them doing little:
+        // each is fetched a few entries ahead so its call does not wait for memory. A removed
+        // entry's behaviour is null, and a destroyed one stays in memory to the frame's end.
+        constexpr std::size_t kAhead = 8;
         iterating_ = true;
         const std::size_t n = entries_.size();
         for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(entries_[i + kAhead].behaviour);
             if (Behaviour* b = entries_[i].behaviour) f(b);
         }
         iterating_ = false;
