@@ -227,10 +227,15 @@ void RoutineScheduler::ResumeWhere(bool (*ready)(RoutineScheduler&, RoutineTask&
     // An ended task's memory is kept until CloseUpOrder, so reading ahead is always safe.
     constexpr std::size_t kTaskAhead = 8;
     constexpr std::size_t kFrameAhead = 4;
+    constexpr std::size_t kFrameLines = 4;
     const std::size_t n = taskOrder_.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kTaskAhead < n) __builtin_prefetch(taskOrder_[i + kTaskAhead]);
-        if (i + kFrameAhead < n) __builtin_prefetch(taskOrder_[i + kFrameAhead]->leaf.address());
+        if (i + kFrameAhead < n) {
+            // A frame's first lines: the resume point, the promise and the first locals.
+            const char* frame = static_cast<const char*>(taskOrder_[i + kFrameAhead]->leaf.address());
+            for (std::size_t line = 0; line < kFrameLines; ++line) __builtin_prefetch(frame + 64 * line);
+        }
         RoutineTask* t = taskOrder_[i];
         if (t->done || t->running > 0) continue;
         if (t->stopped) {
