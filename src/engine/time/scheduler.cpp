@@ -56,6 +56,7 @@ RoutineHandle RoutineScheduler::Start(Behaviour* host, Routine routine, std::str
     task->generation = taskGenerations_[index];
     task->sequence = ++taskSequence_;
     task->host = host;
+    task->hostTransform = host->transform();
     task->name = std::move(name);
     Routine::Handle h = routine.Release();
     h.promise().task = task;
@@ -235,6 +236,10 @@ void RoutineScheduler::ResumeWhere(bool (*ready)(RoutineScheduler&, RoutineTask&
             // A frame's first lines: the resume point, the promise and the first locals.
             const char* frame = static_cast<const char*>(taskOrder_[i + kFrameAhead]->leaf.address());
             for (std::size_t line = 0; line < kFrameLines; ++line) __builtin_prefetch(frame + 64 * line);
+            if (const auto* moved = static_cast<const char*>(taskOrder_[i + kFrameAhead]->hostTransform)) {
+                __builtin_prefetch(moved);
+                __builtin_prefetch(moved + 64);
+            }
         }
         RoutineTask* t = taskOrder_[i];
         if (t->done || t->running > 0) continue;

@@ -42,6 +42,9 @@ struct alignas(64) RoutineTask {
     bool stopped = false;
     bool waitsOnMore = false;  // predicate, operation or other routine set by the last wait
     std::exception_ptr error;
+    // The host's transform when the routine started: what most routines move, fetched ahead
+    // with the frame. Only ever prefetched, so it may go stale harmlessly.
+    const void* hostTransform = nullptr;
 
     std::uint32_t index = 0;
     std::uint32_t generation = 0;
