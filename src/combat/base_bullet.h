@@ -14,21 +14,24 @@
 
 class BaseBullet : public engine::Behaviour, public IBulletShot {
     ENGINE_BEHAVIOUR(BaseBullet, engine::Behaviour)
+    // What every frame's Update reads comes first, in the line the update pass fetches ahead.
+private:
+    bool _flown = false;  // counted in BattleWatch this life
 public:
-    bool spriteChangable = false;
     bool AutoKillOnTime = false;
+    bool AutoMove = false;
+    float Speed = 1.0f;  // units per second
+    float tempCount = 0.0f;  // seconds left
+    bool spriteChangable = false;
     float AutoKillTime = 3.0f;  // seconds
     bool KillWhenOut = true;
     engine::AssetRef<engine::GameObject> KillEffect;
     int bulletEffectLayers = 0;  // layer mask
     float Dam = 10.0f;
-    bool AutoMove = false;
-    float Speed = 1.0f;  // units per second
     bool PlaySoundOnStart = false;
     engine::AudioClipRef auOnStart;
     bool ActiveAllChildOnEnable = false;
     std::vector<engine::Ref<engine::Transform>> tran2Ac;
-    float tempCount = 0.0f;  // seconds left
     engine::Vector3 Direction;
     engine::Vector3 dir;
     float angle = 0.0f;
@@ -59,5 +62,4 @@ public:
 private:
     engine::SpritePtr _defaultSprite;
     engine::Ref<engine::SpriteRenderer> _sr;
-    bool _flown = false;  // counted in BattleWatch this life
 };

@@ -1,6 +1,8 @@
 #include "combat/base_enemy.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "battle/containers.h"
@@ -64,10 +66,23 @@ void BaseEnemy::Update() {
     if (lookOnMove) {
         engine::Transform* t = transform();
         const engine::Quaternion now = t->rotation();
-        if (!(now.eulerAngles() == targetRotation.eulerAngles())) {
+        if (!(_heldAngles.Of(now) == _targetAngles.Of(targetRotation))) {
             t->SetRotation(engine::Quaternion::Lerp(now, targetRotation, engine::Mathf::Clamp01(rotationSpeed)));
         }
     }
+}
+
+engine::Vector3 BaseEnemy::AnglesMemo::Of(engine::Quaternion q) {
+    const auto same = [](float a, float b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    };
+    if (!known || !same(q.x, rotation.x) || !same(q.y, rotation.y) || !same(q.z, rotation.z) ||
+        !same(q.w, rotation.w)) {
+        rotation = q;
+        angles = q.eulerAngles();
+        known = true;
+    }
+    return angles;
 }
 
 void BaseEnemy::LoadData(const std::shared_ptr<EnemyDatabase>& data) {

@@ -152,7 +152,18 @@ private:
     engine::tween::Tween PathTween(const std::vector<engine::Vector3>& points, float speed,
                                    const PathData& settings, bool closed);
 
+    // The angles of the rotation last converted. The turn toward targetRotation compares
+    // angles every frame while both rotations mostly stand still; the memo is keyed on the
+    // rotation's exact bits, since the angles tell the signs of its zeros apart.
+    struct AnglesMemo {
+        engine::Quaternion rotation;
+        engine::Vector3 angles;
+        bool known = false;
+        engine::Vector3 Of(engine::Quaternion q);
+    };
+
     engine::Ref<engine::Rigidbody2D> _body;
+    AnglesMemo _heldAngles, _targetAngles;
     bool _isdropchangeshipitem = false;
     // MultiHP set the hit points of this life; the engine's first-frame step keeps them.
     bool _hpSetForLife = false;

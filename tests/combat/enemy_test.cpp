@@ -189,6 +189,21 @@ TEST_F(FlightTest, TheTurnFactorAppliesPerFrameNotTimesTheFrameTime) {
     }
 }
 
+TEST_F(FlightTest, ASettledEnemyTurnsAgainForEachNewTargetAndWhenTurnedAway) {
+    BaseEnemy* e = SpawnEnemy(records[0]);
+    e->lookOnMove = true;
+    e->transform()->SetRotation(Quaternion::identity());
+    e->SetTargetRotation(Quaternion::Euler(0.0f, 0.0f, 90.0f));
+    Step(3);
+    EXPECT_NEAR(ZAngle(e), 90.0f, 1.0f);
+    e->SetTargetRotation(Quaternion::Euler(0.0f, 0.0f, 200.0f));
+    Step(1);
+    EXPECT_NEAR(ZAngle(e), 200.0f, 1.0f);
+    e->transform()->SetRotation(Quaternion::Euler(0.0f, 0.0f, 10.0f));  // turned by other code
+    Step(1);
+    EXPECT_NEAR(ZAngle(e), 200.0f, 1.0f);
+}
+
 TEST_F(FlightTest, AOnePointPathKeepsItsLookTargetAtTheLoopEnd) {
     Group* g = MakeGroup({{1, 1, 0}});
     BaseEnemy* e = SpawnEnemy(records[0], {0.0f, 0.0f, 0.0f});

@@ -37,9 +37,20 @@ public:
     void Remove(Behaviour* b, std::int64_t key);
     template <class F>
     void Run(F&& f) {
+        // A pass calls thousands of behaviours spread over the heap, most of them doing little:
+        // each is fetched a few entries ahead so its call does not wait for memory, the
+        // engine's part and the first fields of its own class. A removed entry's behaviour is
+        // null (nothing to fetch), and a destroyed one stays in memory to the frame's end.
+        constexpr std::size_t kAhead = 8;
+        constexpr std::size_t kLines = 4;
         iterating_ = true;
         const std::size_t n = entries_.size();
         for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) {
+                if (const char* ahead = reinterpret_cast<const char*>(entries_[i + kAhead].behaviour)) {
+                    for (std::size_t line = 0; line < kLines; ++line) __builtin_prefetch(ahead + 64 * line);
+                }
+            }
             if (Behaviour* b = entries_[i].behaviour) f(b);
         }
         iterating_ = false;

@@ -51,18 +51,19 @@ RoutineHandle RoutineScheduler::Start(Behaviour* host, Routine routine, std::str
         tasks_.emplace_back();
         taskGenerations_.push_back(1);
     }
-    auto task = std::make_unique<RoutineTask>();
+    RoutineTask* task = NewTask();
     task->index = index;
     task->generation = taskGenerations_[index];
     task->sequence = ++taskSequence_;
     task->host = host;
+    task->hostTransform = host->transform();
     task->name = std::move(name);
     Routine::Handle h = routine.Release();
-    h.promise().task = task.get();
+    h.promise().task = task;
     task->root = h;
     task->leaf = h;
-    RoutineTask* raw = task.get();
-    tasks_[index] = std::move(task);
+    RoutineTask* raw = task;
+    tasks_[index] = task;
     taskOrder_.push_back(raw);
     host->routines_.push_back(index);
     ++liveTasks_;
@@ -74,7 +75,7 @@ RoutineHandle RoutineScheduler::Start(Behaviour* host, Routine routine, std::str
 bool RoutineScheduler::IsRunning(RoutineHandle h) const {
     if (h.index == 0 || h.index >= tasks_.size()) return false;
     if (taskGenerations_[h.index] != h.generation) return false;
-    const RoutineTask* t = tasks_[h.index].get();
+    const RoutineTask* t = tasks_[h.index];
     return t != nullptr && !t->done && !t->stopped && !t->error;
 }
 
@@ -103,13 +104,13 @@ void RoutineScheduler::RunTask(RoutineTask* task) {
 
 void RoutineScheduler::FinishTask(RoutineTask* task) {
     const std::uint32_t index = task->index;
-    if (index >= tasks_.size() || tasks_[index].get() != task) return;
+    if (index >= tasks_.size() || tasks_[index] != task) return;
     task->done = true;
     Behaviour* host = task->host;
     auto& owned = host->routines_;
     owned.erase(std::remove(owned.begin(), owned.end(), index), owned.end());
-    std::replace(taskOrder_.begin(), taskOrder_.end(), task, static_cast<RoutineTask*>(nullptr));
-    std::unique_ptr<RoutineTask> holder = std::move(tasks_[index]);
+    finished_.push_back(task);
+    tasks_[index] = nullptr;
     ++taskGenerations_[index];
     freeTasks_.push_back(index);
     --liveTasks_;
@@ -118,11 +119,13 @@ void RoutineScheduler::FinishTask(RoutineTask* task) {
     std::coroutine_handle<> root = task->root;
     task->root = {};
     if (root) root.destroy();
+    task->predicate = nullptr;
+    task->operation.reset();
 }
 
 void RoutineScheduler::Stop(RoutineHandle h) {
     if (!IsRunning(h)) return;
-    RoutineTask* t = tasks_[h.index].get();
+    RoutineTask* t = tasks_[h.index];
     t->stopped = true;
     if (t->running == 0) FinishTask(t);
 }
@@ -130,7 +133,7 @@ void RoutineScheduler::Stop(RoutineHandle h) {
 void RoutineScheduler::StopNamed(Behaviour* host, std::string_view name) {
     const std::vector<std::uint32_t> owned = host->routines_;
     for (std::uint32_t index : owned) {
-        RoutineTask* t = index < tasks_.size() ? tasks_[index].get() : nullptr;
+        RoutineTask* t = index < tasks_.size() ? tasks_[index] : nullptr;
         if (t != nullptr && t->host == host && t->name == name) Stop({index, t->generation});
     }
 }
@@ -139,14 +142,14 @@ void RoutineScheduler::StopAll(Behaviour* host) {
     if (host->routines_.empty()) return;
     const std::vector<std::uint32_t> owned = host->routines_;
     for (std::uint32_t index : owned) {
-        RoutineTask* t = index < tasks_.size() ? tasks_[index].get() : nullptr;
+        RoutineTask* t = index < tasks_.size() ? tasks_[index] : nullptr;
         if (t != nullptr && t->host == host) Stop({index, t->generation});
     }
 }
 
 void RoutineScheduler::StopEverything() {
     for (RoutineTask* t : taskOrder_) {
-        if (t != nullptr && !t->done) {
+        if (!t->done) {
             t->stopped = true;
             if (t->running == 0) FinishTask(t);
         }
@@ -158,10 +161,17 @@ bool RoutineScheduler::BeginWait(RoutineTask* task, const WaitSpec& spec) {
     task->waitFrame = time_.frameCount;
     task->waitSeconds = spec.seconds;
     task->waitStart = spec.kind == WaitKind::SecondsRealtime ? time_.realtime : time_.time;
-    task->predicate = spec.predicate ? *spec.predicate : std::function<bool()>();
-    task->operation = spec.operation;
-    task->operationRaw = spec.operationRaw;
-    task->other = spec.other;
+    // Frame and time waits, nearly all of them, carry nothing more: the held predicate and
+    // operation are only touched when this wait or the one before has them.
+    const bool more = spec.predicate != nullptr || spec.operation || spec.operationRaw != nullptr ||
+                      spec.other != RoutineHandle{};
+    if (more || task->waitsOnMore) {
+        task->predicate = spec.predicate ? *spec.predicate : std::function<bool()>();
+        task->operation = spec.operation;
+        task->operationRaw = spec.operationRaw;
+        task->other = spec.other;
+        task->waitsOnMore = more;
+    }
     if (spec.kind == WaitKind::FixedUpdate) {
         task->waitPass = fixedPass_;
         fixedWaits_ = true;
@@ -213,10 +223,26 @@ bool ReadyInRoutinesPhase(RoutineScheduler& w, RoutineTask& t) {
 }  // namespace
 
 void RoutineScheduler::ResumeWhere(bool (*ready)(RoutineScheduler&, RoutineTask&)) {
+    // The tasks and their coroutine frames lie all over the heap: each task is fetched a few
+    // steps ahead, and the frame it will resume a little later, once the task has arrived.
+    // An ended task's memory is kept until CloseUpOrder, so reading ahead is always safe.
+    constexpr std::size_t kTaskAhead = 8;
+    constexpr std::size_t kFrameAhead = 4;
+    constexpr std::size_t kFrameLines = 4;
     const std::size_t n = taskOrder_.size();
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + kTaskAhead < n) __builtin_prefetch(taskOrder_[i + kTaskAhead]);
+        if (i + kFrameAhead < n) {
+            // A frame's first lines: the resume point, the promise and the first locals.
+            const char* frame = static_cast<const char*>(taskOrder_[i + kFrameAhead]->leaf.address());
+            for (std::size_t line = 0; line < kFrameLines; ++line) __builtin_prefetch(frame + 64 * line);
+            if (const auto* moved = static_cast<const char*>(taskOrder_[i + kFrameAhead]->hostTransform)) {
+                __builtin_prefetch(moved);
+                __builtin_prefetch(moved + 64);
+            }
+        }
         RoutineTask* t = taskOrder_[i];
-        if (t == nullptr || t->done || t->running > 0) continue;
+        if (t->done || t->running > 0) continue;
         if (t->stopped) {
             FinishTask(t);
             continue;
@@ -227,8 +253,29 @@ void RoutineScheduler::ResumeWhere(bool (*ready)(RoutineScheduler&, RoutineTask&
         }
         RunTask(t);
     }
-    taskOrder_.erase(std::remove(taskOrder_.begin(), taskOrder_.end(), static_cast<RoutineTask*>(nullptr)),
-                     taskOrder_.end());
+    CloseUpOrder();
+}
+
+void RoutineScheduler::CloseUpOrder() {
+    if (finished_.empty()) return;
+    // FinishTask lets go of a task's frame: without a root it has ended for good (done alone
+    // may still be waiting for the outer resume to finish it).
+    std::erase_if(taskOrder_, [](const RoutineTask* t) { return !t->root; });
+    spareTasks_.insert(spareTasks_.end(), finished_.begin(), finished_.end());
+    finished_.clear();
+}
+
+RoutineTask* RoutineScheduler::NewTask() {
+    if (spareTasks_.empty()) {
+        constexpr std::size_t kChunk = 256;
+        taskChunks_.push_back(std::make_unique<RoutineTask[]>(kChunk));
+        RoutineTask* chunk = taskChunks_.back().get();
+        for (std::size_t k = kChunk; k-- > 0;) spareTasks_.push_back(&chunk[k]);
+    }
+    RoutineTask* task = spareTasks_.back();
+    spareTasks_.pop_back();
+    *task = RoutineTask();
+    return task;
 }
 
 void RoutineScheduler::ResumeRoutines() {
@@ -295,7 +342,7 @@ bool RoutineScheduler::WaitForEvent(RoutineTask* task, RoutineEvent& event) {
 
 RoutineTask* RoutineScheduler::WaitingOn(RoutineHandle h, const RoutineEvent& event) const {
     if (!IsRunning(h)) return nullptr;
-    RoutineTask* t = tasks_[h.index].get();
+    RoutineTask* t = tasks_[h.index];
     return t->wait == WaitKind::Event && t->event == &event && !t->released ? t : nullptr;
 }
 

@@ -27,29 +27,36 @@ namespace engine::detail {
 
 struct TimeState;
 
-struct RoutineTask {
+// Aligned to a cache line, and what every resume reads or writes comes first: with thousands
+// of routines resumed each frame (one per pattern bullet) the pass is bound by memory, not work.
+struct alignas(64) RoutineTask {
+    std::coroutine_handle<> leaf;
+    double waitStart = 0.0;
+    double waitSeconds = 0.0;
+    std::uint64_t waitPass = 0;  // end-of-frame / fixed pass counter when the wait began
+    int waitFrame = 0;
+    int running = 0;
+    WaitKind wait = WaitKind::None;
+    bool released = false;  // the event fired; waitPass is the Routines pass it fired in
+    bool done = false;
+    bool stopped = false;
+    bool waitsOnMore = false;  // predicate, operation or other routine set by the last wait
+    std::exception_ptr error;
+    // The host's transform when the routine started: what most routines move, fetched ahead
+    // with the frame. Only ever prefetched, so it may go stale harmlessly.
+    const void* hostTransform = nullptr;
+
     std::uint32_t index = 0;
     std::uint32_t generation = 0;
     std::uint64_t sequence = 0;
     Behaviour* host = nullptr;
-    std::string name;
     std::coroutine_handle<> root;
-    std::coroutine_handle<> leaf;
-    WaitKind wait = WaitKind::None;
-    int waitFrame = 0;
-    std::uint64_t waitPass = 0;  // end-of-frame / fixed pass counter when the wait began
-    double waitStart = 0.0;
-    double waitSeconds = 0.0;
     std::function<bool()> predicate;
     std::shared_ptr<AsyncOperation> operation;
     AsyncOperation* operationRaw = nullptr;
     RoutineHandle other;
     const RoutineEvent* event = nullptr;
-    bool released = false;  // the event fired; waitPass is the Routines pass it fired in
-    std::exception_ptr error;
-    int running = 0;
-    bool done = false;
-    bool stopped = false;
+    std::string name;
 };
 
 class RoutineScheduler {
@@ -96,16 +103,25 @@ private:
     void RunTask(RoutineTask* task);
     void FinishTask(RoutineTask* task);
     void ResumeWhere(bool (*ready)(RoutineScheduler&, RoutineTask&));
+    // Drops ended tasks from the start order and keeps their memory for later starts.
+    void CloseUpOrder();
+    RoutineTask* NewTask();
     // The task behind h when it is still waiting on `event` and not yet released, else null.
     RoutineTask* WaitingOn(RoutineHandle h, const RoutineEvent& event) const;
     // Takes the event's waiters out and unregisters it.
     std::vector<RoutineHandle> TakeWaiters(RoutineEvent& event);
 
     TimeState& time_;
-    std::vector<std::unique_ptr<RoutineTask>> tasks_;  // by slot index; null: free
+    std::vector<RoutineTask*> tasks_;  // by slot index; null: free
     std::vector<std::uint32_t> taskGenerations_;
     std::vector<std::uint32_t> freeTasks_;
-    std::vector<RoutineTask*> taskOrder_;  // start order; null: ended
+    // Start order. An ended task stays listed (marked done) until the next pass closes the
+    // list up, and its memory waits in finished_ until then: ending a routine costs no scan.
+    std::vector<RoutineTask*> taskOrder_;
+    std::vector<RoutineTask*> finished_;
+    // Tasks are carved from chunks, side by side in start order, and recycled.
+    std::vector<std::unique_ptr<RoutineTask[]>> taskChunks_;
+    std::vector<RoutineTask*> spareTasks_;
     std::size_t liveTasks_ = 0;
     std::uint64_t taskSequence_ = 0;
     std::uint64_t fixedPass_ = 0;

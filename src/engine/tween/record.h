@@ -62,13 +62,14 @@ struct Record {
     float period = 0.0f;
     EaseFunction customEase;
 
+    // Read by every update, side by side: the update pass fetches them ahead.
+    std::unique_ptr<Plugin> plugin;
     TargetKey target = 0;
     std::function<bool()> alive;
+
     std::array<std::function<void()>, kCallbackKinds> callbacks;
     std::function<void(int)> onWaypoint;
     Ref<Object> context;  // named in the log when user code of the tween throws
-
-    std::unique_ptr<Plugin> plugin;
 
     // Sequences only. `seqPrev` is the sequence time last applied (-1: before the start, so
     // items at time 0 still count as ahead); `seqLoop` the loop it belonged to.

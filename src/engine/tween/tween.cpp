@@ -798,8 +798,19 @@ void Update(float scaledDeltaTime, float unscaledDeltaTime) {
     } endOfUpdate{t};
     // Tweens created by callbacks during this pass join the array behind `count` and first
     // move in the next update.
+    // Records and their plugins lie apart on the heap: a record is fetched a few steps ahead
+    // and its plugin once the record has arrived. Slots are never freed during the pass.
+    constexpr std::size_t kRecordAhead = 8;
+    constexpr std::size_t kPluginAhead = 4;
     const std::size_t count = t.active.size();
     for (std::size_t i = 0; i < count; ++i) {
+        if (i + kRecordAhead < count) {
+            const Record* ahead = Slot(t.active[i + kRecordAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->alive);
+            __builtin_prefetch(&ahead->callbacks[static_cast<std::size_t>(Callback::Update)]);
+        }
+        if (i + kPluginAhead < count) __builtin_prefetch(Slot(t.active[i + kPluginAhead])->plugin.get());
         Record& r = *Slot(t.active[i]);
         if (r.killed || r.nested) continue;
         if (!TargetAlive(r)) {

@@ -314,5 +314,50 @@ TEST_F(TimeRoutinesTest, StartingOnInactiveBehaviourIsRefused) {
     EXPECT_TRUE(marks.empty());
 }
 
+// Each frame logs its name; the first, in its second frame, stops the second and starts two
+// more (one of them ending at once), so ended tasks' places are reused within the pass.
+class Juggler : public Behaviour {
+    ENGINE_BEHAVIOUR(Juggler, Behaviour)
+public:
+    Routine Tick(std::string name) {
+        for (;;) {
+            g_log->Add(name);
+            co_await nullptr;
+        }
+    }
+    Routine Once() {
+        g_log->Add("once");
+        co_return;
+    }
+    Routine Juggle() {
+        g_log->Add("j");
+        co_await nullptr;
+        StopRoutine(victim);
+        StartRoutine(Once());
+        StartRoutine(Tick("c"));
+        for (;;) {
+            g_log->Add("j");
+            co_await nullptr;
+        }
+    }
+    RoutineHandle victim;
+};
+
+TEST_F(TimeRoutinesTest, RoutinesEndedAndStartedInAPassKeepTheStartOrder) {
+    auto* j = MakeWith<Juggler>("J");
+    j->StartRoutine(j->Juggle());
+    j->victim = j->StartRoutine(j->Tick("b"));
+    RoutineHandle last = j->StartRoutine(j->Tick("d"));
+    EXPECT_EQ(log.events(), (std::vector<std::string>{"j", "b", "d"}));
+    log.Clear();
+    Step(1);
+    EXPECT_EQ(log.events(), (std::vector<std::string>{"once", "c", "j", "d"}));
+    log.Clear();
+    Step(2);
+    EXPECT_EQ(log.events(), (std::vector<std::string>{"j", "d", "c", "j", "d", "c"}));
+    EXPECT_FALSE(j->victim.IsRunning());
+    EXPECT_TRUE(last.IsRunning());
+}
+
 }  // namespace
 }  // namespace engine
