@@ -6,3 +6,4 @@
 #include "engine/base/codec.h"     // Base64, SHA-256, URL form encoding
 #include "engine/base/format.h"    // C#-compatible number and text formatting and parsing
 #include "engine/base/markup.h"    // rich-text colour mark-up ("<color=yellow>")
+#include "engine/base/prefetch.h"  // cache-line hints for passes over the heap

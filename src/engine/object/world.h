@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/base/base.h"
 #include "engine/object/object.h"
 #include "engine/time/routine.h"
 
@@ -46,11 +47,7 @@ public:
         iterating_ = true;
         const std::size_t n = entries_.size();
         for (std::size_t i = 0; i < n; ++i) {
-            if (i + kAhead < n) {
-                if (const char* ahead = reinterpret_cast<const char*>(entries_[i + kAhead].behaviour)) {
-                    for (std::size_t line = 0; line < kLines; ++line) __builtin_prefetch(ahead + 64 * line);
-                }
-            }
+            if (i + kAhead < n) PrefetchLines(entries_[i + kAhead].behaviour, kLines);
             if (Behaviour* b = entries_[i].behaviour) f(b);
         }
         iterating_ = false;

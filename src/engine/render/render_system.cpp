@@ -41,27 +41,14 @@ constexpr std::size_t kObjectLead = 8;
 constexpr std::size_t kTransformLead = 4;
 
 void PrefetchRenderer(const Renderer* r) {
-    const char* bytes = reinterpret_cast<const char*>(r);
-    __builtin_prefetch(bytes);
-    __builtin_prefetch(bytes + 64);
-    __builtin_prefetch(bytes + sizeof(Renderer));
+    PrefetchLines(r, 2);
+    PrefetchLines(reinterpret_cast<const char*>(r) + sizeof(Renderer));
 }
 
-void PrefetchObject(const Renderer* r) {
-    if (const GameObject* go = r->gameObject()) {
-        __builtin_prefetch(go);
-        __builtin_prefetch(reinterpret_cast<const char*>(go) + 64);
-        __builtin_prefetch(reinterpret_cast<const char*>(go) + 128);
-    }
-}
+void PrefetchObject(const Renderer* r) { PrefetchLines(r->gameObject(), 3); }
 
 void PrefetchTransform(const Renderer* r) {
-    if (const GameObject* go = r->gameObject()) {
-        const char* t = reinterpret_cast<const char*>(go->transform());
-        __builtin_prefetch(t);
-        __builtin_prefetch(t + 64);
-        __builtin_prefetch(t + 128);
-    }
+    if (const GameObject* go = r->gameObject()) PrefetchLines(go->transform(), 3);
 }
 
 // Inclusive: boxes that only touch count as overlapping.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/base/base.h"
 #include "engine/object/world.h"
 #include "engine/time/time.h"
 
@@ -234,12 +235,8 @@ void RoutineScheduler::ResumeWhere(bool (*ready)(RoutineScheduler&, RoutineTask&
         if (i + kTaskAhead < n) __builtin_prefetch(taskOrder_[i + kTaskAhead]);
         if (i + kFrameAhead < n) {
             // A frame's first lines: the resume point, the promise and the first locals.
-            const char* frame = static_cast<const char*>(taskOrder_[i + kFrameAhead]->leaf.address());
-            for (std::size_t line = 0; line < kFrameLines; ++line) __builtin_prefetch(frame + 64 * line);
-            if (const auto* moved = static_cast<const char*>(taskOrder_[i + kFrameAhead]->hostTransform)) {
-                __builtin_prefetch(moved);
-                __builtin_prefetch(moved + 64);
-            }
+            PrefetchLines(taskOrder_[i + kFrameAhead]->leaf.address(), kFrameLines);
+            PrefetchLines(taskOrder_[i + kFrameAhead]->hostTransform, 2);
         }
         RoutineTask* t = taskOrder_[i];
         if (t->done || t->running > 0) continue;
