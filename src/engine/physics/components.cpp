@@ -49,20 +49,20 @@ void Rigidbody2D::SetIsKinematic(bool kinematic) {
 }
 
 Vector2 Rigidbody2D::velocity() const {
-    return rec_ != nullptr ? FromB2(rec_->body->GetLinearVelocity()) : settings_.velocity;
+    return rec_ != nullptr ? FromB2(rec_->Body()->GetLinearVelocity()) : settings_.velocity;
 }
 
 void Rigidbody2D::SetVelocity(Vector2 v) {
     if (!Finite(v)) return;
     settings_.velocity = v;
     if (rec_ != nullptr) {
-        rec_->body->SetLinearVelocity(ToB2(v));
+        rec_->Body()->SetLinearVelocity(ToB2(v));
         World::Get().UpdateStill(*rec_);
     }
 }
 
 float Rigidbody2D::angularVelocity() const {
-    return rec_ != nullptr ? rec_->body->GetAngularVelocity() * kRadToDeg
+    return rec_ != nullptr ? rec_->Body()->GetAngularVelocity() * kRadToDeg
                            : settings_.angularVelocity;
 }
 
@@ -70,19 +70,19 @@ void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
     if (!std::isfinite(degreesPerSecond)) return;
     settings_.angularVelocity = degreesPerSecond;
     if (rec_ != nullptr) {
-        rec_->body->SetAngularVelocity(degreesPerSecond * kDegToRad);
+        rec_->Body()->SetAngularVelocity(degreesPerSecond * kDegToRad);
         World::Get().UpdateStill(*rec_);
     }
 }
 
 void Rigidbody2D::SetDrag(float drag) {
     settings_.drag = std::isfinite(drag) && drag > 0.0f ? drag : 0.0f;
-    if (rec_ != nullptr) rec_->body->SetLinearDamping(settings_.drag);
+    if (rec_ != nullptr) rec_->Body()->SetLinearDamping(settings_.drag);
 }
 
 void Rigidbody2D::SetAngularDrag(float drag) {
     settings_.angularDrag = std::isfinite(drag) && drag > 0.0f ? drag : 0.0f;
-    if (rec_ != nullptr) rec_->body->SetAngularDamping(settings_.angularDrag);
+    if (rec_ != nullptr) rec_->Body()->SetAngularDamping(settings_.angularDrag);
 }
 
 void Rigidbody2D::SetMass(float mass) {
@@ -97,7 +97,7 @@ void Rigidbody2D::SetMass(float mass) {
 void Rigidbody2D::SetGravityScale(float scale) {
     if (!std::isfinite(scale)) return;
     settings_.gravityScale = scale;
-    if (rec_ != nullptr) rec_->body->SetGravityScale(scale);
+    if (rec_ != nullptr) rec_->Body()->SetGravityScale(scale);
 }
 
 void Rigidbody2D::SetSimulated(bool simulated) {
@@ -108,18 +108,18 @@ void Rigidbody2D::SetSimulated(bool simulated) {
 void Rigidbody2D::SetFreezeRotation(bool freeze) {
     settings_.freezeRotation = freeze;
     if (rec_ != nullptr) {
-        rec_->body->SetFixedRotation(freeze);
+        rec_->Body()->SetFixedRotation(freeze);
         World::Get().BodyMassChanged(*rec_);
     }
 }
 
 Vector2 Rigidbody2D::position() const {
-    if (rec_ != nullptr) return FromB2(rec_->body->GetPosition());
+    if (rec_ != nullptr) return FromB2(rec_->Body()->GetPosition());
     return transform() ? Vector2(transform()->position()) : Vector2();
 }
 
 float Rigidbody2D::rotation() const {
-    if (rec_ != nullptr) return rec_->body->GetAngle() * kRadToDeg;
+    if (rec_ != nullptr) return rec_->Body()->GetAngle() * kRadToDeg;
     return transform() ? physics_detail::AngleOf(transform()->rotation()) * kRadToDeg : 0.0f;
 }
 
@@ -138,7 +138,7 @@ void Rigidbody2D::SetRotation(float degrees) {
 
 void Rigidbody2D::MovePosition(Vector2 p) {
     if (!Finite(p)) return;
-    if (rec_ == nullptr || rec_->body->GetType() == b2_staticBody) {
+    if (rec_ == nullptr || rec_->Body()->GetType() == b2_staticBody) {
         SetPosition(p);
         return;
     }
@@ -149,7 +149,7 @@ void Rigidbody2D::MovePosition(Vector2 p) {
 
 void Rigidbody2D::MoveRotation(float degrees) {
     if (!std::isfinite(degrees)) return;
-    if (rec_ == nullptr || rec_->body->GetType() == b2_staticBody) {
+    if (rec_ == nullptr || rec_->Body()->GetType() == b2_staticBody) {
         SetRotation(degrees);
         return;
     }
@@ -161,47 +161,47 @@ void Rigidbody2D::MoveRotation(float degrees) {
 void Rigidbody2D::AddForce(Vector2 force, ForceMode2D mode) {
     if (rec_ == nullptr || !Finite(force)) return;
     if (mode == ForceMode2D::Impulse) {
-        rec_->body->ApplyLinearImpulseToCenter(ToB2(force), true);
+        rec_->Body()->ApplyLinearImpulseToCenter(ToB2(force), true);
     } else {
-        rec_->body->ApplyForceToCenter(ToB2(force), true);
+        rec_->Body()->ApplyForceToCenter(ToB2(force), true);
     }
 }
 
 void Rigidbody2D::AddRelativeForce(Vector2 force, ForceMode2D mode) {
     if (rec_ == nullptr || !Finite(force)) return;
-    AddForce(FromB2(rec_->body->GetWorldVector(ToB2(force))), mode);
+    AddForce(FromB2(rec_->Body()->GetWorldVector(ToB2(force))), mode);
 }
 
 void Rigidbody2D::AddForceAtPosition(Vector2 force, Vector2 position, ForceMode2D mode) {
     if (rec_ == nullptr || !Finite(force) || !Finite(position)) return;
     if (mode == ForceMode2D::Impulse) {
-        rec_->body->ApplyLinearImpulse(ToB2(force), ToB2(position), true);
+        rec_->Body()->ApplyLinearImpulse(ToB2(force), ToB2(position), true);
     } else {
-        rec_->body->ApplyForce(ToB2(force), ToB2(position), true);
+        rec_->Body()->ApplyForce(ToB2(force), ToB2(position), true);
     }
 }
 
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
     if (rec_ == nullptr || !std::isfinite(torque)) return;
     if (mode == ForceMode2D::Impulse) {
-        rec_->body->ApplyAngularImpulse(torque, true);
+        rec_->Body()->ApplyAngularImpulse(torque, true);
     } else {
-        rec_->body->ApplyTorque(torque, true);
+        rec_->Body()->ApplyTorque(torque, true);
     }
 }
 
 bool Rigidbody2D::IsAwake() const {
-    return rec_ != nullptr && rec_->body->IsAwake();
+    return rec_ != nullptr && rec_->Body()->IsAwake();
 }
 void Rigidbody2D::WakeUp() {
-    if (rec_ != nullptr) rec_->body->SetAwake(true);
+    if (rec_ != nullptr) rec_->Body()->SetAwake(true);
 }
 void Rigidbody2D::Sleep() {
-    if (rec_ != nullptr) rec_->body->SetAwake(false);
+    if (rec_ != nullptr) rec_->Body()->SetAwake(false);
 }
 
 Vector2 Rigidbody2D::worldCenterOfMass() const {
-    return rec_ != nullptr ? FromB2(rec_->body->GetWorldCenter()) : position();
+    return rec_ != nullptr ? FromB2(rec_->Body()->GetWorldCenter()) : position();
 }
 
 void Rigidbody2D::VisitFields(FieldVisitor& v) {
@@ -287,7 +287,7 @@ Bounds Collider2D::bounds() const {
     }
     // From the shapes at the body's pose: the broad-phase boxes are padded and, for moving
     // bodies, swept over the last step.
-    const b2Transform& xf = rec_->body->body->GetTransform();
+    const b2Transform& xf = rec_->body->Body()->GetTransform();
     b2AABB box;
     box.lowerBound.Set(b2_maxFloat, b2_maxFloat);
     box.upperBound.Set(-b2_maxFloat, -b2_maxFloat);

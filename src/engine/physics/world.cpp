@@ -14,6 +14,19 @@ float AngleOf(const Quaternion& q) {
     return std::atan2(right.y, right.x);
 }
 
+void BodyRec::TakeAngle() {
+    if (!angleStale) return;
+    angleStale = false;
+    syncedAngle = AngleOf(syncedRotation);
+    xf.q.Set(syncedAngle);
+}
+
+void BodyRec::Settle() {
+    posePending = false;
+    TakeAngle();
+    box2d->SetTransform(xf.p, syncedAngle);
+}
+
 World& World::Get() {
     PhysicsSystem* system = Engine::CurrentSystem<PhysicsSystem>();
     if (system == nullptr) throw std::logic_error("physics: the current engine has no physics system");
@@ -45,7 +58,7 @@ void World::Refilter(ColliderRec& rec) {
     // Refilter queues the proxies for new pairs but leaves Box2D's "look for new contacts"
     // flag alone, so they would wait a step; a transform set (in place) raises the flag.
     if (!rec.fixtures.empty()) {
-        b2Body* body = rec.body->body;
+        b2Body* body = rec.body->Body();
         body->SetTransform(body->GetPosition(), body->GetAngle());
         if (body->GetType() == b2_dynamicBody) body->SetAwake(true);  // to update its new pairs
     }
@@ -86,7 +99,8 @@ BodyRec* World::NewBody(Rigidbody2D* rb, Transform* follow, b2BodyType type) {
         def.fixedRotation = s.freezeRotation;
         def.enabled = s.simulated;
     }
-    rec->body = world_->CreateBody(&def);
+    rec->box2d = world_->CreateBody(&def);
+    rec->xf = rec->box2d->GetTransform();
     UpdateStill(*rec);
     fixturesChanged_ = true;
     rec->index = bodies_.size();
@@ -95,7 +109,7 @@ BodyRec* World::NewBody(Rigidbody2D* rb, Transform* follow, b2BodyType type) {
 }
 
 void World::FreeBody(BodyRec* rec) {
-    world_->DestroyBody(rec->body);
+    world_->DestroyBody(rec->box2d);
     fixturesChanged_ = true;
     if (rec->stale) staleBodies_.erase(std::find(staleBodies_.begin(), staleBodies_.end(), rec));
     BodyRec* last = bodies_.back();
@@ -120,8 +134,8 @@ void World::RemoveBody(Rigidbody2D* rb) {
     BodyRec* rec = rb->rec_;
     if (rec == nullptr) return;
     auto& s = rb->settings_;
-    s.velocity = FromB2(rec->body->GetLinearVelocity());
-    s.angularVelocity = rec->body->GetAngularVelocity() * kRadToDeg;
+    s.velocity = FromB2(rec->box2d->GetLinearVelocity());
+    s.angularVelocity = rec->box2d->GetAngularVelocity() * kRadToDeg;
     rb->rec_ = nullptr;
     ++holdExits_;
     const std::vector<ColliderRec*> held = rec->colliders;
@@ -150,10 +164,11 @@ void World::FlushExits() {
 }
 
 void World::ApplyMass(BodyRec& b) {
-    if (b.rigidbody == nullptr || b.body->GetType() != b2_dynamicBody) return;
-    b.body->ResetMassData();
+    if (b.rigidbody == nullptr || b.box2d->GetType() != b2_dynamicBody) return;
+    b2Body* body = b.Body();
+    body->ResetMassData();
     b2MassData md;
-    b.body->GetMassData(&md);
+    body->GetMassData(&md);
     const float mass = b.rigidbody->settings_.mass;
     const float centreTerm = b2Dot(md.center, md.center);
     if (md.mass > 0.0f && md.I > 0.0f) {
@@ -164,7 +179,7 @@ void World::ApplyMass(BodyRec& b) {
         md.I = 0.0f;
     }
     md.mass = mass;
-    b.body->SetMassData(&md);
+    body->SetMassData(&md);
 }
 
 void World::BodyMassChanged(BodyRec& b) {
@@ -174,11 +189,10 @@ void World::BodyMassChanged(BodyRec& b) {
 void World::BodyTypeChanged(BodyRec& b) {
     static constexpr b2BodyType kTypes[] = {b2_dynamicBody, b2_kinematicBody, b2_staticBody};
     b.type = kTypes[static_cast<int>(b.rigidbody->settings_.bodyType)];
-    b.body->SetType(b.type);
+    b.Body()->SetType(b.type);
     ApplyMass(b);
     UpdateStill(b);
     fixturesChanged_ = true;
-    PlaceBody(b);
 }
 
 void World::BodyEnabledChanged(BodyRec& b, bool enabled) {
@@ -193,18 +207,32 @@ void World::PlaceBody(BodyRec& b) {
     for (const ColliderRec* c : b.colliders) gridOnly = gridOnly && c->trigger;
     // Box2D moves a kinematic body by its velocity; one without any is moved by code alone.
     if (gridOnly && b.type == b2_kinematicBody) {
-        gridOnly = b.body->GetLinearVelocity() == b2Vec2_zero && b.body->GetAngularVelocity() == 0.0f;
+        gridOnly = b.box2d->GetLinearVelocity() == b2Vec2_zero && b.box2d->GetAngularVelocity() == 0.0f;
     }
-    if (b.gridOnly != gridOnly) fixturesChanged_ = true;  // the grid's copy of it is stale
+    if (b.gridOnly != gridOnly) {
+        fixturesChanged_ = true;  // the grid's copy of it is stale
+        if (gridOnly) {
+            b.xf = b.box2d->GetTransform();
+        } else if (b.posePending) {
+            b.Settle();  // Box2D follows it again from here on
+        }
+    }
     b.gridOnly = gridOnly;
     // Box2D destroys the proxies of a disabled body and makes new ones when it is enabled.
     const bool inBox2D = b.enabled && !gridOnly;
-    if (b.body->IsEnabled() != inBox2D) b.body->SetEnabled(inBox2D);
+    if (b.box2d->IsEnabled() != inBox2D) b.box2d->SetEnabled(inBox2D);
 }
 
 void World::UpdateStill(BodyRec& b) {
     b.still = b.type == b2_kinematicBody && !b.movePending && !b.rotatePending &&
-              b.body->GetLinearVelocity() == b2Vec2_zero && b.body->GetAngularVelocity() == 0.0f;
+              b.box2d->GetLinearVelocity() == b2Vec2_zero && b.box2d->GetAngularVelocity() == 0.0f;
+    PlaceBody(b);  // whether Box2D moves it may have changed with its velocity
+}
+
+void World::UpdateTurnFree(BodyRec& b) {
+    b.turnFree = true;
+    for (const ColliderRec* c : b.colliders) b.turnFree = b.turnFree && c->turnFree;
+    if (!b.turnFree) b.TakeAngle();
 }
 
 // ---- colliders
@@ -300,6 +328,7 @@ void World::Detach(ColliderRec& rec) {
     if (body->rigidbody == nullptr) {
         FreeBody(body);
     } else {
+        UpdateTurnFree(*body);
         ApplyMass(*body);
         PlaceBody(*body);
     }
@@ -345,7 +374,11 @@ void World::BuildFixtures(ColliderRec& rec) {
     rec.key = KeyOf(place);
     rec.shapeDirty = false;
     const std::vector<Piece> pieces = BuildPieces(c->shape(), c->offset(), place);
-    b2Body* body = rec.body->body;
+    rec.turnFree = std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) {
+        return p.kind == Piece::Kind::Circle && p.center.x == 0.0f && p.center.y == 0.0f;
+    });
+    UpdateTurnFree(*rec.body);
+    b2Body* body = rec.body->Body();
 
     bool inPlace = pieces.size() == rec.fixtures.size() && !pieces.empty();
     for (std::size_t i = 0; inPlace && i < pieces.size(); ++i) {
@@ -404,7 +437,7 @@ void World::BuildFixtures(ColliderRec& rec) {
 }
 
 void World::DestroyFixtures(ColliderRec& rec) {
-    for (b2Fixture* f : rec.fixtures) rec.body->body->DestroyFixture(f);
+    for (b2Fixture* f : rec.fixtures) rec.body->box2d->DestroyFixture(f);
     rec.fixtures.clear();
     fixturesChanged_ = true;
 }
@@ -450,20 +483,28 @@ void World::SyncBody(BodyRec& b) {
                         q.z != b.syncedRotation.z || q.w != b.syncedRotation.w;
     if (!turned && p.x == b.syncedPosition.x && p.y == b.syncedPosition.y) return;
     b.syncedPosition.Set(p.x, p.y);
+    b.xf.p = b.syncedPosition;
     if (turned) {
         b.syncedRotation = q;
-        b.syncedAngle = AngleOf(q);
+        b.angleStale = true;
+        if (!b.turnFree || !b.gridOnly) b.TakeAngle();
     }
-    b.body->SetTransform(b.syncedPosition, b.syncedAngle);
     BoxesMoved(b);
+    if (b.gridOnly) {
+        b.posePending = true;
+        return;
+    }
+    b.posePending = false;
+    b.box2d->SetTransform(b.syncedPosition, b.syncedAngle);
     // Box2D leaves a sleeping body asleep when it is put somewhere else, and contacts between
     // bodies that are all asleep or static are not updated: it would meet nothing there.
     // (Bodies that are not dynamic are paired by the overlap pass, awake or not.)
-    if (b.type == b2_dynamicBody) b.body->SetAwake(true);
+    if (b.type == b2_dynamicBody) b.box2d->SetAwake(true);
 }
 
 void World::CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach) {
-    if (!rec.transformAlive) {
+    // A handle to the very Transform the body follows is alive: SyncBody has just asked.
+    if (rec.transformAlive != rec.body->transformAlive && !rec.transformAlive) {
         // The object's Transform was replaced by a subclass (a RectTransform).
         rec.transform = rec.object->transform();
         rec.transformAlive = rec.transform;
@@ -514,7 +555,6 @@ void World::SyncTransforms() {
         if (i + 2 * kStage < n) {
             const BodyRec* ahead = bodies_[i + 2 * kStage];
             __builtin_prefetch(ahead->transform);
-            __builtin_prefetch(ahead->body);
             if (!ahead->colliders.empty()) __builtin_prefetch(ahead->colliders.front());
         }
         if (i + kStage < n) {
@@ -524,7 +564,6 @@ void World::SyncTransforms() {
         BodyRec* b = bodies_[i];
         SyncBody(*b);
         for (ColliderRec* rec : b->colliders) CheckCollider(*rec, reattach);
-        PlaceBody(*b);  // its velocity may have changed
     }
     for (ColliderRec* rec : reattach) {
         Reattach(*rec);
@@ -546,12 +585,14 @@ void World::Step(float dt) {
         box2DMoves = box2DMoves || b->type == b2_dynamicBody ||
                      (b->type == b2_kinematicBody && b->enabled && !b->gridOnly);
         if (b->movePending) {
-            b->savedVelocity = b->body->GetLinearVelocity();
-            b->body->SetLinearVelocity((1.0f / dt) * (b->moveTarget - b->body->GetPosition()));
+            b2Body* body = b->Body();
+            b->savedVelocity = body->GetLinearVelocity();
+            body->SetLinearVelocity((1.0f / dt) * (b->moveTarget - body->GetPosition()));
         }
         if (b->rotatePending) {
-            b->savedAngularVelocity = b->body->GetAngularVelocity();
-            b->body->SetAngularVelocity((b->rotateTarget - b->body->GetAngle()) / dt);
+            b2Body* body = b->Body();
+            b->savedAngularVelocity = body->GetAngularVelocity();
+            body->SetAngularVelocity((b->rotateTarget - body->GetAngle()) / dt);
         }
     }
     begun_.clear();
@@ -566,20 +607,23 @@ void World::PostStep() {
     for (BodyRec* b : bodies_) {
         const bool wasMoved = b->movePending || b->rotatePending;
         if (wasMoved) {
+            b2Body* body = b->Body();
             // Box2D caps a step's travel (2 m, a quarter turn); a kinematic body is put exactly
             // on its target whatever the distance.
-            if (b->body->GetType() == b2_kinematicBody) {
-                b->body->SetTransform(b->movePending ? b->moveTarget : b->body->GetPosition(),
-                                      b->rotatePending ? b->rotateTarget : b->body->GetAngle());
+            if (body->GetType() == b2_kinematicBody) {
+                body->SetTransform(b->movePending ? b->moveTarget : body->GetPosition(),
+                                   b->rotatePending ? b->rotateTarget : body->GetAngle());
             }
-            if (b->movePending) b->body->SetLinearVelocity(b->savedVelocity);
-            if (b->rotatePending) b->body->SetAngularVelocity(b->savedAngularVelocity);
+            if (b->movePending) body->SetLinearVelocity(b->savedVelocity);
+            if (b->rotatePending) body->SetAngularVelocity(b->savedAngularVelocity);
             b->movePending = b->rotatePending = false;
+            b->xf = body->GetTransform();
             UpdateStill(*b);
         }
         if (b->type == b2_staticBody || (b->still && !wasMoved)) continue;
-        b2Body* body = b->body;
+        b2Body* body = b->Body();
         if (!body->IsAwake() || !b->enabled) continue;
+        b->xf = body->GetTransform();
         const b2Vec2 p = body->GetPosition();
         const float a = body->GetAngle();
         const bool moved = p.x != b->syncedPosition.x || p.y != b->syncedPosition.y;
@@ -675,9 +719,10 @@ void World::RefreshGrid() {
         gridShapes_.clear();
         gridKinds_.clear();
         for (const FixtureRef& f : gridFixtures_) {
-            const BodyRec* body = f.rec->body;
-            gridShapes_.push_back({f.rec, body, f.fixture->GetShape(), &f.fixture->GetBody()->GetTransform(),
-                                   f.rec->layer, f.rec->trigger, body->gridOnly});
+            BodyRec* body = f.rec->body;
+            const b2Transform* xf = body->gridOnly ? &body->xf : &body->box2d->GetTransform();
+            gridShapes_.push_back({f.rec, body, f.fixture->GetShape(), xf, f.rec->layer, f.rec->trigger,
+                                   body->gridOnly});
             gridKinds_.push_back(GridKind(f.rec->layer, f.rec->trigger));
         }
     }
@@ -691,7 +736,17 @@ void World::RefreshGrid() {
             __builtin_prefetch(gridShapes_[i + kAhead].shape);
             __builtin_prefetch(gridShapes_[i + kAhead].xf);
         }
-        gridShapes_[i].shape->ComputeAABB(&gridBoxes_[i], *gridShapes_[i].xf, 0);
+        const GridShape& g = gridShapes_[i];
+        if (g.shape->m_type == b2Shape::e_circle) {
+            // Box2D's own box for a circle, without the virtual call.
+            const auto* circle = static_cast<const b2CircleShape*>(g.shape);
+            const b2Vec2 p = g.xf->p + b2Mul(g.xf->q, circle->m_p);
+            const float r = circle->m_radius;
+            gridBoxes_[i].lowerBound.Set(p.x - r, p.y - r);
+            gridBoxes_[i].upperBound.Set(p.x + r, p.y + r);
+        } else {
+            g.shape->ComputeAABB(&gridBoxes_[i], *g.xf, 0);
+        }
     }
     grid_.Build(gridBoxes_, gridKinds_);
     for (BodyRec* b : staleBodies_) b->stale = false;

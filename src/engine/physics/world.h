@@ -20,7 +20,13 @@ struct ColliderRec;
 
 // One Box2D body: a Rigidbody2D's, or the implicit static body of a collider without one.
 struct BodyRec {
-    b2Body* body = nullptr;
+    // The Box2D body with its pose brought up to date: everything that reads or changes it
+    // goes through here (see posePending).
+    b2Body* Body() {
+        if (posePending) Settle();
+        return box2d;
+    }
+    b2Body* box2d = nullptr;
     Rigidbody2D* rigidbody = nullptr;  // null for an implicit static body
     Transform* transform = nullptr;    // the pose the body follows
     Ref<Transform> transformAlive;     // none once that Transform was replaced (RectTransform)
@@ -42,6 +48,17 @@ struct BodyRec {
     Quaternion syncedRotation;
     float syncedAngle = 0.0f;  // radians
     std::uint64_t syncedStamp = 0;  // the Transform's world stamp at that moment
+    // The pose the grid pairs and finds a gridOnly body's shapes at. Box2D's copy of it is
+    // written only when something asks Box2D about the body (posePending until then): a
+    // bullet moved every step would otherwise pay Box2D's transform and fixture updates for a
+    // body Box2D does not simulate.
+    b2Transform xf;
+    bool posePending = false;
+    // syncedAngle lags syncedRotation: the angle is worked out only when the rotation matters
+    // (a shape that turns with the body, or a read).
+    bool angleStale = false;
+    // Every shape a circle about the body's origin, so turning the body moves none of them.
+    bool turnFree = true;
     bool movePending = false;
     bool rotatePending = false;
     b2Vec2 moveTarget{0.0f, 0.0f};
@@ -49,6 +66,11 @@ struct BodyRec {
     b2Vec2 savedVelocity{0.0f, 0.0f};  // restored after a MovePosition step
     float savedAngularVelocity = 0.0f;
     std::size_t index = 0;  // in World::bodies_
+
+    // Works syncedAngle (and xf's rotation) out of syncedRotation when it lags.
+    void TakeAngle();
+    // Writes the pose into Box2D.
+    void Settle();
 };
 
 // The placement of a collider's shape relative to its body, and the scale it was built with.
@@ -76,6 +98,7 @@ struct ColliderRec {
     std::uint32_t serial = 0;  // registration number: query order and pair identity
     int layer = 0;
     bool shapeDirty = true;
+    bool turnFree = true;  // its shapes are circles about the body's origin
     std::size_t index = 0;  // in World::colliders_
 };
 
@@ -89,9 +112,9 @@ struct FixtureRef {
 // testing a pair reads two entries of one array instead of following the records.
 struct GridShape {
     ColliderRec* rec;
-    const BodyRec* body;
+    BodyRec* body;
     const b2Shape* shape;
-    const b2Transform* xf;  // the body's, in place
+    const b2Transform* xf;  // the body's pose, in place (BodyRec::xf for a gridOnly body)
     int layer;
     bool trigger;
     bool gridOnly;
@@ -171,6 +194,8 @@ public:
     void SyncTransforms();
     void SyncBody(BodyRec& body);  // one body to its Transform
     void UpdateStill(BodyRec& body);
+    // After the body's collider list or shapes changed.
+    void UpdateTurnFree(BodyRec& body);
     // Takes the body out of Box2D's broad phase, or puts it back, as gridOnly says it should be.
     void PlaceBody(BodyRec& body);
     // Sync, Box2D step, write-back and pair update; the callbacks wait for Dispatch.
@@ -268,15 +293,19 @@ void World::QueryGrid(const b2AABB& box, F&& fn) {
     RefreshGrid();
     grid_.Query(box, [&](std::uint32_t i) {
         const GridShape& g = gridShapes_[i];
-        if (g.body->gridOnly && !g.body->stale) fn(gridFixtures_[i].fixture);
+        if (!g.body->gridOnly || g.body->stale) return;
+        g.body->Body();  // the caller tests the shape at Box2D's pose
+        fn(gridFixtures_[i].fixture);
     });
-    for (const BodyRec* b : staleBodies_) {
+    for (BodyRec* b : staleBodies_) {
         if (!b->gridOnly || !b->enabled) continue;
         for (const ColliderRec* rec : b->colliders) {
             for (b2Fixture* f : rec->fixtures) {
                 b2AABB at;
-                f->GetShape()->ComputeAABB(&at, b->body->GetTransform(), 0);
-                if (b2TestOverlap(at, box)) fn(f);
+                f->GetShape()->ComputeAABB(&at, b->xf, 0);
+                if (!b2TestOverlap(at, box)) continue;
+                b->Body();
+                fn(f);
             }
         }
     }

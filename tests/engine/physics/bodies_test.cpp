@@ -98,5 +98,45 @@ TEST_F(BodiesTest, ABodyAddedOrRemovedAboveCollidersTakesThemOverAndGivesThemBac
     EXPECT_EQ(box->attachedRigidbody(), nullptr);
 }
 
+// Triggers that only code moves are paired and found at the pose their Transform gives them,
+// turned or not, and Box2D takes them over from there once they get a velocity.
+TEST_F(BodiesTest, CodeTurnedTriggersArePairedReadAndHandedToBox2DAtTheirPose) {
+    GameObject* round = Body("round", {0, 0}, RigidbodyType2D::Kinematic);
+    auto* roundCircle = round->AddComponent<CircleCollider2D>();
+    roundCircle->SetIsTrigger(true);
+    GameObject* off = Body("off", {10, 0}, RigidbodyType2D::Kinematic);
+    auto* offCircle = off->AddComponent<CircleCollider2D>();
+    offCircle->SetRadius(0.25f);
+    offCircle->SetOffset({1, 0});
+    offCircle->SetIsTrigger(true);
+    Record(off);
+    Trigger("probe", {10, 1});
+    StepPhysics();
+    EXPECT_EQ(log.events(), std::vector<std::string>{});
+
+    round->transform()->SetRotation(Quaternion::Euler(0, 0, 90));
+    MoveTo(round, {3, 4});
+    off->transform()->SetRotation(Quaternion::Euler(0, 0, 90));  // its circle swings onto the probe
+    StepPhysics();
+    EXPECT_EQ(log.events(), (std::vector<std::string>{"off enter probe", "probe enter off"}));
+    auto* rb = round->GetComponent<Rigidbody2D>();
+    EXPECT_NEAR(rb->rotation(), 90.0f, 1e-3f);
+    EXPECT_NEAR(rb->position().x, 3.0f, 1e-6f);
+    EXPECT_EQ(Physics2D::OverlapPoint({3, 4.4f}), roundCircle);
+    EXPECT_NEAR(roundCircle->bounds().center.y, 4.0f, 1e-5f);
+
+    // Given an offset after it turned, the circle sits where the turn puts it.
+    roundCircle->SetOffset({1, 0});
+    EXPECT_EQ(Physics2D::OverlapPoint({3, 5}), roundCircle);
+    EXPECT_EQ(Physics2D::OverlapPoint({4, 4}), nullptr);
+
+    rb->SetVelocity({0, -50});
+    StepPhysics();
+    EXPECT_NEAR(round->transform()->position().y, 3.0f, 1e-4f);
+    EXPECT_NEAR(round->transform()->position().x, 3.0f, 1e-4f);
+    EXPECT_NEAR(rb->rotation(), 90.0f, 1e-3f);
+    EXPECT_EQ(Physics2D::OverlapPoint({3, 4}), roundCircle);
+}
+
 }  // namespace
 }  // namespace engine::testing
