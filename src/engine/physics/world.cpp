@@ -314,6 +314,10 @@ void World::Attach(ColliderRec& rec) {
     rec.body = body;
     body->colliders.push_back(&rec);
     RecordAncestors(rec);
+    // Placed first, so that a body Box2D will not hold gets its fixtures without broad-phase
+    // proxies: one made and dropped again costs a tree insertion and removal and a scan of
+    // Box2D's move buffer, which grows with every body spawned before the next step.
+    PlaceBody(*body);
     BuildFixtures(rec);
     PlaceBody(*body);
 }
@@ -559,7 +563,10 @@ void World::SyncTransforms() {
         }
         if (i + kStage < n) {
             const BodyRec* ahead = bodies_[i + kStage];
-            if (!ahead->colliders.empty()) __builtin_prefetch(ahead->colliders.front()->object);
+            if (!ahead->colliders.empty()) {
+                __builtin_prefetch(ahead->colliders.front()->object);
+                __builtin_prefetch(ahead->colliders.front()->ancestors.data());
+            }
         }
         BodyRec* b = bodies_[i];
         SyncBody(*b);
@@ -581,9 +588,13 @@ void World::Step(float dt) {
     // Box2D's step walks every body it holds, switched off or not; when none of them can move
     // or touch anything (no dynamic body, no kinematic one it moves by velocity) it is skipped.
     bool box2DMoves = false;
+    moving_.clear();
     for (BodyRec* b : bodies_) {
         box2DMoves = box2DMoves || b->type == b2_dynamicBody ||
                      (b->type == b2_kinematicBody && b->enabled && !b->gridOnly);
+        if (b->movePending || b->rotatePending || (b->type != b2_staticBody && !b->still)) {
+            moving_.push_back(b);
+        }
         if (b->movePending) {
             b2Body* body = b->Body();
             b->savedVelocity = body->GetLinearVelocity();
@@ -604,7 +615,7 @@ void World::Step(float dt) {
 }
 
 void World::PostStep() {
-    for (BodyRec* b : bodies_) {
+    for (BodyRec* b : moving_) {
         const bool wasMoved = b->movePending || b->rotatePending;
         if (wasMoved) {
             b2Body* body = b->Body();

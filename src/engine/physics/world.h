@@ -241,7 +241,7 @@ private:
     // Notices what code changed since the last step: layer, parent chain, scale or placement
     // (right after SyncBody of its body, whose stamp it reads).
     void CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach);
-    void PostStep();
+    void PostStep();  // writes back the poses of moving_
     void UpdatePairs();
     // The grid over the fixtures of enabled bodies that are not dynamic, brought up to date.
     void RefreshGrid();
@@ -283,6 +283,9 @@ private:
     bool fixturesChanged_ = true;
     bool boxesMoved_ = true;
     std::vector<BodyRec*> staleBodies_;
+    // The bodies the step may move or has a pending move for (in bodies_ order), which are
+    // the only ones whose pose is written back after it.
+    std::vector<BodyRec*> moving_;
     std::uint32_t nextSerial_ = 1;
     bool dispatching_ = false;
     bool stepPending_ = false;         // a step ran whose callbacks are not dispatched yet
