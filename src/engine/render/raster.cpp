@@ -14,16 +14,24 @@ namespace engine::raster {
 
 namespace {
 
+// The block's value first, then the material's; null when neither has it.
+template <class Map>
+const typename Map::mapped_type* Find(const Material& m, const MaterialPropertyBlock* b,
+                                      const Map MaterialProperties::*field, std::string_view name) {
+    if (b) {
+        const auto& map = b->properties().*field;
+        if (auto it = map.find(name); it != map.end()) return &it->second;
+    }
+    const auto& map = m.properties().*field;
+    if (auto it = map.find(name); it != map.end()) return &it->second;
+    return nullptr;
+}
+
 template <class Map, class T>
 T Prop(const Material& m, const MaterialPropertyBlock* b, const Map MaterialProperties::*field,
        std::string_view name, T fallback) {
-    if (b) {
-        const auto& map = b->properties().*field;
-        if (auto it = map.find(name); it != map.end()) return it->second;
-    }
-    const auto& map = m.properties().*field;
-    if (auto it = map.find(name); it != map.end()) return it->second;
-    return fallback;
+    const auto* found = Find(m, b, field, name);
+    return found ? *found : fallback;
 }
 
 float F(const Material& m, const MaterialPropertyBlock* b, std::string_view name, float fallback) {
@@ -383,8 +391,9 @@ Effect MakeEffect(const Material& material, const MaterialPropertyBlock* block) 
         e.additive = shader->additive();
     }
     e.tint = C(material, b, "_Color", Color::white());
-    e.mainTexture =
-        Prop(material, b, &MaterialProperties::textures, "_MainTex", TexturePtr()).get();
+    // Looked up in place: a copy of the handle would count references on every draw.
+    if (const TexturePtr* main = Find(material, b, &MaterialProperties::textures, "_MainTex"))
+        e.mainTexture = main->get();
     e.mainScale = Prop(material, nullptr, &MaterialProperties::scales, "_MainTex", Vector2(1, 1));
     e.mainOffset = Prop(material, nullptr, &MaterialProperties::offsets, "_MainTex", Vector2(0, 0));
     Mat3 m;
