@@ -14,16 +14,24 @@ namespace engine::raster {
 
 namespace {
 
+// The block's value first, then the material's; null when neither has it.
+template <class Map>
+const typename Map::mapped_type* Find(const Material& m, const MaterialPropertyBlock* b,
+                                      const Map MaterialProperties::*field, std::string_view name) {
+    if (b) {
+        const auto& map = b->properties().*field;
+        if (auto it = map.find(name); it != map.end()) return &it->second;
+    }
+    const auto& map = m.properties().*field;
+    if (auto it = map.find(name); it != map.end()) return &it->second;
+    return nullptr;
+}
+
 template <class Map, class T>
 T Prop(const Material& m, const MaterialPropertyBlock* b, const Map MaterialProperties::*field,
        std::string_view name, T fallback) {
-    if (b) {
-        const auto& map = b->properties().*field;
-        if (auto it = map.find(name); it != map.end()) return it->second;
-    }
-    const auto& map = m.properties().*field;
-    if (auto it = map.find(name); it != map.end()) return it->second;
-    return fallback;
+    const auto* found = Find(m, b, field, name);
+    return found ? *found : fallback;
 }
 
 float F(const Material& m, const MaterialPropertyBlock* b, std::string_view name, float fallback) {
@@ -83,11 +91,19 @@ struct Fixed {
     std::int64_t x, y;
 };
 
+// std::llround for |v| < 2^52 (halves away from zero), without the library call: every draw
+// rounds a few dozen values.
+inline std::int64_t RoundHalfAway(double v) {
+    const auto whole = static_cast<std::int64_t>(v);  // towards zero
+    const double rest = v - double(whole);             // exact below 2^52
+    return whole + (rest >= 0.5) - (rest <= -0.5);
+}
+
 template <class V>
 bool Snap(const V& p, Fixed& out) {
     if (!(std::fabs(p.x) < kMaxCoord) || !(std::fabs(p.y) < kMaxCoord)) return false;
-    out.x = std::llround(p.x * float(1 << kSubBits));
-    out.y = std::llround(p.y * float(1 << kSubBits));
+    out.x = RoundHalfAway(p.x * float(1 << kSubBits));
+    out.y = RoundHalfAway(p.y * float(1 << kSubBits));
     return true;
 }
 
@@ -229,22 +245,27 @@ struct Sampler {
         Color32 c[4];
         float w[4];
     };
-    void Read(std::int64_t qu, std::int64_t qv, Taps& out) const {
+    // The four texels under a sample (one texel four times for point reads) and how far the
+    // sample lies towards the second column and row (0 for point reads, so the weights below
+    // give the first texel all of it).
+    void Corners(std::int64_t qu, std::int64_t qv, Color32 (&c)[4], float& tx, float& ty) const {
         if (point) {
-            out.c[0] = out.c[1] = out.c[2] = out.c[3] =
+            c[0] = c[1] = c[2] = c[3] =
                 data[Wrap(int(qv >> kAttrBits), h) * w + Wrap(int(qu >> kAttrBits), w)];
-            out.w[0] = kByte;
-            out.w[1] = out.w[2] = out.w[3] = 0.0f;
+            tx = ty = 0.0f;
             return;
         }
         // Half a texel back, at 1/256 texel.
         const std::int64_t su = (qu >> (kAttrBits - 8)) - 128, sv = (qv >> (kAttrBits - 8)) - 128;
         const int x0 = int(su >> 8), y0 = int(sv >> 8);
-        const float tx = float(su & 255) * (1.0f / 256.0f), ty = float(sv & 255) * (1.0f / 256.0f);
+        tx = float(su & 255) * (1.0f / 256.0f), ty = float(sv & 255) * (1.0f / 256.0f);
         const int xa = Wrap(x0, w), xb = Wrap(x0 + 1, w);
         const int ya = Wrap(y0, h) * w, yb = Wrap(y0 + 1, h) * w;
-        out.c[0] = data[ya + xa], out.c[1] = data[ya + xb], out.c[2] = data[yb + xa],
-        out.c[3] = data[yb + xb];
+        c[0] = data[ya + xa], c[1] = data[ya + xb], c[2] = data[yb + xa], c[3] = data[yb + xb];
+    }
+    void Read(std::int64_t qu, std::int64_t qv, Taps& out) const {
+        float tx, ty;
+        Corners(qu, qv, out.c, tx, ty);
         out.w[0] = (1 - tx) * (1 - ty) * kByte, out.w[1] = tx * (1 - ty) * kByte;
         out.w[2] = (1 - tx) * ty * kByte, out.w[3] = tx * ty * kByte;
     }
@@ -313,7 +334,7 @@ struct Source {
                                             double(v.local.y) * kAttrScale};
         for (int i = 0; i < kAttributes; ++i) {
             if (!(std::fabs(values[i]) < kMaxAttr)) return false;
-            out[i] = std::llround(values[i]);
+            out[i] = RoundHalfAway(values[i]);
         }
         return true;
     }
@@ -383,8 +404,9 @@ Effect MakeEffect(const Material& material, const MaterialPropertyBlock* block) 
         e.additive = shader->additive();
     }
     e.tint = C(material, b, "_Color", Color::white());
-    e.mainTexture =
-        Prop(material, b, &MaterialProperties::textures, "_MainTex", TexturePtr()).get();
+    // Looked up in place: a copy of the handle would count references on every draw.
+    if (const TexturePtr* main = Find(material, b, &MaterialProperties::textures, "_MainTex"))
+        e.mainTexture = main->get();
     e.mainScale = Prop(material, nullptr, &MaterialProperties::scales, "_MainTex", Vector2(1, 1));
     e.mainOffset = Prop(material, nullptr, &MaterialProperties::offsets, "_MainTex", Vector2(0, 0));
     Mat3 m;
@@ -444,31 +466,38 @@ namespace {
 // four texels (the texture need not line up with the row), and the colour steps are the
 // span kernels'. A lane whose texels are skipped reads nothing and is not drawn.
 void DrawTriangleRow(Color32* row, int from, int to, Stepper (&value)[kAttributes],
-                     const Source& source, const Color& vertexColor, const Shading& shading) {
+                     const Source& source, bool local, const Color& vertexColor,
+                     const Shading& shading) {
     const Sampler& sampler = source.sampler;
     const Rgba<float> color{vertexColor.r, vertexColor.g, vertexColor.b, vertexColor.a};
+    const F4 one(1.0f), byte(kByte);
     for (int x = from; x <= to; x += 4) {
         const int n = std::min(4, to - x + 1);
         alignas(16) std::uint32_t texels[4][4] = {};  // [tap][lane]
-        alignas(16) float weights[4][4] = {};
+        // A skipped lane reads no texel: its weights (those of a point read) weigh zeros.
+        alignas(16) float across[4] = {}, up[4] = {};
         alignas(16) float lu[4] = {}, lv[4] = {};
         for (int lane = 0; lane < n; ++lane) {
             const std::int64_t qu = value[kTexU].q, qv = value[kTexV].q;
-            lu[lane] = ToFloat(value[kLocalU].q), lv[lane] = ToFloat(value[kLocalV].q);
-            for (Stepper& s : value) s.Next();
-            if (source.trimmed && source.Transparent(qu, qv)) continue;
-            Sampler::Taps taps;
-            sampler.Read(qu, qv, taps);
-            for (int k = 0; k < 4; ++k) {
-                texels[k][lane] = std::bit_cast<std::uint32_t>(taps.c[k]);
-                weights[k][lane] = taps.w[k];
+            value[kTexU].Next();
+            value[kTexV].Next();
+            if (local) {
+                lu[lane] = ToFloat(value[kLocalU].q), lv[lane] = ToFloat(value[kLocalV].q);
+                value[kLocalU].Next();
+                value[kLocalV].Next();
             }
+            if (source.trimmed && source.Transparent(qu, qv)) continue;
+            Color32 c[4];
+            sampler.Corners(qu, qv, c, across[lane], up[lane]);
+            for (int k = 0; k < 4; ++k) texels[k][lane] = std::bit_cast<std::uint32_t>(c[k]);
         }
         auto at = [&](int k) { return _mm_load_si128(reinterpret_cast<const __m128i*>(texels[k])); };
         const __m128i c0 = at(0), c1 = at(1), c2 = at(2), c3 = at(3);
         if (Clear(c0, c1, c2, c3)) continue;
-        const F4 k0(_mm_load_ps(weights[0])), k1(_mm_load_ps(weights[1])),
-            k2(_mm_load_ps(weights[2])), k3(_mm_load_ps(weights[3]));
+        // The weights of Sampler::Read, four lanes at once.
+        const F4 tx(_mm_load_ps(across)), ty(_mm_load_ps(up));
+        const F4 k0 = (one - tx) * (one - ty) * byte, k1 = tx * (one - ty) * byte,
+                 k2 = (one - tx) * ty * byte, k3 = tx * ty * byte;
         auto sum = [&](int shift) {
             return Channel(c0, shift) * k0 + Channel(c1, shift) * k1 + Channel(c2, shift) * k2 +
                    Channel(c3, shift) * k3;
@@ -583,7 +612,7 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
 #if defined(__SSE2__)
             if constexpr (!kProgram && !kReplace) {
                 if (flat && sampler.data) {
-                    DrawTriangleRow(row, from, to, value, source, a.color, shading);
+                    DrawTriangleRow(row, from, to, value, source, needs.local, a.color, shading);
                     continue;
                 }
             }

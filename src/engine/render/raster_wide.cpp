@@ -9,7 +9,6 @@
 #include <immintrin.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "engine/render/raster_lanes.h"
 
@@ -124,40 +123,42 @@ inline Rgba<F8> Sum(__m256i c0, __m256i c1, __m256i c2, __m256i c3, F8 k0, F8 k1
             Sum4<16>(c0, c1, c2, c3, k0, k1, k2, k3), Sum4<24>(c0, c1, c2, c3, k0, k1, k2, k3)};
 }
 
-// Shades `count` (1..8) pixels at `out` from their texels and writes the ones drawn.
-inline void Shade(std::uint32_t* out, int count, const Rgba<F8>& texel,
-                  const Rgba<float>& color, const Shading& fx) {
+// The first `count` (0..8) lanes.
+inline __m256i FirstLanes(int count) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Shades `count` (1..8) pixels at `out` from their texels and writes the ones drawn. A short
+// group reads and writes its pixels through a lane mask; the lanes past it read as zero.
+[[gnu::always_inline]] inline void Shade(std::uint32_t* out, int count, const Rgba<F8>& texel,
+                                         const Rgba<float>& color, const Shading& fx) {
     M8 draw = NotLe(texel.a, F8(0.0f));
     if (_mm256_movemask_ps(draw.m) == 0) return;
     const Rgba<F8> s = Shaded(color, texel, F8(0.0f), F8(0.0f), fx, draw);
-    // Alpha clamps to 1 on every lane: blending keeps nothing of the target (its share is
-    // a product with zero), so it is not read.
-    if (!fx.additive && count == 8 &&
-        _mm256_movemask_ps(_mm256_cmp_ps(s.a.v, _mm256_set1_ps(1.0f), _CMP_GE_OQ)) == 0xff) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                            Pack8({Saturate(s.r), Saturate(s.g), Saturate(s.b), F8(1.0f)}));
+    const bool whole = count == 8;
+    const __m256i lanes = whole ? _mm256_set1_epi32(-1) : FirstLanes(count);
+    const int used = _mm256_movemask_ps(_mm256_castsi256_ps(lanes));
+    auto store = [&](__m256i pixels) {
+        if (whole) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), pixels);
+        } else {
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out), lanes, pixels);
+        }
+    };
+    // Alpha clamps to 1 on every lane written: blending keeps nothing of the target (its
+    // share is a product with zero), so it is not read.
+    if (!fx.additive &&
+        (_mm256_movemask_ps(_mm256_cmp_ps(s.a.v, _mm256_set1_ps(1.0f), _CMP_GE_OQ)) & used) == used) {
+        store(Pack8({Saturate(s.r), Saturate(s.g), Saturate(s.b), F8(1.0f)}));
         return;
     }
-    __m256i before;
-    if (count == 8) {
-        before = Load(out);
-    } else {
-        alignas(32) std::uint32_t old[8] = {};
-        std::memcpy(old, out, static_cast<std::size_t>(count) * 4);
-        before = Load(old);
-    }
+    const __m256i before =
+        whole ? Load(out) : _mm256_maskload_epi32(reinterpret_cast<const int*>(out), lanes);
     const F8 byte(kByte);
     const Rgba<F8> dst{Channel<0>(before) * byte, Channel<8>(before) * byte,
                        Channel<16>(before) * byte, Channel<24>(before) * byte};
     const Rgba<F8> blended = Blend(s, dst, fx.additive, draw);
-    const __m256i merged = _mm256_blendv_epi8(before, Pack8(blended), _mm256_castps_si256(draw.m));
-    if (count == 8) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), merged);
-    } else {
-        alignas(32) std::uint32_t bytes[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), merged);
-        std::memcpy(out, bytes, static_cast<std::size_t>(count) * 4);
-    }
+    store(_mm256_blendv_epi8(before, Pack8(blended), _mm256_castps_si256(draw.m)));
 }
 
 }  // namespace

@@ -108,12 +108,20 @@ bool WritePng(const Texture& texture, const std::filesystem::path& file) {
     return true;
 }
 
+// Slices a camera's draws are split into on `threads` helpers: a few per thread, so one slow
+// slice does not hold the others up.
+int CollectSlices(int threads) {
+    return 4 * (threads + 1);
+}
+
 }  // namespace
 
 struct RenderSystem::DrawItem {
     DrawGeometry geometry;
-    raster::Effect effect;
+    const Material* material = nullptr;
+    const MaterialPropertyBlock* block = nullptr;
     raster::Clip clip;
+    raster::Effect effect;
     raster::Plan plan;
 };
 
@@ -210,37 +218,56 @@ std::size_t RenderSystem::CollectItems(Camera& camera, const std::vector<Rendere
     ++stats_.cameras;
     const raster::View view = ViewOf(camera, target.width(), target.height());
     const Rect seen = camera.WorldViewRect();
+    const raster::Clip screen{0, 0, target.width(), target.height()};
+    // Renderers and their transforms are read on this thread only: which draw, and their
+    // triangles. `sorted` holds the renderers live after the visibility messages, and no
+    // game code runs while the cameras draw.
     std::size_t used = 0;
     for (Renderer* r : sorted) {
-        if (!IsLive(r) || !InMask(camera.cullingMask(), r->gameObject())) continue;
+        if (!InMask(camera.cullingMask(), r->gameObject())) continue;
         if (!Touches(r->bounds(), seen)) continue;
         if (used == items.size()) items.emplace_back();
         DrawItem& item = items[used];
         item.geometry.Clear();
         if (!r->BuildGeometry(item.geometry)) continue;
-        item.effect = raster::MakeEffect(*r->sharedMaterial(), &r->propertyBlock());
-        item.clip = {0, 0, target.width(), target.height()};
-        if (r->clipRect()) item.clip = PixelClip(view, *r->clipRect());
-        item.plan = raster::MakePlan(target.width(), target.height(), item.clip, view,
-                                     item.geometry, item.effect, settings_.spans);
+        item.material = r->sharedMaterial().get();
+        item.block = &r->propertyBlock();
+        item.clip = r->clipRect() ? PixelClip(view, *r->clipRect()) : screen;
         stats_.triangles += static_cast<int>(item.geometry.indices.size() / 3);
-        ++stats_.draws;
-        if (item.plan.span) ++stats_.spanDraws;
         ++used;
     }
+    // Effects and plans read only the item's material, block and geometry, so the pool works
+    // them out in slices. Neighbours in the draw order mostly share a material, whose effect
+    // is then resolved once per run of them.
+    const int slices = CollectSlices(pool_->threads());
+    pool_->Run(slices, [&](int slice) {
+        const std::size_t from = used * slice / slices, to = used * (slice + 1) / slices;
+        const Material* resolved = nullptr;
+        for (std::size_t i = from; i < to; ++i) {
+            DrawItem& item = items[i];
+            const bool plain = item.block->isEmpty();
+            if (plain && item.material == resolved) {
+                item.effect = items[i - 1].effect;
+            } else {
+                item.effect = raster::MakeEffect(*item.material, plain ? nullptr : item.block);
+                resolved = plain ? item.material : nullptr;
+            }
+            item.plan = raster::MakePlan(target.width(), target.height(), item.clip, view,
+                                         item.geometry, item.effect, settings_.spans);
+        }
+    });
+    stats_.draws += static_cast<int>(used);
+    for (std::size_t i = 0; i < used; ++i)
+        if (items[i].plan.span) ++stats_.spanDraws;
     return used;
-}
-
-void RenderSystem::Clear(Camera& camera, RenderTexture& target) {
-    if (camera.clearFlags() == CameraClearFlags::SolidColor)
-        target.Fill(Color32(camera.backgroundColor()));
 }
 
 void RenderSystem::DrawItems(RenderTexture& target, Camera& camera,
                              const std::vector<DrawItem>& items, std::size_t used) {
     const raster::View view = ViewOf(camera, target.width(), target.height());
     // Each item goes into the tiles its pixels touch; a tile draws its items in order on one
-    // thread, so the picture is the same as drawing everything on one thread.
+    // thread, so the picture is the same as drawing everything on one thread. A tile clears
+    // its own pixels first.
     const int width = target.width(), height = target.height();
     const int side = settings_.tileSize;
     const int columns = (width + side - 1) / side, rows = (height + side - 1) / side;
@@ -254,11 +281,16 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera,
                 tiles_[static_cast<std::size_t>(ty) * columns + tx].push_back(
                     static_cast<std::uint32_t>(i));
     }
+    const bool clear = camera.clearFlags() == CameraClearFlags::SolidColor;
+    const Color32 background = clear ? Color32(camera.backgroundColor()) : Color32();
     Color32* pixels = target.MutablePixels();
-    pool_->Run(used == 0 ? 0 : columns * rows, [&](int tile) {
+    pool_->Run(used == 0 && !clear ? 0 : columns * rows, [&](int tile) {
         const int tx = tile % columns, ty = tile / columns;
         const raster::Clip clip{tx * side, ty * side, std::min(width, (tx + 1) * side),
                                 std::min(height, (ty + 1) * side)};
+        for (int y = clip.y0; clear && y < clip.y1; ++y)
+            std::fill(pixels + static_cast<std::size_t>(y) * width + clip.x0,
+                      pixels + static_cast<std::size_t>(y) * width + clip.x1, background);
         for (std::uint32_t i : tiles_[static_cast<std::size_t>(tile)]) {
             const DrawItem& item = items[i];
             raster::Draw(pixels, width, height, clip, view, item.geometry, item.effect, item.plan);
@@ -273,7 +305,6 @@ void RenderSystem::DrawCamera(Camera& camera, const std::vector<Renderer*>& sort
         if (!backend_->drawsScreen()) return;
         target = frame_.get();
     }
-    Clear(camera, *target);
     const std::size_t used = CollectItems(camera, sorted, *target, items_);
     DrawItems(*target, camera, items_, used);
 }
@@ -297,10 +328,8 @@ bool RenderSystem::DrawScreenOnGpu(const std::vector<Camera*>& cameras,
     }
     if (backend_->gpu()->Draw(passes)) return true;
     // Drawn in software instead, from the same draws.
-    for (std::size_t k = 0; k < cameras.size(); ++k) {
-        Clear(*cameras[k], *frame_);
+    for (std::size_t k = 0; k < cameras.size(); ++k)
         DrawItems(*frame_, *cameras[k], screenItems_[k], used[k]);
-    }
     return false;
 }
 

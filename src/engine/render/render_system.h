@@ -123,7 +123,7 @@ private:
     // The camera's draws into `items`, in order; returns how many.
     std::size_t CollectItems(Camera& camera, const std::vector<Renderer*>& sorted,
                              const RenderTexture& target, std::vector<DrawItem>& items);
-    void Clear(Camera& camera, RenderTexture& target);
+    // Clears the target as the camera asks and draws the items into it.
     void DrawItems(RenderTexture& target, Camera& camera, const std::vector<DrawItem>& items,
                    std::size_t used);
     void DrawCamera(Camera& camera, const std::vector<Renderer*>& sorted);

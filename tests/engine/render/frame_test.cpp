@@ -139,9 +139,12 @@ TEST_F(RenderFrameTest, PropertyBlockOverridesTheSharedMaterialForOneRenderer) {
     MaterialPropertyBlock block;
     block.SetFloat("_HueShift", 120.0f);
     right->SetPropertyBlock(block);
+    // Drawn after the one with the block, and again with the shared material's own values.
+    MakeSprite("below", Color(1, 0, 0, 1), {0, -3, 0})->SetSharedMaterial(shared);
     Step();
     EXPECT_TRUE(Near(Pixel(30, 50), {255, 0, 0, 255}));
     EXPECT_TRUE(Near(Pixel(70, 50), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(Pixel(50, 20), {255, 0, 0, 255}));
 }
 
 TEST_F(RenderFrameTest, CullingMaskAndSwitchedOffRenderersAreNotDrawn) {
@@ -252,23 +255,42 @@ TEST_F(RenderFrameTest, ClipRectKeepsOnlyItsPart) {
     EXPECT_EQ(Pixel(35, 65), Color32(255, 0, 0, 255));
 }
 
-TEST_F(RenderFrameTest, BandsDrawnOnSeveralThreadsMatchOneThread) {
+TEST_F(RenderFrameTest, DrawsWorkedOutAndDrawnOnSeveralThreadsMatchOneThread) {
     MakeMainCamera(Color(0.1f, 0.1f, 0.1f, 1));
+    auto hue = std::make_shared<Material>("Sprites/HueShift");
+    hue->SetFloat("_HueShift", 40.0f);
     RandomSource random(3);
+    std::vector<SpriteRenderer*> sprites;
     for (int i = 0; i < 60; ++i) {
         SpriteRenderer* r = MakeSprite(
             "s", Color(random.value(), random.value(), random.value(), 0.6f),
             {random.Range(-5.0f, 5.0f), random.Range(-5.0f, 5.0f), 0}, random.Range(0.3f, 3.0f));
-        r->transform()->SetRotation(Quaternion::Euler(0, 0, random.Range(0.0f, 360.0f)));
+        if (i % 2 == 0) r->transform()->SetRotation(Quaternion::Euler(0, 0, random.Range(0.0f, 360.0f)));
         r->SetSortingOrder(random.Range(-3, 3));
         if (i % 7 == 0) r->SetSharedMaterial(std::make_shared<Material>("Sprites/Additive"));
+        if (i % 3 == 1) r->SetSharedMaterial(hue);
+        if (i % 9 == 4) {
+            MaterialPropertyBlock block;
+            block.SetFloat("_HueShift", 10.0f * float(i));
+            r->SetPropertyBlock(block);
+        }
         if (i % 5 == 0) r->SetClipRect(Rect(-2, -3, 4, 5));
+        sprites.push_back(r);
     }
-    RenderSystem one(MakeOffscreenBackend(kSize, kSize), RenderSettings{.drawThreads = 0});
-    RenderSystem many(MakeOffscreenBackend(kSize, kSize), RenderSettings{.drawThreads = 5});
-    one.RenderFrame();
-    many.RenderFrame();
-    EXPECT_EQ(std::memcmp(one.frame().data(), many.frame().data(), kSize * kSize * 4), 0);
+    // One draw leaves most slices of the work empty; sixty fill every slice.
+    for (const int count : {1, 60}) {
+        SCOPED_TRACE(count);
+        for (int i = 0; i < 60; ++i) sprites[i]->SetEnabled(i < count);
+        RenderSystem one(MakeOffscreenBackend(kSize, kSize), RenderSettings{.drawThreads = 0});
+        RenderSystem many(MakeOffscreenBackend(kSize, kSize), RenderSettings{.drawThreads = 5});
+        one.RenderFrame();
+        many.RenderFrame();
+        EXPECT_EQ(std::memcmp(one.frame().data(), many.frame().data(), kSize * kSize * 4), 0);
+        EXPECT_EQ(one.stats().draws, count);
+        EXPECT_EQ(many.stats().draws, count);
+        EXPECT_EQ(many.stats().spanDraws, one.stats().spanDraws);
+        EXPECT_EQ(many.stats().triangles, one.stats().triangles);
+    }
 }
 
 class RenderNullFrameTest : public RenderFixture {
