@@ -63,12 +63,12 @@ ZepBullet::Pose ZepBullet::Pose::Read(const engine::Transform* t, ZepUtil::AXIS 
     return pose;
 }
 
-void ZepBullet::Pose::Turn(engine::Transform* t, ZepUtil::AXIS axis, float angle) {
+void ZepBullet::Pose::Turn(ZepUtil::AXIS axis, float angle) {
     // Kept in [0, 360), as a heading read back from the rotation is.
     heading = angle >= 0.0f && angle < 360.0f ? angle : engine::Mathf::Repeat(angle, 360.0f);
     rotation = WithHeading(axis, euler, angle);
-    t->SetRotation(rotation);
-    direction = (rotation * Nose(axis)).normalized();
+    // A rotation made from angles is a unit quaternion, so it turns the nose into a unit vector.
+    direction = rotation * Nose(axis);
 }
 
 bool ZepBullet::Pose::Shows(const engine::Transform* t) const {
@@ -83,7 +83,8 @@ engine::Vector3 ZepBullet::Nose(ZepUtil::AXIS axis) {
 engine::Routine ZepBullet::Move(Flight f) {
     engine::Transform* t = transform();
     Pose pose = Pose::Read(t, f.axis);
-    pose.Turn(t, f.axis, f.angle);
+    pose.Turn(f.axis, f.angle);
+    bool turned = true;  // the rotation is written with the step, one change of the transform
     const bool pauseWindow = f.pauseAndResume && f.pauseTime >= 0.0f && f.pauseTime < f.resumeTime;
     const Steering& s = f.steering;
     const bool turns = s.homing || s.wave || f.accelTurn != 0.0f;
@@ -117,11 +118,20 @@ engine::Routine ZepBullet::Move(Flight f) {
                 } else {
                     next = pose.heading + f.accelTurn * dt;
                 }
-                if (next != pose.heading) pose.Turn(t, f.axis, next);
+                if (next != pose.heading) {
+                    pose.Turn(f.axis, next);
+                    turned = true;
+                }
             }
         }
         f.speed += f.accelSpeed * dt;
-        t->SetPosition(t->position() + pose.direction * (f.speed * dt));
+        const engine::Vector3 at = t->position() + pose.direction * (f.speed * dt);
+        if (turned) {
+            t->SetPositionAndRotation(at, pose.rotation);
+            turned = false;
+        } else {
+            t->SetPosition(at);
+        }
         co_await engine::NextFrame{};
     }
 }
