@@ -44,11 +44,14 @@ Vector3 PathGeometry::Control(int i) const {
 }
 
 Vector3 PathGeometry::Evaluate(int segment, float t) const {
-    const Vector3 p1 = Control(segment);
-    const Vector3 p2 = Control(segment + 1);
+    // Inside the waypoints every control point is a waypoint as it stands.
+    const bool inside = segment >= 1 && static_cast<std::size_t>(segment) + 2 < points_.size();
+    const Vector3* p = points_.data() + segment;
+    const Vector3 p1 = inside ? p[0] : Control(segment);
+    const Vector3 p2 = inside ? p[1] : Control(segment + 1);
     if (type_ == PathType::Linear) return Vector3::LerpUnclamped(p1, p2, t);
-    const Vector3 p0 = Control(segment - 1);
-    const Vector3 p3 = Control(segment + 2);
+    const Vector3 p0 = inside ? p[-1] : Control(segment - 1);
+    const Vector3 p3 = inside ? p[2] : Control(segment + 2);
     const float t2 = t * t;
     const float t3 = t2 * t;
     return (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 +
