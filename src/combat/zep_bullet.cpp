@@ -42,9 +42,11 @@ void ZepBullet::OnDisable() {
 
 // The heading is the world z angle, or minus the world y angle on the x-z plane. The mover keeps
 // its own heading, rotation and step direction and rebuilds them only when the heading changes:
-// converting a rotation back to its angles is the larger part of a bullet's step. Should
-// anything else turn the bullet (or its parent), the world rotation no longer matches the kept
-// one and the heading is read back from it.
+// converting a rotation back to its angles is the larger part of a bullet's step. It also keeps
+// the world position it wrote, with the transform's world stamp after the write: while the
+// stamp holds, nothing moved or turned the bullet or its parents, so neither is read back.
+// Should anything else turn the bullet (or its parent), the world rotation no longer matches
+// the kept one and the heading is read back from it.
 float ZepBullet::Heading(ZepUtil::AXIS axis, engine::Vector3 euler) {
     return axis == ZepUtil::AXIS::X_AND_Z ? -euler.y : euler.z;
 }
@@ -63,12 +65,12 @@ ZepBullet::Pose ZepBullet::Pose::Read(const engine::Transform* t, ZepUtil::AXIS 
     return pose;
 }
 
-void ZepBullet::Pose::Turn(engine::Transform* t, ZepUtil::AXIS axis, float angle) {
+void ZepBullet::Pose::Turn(ZepUtil::AXIS axis, float angle) {
     // Kept in [0, 360), as a heading read back from the rotation is.
     heading = angle >= 0.0f && angle < 360.0f ? angle : engine::Mathf::Repeat(angle, 360.0f);
     rotation = WithHeading(axis, euler, angle);
-    t->SetRotation(rotation);
-    direction = (rotation * Nose(axis)).normalized();
+    // A rotation made from angles is a unit quaternion, so it turns the nose into a unit vector.
+    direction = rotation * Nose(axis);
 }
 
 bool ZepBullet::Pose::Shows(const engine::Transform* t) const {
@@ -83,7 +85,10 @@ engine::Vector3 ZepBullet::Nose(ZepUtil::AXIS axis) {
 engine::Routine ZepBullet::Move(Flight f) {
     engine::Transform* t = transform();
     Pose pose = Pose::Read(t, f.axis);
-    pose.Turn(t, f.axis, f.angle);
+    pose.Turn(f.axis, f.angle);
+    bool turned = true;  // the rotation is written with the step, one change of the transform
+    engine::Vector3 at;  // the world position last written
+    std::uint64_t written = 0;  // the world stamp just after that write
     const bool pauseWindow = f.pauseAndResume && f.pauseTime >= 0.0f && f.pauseTime < f.resumeTime;
     const Steering& s = f.steering;
     const bool turns = s.homing || s.wave || f.accelTurn != 0.0f;
@@ -100,7 +105,10 @@ engine::Routine ZepBullet::Move(Flight f) {
                 co_await engine::NextFrame{};
                 continue;
             }
-            if (!pose.Shows(t)) pose = Pose::Read(t, f.axis);
+            if (t->worldStamp() != written) {
+                written = 0;
+                if (!pose.Shows(t)) pose = Pose::Read(t, f.axis);
+            }
             if (turns) {
                 float next = pose.heading;
                 if (s.homing) {
@@ -117,11 +125,21 @@ engine::Routine ZepBullet::Move(Flight f) {
                 } else {
                     next = pose.heading + f.accelTurn * dt;
                 }
-                if (next != pose.heading) pose.Turn(t, f.axis, next);
+                if (next != pose.heading) {
+                    pose.Turn(f.axis, next);
+                    turned = true;
+                }
             }
         }
         f.speed += f.accelSpeed * dt;
-        t->SetPosition(t->position() + pose.direction * (f.speed * dt));
+        at = (written != 0 ? at : t->position()) + pose.direction * (f.speed * dt);
+        if (turned) {
+            t->SetPositionAndRotation(at, pose.rotation);
+            turned = false;
+        } else {
+            t->SetPosition(at);
+        }
+        written = t->worldStamp();
         co_await engine::NextFrame{};
     }
 }

@@ -61,7 +61,8 @@ private:
         engine::Vector3 direction;
 
         static Pose Read(const engine::Transform* t, ZepUtil::AXIS axis);
-        void Turn(engine::Transform* t, ZepUtil::AXIS axis, float angle);
+        // Gives the pose the heading `angle`; the caller writes the rotation to the transform.
+        void Turn(ZepUtil::AXIS axis, float angle);
         // The transform still shows this rotation (nothing else turned it).
         bool Shows(const engine::Transform* t) const;
     };

@@ -151,6 +151,36 @@ TEST_F(ZepBulletTest, ABulletTurnedByOtherCodeFliesOnFromItsNewRotation) {
     }
 }
 
+TEST_F(ZepBulletTest, ABulletMovedByOtherCodeStepsOnFromItsNewPlace) {
+    // The mover keeps the position it wrote; a move of the bullet or of a parent, or a new
+    // parent, must still be where the next step starts.
+    enum class Change { MoveBullet, MoveParent, NewParent };
+    for (const Change change : {Change::MoveBullet, Change::MoveParent, Change::NewParent}) {
+        engine::GameObject* parent = MakeObject("parent");
+        ZepBullet* b = Fire({.speed = 1.0f, .angle = 90.0f});
+        b->transform()->SetParent(parent->transform());
+        Step(5);
+        switch (change) {
+            case Change::MoveBullet: b->transform()->SetPosition({3, 4, 0}); break;
+            case Change::MoveParent: parent->transform()->SetPosition({1, 2, 0}); break;
+            case Change::NewParent: {
+                engine::GameObject* other = MakeObject("other");
+                other->transform()->SetPosition({-2, 1, 0});
+                b->transform()->SetParent(other->transform(), false);
+                break;
+            }
+        }
+        const Vector3 at = b->transform()->position();
+        Step();
+        const Vector3 moved = b->transform()->position() - at;
+        EXPECT_NEAR(moved.x, -kDt, 1e-5f) << static_cast<int>(change);
+        EXPECT_NEAR(moved.y, 0.0f, 1e-5f) << static_cast<int>(change);
+        engine::Destroy(b->gameObject());
+        engine::Destroy(parent);
+        Step();
+    }
+}
+
 TEST_F(ZepBulletTest, SwitchedOffTheMoverStopsAndForgetsItsPlace) {
     ZepBullet* b = Fire({.speed = 1.0f, .angle = 45.0f});
     Step(10);

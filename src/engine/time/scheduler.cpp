@@ -223,7 +223,8 @@ bool ReadyInRoutinesPhase(RoutineScheduler& w, RoutineTask& t) {
 
 }  // namespace
 
-void RoutineScheduler::ResumeWhere(bool (*ready)(RoutineScheduler&, RoutineTask&)) {
+template <class Ready>
+void RoutineScheduler::ResumeWhere(Ready ready) {
     // The tasks and their coroutine frames lie all over the heap: each task is fetched a few
     // steps ahead, and the frame it will resume a little later, once the task has arrived.
     // An ended task's memory is kept until CloseUpOrder, so reading ahead is always safe.

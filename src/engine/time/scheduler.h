@@ -102,7 +102,9 @@ public:
 private:
     void RunTask(RoutineTask* task);
     void FinishTask(RoutineTask* task);
-    void ResumeWhere(bool (*ready)(RoutineScheduler&, RoutineTask&));
+    // Resumes, in start order, the tasks `ready(*this, task)` answers true for.
+    template <class Ready>
+    void ResumeWhere(Ready ready);
     // Drops ended tasks from the start order and keeps their memory for later starts.
     void CloseUpOrder();
     RoutineTask* NewTask();

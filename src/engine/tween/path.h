@@ -7,6 +7,10 @@
 #include "engine/base/base.h"
 #include "engine/tween/core.h"
 
+namespace engine {
+class Transform;
+}
+
 namespace engine::tween {
 
 enum class PathType {
@@ -24,6 +28,13 @@ enum class PathMode {
 
 inline constexpr int kDefaultPathResolution = 10;
 
+// Where the last lookup along a path ended. A tween moves a little each frame, so starting
+// from there finds the next place in a step or two, where a search would halve the whole path.
+struct PathCursor {
+    int segment = 0;
+    int sample = 0;
+};
+
 // The geometry of a path: waypoint 0 is the start, the curve passes through every waypoint
 // in order (and back to waypoint 0 when closed). Curved segments are sampled `resolution`
 // times each to measure arc length; positions between samples are evaluated on the curve.
@@ -36,6 +47,8 @@ public:
     float Length() const { return length_; }
     // The point `distance` units along the path (clamped to the path).
     Vector3 PointAtDistance(float distance) const;
+    // The same point, looked up from `near` onwards (either way), which is left at it.
+    Vector3 PointAtDistance(float distance, PathCursor& near) const;
     // The point at `fraction` of the length, 0 = start, 1 = end.
     Vector3 PointAtFraction(float fraction) const { return PointAtDistance(fraction * length_); }
     // Arc length from the start to waypoint k; for a closed path, waypoint count() is the
@@ -46,6 +59,9 @@ public:
     const std::vector<Vector3>& waypoints() const { return points_; }
 
 private:
+    int Samples() const { return type_ == PathType::Linear ? 1 : resolution_; }
+    // The point at `distance` (clamped) once `at` names the sample interval holding it.
+    Vector3 PointIn(const PathCursor& at, float distance) const;
     Vector3 Evaluate(int segment, float t) const;
     Vector3 Control(int i) const;
 
@@ -77,6 +93,11 @@ struct PathOptions {
 Tween Path(std::function<Vector3()> getter, std::function<void(Vector3)> setter,
            std::vector<Vector3> points, float duration, PathOptions options = {},
            std::function<void(Quaternion)> orient = {});
+
+// Path() on a transform's world or local position, which the tween reads and writes itself
+// (the transform shortcuts' paths); `orient` turns the transform the same way.
+Tween TransformPath(Transform* transform, bool local, std::vector<Vector3> points, float duration,
+                    PathOptions options, bool orient);
 
 // The rotation that points the axis named by `mode` along `direction` (identity for Ignore
 // or a zero direction).

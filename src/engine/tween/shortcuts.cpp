@@ -132,19 +132,8 @@ Tween RotateImpl(Transform* transform, bool local, Vector3 to, float duration, R
 
 Tween PathImpl(Transform* transform, bool local, std::vector<Vector3> points, float duration,
                PathOptions options) {
-    TransformRef ref(transform);
-    auto getter = [ref, local] { return local ? LocalPosition(ref) : WorldPosition(ref); };
-    auto setter = [ref, local](Vector3 v) {
-        if (Transform* t = ref.get()) local ? t->SetLocalPosition(v) : t->SetPosition(v);
-    };
-    std::function<void(Quaternion)> orient;
-    if (options.mode != PathMode::Ignore && options.lookAhead > 0.0f) {
-        orient = [ref, local](Quaternion q) {
-            if (Transform* t = ref.get()) local ? t->SetLocalRotation(q) : t->SetRotation(q);
-        };
-    }
-    return Bind(Path(getter, setter, std::move(points), duration, options, std::move(orient)),
-                transform);
+    const bool orient = options.mode != PathMode::Ignore && options.lookAhead > 0.0f;
+    return Bind(TransformPath(transform, local, std::move(points), duration, options, orient), transform);
 }
 
 std::function<Vector3()> LocalPositionGetter(const TransformRef& ref) {

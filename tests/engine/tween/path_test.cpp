@@ -97,6 +97,36 @@ TEST_F(TweenPath, CatmullRomPassesThroughWaypointsAtConstantSpeed) {
     EXPECT_TRUE(samples.back() == points.back());
 }
 
+TEST_F(TweenPath, ALookupFromTheLastPlaceFindsWhatTheSearchFinds) {
+    // Forward, backward, jumps either way, past the ends, on waypoints and samples exactly, and
+    // on paths with a zero-length segment (a repeated waypoint) and a closed one.
+    struct Case {
+        std::vector<Vector3> points;
+        PathType type;
+        bool closed;
+    };
+    const Case cases[] = {
+        {{{0, 0, 0}, {2, 3, 0}, {2, 3, 0}, {5, 3, 0}, {6, 0, 0}}, PathType::CatmullRom, false},
+        {{{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 2, 0}}, PathType::Linear, false},
+        {{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, PathType::CatmullRom, true},
+    };
+    for (const Case& c : cases) {
+        const PathGeometry path(c.points, c.type, 10, c.closed);
+        const float length = path.Length();
+        std::vector<float> distances = {-1.0f, 0.0f, length, length + 1.0f, 0.0f, length * 0.5f};
+        for (int k = 0; k < path.WaypointCount(); ++k) distances.push_back(path.WaypointDistance(k));
+        for (int i = 0; i <= 100; ++i) distances.push_back(length * static_cast<float>(i) / 100.0f);
+        for (int i = 100; i >= 0; i -= 3) distances.push_back(length * static_cast<float>(i) / 100.0f);
+        for (int i = 0; i < 20; ++i) distances.push_back(length * static_cast<float>((i * 7) % 20) / 19.0f);
+        PathCursor cursor;
+        for (const float d : distances) {
+            const Vector3 searched = path.PointAtDistance(d);
+            const Vector3 walked = path.PointAtDistance(d, cursor);
+            EXPECT_TRUE(searched.Equals(walked)) << d << ": " << searched.ToString() << " vs " << walked.ToString();
+        }
+    }
+}
+
 TEST_F(TweenPath, ClosedAndRelativePaths) {
     pos = {10, 10, 0};
     Follow({{2, 0, 0}, {2, 2, 0}}, 1.0f, {.closed = true}).SetRelative();
