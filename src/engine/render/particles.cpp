@@ -492,9 +492,13 @@ void ParticleSystem::EmitOne(const EmitParams* params, float age, const BirthFra
                 dir, Vector3(r.x, r.y, 0), std::clamp(shape_.randomDirectionAmount, 0.0f, 1.0f));
             if (mixed.sqrMagnitude() > 1e-12f) dir = mixed.normalized();
         }
-        const Quaternion q = Quaternion::Euler(shape_.rotation);
-        pos = q * pos + shape_.position;
-        dir = q * dir;
+        // Most shapes are not turned: no Euler turn (three sines and cosines) per particle.
+        if (const Vector3& r = shape_.rotation; r.x != 0.0f || r.y != 0.0f || r.z != 0.0f) {
+            const Quaternion q = Quaternion::Euler(shape_.rotation);
+            pos = q * pos;
+            dir = q * dir;
+        }
+        pos = pos + shape_.position;
     }
     const AffineMatrix& toSim = frame.localToSimulation;
     Particle p;
