@@ -60,29 +60,21 @@ private:
     std::vector<RayHitRaw>& out_;
 };
 
-// A collider a query found, with its registration number beside it: sorting on the number
-// kept here reads no record.
-struct Found {
-    std::uint32_t serial;
-    ColliderRec* rec;
-};
-
 // Fixtures whose broad-phase box meets `box`, passed through `test`; one entry per collider,
 // ordered by when the colliders were switched on. A collider is in when any of its fixtures
 // passes: duplicates go in the sort, which is cheaper than looking each hit up in the list.
-// The broad phase often hands them over in that order already, and then nothing is sorted.
 template <class Test>
-std::vector<Found> Gather(const b2AABB& box, int mask, Test&& test) {
+std::vector<ColliderRec*> CollectRecs(const b2AABB& box, int mask, Test&& test) {
     World& world = World::Get();
     struct Query final : b2QueryCallback {
         World* world;
         int mask;
         std::remove_reference_t<Test>* test;
-        std::vector<Found> found;
+        std::vector<ColliderRec*> found;
         bool ReportFixture(b2Fixture* f) override {
             ColliderRec* rec = World::RecOf(f);
             if (rec == nullptr || !world->Accepts(*rec, mask)) return true;
-            if ((*test)(f)) found.push_back({rec->serial, rec});
+            if ((*test)(f)) found.push_back(rec);
             return true;
         }
     } query;
@@ -91,29 +83,18 @@ std::vector<Found> Gather(const b2AABB& box, int mask, Test&& test) {
     query.test = &test;
     world.b2().QueryAABB(&query, box);
     world.QueryGrid(box, [&](b2Fixture* f) { query.ReportFixture(f); });
-    auto& found = query.found;
-    const auto earlier = [](const Found& a, const Found& b) { return a.serial < b.serial; };
-    if (!std::is_sorted(found.begin(), found.end(), earlier)) std::sort(found.begin(), found.end(), earlier);
-    found.erase(std::unique(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.rec == b.rec; }),
-                found.end());
-    return std::move(found);
-}
-
-template <class Test>
-std::vector<ColliderRec*> CollectRecs(const b2AABB& box, int mask, Test&& test) {
-    const std::vector<Found> found = Gather(box, mask, test);
-    std::vector<ColliderRec*> out;
-    out.reserve(found.size());
-    for (const Found& f : found) out.push_back(f.rec);
-    return out;
+    std::sort(query.found.begin(), query.found.end(),
+              [](const ColliderRec* a, const ColliderRec* b) { return a->serial < b->serial; });
+    query.found.erase(std::unique(query.found.begin(), query.found.end()), query.found.end());
+    return std::move(query.found);
 }
 
 template <class Test>
 std::vector<Collider2D*> Collect(const b2AABB& box, int mask, Test&& test) {
-    const std::vector<Found> found = Gather(box, mask, test);
+    const std::vector<ColliderRec*> recs = CollectRecs(box, mask, test);
     std::vector<Collider2D*> out;
-    out.reserve(found.size());
-    for (const Found& f : found) out.push_back(f.rec->collider);
+    out.reserve(recs.size());
+    for (ColliderRec* rec : recs) out.push_back(rec->collider);
     return out;
 }
 
