@@ -1,7 +1,8 @@
 // A busy battle frame's projectile and damage work: 1,000 projectiles moved by the five
 // movement strategies (200 each) plus one blast over 200 characters, against the same
 // objects translated directly and 200 direct TakeDamage calls. The ratio is what the
-// strategy objects and the blast's overlap query cost on top of the bare work.
+// strategy objects and the blast's overlap query cost on top of the bare work. Each timed
+// frame moves a volley on its way up from the ship to the characters above it.
 //
 // Also: 50 kills handled in one frame, of a kind the daily mission counts (each a flushed
 // preference write) and of one it does not.
@@ -57,18 +58,43 @@ struct Battlefield {
             c->HP = 1e9f;
             characters.push_back(c);
         }
-        for (int i = 0; i < kProjectiles; ++i) {
-            engine::GameObject* go = engine::GameObject::Create("projectile");
-            go->transform()->SetPosition({static_cast<float>(i % 50) * 0.1f - 2.5f, -4.0f, 0});
-            go->transform()->SetEulerAngles({0, 0, static_cast<float>(i % 7) * 5.0f});
-            projectiles.push_back(go);
-        }
+        for (int i = 0; i < kProjectiles; ++i) projectiles.push_back(engine::GameObject::Create("projectile"));
+        Launch();
         blast.radius = 4;
         blast.maskLayer = 1 << kEnemyLayer;
         engine.Step(1.0 / 60.0);  // Start of the characters, and a frame time to move by
         engine::Physics2D::SyncTransforms();
     }
+
+    // Every projectile back at the ship's line below the characters, nose up or a little
+    // to the left, as a volley leaves the ship.
+    void Launch() {
+        for (int i = 0; i < kProjectiles; ++i) {
+            engine::Transform* t = projectiles[static_cast<std::size_t>(i)]->transform();
+            t->SetPosition({static_cast<float>(i % 50) * 0.1f - 2.5f, -4.0f, 0});
+            t->SetEulerAngles({0, 0, static_cast<float>(i % 7) * 5.0f});
+        }
+    }
 };
+
+// A timed loop over frames of one volley's flight: every kFlightFrames frames (half a second
+// at 10 units a second, the volley still below the characters) the projectiles are launched
+// again outside the timing, so the seekers keep meeting their target inside the cone, as
+// they do in a battle, instead of flying on above it for ever.
+constexpr int kFlightFrames = 30;
+template <class Frame>
+void Flights(benchmark::State& state, Battlefield& f, Frame&& frame) {
+    int flown = 0;
+    for (auto _ : state) {
+        if (++flown == kFlightFrames) {
+            flown = 0;
+            state.PauseTiming();
+            f.Launch();
+            state.ResumeTiming();
+        }
+        frame();
+    }
+}
 
 Battlefield& Field() {
     static Battlefield field;
@@ -77,10 +103,11 @@ Battlefield& Field() {
 
 void BM_StrategiesAndBlast(benchmark::State& state) {
     Battlefield& f = Field();
-    for (auto _ : state) {
+    f.Launch();
+    Flights(state, f, [&f] {
         for (int i = 0; i < kProjectiles; ++i) f.movements[i % 5]->Move(f.projectiles[i]);
         f.blast.DamageOnPosition({0, 3, 0}, 1.0f);
-    }
+    });
 }
 BENCHMARK(BM_StrategiesAndBlast)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
@@ -97,17 +124,21 @@ BENCHMARK(BM_QueryOnly)->Unit(benchmark::kMicrosecond);
 void BM_Strategy(benchmark::State& state) {
     Battlefield& f = Field();
     auto& m = f.movements[state.range(0)];
-    for (auto _ : state) for (int i = 0; i < 200; ++i) m->Move(f.projectiles[i]);
+    f.Launch();
+    Flights(state, f, [&f, &m] {
+        for (int i = 0; i < 200; ++i) m->Move(f.projectiles[i]);
+    });
 }
 BENCHMARK(BM_Strategy)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 void BM_DirectMovesAndHits(benchmark::State& state) {
     Battlefield& f = Field();
     const float step = 10.0f * engine::Time::deltaTime();
-    for (auto _ : state) {
+    f.Launch();
+    Flights(state, f, [&f, step] {
         for (engine::GameObject* p : f.projectiles) p->transform()->Translate(engine::Vector3(0, step, 0));
         for (BaseCharacter* c : f.characters) c->TakeDamage(1.0f, true);
-    }
+    });
 }
 BENCHMARK(BM_DirectMovesAndHits)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

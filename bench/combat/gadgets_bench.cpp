@@ -7,8 +7,8 @@
 // battle's music manager and clip database stand beside both, as in every battle.
 //
 // Counter "frame_us": the engine's whole frame (Engine::profile()), with its update, physics,
-// trigger, tween and render phases beside it. Each repetition steps 300 frames and arms and launches everything again, so the
-// beam and the shields stay up.
+// trigger, tween and render phases beside it. Each repetition steps 300 frames and arms and
+// launches everything again, so the beam and the shields stay up through all of it.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -115,10 +115,14 @@ struct Frame {
             ram->StopShoot();
             if (on) ram->InitWeapon(ship);
         }
+        // Switched off between repetitions, so the stop timers of the last launch (a weapon
+        // runs 10 s, a repetition 5 s) die with it and cannot cut this repetition's launch.
         for (engine::GameObject* s : supporters) {
             s->GetComponent<ISupporter>()->StopWeapon();
-            s->SetActive(on);
-            if (on) s->GetComponent<ISupporter>()->Shoot();
+            s->SetActive(false);
+            if (!on) continue;
+            s->SetActive(true);
+            s->GetComponent<ISupporter>()->Shoot();
         }
     }
 };

@@ -10,10 +10,31 @@ namespace {
 
 using Tags = ValueManager::TagManager;
 
-void TurnToward(engine::Transform* t, float angle, float maxDegrees) {
-    const engine::Quaternion target = engine::Quaternion::AngleAxis(angle, engine::Vector3::forward());
-    t->SetRotation(engine::Quaternion::RotateTowards(t->rotation(), target, maxDegrees));
+bool AboutZ(engine::Quaternion q) { return q.x == 0.0f && q.y == 0.0f; }
+
+// Quaternion::RotateTowards for two turns about the screen normal, the only turns a flying
+// projectile makes: the way between them stays about z, so the step is one turn of `step`
+// (cos and sin of half maxDegrees) the shorter way, with none of the inverse cosines and
+// sines of the general slerp. Any other pair takes the general path.
+engine::Quaternion TurnTowardsAboutZ(engine::Quaternion from, engine::Quaternion to, float maxDegrees,
+                                     const HalfTurn& step) {
+    if (!AboutZ(from) || !AboutZ(to) || !(maxDegrees >= 0.0f) || maxDegrees >= 180.0f) {
+        return engine::Quaternion::RotateTowards(from, to, maxDegrees);
+    }
+    float dot = from.z * to.z + from.w * to.w;  // cos of half the angle between them
+    float z = to.z, w = to.w;
+    if (dot < 0.0f) {
+        z = -z;
+        w = -w;
+        dot = -dot;
+    }
+    // Close enough, or within reach: there, as the general path goes.
+    if (dot > 1.0f - 1e-6f || step.cos <= dot) return to;
+    const float side = from.w * z - from.z * w;  // the sense of the turn from `from` to `to`
+    const float s = side < 0.0f ? -step.sin : step.sin;
+    return {0.0f, 0.0f, from.w * s + from.z * step.cos, from.w * step.cos - from.z * s};
 }
+
 
 void Advance(engine::Transform* t, float distance) { t->Translate(engine::Vector3::up() * distance); }
 
@@ -30,12 +51,20 @@ void LinearMovement::Move(engine::GameObject* entity) {
     Advance(entity->transform(), bullettSpeed * engine::Time::deltaTime());
 }
 
+const HalfTurn& HalfTurn::Of(float most) {
+    if (most != degrees) {
+        const float half = 0.5f * most * engine::Mathf::Deg2Rad;
+        *this = {most, std::cos(half), std::sin(half)};
+    }
+    return *this;
+}
+
 void BendLinearMovement::Move(engine::GameObject* entity) {
     engine::Transform* t = entity->transform();
     // Once straight it stays straight: the turn would hand back the same rotation.
     if (const engine::Quaternion now = t->rotation(); !Straight(now)) {
-        t->SetRotation(engine::Quaternion::RotateTowards(now, engine::Quaternion::identity(),
-                                                         turnSpeed * engine::Time::deltaTime()));
+        const float most = turnSpeed * engine::Time::deltaTime();
+        t->SetRotation(TurnTowardsAboutZ(now, engine::Quaternion::identity(), most, turn_.Of(most)));
     }
     Advance(t, bullettSpeed * engine::Time::deltaTime());
 }
@@ -82,7 +111,14 @@ void HeatSeekerMovement::Move(engine::GameObject* entity) {
         const float dx = _direction.x, dy = _direction.y;
         if (dy > 0.0f && dx * dx < kWiderConeTan2 * dy * dy) {
             _angle = NoseAngle(_direction);
-            if (std::fabs(_angle) < 20.0f) TurnToward(t, _angle, missileTurnSpeed * engine::Time::deltaTime());
+            if (std::fabs(_angle) < 20.0f) {
+                // The turn that puts the nose along the unit direction, from its half-angle
+                // cosine and sine (the nose is +y, so cos = dy, sin = -dx): no sine of the angle.
+                const float c = std::sqrt(0.5f * (1.0f + dy));
+                const engine::Quaternion aim(0.0f, 0.0f, -dx / (2.0f * c), c);
+                const float most = missileTurnSpeed * engine::Time::deltaTime();
+                t->SetRotation(TurnTowardsAboutZ(t->rotation(), aim, most, turn_.Of(most)));
+            }
         }
     }
     Advance(t, missileSpeed * engine::Time::deltaTime());
@@ -98,7 +134,7 @@ void DelaySeekerMovement::Move(engine::GameObject* entity) {
     if (engine::Time::time() > timeSinceLastShoot + _linearTime && !isTurned) {
         engine::Vector3 toTarget = _targetPosition - t->position();
         toTarget.z = 0.0f;
-        TurnToward(t, NoseAngle(toTarget.normalized()), 360.0f);
+        t->SetRotation(engine::Quaternion::AngleAxis(NoseAngle(toTarget.normalized()), engine::Vector3::forward()));
         isTurned = true;
     }
     Advance(t, bullettSpeed * engine::Time::deltaTime());

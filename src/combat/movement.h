@@ -8,6 +8,16 @@
 #include "engine/base/base.h"
 #include "engine/object/object.h"
 
+// The cos and sin of half a turn of `degrees`, kept for the next projectile: every one a
+// strategy moves in a frame turns by the same most.
+struct HalfTurn {
+    float degrees = std::numeric_limits<float>::quiet_NaN();
+    float cos = 1.0f;
+    float sin = 0.0f;
+
+    const HalfTurn& Of(float most);
+};
+
 class IMovement : public engine::Strategy {
 public:
     virtual void Move(engine::GameObject* entity) = 0;
@@ -33,6 +43,9 @@ class BendLinearMovement : public IMovement {
         v("bullettSpeed", bullettSpeed);
         v("turnSpeed", turnSpeed);
     }
+
+private:
+    HalfTurn turn_;
 };
 
 // Along the nose with a sideways swing that follows the absolute game time, so projectiles
@@ -86,6 +99,9 @@ class HeatSeekerMovement : public IMovement {
         v("missileTurnSpeed", missileTurnSpeed);
         v("randomOffset", randomOffset);
     }
+
+private:
+    HalfTurn turn_;
 };
 
 // Straight for `_linearTime` seconds after ResetTime, then one turn to face the target

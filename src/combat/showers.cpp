@@ -48,10 +48,12 @@ engine::Vector3 FallDirection(float angle) {
     return engine::Vector3(std::cos(radians), std::sin(radians), 0.0f).normalized();
 }
 
-// Falls `direction` x `speed` this frame; true once below `bottom`.
+// Falls `direction` x `speed` this frame; true once below `bottom`. The world position is
+// worked out once: under the controller each reading walks the parent chain.
 bool Fall(engine::Transform* t, engine::Vector3 direction, float speed, float bottom) {
-    t->Translate(direction * (speed * engine::Time::deltaTime()), engine::Space::World);
-    return t->position().y < bottom;
+    const engine::Vector3 at = t->position() + direction * (speed * engine::Time::deltaTime());
+    t->SetPosition(at);
+    return at.y < bottom;
 }
 
 void PlayShowerKill() {

@@ -316,10 +316,15 @@ void ParticleSystem::Restart() {
     delayLeft_ = std::max(0.0f, Draw(main_.startDelay, 0.0f));
 }
 
+void ParticleSystem::Wake() {
+    if (simulation_ != nullptr) simulation_->Wake(this);
+}
+
 void ParticleSystem::PlaySelf() {
     if (state_ == State::Playing) return;
     if (state_ == State::Stopped) Restart();
     state_ = State::Playing;
+    Wake();
 }
 
 void ParticleSystem::Play(bool withChildren) {
@@ -380,6 +385,7 @@ void ParticleSystem::Simulate(float seconds, bool withChildren, bool restart, bo
         }
         if (ps->state_ == State::Stopped) ps->Restart();
         ps->state_ = State::Playing;
+        ps->Wake();
         float left = seconds;
         while (left > 0.0f) {
             const float dt = std::min(step, left);
@@ -435,12 +441,14 @@ ParticleSystem::BirthFrame ParticleSystem::BirthFrameNow() const {
 
 void ParticleSystem::Emit(int count) {
     if (count <= 0) return;
+    Wake();
     const BirthFrame frame = BirthFrameNow();
     for (int i = 0; i < count; ++i) EmitOne(nullptr, 0.0f, frame);
 }
 
 void ParticleSystem::Emit(const EmitParams& params, int count) {
     if (count <= 0) return;
+    Wake();
     const BirthFrame frame = BirthFrameNow();
     for (int i = 0; i < count; ++i) EmitOne(&params, 0.0f, frame);
 }
@@ -484,9 +492,13 @@ void ParticleSystem::EmitOne(const EmitParams* params, float age, const BirthFra
                 dir, Vector3(r.x, r.y, 0), std::clamp(shape_.randomDirectionAmount, 0.0f, 1.0f));
             if (mixed.sqrMagnitude() > 1e-12f) dir = mixed.normalized();
         }
-        const Quaternion q = Quaternion::Euler(shape_.rotation);
-        pos = q * pos + shape_.position;
-        dir = q * dir;
+        // Most shapes are not turned: no Euler turn (three sines and cosines) per particle.
+        if (const Vector3& r = shape_.rotation; r.x != 0.0f || r.y != 0.0f || r.z != 0.0f) {
+            const Quaternion q = Quaternion::Euler(shape_.rotation);
+            pos = q * pos;
+            dir = q * dir;
+        }
+        pos = pos + shape_.position;
     }
     const AffineMatrix& toSim = frame.localToSimulation;
     Particle p;
@@ -665,6 +677,7 @@ void ParticleSystem::SetParticles(std::span<const Particle> particles, int size)
     std::size_t n = size < 0 ? particles.size() : std::min(particles.size(), std::size_t(size));
     n = std::min(n, static_cast<std::size_t>(std::max(0, main_.maxParticles)));
     particles_.assign(particles.begin(), particles.begin() + static_cast<std::ptrdiff_t>(n));
+    Wake();
 }
 
 // ---- drawing
@@ -748,21 +761,39 @@ bool ParticleSystem::BuildGeometry(DrawGeometry& out) const {
 
 // ---- the frame-loop step
 
-void ParticleSimulation::Add(ParticleSystem* system) { systems_.push_back(system); }
+void ParticleSimulation::Add(ParticleSystem* system) { system->made_ = ++made_; }
 
 void ParticleSimulation::Remove(ParticleSystem* system) {
-    systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+    if (!system->awake_) return;
+    awake_.erase(std::find(awake_.begin(), awake_.end(), system));
+    system->awake_ = false;
+}
+
+void ParticleSimulation::Wake(ParticleSystem* system) {
+    if (system->awake_) return;
+    system->awake_ = true;
+    const auto at = std::upper_bound(awake_.begin(), awake_.end(), system,
+                                     [](const ParticleSystem* a, const ParticleSystem* b) { return a->made_ < b->made_; });
+    awake_.insert(at, system);
 }
 
 void ParticleSimulation::Advance() {
     const float scaled = Time::deltaTime(), unscaled = Time::unscaledDeltaTime();
-    for (std::size_t k = 0; k < systems_.size(); ++k) {
-        ParticleSystem* ps = systems_[k];
-        if (!IsLive(ps)) continue;
-        const float dt = (ps->main().useUnscaledTime ? unscaled : scaled) *
-                         std::max(0.0f, ps->main().simulationSpeed);
-        ps->Advance(dt);
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < awake_.size(); ++k) {
+        ParticleSystem* ps = awake_[k];
+        if (IsLive(ps)) {
+            const float dt = (ps->main().useUnscaledTime ? unscaled : scaled) *
+                             std::max(0.0f, ps->main().simulationSpeed);
+            ps->Advance(dt);
+        }
+        if (ps->isStopped() && ps->particles_.empty()) {
+            ps->awake_ = false;
+            continue;
+        }
+        awake_[kept++] = ps;
     }
+    awake_.resize(kept);
 }
 
 }  // namespace engine

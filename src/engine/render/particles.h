@@ -386,6 +386,12 @@ private:
     bool cycleDone_ = false;       // a non-looping system has emitted for its duration
     std::vector<int> burstFired_;  // repeats fired per burst in this cycle
     ParticleSimulation* simulation_ = nullptr;  // of the engine it was made in
+    std::uint64_t made_ = 0;                    // its place in the simulation's making order
+    bool awake_ = false;                        // on the simulation's list of systems to step
+
+    friend class ParticleSimulation;
+    // Puts the system on its simulation's list: it plays or holds particles now.
+    void Wake();
 };
 
 // Steps the particle systems of one engine (see engine/systems for its phase slot).
@@ -395,9 +401,14 @@ public:
     void Advance();
     void Add(ParticleSystem* system);
     void Remove(ParticleSystem* system);
+    void Wake(ParticleSystem* system);
 
 private:
-    std::vector<ParticleSystem*> systems_;  // every one made in the engine, in making order
+    // The systems that play or hold particles, in making order. A stopped, empty system has
+    // nothing to step; it leaves the list at the next Advance and comes back when it plays
+    // or gets particles, so pooled and finished effects cost the frame nothing.
+    std::vector<ParticleSystem*> awake_;
+    std::uint64_t made_ = 0;  // systems made so far
 };
 
 }  // namespace engine

@@ -294,6 +294,52 @@ TEST_F(ParticleSystemTest, SwitchingOffClearsAndPlayOnAwakeRestarts) {
     EXPECT_EQ(copy->emission().rateOverTime.constant, 10.0f);
 }
 
+TEST_F(ParticleSystemTest, FinishedSystemsPlayAgainAndStepInMakingOrder) {
+    auto make = [&](const char* name) {
+        ParticleSystem* ps = MakeQuiet(name);
+        ps->main().loop = false;
+        ps->main().duration = 0.1f;
+        ps->main().startSpeed = MinMaxCurve(1.0f, 3.0f);
+        ps->emission().rateOverTime = 300.0f;
+        return ps;
+    };
+    ParticleSystem* a = make("a");
+    ParticleSystem* b = make("b");
+    const RandomSource::State start = Random::state();
+    a->Play();
+    b->Play();
+    Step(1);
+    const std::vector<Particle> firstA = a->GetParticles(), firstB = b->GetParticles();
+    ASSERT_FALSE(firstA.empty());
+    Step(80);  // both cycles over and every particle dead
+    ASSERT_TRUE(a->isStopped() && b->isStopped());
+    ASSERT_EQ(a->particleCount() + b->particleCount(), 0);
+
+    // Played again in the other order, they still draw as the first run did: a first.
+    Random::SetState(start);
+    b->Play();
+    a->Play();
+    Step(1);
+    const std::vector<Particle> againA = a->GetParticles(), againB = b->GetParticles();
+    ASSERT_EQ(againA.size(), firstA.size());
+    ASSERT_EQ(againB.size(), firstB.size());
+    for (std::size_t i = 0; i < firstA.size(); ++i) EXPECT_EQ(againA[i].velocity.y, firstA[i].velocity.y) << i;
+    for (std::size_t i = 0; i < firstB.size(); ++i) EXPECT_EQ(againB[i].velocity.y, firstB[i].velocity.y) << i;
+
+    // A finished system given particles by hand moves and ages them.
+    Step(80);
+    Particle p;
+    p.velocity = {0, 1, 0};
+    p.startLifetime = p.remainingLifetime = 0.5f;
+    const Particle one[] = {p};
+    a->SetParticles(one);
+    Step(15);
+    ASSERT_EQ(a->particleCount(), 1);
+    EXPECT_NEAR(a->GetParticles()[0].position.y, 0.25f, 1e-3f);
+    Step(16);
+    EXPECT_EQ(a->particleCount(), 0);
+}
+
 TEST_F(ParticleSystemTest, ModulesLoadFromContentFields) {
     ParticleSystem* ps = MakeQuiet();
     std::string error;
