@@ -176,7 +176,7 @@ Bounds Renderer::bounds() const {
 }
 
 Bounds Renderer::QuadBounds(const Transform& t, Vector2 lo, Vector2 hi) {
-    const AffineMatrix m = t.localToWorldMatrix();
+    const AffineMatrix& m = t.localToWorldMatrix();
     Vector3 min, max;
     if (m.m[0][1] == 0.0f && m.m[1][0] == 0.0f && m.m[2][0] == 0.0f && m.m[2][1] == 0.0f) {
         // Not turned in the plane nor tilted out of it (most sprites): x depends on x alone,
@@ -252,7 +252,7 @@ bool SpriteRenderer::BuildGeometry(DrawGeometry& out) const {
     const SpritePtr& s = sprite_.get();
     if (!s || !t || !s->texture()) return false;
     const SpriteQuad q = QuadOf(*s, flipX_, flipY_);
-    const AffineMatrix m = t->localToWorldMatrix();
+    const AffineMatrix& m = t->localToWorldMatrix();
     out.texture = s->texture().get();
     out.opaque = s->opaqueBox();
     auto vertex = [&](float x, float y, float u, float v, float lu, float lv) {
