@@ -34,35 +34,21 @@ bool IsLive(const Renderer* r) {
 }
 
 // The visibility pass chases pointers from every renderer to its object and transform, and
-// at battle scale those are rarely in cache: ask for them a few renderers ahead. Objects are
-// aligned to less than a cache line, so the lines are counted from the first byte read to
-// the last, wherever a line starts.
+// at battle scale those are rarely in cache: ask for them a few renderers ahead. The first
+// fields of a renderer subclass (a sprite renderer's sprite) follow the base.
 constexpr std::size_t kRendererLead = 16;
 constexpr std::size_t kObjectLead = 8;
 constexpr std::size_t kTransformLead = 4;
 
-void PrefetchSpan(const void* object, std::size_t from, std::size_t to) {
-    const auto first = reinterpret_cast<std::uintptr_t>(object) + from;
-    const auto last = reinterpret_cast<std::uintptr_t>(object) + to;
-    for (std::uintptr_t line = first & ~std::uintptr_t(kCacheLine - 1); line < last; line += kCacheLine)
-        __builtin_prefetch(reinterpret_cast<const void*>(line));
-}
-
-// The base's flags and links lie in its first two lines; a subclass's first fields (a sprite
-// renderer's sprite and flips, a skeleton's state) in the three lines after the base.
 void PrefetchRenderer(const Renderer* r) {
-    PrefetchSpan(r, 0, 128);
-    PrefetchSpan(r, sizeof(Renderer), sizeof(Renderer) + 3 * kCacheLine);
+    PrefetchLines(r, 2);
+    PrefetchLines(reinterpret_cast<const char*>(r) + sizeof(Renderer));
 }
 
-// Its transform link, scene, layer and activity.
-void PrefetchObject(const Renderer* r) {
-    if (const GameObject* go = r->gameObject()) PrefetchSpan(go, 0, sizeof(GameObject));
-}
+void PrefetchObject(const Renderer* r) { PrefetchLines(r->gameObject(), 3); }
 
-// The local values, the parent link, the stamps and the kept matrix.
 void PrefetchTransform(const Renderer* r) {
-    if (const GameObject* go = r->gameObject()) PrefetchSpan(go->transform(), 64, sizeof(Transform) - 32);
+    if (const GameObject* go = r->gameObject()) PrefetchLines(go->transform(), 3);
 }
 
 // Inclusive: boxes that only touch count as overlapping.
