@@ -234,8 +234,12 @@ void AnimationState::ClearTracks() {
 void AnimationState::Update(float deltaTime) {
     const float scaled = deltaTime * timeScale;
     if (!(scaled > 0) || !std::isfinite(scaled)) return;
-    const std::vector<std::shared_ptr<TrackEntry>> entries = tracks_;  // callbacks may replace them
-    for (const auto& entry : entries) {
+    // A callback may replace tracks; the step still advances the entries it started with.
+    // Most steps call none, so the list is copied only before the first callback runs.
+    std::vector<std::shared_ptr<TrackEntry>> rest;
+    const std::vector<std::shared_ptr<TrackEntry>>* entries = &tracks_;
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+        TrackEntry* entry = (*entries)[i].get();
         if (!entry) continue;
         entry->time_ += scaled * std::max(0.0f, entry->timeScale);
         const int passes =
@@ -243,10 +247,15 @@ void AnimationState::Update(float deltaTime) {
                 ? static_cast<int>(std::min(entry->time_ / entry->animation_.duration, 1e6f))
                 : (entry->isComplete() ? 1 : 0);
         // Several loops in one step report one completion: the callback sees the latest.
-        if (passes > entry->completions_) {
-            entry->completions_ = passes;
-            if (entry->Complete) entry->Complete(*entry);
+        if (passes <= entry->completions_) continue;
+        entry->completions_ = passes;
+        if (!entry->Complete) continue;
+        const std::shared_ptr<TrackEntry> held = (*entries)[i];
+        if (entries == &tracks_) {
+            rest = tracks_;
+            entries = &rest;
         }
+        held->Complete(*held);
     }
 }
 
@@ -344,31 +353,25 @@ void SkeletonAnimation::Advance(float deltaTime) {
     if (state_ && std::isfinite(timeScale)) state_->Update(deltaTime * timeScale);
 }
 
-bool SkeletonAnimation::CurrentQuad(Quad& q) const {
+const TrackEntry* SkeletonAnimation::FirstEntry() const {
+    if (!state_) return nullptr;
+    for (const auto& e : state_->tracks()) {
+        if (e) return e.get();
+    }
+    return nullptr;
+}
+
+bool SkeletonAnimation::CurrentBody(Body& b) const {
     if (!skeleton_) {
-        q.sprite = PlaceholderSprite().get();
-        q.texture = q.sprite->texture().get();
-        q.color = Color::white();
-        const Rect r = q.sprite->rect();
-        const float ppu = q.sprite->pixelsPerUnit();
-        q.lo = {-r.width / 2 / ppu, -r.height / 2 / ppu};
-        q.hi = {r.width / 2 / ppu, r.height / 2 / ppu};
-        q.uvLo = {r.x / float(q.texture->width()), r.y / float(q.texture->height())};
-        q.uvHi = {(r.x + r.width) / float(q.texture->width()),
-                  (r.y + r.height) / float(q.texture->height())};
-        return q.texture != nullptr;
+        b.sprite = PlaceholderSprite().get();
+        const Rect r = b.sprite->rect();
+        const float ppu = b.sprite->pixelsPerUnit();
+        b.lo = {-r.width / 2 / ppu, -r.height / 2 / ppu};
+        b.hi = {r.width / 2 / ppu, r.height / 2 / ppu};
+        return b.sprite->texture() != nullptr;
     }
-    const SkeletonData& data = *skeleton_->data();
     const SkeletonSkin* skin = skeleton_->skin();
-    const TrackEntry* entry = nullptr;
-    if (state_) {
-        for (const auto& e : state_->tracks()) {
-            if (e) {
-                entry = e.get();
-                break;
-            }
-        }
-    }
+    const TrackEntry* entry = FirstEntry();
     const Sprite* sprite = skin ? skin->sprite.get() : nullptr;
     float offsetY = 0.0f, scale = 1.0f;
     if (entry) {
@@ -386,44 +389,62 @@ bool SkeletonAnimation::CurrentQuad(Quad& q) const {
             scale = 1.0f + a.pulse * wave;
         }
     }
-    const std::size_t slot = skin ? static_cast<std::size_t>(skin->slot) : 0;
-    q.color =
-        skeleton_->color() *
-        (slot < skeleton_->slots().size() ? skeleton_->slots()[slot]->color() : Color::white());
-    q.sprite = sprite;
-    if (sprite && sprite->texture()) {
+    b.sprite = sprite && sprite->texture() ? sprite : nullptr;
+    if (b.sprite) {
         const Rect r = sprite->rect();
         const float ppu = sprite->pixelsPerUnit();
-        q.texture = sprite->texture().get();
-        q.lo = {-sprite->pivot().x / ppu, -sprite->pivot().y / ppu};
-        q.hi = {(r.width - sprite->pivot().x) / ppu, (r.height - sprite->pivot().y) / ppu};
+        b.lo = {-sprite->pivot().x / ppu, -sprite->pivot().y / ppu};
+        b.hi = {(r.width - sprite->pivot().x) / ppu, (r.height - sprite->pivot().y) / ppu};
+    } else {
+        const Vector2 size = skeleton_->data()->size;
+        b.lo = {-size.x / 2, -size.y / 2};
+        b.hi = {size.x / 2, size.y / 2};
+    }
+    b.lo = b.lo * scale + Vector2(0, offsetY);
+    b.hi = b.hi * scale + Vector2(0, offsetY);
+    return true;
+}
+
+bool SkeletonAnimation::CurrentQuad(Quad& q) const {
+    Body b;
+    if (!CurrentBody(b)) return false;
+    q.lo = b.lo;
+    q.hi = b.hi;
+    if (!skeleton_) {
+        q.color = Color::white();
+    } else {
+        const SkeletonSkin* skin = skeleton_->skin();
+        const std::size_t slot = skin ? static_cast<std::size_t>(skin->slot) : 0;
+        q.color = skeleton_->color() * (slot < skeleton_->slots().size()
+                                            ? skeleton_->slots()[slot]->color()
+                                            : Color::white());
+    }
+    if (b.sprite) {
+        const Rect r = b.sprite->rect();
+        q.texture = b.sprite->texture().get();
         q.uvLo = {r.x / float(q.texture->width()), r.y / float(q.texture->height())};
         q.uvHi = {(r.x + r.width) / float(q.texture->width()),
                   (r.y + r.height) / float(q.texture->height())};
     } else {
         q.texture = WhiteTexture().get();
-        q.lo = {-data.size.x / 2, -data.size.y / 2};
-        q.hi = {data.size.x / 2, data.size.y / 2};
         q.uvLo = {0, 0};
         q.uvHi = {1, 1};
     }
-    q.lo = q.lo * scale + Vector2(0, offsetY);
-    q.hi = q.hi * scale + Vector2(0, offsetY);
     return true;
 }
 
 Bounds SkeletonAnimation::bounds() const {
-    Quad q;
+    Body b;
     const Transform* t = transform();
-    if (!t || !CurrentQuad(q)) return Renderer::bounds();
-    return QuadBounds(*t, q.lo, q.hi);
+    if (!t || !CurrentBody(b)) return Renderer::bounds();
+    return QuadBounds(*t, b.lo, b.hi);
 }
 
 bool SkeletonAnimation::BuildGeometry(DrawGeometry& out) const {
     Quad q;
     const Transform* t = transform();
     if (!t || !CurrentQuad(q)) return false;
-    const AffineMatrix m = t->localToWorldMatrix();
+    const AffineMatrix& m = t->localToWorldMatrix();
     out.texture = q.texture;
     auto vertex = [&](float x, float y, float u, float v, float lu, float lv) {
         return DrawVertex{m.MultiplyPoint(Vector3(x, y, 0)), {u, v}, q.color, {lu, lv}};

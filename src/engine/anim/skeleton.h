@@ -265,12 +265,19 @@ public:
 private:
     // Borrowed from the skeleton's data (or the shared stand-ins) for the current call.
     struct Quad {
-        const Sprite* sprite = nullptr;
         const Texture* texture = nullptr;
         Vector2 lo, hi, uvLo, uvHi;
         Color color;
     };
     bool CurrentQuad(Quad& q) const;
+    // The corners alone, which is all bounds need: the sprite shown (null for the tinted
+    // stand-in) and the quad it covers.
+    struct Body {
+        const Sprite* sprite = nullptr;
+        Vector2 lo, hi;
+    };
+    bool CurrentBody(Body& b) const;
+    const TrackEntry* FirstEntry() const;
 
     AssetRef<SkeletonDataAsset> dataAsset_;
     SkeletonDataAssetPtr directAsset_;  // set from code without a resource path

@@ -183,8 +183,8 @@ void RenderSystem::UpdateVisibility(std::vector<Renderer*>& live) {
         live.push_back(r);
         const GameObject* go = r->gameObject();
         bool now = false;
-        if (InMask(anyMask, go) && r->hasContent()) {
-            const Bounds b = r->bounds();
+        Bounds b;
+        if (InMask(anyMask, go) && r->ContentBounds(b)) {
             now = std::any_of(eyes.begin(), eyes.end(), [&](const Eye& eye) {
                 return InMask(eye.mask, go) && Touches(b, eye.view);
             });

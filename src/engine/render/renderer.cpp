@@ -176,7 +176,7 @@ Bounds Renderer::bounds() const {
 }
 
 Bounds Renderer::QuadBounds(const Transform& t, Vector2 lo, Vector2 hi) {
-    const AffineMatrix m = t.localToWorldMatrix();
+    const AffineMatrix& m = t.localToWorldMatrix();
     Vector3 min, max;
     if (m.m[0][1] == 0.0f && m.m[1][0] == 0.0f && m.m[2][0] == 0.0f && m.m[2][1] == 0.0f) {
         // Not turned in the plane nor tilted out of it (most sprites): x depends on x alone,
@@ -185,6 +185,22 @@ Bounds Renderer::QuadBounds(const Transform& t, Vector2 lo, Vector2 hi) {
         const float y0 = m.m[1][1] * lo.y + m.m[1][3], y1 = m.m[1][1] * hi.y + m.m[1][3];
         min = {std::min(x0, x1), std::min(y0, y1), m.m[2][3]};
         max = {std::max(x0, x1), std::max(y0, y1), m.m[2][3]};
+    } else if (m.m[2][0] == 0.0f && m.m[2][1] == 0.0f && m.m[0][2] == 0.0f && m.m[1][2] == 0.0f) {
+        // Turned in the plane only (a heading): the corners' z terms add zeros, so x and y
+        // come from the 2 x 2 part and z is the same at every corner.
+        const Vector2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+        auto at = [&m](Vector2 c) {
+            return Vector2(m.m[0][0] * c.x + m.m[0][1] * c.y + m.m[0][3],
+                           m.m[1][0] * c.x + m.m[1][1] * c.y + m.m[1][3]);
+        };
+        Vector2 low = at(corners[0]), high = low;
+        for (int i = 1; i < 4; ++i) {
+            const Vector2 p = at(corners[i]);
+            low = {Mathf::Min(low.x, p.x), Mathf::Min(low.y, p.y)};
+            high = {Mathf::Max(high.x, p.x), Mathf::Max(high.y, p.y)};
+        }
+        min = {low.x, low.y, m.m[2][3]};
+        max = {high.x, high.y, m.m[2][3]};
     } else {
         min = max = m.MultiplyPoint(Vector3(lo.x, lo.y, 0));
         for (const Vector3 corner : {Vector3(hi.x, lo.y, 0), Vector3(hi.x, hi.y, 0), Vector3(lo.x, hi.y, 0)}) {
@@ -252,7 +268,7 @@ bool SpriteRenderer::BuildGeometry(DrawGeometry& out) const {
     const SpritePtr& s = sprite_.get();
     if (!s || !t || !s->texture()) return false;
     const SpriteQuad q = QuadOf(*s, flipX_, flipY_);
-    const AffineMatrix m = t->localToWorldMatrix();
+    const AffineMatrix& m = t->localToWorldMatrix();
     out.texture = s->texture().get();
     out.opaque = s->opaqueBox();
     auto vertex = [&](float x, float y, float u, float v, float lu, float lv) {

@@ -117,6 +117,13 @@ public:
     // False while there is nothing to draw at all (a sprite renderer without a sprite): such
     // a renderer is never visible.
     virtual bool hasContent() const { return true; }
+    // bounds() when hasContent(), false otherwise: the visibility pass asks every renderer
+    // every frame, and a kind can answer both in one call.
+    virtual bool ContentBounds(Bounds& out) const {
+        if (!hasContent()) return false;
+        out = bounds();
+        return true;
+    }
 
     void VisitFields(FieldVisitor& v) override;
 
@@ -140,7 +147,7 @@ private:
     std::size_t registryIndex_ = 0;  // place in detail::AllRenderers()
 };
 
-class SpriteRenderer : public Renderer {
+class SpriteRenderer final : public Renderer {
     ENGINE_BEHAVIOUR(SpriteRenderer, Renderer)
 
 public:
@@ -159,6 +166,12 @@ public:
     Bounds bounds() const override;
     bool BuildGeometry(DrawGeometry& out) const override;
     bool hasContent() const override { return sprite_.get() != nullptr; }
+    // The base's answer, with both calls bound at compile time (the class is final).
+    bool ContentBounds(Bounds& out) const override {
+        if (!hasContent()) return false;
+        out = bounds();
+        return true;
+    }
     void VisitFields(FieldVisitor& v) override;
 
 private:

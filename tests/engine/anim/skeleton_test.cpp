@@ -66,6 +66,30 @@ TEST_F(AnimSkeletonTest, SetAnimationOnTracksAndUnknownNames) {
     EXPECT_EQ(s->AnimationName(), "fly");
 }
 
+TEST_F(AnimSkeletonTest, CallbacksReplacingTracksLeaveTheStepOnItsEntries) {
+    SkeletonAnimation* s = MakeSkeleton("Skeletons/Bird");
+    AnimationState* state = s->state();
+    std::shared_ptr<TrackEntry> later = state->SetAnimation(1, "idle", true);
+    std::shared_ptr<TrackEntry> replacement;
+    // The first track's callback drops its own entry, which nothing else holds, and
+    // replaces the second track's.
+    state->SetAnimation(0, "fly", false)->Complete = [&](TrackEntry& done) {
+        state->ClearTrack(0);
+        replacement = state->SetAnimation(1, "fly", true);
+        EXPECT_FLOAT_EQ(done.trackTime(), 0.6f);
+    };
+    state->Update(0.6f);
+    ASSERT_TRUE(replacement);
+    EXPECT_EQ(state->GetCurrent(0), nullptr);
+    EXPECT_EQ(state->GetCurrent(1), replacement);
+    EXPECT_FLOAT_EQ(later->trackTime(), 0.6f);  // advanced by the step that replaced it
+    EXPECT_FLOAT_EQ(replacement->trackTime(), 0.0f);
+
+    state->Update(0.1f);
+    EXPECT_FLOAT_EQ(later->trackTime(), 0.6f);
+    EXPECT_FLOAT_EQ(replacement->trackTime(), 0.1f);
+}
+
 TEST_F(AnimSkeletonTest, SwappingDataAndReinitialisingChangesTheBody) {
     SkeletonAnimation* s = MakeSkeleton("Skeletons/Bird");
     std::shared_ptr<Skeleton> old = s->skeleton();
@@ -126,6 +150,40 @@ TEST_F(AnimSkeletonTest, BodiesWithoutArtStillShow) {
     // No data at all: the same placeholder.
     auto* empty = MakeWith<SkeletonAnimation>("empty");
     EXPECT_EQ(DrawnColor(empty), Color(1, 0, 1, 1));
+}
+
+TEST_F(AnimSkeletonTest, BoundsHoldTheDrawnQuadAtEveryPhase) {
+    // Frames of two sizes, bobbing and breathing, on a turned and stretched body; a body
+    // without art; broken data; no data.
+    SkeletonAnimation* breathing = MakeSkeleton("Skeletons/Breathing", "breathe");
+    breathing->transform()->SetPositionAndRotation({1, 2, 0}, Quaternion::Euler(0, 0, 30));
+    breathing->transform()->SetLocalScale({2, 1, 1});
+    SkeletonAnimation* ghost = MakeSkeleton("Skeletons/Ghost", "fly");
+    ghost->transform()->SetPosition({-1, 0, 0});
+    SkeletonAnimation* bad = MakeSkeleton("Skeletons/BadSprite");
+    auto* empty = MakeWith<SkeletonAnimation>("empty");
+    float smallest = 1e9f, largest = 0.0f;
+    for (int frame = 0; frame < 10; ++frame) {
+        for (const SkeletonAnimation* s : {breathing, ghost, bad, empty}) {
+            SCOPED_TRACE(s->name() + " at frame " + std::to_string(frame));
+            DrawGeometry g;
+            ASSERT_TRUE(s->BuildGeometry(g));
+            Vector3 lo = g.vertices[0].position, hi = lo;
+            for (const DrawVertex& v : g.vertices) {
+                lo = Vector3::Min(lo, v.position);
+                hi = Vector3::Max(hi, v.position);
+            }
+            const Bounds b = s->bounds();
+            EXPECT_NEAR(b.min().x, lo.x, 1e-5f);
+            EXPECT_NEAR(b.min().y, lo.y, 1e-5f);
+            EXPECT_NEAR(b.max().x, hi.x, 1e-5f);
+            EXPECT_NEAR(b.max().y, hi.y, 1e-5f);
+        }
+        const float height = breathing->bounds().size().y;
+        smallest = std::min(smallest, height), largest = std::max(largest, height);
+        Step(3);
+    }
+    EXPECT_GT(largest - smallest, 0.2f);  // the phases really differ
 }
 
 TEST_F(AnimSkeletonTest, ASkeletonAnimatorFollowsTheAnimatorState) {

@@ -156,6 +156,7 @@ TEST_F(RenderVisibilityTest, BoundsAreTheDrawnQuadInEveryPose) {
         {"flipped", {1, 2, 0}, {0, 0, 0}, {2, 0.5f, 1}, true, true, false},
         {"mirrored by scale", {-1, 0, 0}, {0, 0, 0}, {-1.5f, -2, 1}, false, false, false},
         {"turned in the plane", {0, 1, 0}, {0, 0, 30}, {1, 2, 1}, false, true, false},
+        {"turned past a right angle at a depth", {0.5f, 1, -2}, {0, 0, 120}, {0.5f, 1.5f, 1}, true, false, false},
         {"tilted out of it", {0, 0, 1}, {0, 40, 0}, {1, 1, 1}, false, false, false},
         {"under a turned, scaled parent", {1, 0, 0}, {0, 0, 0}, {1, 1, 1}, true, false, true},
     };
