@@ -5,38 +5,6 @@
 
 namespace engine::physics_detail {
 
-namespace {
-// A box covering more cells than this is tested against every other box instead.
-constexpr std::int64_t kMaxCells = 64;
-// Cell indices stay well inside 32 bits, so ranges and products never overflow.
-constexpr double kMaxIndex = 1 << 28;
-
-bool Finite(const b2AABB& b) {
-    return std::isfinite(b.lowerBound.x) && std::isfinite(b.lowerBound.y) &&
-           std::isfinite(b.upperBound.x) && std::isfinite(b.upperBound.y);
-}
-}  // namespace
-
-bool BoxGrid::Overlap(const b2AABB& a, const b2AABB& b) {
-    return a.lowerBound.x <= b.upperBound.x && b.lowerBound.x <= a.upperBound.x &&
-           a.lowerBound.y <= b.upperBound.y && b.lowerBound.y <= a.upperBound.y;
-}
-
-bool BoxGrid::Range(const b2AABB& box, Cell& lo, Cell& hi) const {
-    if (!Finite(box)) return false;
-    const double x0 = std::floor(double{box.lowerBound.x} * inverseCell_);
-    const double y0 = std::floor(double{box.lowerBound.y} * inverseCell_);
-    const double x1 = std::floor(double{box.upperBound.x} * inverseCell_);
-    const double y1 = std::floor(double{box.upperBound.y} * inverseCell_);
-    if (std::fabs(x0) > kMaxIndex || std::fabs(y0) > kMaxIndex || std::fabs(x1) > kMaxIndex ||
-        std::fabs(y1) > kMaxIndex) {
-        return false;
-    }
-    lo = {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0)};
-    hi = {static_cast<std::int32_t>(x1), static_cast<std::int32_t>(y1)};
-    return (std::int64_t{hi.x} - lo.x + 1) * (std::int64_t{hi.y} - lo.y + 1) <= kMaxCells;
-}
-
 std::uint32_t BoxGrid::HashBucket(Cell c) const {
     const std::uint32_t h = static_cast<std::uint32_t>(c.x) * 73856093u ^
                             static_cast<std::uint32_t>(c.y) * 19349663u;
@@ -68,7 +36,7 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
     std::array<std::uint32_t, kKinds + 1> kindStarts{};
     for (std::uint32_t i = 0; i < boxes.size(); ++i) {
         if (!Finite(boxes[i])) continue;
-        Cell lo, hi;
+        Cell lo{}, hi{};
         if (!Range(boxes[i], lo, hi)) {
             big_.push_back(i);
             continue;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -54,7 +55,21 @@ private:
         return HashBucket(c);
     }
     std::uint32_t HashBucket(Cell c) const;
-    static bool Overlap(const b2AABB& a, const b2AABB& b);
+    static bool Overlap(const b2AABB& a, const b2AABB& b) {
+        return a.lowerBound.x <= b.upperBound.x && b.lowerBound.x <= a.upperBound.x &&
+               a.lowerBound.y <= b.upperBound.y && b.lowerBound.y <= a.upperBound.y;
+    }
+    static bool Finite(const b2AABB& b) {
+        return std::isfinite(b.lowerBound.x) && std::isfinite(b.lowerBound.y) &&
+               std::isfinite(b.upperBound.x) && std::isfinite(b.upperBound.y);
+    }
+    // floor(v * inverseCell_), or false when its size passes kMaxIndex.
+    bool CellIndex(float v, std::int32_t& index) const;
+
+    // A box covering more cells than this is tested against every other box instead.
+    static constexpr std::int64_t kMaxCells = 64;
+    // Cell indices stay well inside 32 bits, so ranges and products never overflow.
+    static constexpr std::int32_t kMaxIndex = 1 << 28;
 
     static bool Pairs(const PairTable& table, std::uint8_t a, std::uint8_t b) {
         return (table[a] >> b) & 1u;
@@ -80,6 +95,24 @@ private:
     std::vector<std::uint32_t> bucketOf_;  // per entry of byKind_
     std::vector<std::uint32_t> fill_;
 };
+
+inline bool BoxGrid::CellIndex(float v, std::int32_t& index) const {
+    // A float times a float is exact in a double, so this is the floor of the true product.
+    // Rounding toward zero and stepping down below it floors without the library's floor.
+    const double p = double{v} * inverseCell_;
+    if (!(std::fabs(p) <= 2.0 * kMaxIndex)) return false;
+    const auto t = static_cast<std::int32_t>(p);
+    index = t - (p < t ? 1 : 0);
+    return index >= -kMaxIndex && index <= kMaxIndex;
+}
+
+// The hot part of every rebuild: inline, so a box's four indices are worked out side by side.
+inline bool BoxGrid::Range(const b2AABB& box, Cell& lo, Cell& hi) const {
+    if (!Finite(box)) return false;
+    const bool inside = CellIndex(box.lowerBound.x, lo.x) & CellIndex(box.lowerBound.y, lo.y) &
+                        CellIndex(box.upperBound.x, hi.x) & CellIndex(box.upperBound.y, hi.y);
+    return inside && (std::int64_t{hi.x} - lo.x + 1) * (std::int64_t{hi.y} - lo.y + 1) <= kMaxCells;
+}
 
 template <class F>
 void BoxGrid::ForEachPair(const PairTable& table, F&& fn) const {
@@ -133,7 +166,7 @@ template <class F>
 void BoxGrid::Query(const b2AABB& box, F&& fn) const {
     if (boxes_ == nullptr) return;
     const std::vector<b2AABB>& boxes = *boxes_;
-    Cell lo, hi;
+    Cell lo{}, hi{};
     const bool few = Range(box, lo, hi) &&
                      (std::int64_t{hi.x} - lo.x + 1) * (std::int64_t{hi.y} - lo.y + 1) <=
                          static_cast<std::int64_t>(placed_.size());

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/base/base.h"
 #include "engine/physics/shapes.h"
 
 namespace engine::physics_detail {
@@ -718,23 +719,41 @@ void World::RefreshGrid() {
         // switch or a body's gridOnly state, each of which raises fixturesChanged_.
         fixturesChanged_ = false;
         boxesMoved_ = true;
+        // Spawning and despawning relist every step of a battle, so this pass counts: like
+        // SyncTransforms it fetches each link of the chain body, collider list, collider,
+        // fixture list, fixture some bodies ahead, one link per stage.
         gridFixtures_.clear();
         dynamicFixtures_.clear();
-        for (BodyRec* b : bodies_) {
-            if (!b->enabled) continue;
-            std::vector<FixtureRef>& list = b->type == b2_dynamicBody ? dynamicFixtures_ : gridFixtures_;
-            for (ColliderRec* rec : b->colliders) {
-                for (b2Fixture* f : rec->fixtures) list.push_back({rec, f});
-            }
-        }
         gridShapes_.clear();
         gridKinds_.clear();
-        for (const FixtureRef& f : gridFixtures_) {
-            BodyRec* body = f.rec->body;
-            const b2Transform* xf = body->gridOnly ? &body->xf : &body->box2d->GetTransform();
-            gridShapes_.push_back({f.rec, body, f.fixture->GetShape(), xf, f.rec->layer, f.rec->trigger,
-                                   body->gridOnly});
-            gridKinds_.push_back(GridKind(f.rec->layer, f.rec->trigger));
+        constexpr std::size_t kStage = 4;
+        const std::size_t count = bodies_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + 5 * kStage < count) PrefetchLines(bodies_[i + 5 * kStage]);
+            if (i + 4 * kStage < count) PrefetchLines(bodies_[i + 4 * kStage]->colliders.data());
+            if (i + 3 * kStage < count && !bodies_[i + 3 * kStage]->colliders.empty())
+                PrefetchLines(bodies_[i + 3 * kStage]->colliders.front());
+            if (i + 2 * kStage < count && !bodies_[i + 2 * kStage]->colliders.empty())
+                PrefetchLines(bodies_[i + 2 * kStage]->colliders.front()->fixtures.data());
+            if (i + kStage < count && !bodies_[i + kStage]->colliders.empty() &&
+                !bodies_[i + kStage]->colliders.front()->fixtures.empty()) {
+                PrefetchLines(bodies_[i + kStage]->colliders.front()->fixtures.front());
+            }
+            BodyRec* b = bodies_[i];
+            if (!b->enabled) continue;
+            if (b->type == b2_dynamicBody) {
+                for (ColliderRec* rec : b->colliders)
+                    for (b2Fixture* f : rec->fixtures) dynamicFixtures_.push_back({rec, f});
+                continue;
+            }
+            const b2Transform* xf = b->gridOnly ? &b->xf : &b->box2d->GetTransform();
+            for (ColliderRec* rec : b->colliders) {
+                for (b2Fixture* f : rec->fixtures) {
+                    gridFixtures_.push_back({rec, f});
+                    gridShapes_.push_back({rec, b, f->GetShape(), xf, rec->layer, rec->trigger, b->gridOnly});
+                    gridKinds_.push_back(GridKind(rec->layer, rec->trigger));
+                }
+            }
         }
     }
     if (!boxesMoved_) return;

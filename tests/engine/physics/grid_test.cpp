@@ -45,6 +45,12 @@ struct Crowd {
         kinds.push_back(0);
         boxes.push_back({{-4.0f, -4.0f}, {4.0f, 4.0f}});  // covers far more cells than allowed
         kinds.push_back(2);
+        // Two points past the grid's cell indices (no size, so the cells stay as they are),
+        // which still meet each other and the queries.
+        boxes.push_back({{3.0e9f, 3.0e9f}, {3.0e9f, 3.0e9f}});
+        kinds.push_back(0);
+        boxes.push_back({{3.0e9f, 3.0e9f}, {3.0e9f, 3.0e9f}});
+        kinds.push_back(2);
         const float nan = std::numeric_limits<float>::quiet_NaN();
         boxes.push_back({{nan, 0.0f}, {1.0f, 1.0f}});
         kinds.push_back(1);
@@ -84,6 +90,7 @@ TEST(BoxGridPairs, FindsEveryOverlapOfPairingKindsOnce) {
         }
         EXPECT_EQ(found, expected);
         EXPECT_TRUE(found.count({600, 601}));  // boxes that only share an edge overlap
+        EXPECT_TRUE(found.count({603, 604}));
     }
 }
 
@@ -115,7 +122,8 @@ TEST(BoxGridQuery, FindsEveryOverlappingBoxOnce) {
         const b2AABB queries[] = {{{0.2f, 0.2f}, {0.3f, 0.3f}},
                                   {{-3.0f, -2.0f}, {2.5f, 1.0f}},      // many cells
                                   {{-60.0f, -60.0f}, {60.0f, 60.0f}},  // more cells than boxes
-                                  {{40.0f, 40.0f}, {41.0f, 41.0f}}};   // far from every box
+                                  {{40.0f, 40.0f}, {41.0f, 41.0f}},    // far from every box
+                                  {{2.9e9f, 2.9e9f}, {3.1e9f, 3.1e9f}}};  // beyond the cell indices
         for (const b2AABB& q : queries) {
             std::multiset<std::uint32_t> found;
             grid.Query(q, [&](std::uint32_t i) { found.insert(i); });
