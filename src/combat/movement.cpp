@@ -35,7 +35,6 @@ engine::Quaternion TurnTowardsAboutZ(engine::Quaternion from, engine::Quaternion
     return {0.0f, 0.0f, from.w * s + from.z * step.cos, from.w * step.cos - from.z * s};
 }
 
-
 void Advance(engine::Transform* t, float distance) { t->Translate(engine::Vector3::up() * distance); }
 
 // Exactly the identity (the quaternion's own == is a tolerance).
