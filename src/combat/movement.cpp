@@ -37,6 +37,16 @@ engine::Quaternion TurnTowardsAboutZ(engine::Quaternion from, engine::Quaternion
 
 void Advance(engine::Transform* t, float distance) { t->Translate(engine::Vector3::up() * distance); }
 
+// SetRotation then Advance, in one change for a root transform: the same position and
+// rotation, one write.
+void TurnAndAdvance(engine::Transform* t, engine::Quaternion rotation, float distance) {
+    if (t->parent() != nullptr) {
+        t->SetRotation(rotation);
+        return Advance(t, distance);
+    }
+    t->SetPositionAndRotation(t->localPosition() + rotation * (engine::Vector3::up() * distance), rotation);
+}
+
 // Exactly the identity (the quaternion's own == is a tolerance).
 bool Straight(engine::Quaternion q) { return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f; }
 
@@ -60,12 +70,14 @@ const HalfTurn& HalfTurn::Of(float most) {
 
 void BendLinearMovement::Move(engine::GameObject* entity) {
     engine::Transform* t = entity->transform();
+    const float dt = engine::Time::deltaTime();
     // Once straight it stays straight: the turn would hand back the same rotation.
     if (const engine::Quaternion now = t->rotation(); !Straight(now)) {
-        const float most = turnSpeed * engine::Time::deltaTime();
-        t->SetRotation(TurnTowardsAboutZ(now, engine::Quaternion::identity(), most, turn_.Of(most)));
+        const float most = turnSpeed * dt;
+        return TurnAndAdvance(t, TurnTowardsAboutZ(now, engine::Quaternion::identity(), most, turn_.Of(most)),
+                              bullettSpeed * dt);
     }
-    Advance(t, bullettSpeed * engine::Time::deltaTime());
+    Advance(t, bullettSpeed * dt);
 }
 
 float SenoidalMovement::SwingStep(float t, float dt) {
@@ -83,18 +95,25 @@ void SenoidalMovement::Move(engine::GameObject* entity) {
 }
 
 void HeatSeekerMovement::Move(engine::GameObject* entity) {
-    if (_target && _target->CompareTag(Tags::TAG_UNTAGGED)) _target = nullptr;
-    if (!_target || !_target->gameObject()->activeInHierarchy()) {
+    // The handle is checked once: every projectile of the frame reads the same target.
+    engine::Transform* target = _target.get();
+    engine::GameObject* targetObject = target ? target->gameObject() : nullptr;
+    if (targetObject && targetObject->CompareTag(Tags::TAG_UNTAGGED)) {
+        _target = nullptr;
+        targetObject = nullptr;
+    }
+    if (!targetObject || !targetObject->activeInHierarchy()) {
         engine::GameObject* found = FunctionExtension::FindClosestObjectWithTag(entity, Tags::TAG_ENEMY);
         if (found == nullptr) found = engine::GameObject::FindWithTag(Tags::TAG_ENEMYBOSS);
         if (found == nullptr) found = engine::GameObject::FindWithTag(Tags::TAG_ENEMY_BONUS);
         _targetObject = found;
-        _target = found ? found->transform() : nullptr;
+        target = found ? found->transform() : nullptr;
+        _target = target;
     }
     engine::Transform* t = entity->transform();
-    if (engine::Transform* target = _target.get()) {
-        const engine::Vector3 from = t->position();
-        engine::Vector3 toTarget = target->position() - from;
+    const float dt = engine::Time::deltaTime();
+    if (target != nullptr) {
+        engine::Vector3 toTarget = target->position() - t->position();
         const float d = toTarget.magnitude();
         randomOffset = 0.0f;
         if (d > 50.0f) {
@@ -102,25 +121,26 @@ void HeatSeekerMovement::Move(engine::GameObject* entity) {
         } else if (d < 10.0f) {
             missileTurnSpeed = 300.0f;
         }
-        toTarget.z = 0.0f;
-        _direction = toTarget.normalized();
-        // Most projectiles see their target well outside the cone: a test one degree wider
-        // than the cone, without the arc tangent, passes them by.
-        constexpr float kWiderConeTan2 = 0.14735f;  // tan(21 degrees), squared
+        // In the screen plane the length is the distance already, unless the target sits at
+        // another depth.
+        const float planar = toTarget.z == 0.0f ? d : std::sqrt(toTarget.x * toTarget.x + toTarget.y * toTarget.y);
+        _direction = planar > 1e-5f ? engine::Vector3(toTarget.x / planar, toTarget.y / planar, 0.0f) : engine::Vector3();
+        // Within 20 degrees of straight up: above, and sideways less than tan 20 degrees of
+        // the height (the cone's test on the angle, without the arc tangent).
+        constexpr float kConeTan2 = 0.13247433f;  // tan(20 degrees), squared
         const float dx = _direction.x, dy = _direction.y;
-        if (dy > 0.0f && dx * dx < kWiderConeTan2 * dy * dy) {
-            _angle = NoseAngle(_direction);
-            if (std::fabs(_angle) < 20.0f) {
-                // The turn that puts the nose along the unit direction, from its half-angle
-                // cosine and sine (the nose is +y, so cos = dy, sin = -dx): no sine of the angle.
-                const float c = std::sqrt(0.5f * (1.0f + dy));
-                const engine::Quaternion aim(0.0f, 0.0f, -dx / (2.0f * c), c);
-                const float most = missileTurnSpeed * engine::Time::deltaTime();
-                t->SetRotation(TurnTowardsAboutZ(t->rotation(), aim, most, turn_.Of(most)));
-            }
+        if (dy > 0.0f && dx * dx < kConeTan2 * dy * dy) {
+            // The turn that puts the nose along the unit direction, from its half-angle
+            // cosine and sine (the nose is +y, so cos = dy, sin = -dx): no sine of the angle.
+            const float c = std::sqrt(0.5f * (1.0f + dy));
+            const engine::Quaternion aim(0.0f, 0.0f, -dx / (2.0f * c), c);
+            const float most = missileTurnSpeed * dt;
+            const engine::Quaternion now = t->rotation();
+            const engine::Quaternion turned = TurnTowardsAboutZ(now, aim, most, turn_.Of(most));
+            if (!turned.Equals(now)) return TurnAndAdvance(t, turned, missileSpeed * dt);
         }
     }
-    Advance(t, missileSpeed * engine::Time::deltaTime());
+    Advance(t, missileSpeed * dt);
 }
 
 void DelaySeekerMovement::ResetTime() {

@@ -18,6 +18,9 @@ struct HalfTurn {
     const HalfTurn& Of(float most);
 };
 
+// The angle that points the nose along (dx, dy), in degrees about the screen normal.
+float NoseAngle(engine::Vector3 direction);
+
 class IMovement : public engine::Strategy {
 public:
     virtual void Move(engine::GameObject* entity) = 0;
@@ -81,8 +84,8 @@ private:
 // Homes on an enemy, else a boss, else a bonus enemy. The target and the turn speed belong
 // to the strategy object, so every projectile sharing it steers at the same target, and the
 // distance rule's turn speed holds for all of them from then on. It steers only while the
-// target lies within 20 degrees of straight up; `_angle` is the nose angle it last worked out
-// for a target near that cone.
+// target lies within 20 degrees of straight up; `_direction` is the unit direction to the
+// target it last worked out, and `_angle()` that direction's nose angle.
 class HeatSeekerMovement : public IMovement {
     ENGINE_STRATEGY(HeatSeekerMovement, IMovement)
     engine::Ref<engine::Transform> _target;
@@ -90,8 +93,10 @@ class HeatSeekerMovement : public IMovement {
     float missileTurnSpeed = 0.0f;
     float randomOffset = 0.0f;
     engine::Vector3 _direction;
-    float _angle = 0.0f;
     engine::Ref<engine::GameObject> _targetObject;
+
+    // Worked out when asked: the flight itself needs no angle.
+    float _angle() const { return NoseAngle(_direction); }
 
     void Move(engine::GameObject* entity) override;
     void VisitFields(engine::FieldVisitor& v) override {
@@ -127,9 +132,6 @@ private:
     engine::Vector3 _targetPosition;
     float _linearTime = 0.25f;
 };
-
-// The angle that points the nose along (dx, dy), in degrees about the screen normal.
-float NoseAngle(engine::Vector3 direction);
 
 // Spins its object about z at `speed` degrees per second.
 class Rotate : public engine::Behaviour {

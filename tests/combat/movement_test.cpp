@@ -91,6 +91,8 @@ TEST_F(MovementTest, HeatSeekerTurnSpeedByDistanceAndItsTwentyDegreeCone) {
     };
     for (const Case& c : {Case{{0, 60, 0}, 0, 180, false},
                           Case{{1.3f, 5, 0}, 0, 300, true},    // 14.6 degrees off: steers
+                          Case{{1.7216f, 5, 0}, 0, 300, true}, // 19 degrees off: just inside
+                          Case{{1.9193f, 5, 0}, 0, 300, false},// 21 degrees off: just outside
                           Case{{3, 5, 0}, 0, 300, false},      // 31 degrees off: keeps its heading
                           Case{{5, 29.6f, 0}, 0, 0, false},    // between 10 and 50: keeps 0
                           Case{{5, 29.6f, 0}, 90, 90, true}}) {
