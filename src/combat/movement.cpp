@@ -39,7 +39,7 @@ void Advance(engine::Transform* t, float distance) { t->Translate(engine::Vector
 
 // SetRotation then Advance, in one change for a root transform: the same position and
 // rotation, one write.
-void TurnAndAdvance(engine::Transform* t, engine::Quaternion rotation, float distance) {
+inline void TurnAndAdvance(engine::Transform* t, engine::Quaternion rotation, float distance) {
     if (t->parent() != nullptr) {
         t->SetRotation(rotation);
         return Advance(t, distance);
@@ -114,16 +114,15 @@ void HeatSeekerMovement::Move(engine::GameObject* entity) {
     const float dt = engine::Time::deltaTime();
     if (target != nullptr) {
         engine::Vector3 toTarget = target->position() - t->position();
-        const float d = toTarget.magnitude();
+        // The distance rule on squares: no square root on the way to the turn speed.
+        const float d2 = toTarget.sqrMagnitude();
         randomOffset = 0.0f;
-        if (d > 50.0f) {
+        if (d2 > 50.0f * 50.0f) {
             missileTurnSpeed = 180.0f;
-        } else if (d < 10.0f) {
+        } else if (d2 < 10.0f * 10.0f) {
             missileTurnSpeed = 300.0f;
         }
-        // In the screen plane the length is the distance already, unless the target sits at
-        // another depth.
-        const float planar = toTarget.z == 0.0f ? d : std::sqrt(toTarget.x * toTarget.x + toTarget.y * toTarget.y);
+        const float planar = std::sqrt(toTarget.x * toTarget.x + toTarget.y * toTarget.y);
         _direction = planar > 1e-5f ? engine::Vector3(toTarget.x / planar, toTarget.y / planar, 0.0f) : engine::Vector3();
         // Within 20 degrees of straight up: above, and sideways less than tan 20 degrees of
         // the height (the cone's test on the angle, without the arc tangent).

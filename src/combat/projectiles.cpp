@@ -51,7 +51,7 @@ bool BaseProjectileBehaviour::CheckRenderVisible() const {
 
 void BaseProjectileBehaviour::Update() {
     if (_movementType) _movementType->Move(gameObject());
-    if (!CheckRenderVisible() && lifeTime < 0.0f) {
+    if (lifeTime < 0.0f && !CheckRenderVisible()) {
         SimplePool::Despawn(gameObject());
         return;
     }
