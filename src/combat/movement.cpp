@@ -149,7 +149,7 @@ void DelaySeekerMovement::ResetTime() {
 
 void DelaySeekerMovement::Move(engine::GameObject* entity) {
     engine::Transform* t = entity->transform();
-    if (engine::Time::time() > timeSinceLastShoot + _linearTime && !isTurned) {
+    if (!isTurned && engine::Time::time() > timeSinceLastShoot + _linearTime) {
         engine::Vector3 toTarget = _targetPosition - t->position();
         toTarget.z = 0.0f;
         t->SetRotation(engine::Quaternion::AngleAxis(NoseAngle(toTarget.normalized()), engine::Vector3::forward()));
