@@ -117,11 +117,14 @@ std::vector<RaycastHit2D> Cast(Vector2 origin, Vector2 direction, float distance
     b2AABB span;
     span.lowerBound = b2Min(p1, p2);
     span.upperBound = b2Max(p1, p2);
+    // The layer test before the shape's: a beam's span holds many fixtures of layers it
+    // never hits (the player's own projectiles).
     world.QueryGrid(span, [&](b2Fixture* f) {
+        ColliderRec* rec = World::RecOf(f);
+        if (rec == nullptr || !world.Accepts(*rec, layerMask)) return;
         b2RayCastOutput out;
         if (!f->RayCast(&out, input, 0)) return;
-        collector.ReportFixture(f, (1.0f - out.fraction) * p1 + out.fraction * p2, out.normal,
-                                out.fraction);
+        raw.push_back({rec, (1.0f - out.fraction) * p1 + out.fraction * p2, out.normal, out.fraction});
     });
     if (world.queriesStartInColliders) {
         // Box2D reports no hit for a ray starting inside a shape; such colliders are hit at
