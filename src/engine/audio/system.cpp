@@ -1,6 +1,9 @@
 // The audio system: attached sources, the per-frame mix, play records and the listener.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <span>
 
 #include "engine/audio/backend.h"
 #include "engine/base/base.h"
@@ -21,6 +24,19 @@ ListenerState& Listener() {
     return state;
 }
 
+// Adds `count` clip frames from `pcm` on, one per output frame, into `out`.
+void MixFrames(const float* pcm, int channels, float gain, float* out, int count) {
+    if (channels == 2) {
+        for (int k = 0; k < 2 * count; ++k) out[k] += pcm[k] * gain;
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        const float v = pcm[k] * gain;
+        out[2 * k] += v;
+        out[2 * k + 1] += v;
+    }
+}
+
 // Adds `frames` frames of one voice into `out` from frame `from` on and advances it.
 // Returns false when a non-looping voice ran off its clip's end (or start, backwards).
 bool MixVoice(const AudioClip& clip, double& position, double step, bool loop, float gain,
@@ -34,12 +50,22 @@ bool MixVoice(const AudioClip& clip, double& position, double step, bool loop, f
         // Silent or frozen: only the place moves.
         position += step * (frames - from);
     } else {
-        for (int i = from; i < frames; ++i) {
+        for (int i = from; i < frames;) {
             if (position >= length || position < 0.0) {
                 if (!loop) return false;
                 position -= std::floor(position / length) * length;
             }
             const int i0 = static_cast<int>(position);
+            if (step == 1.0 && position == i0) {
+                // Most voices: a clip at the output rate, played from a whole frame. Each
+                // output frame then takes one clip frame unblended, so the run up to the
+                // buffer's or the clip's end is mixed in one go (the same sums as below).
+                const int run = std::min(frames - i, n - i0);
+                MixFrames(pcm + channels * i0, channels, gain, out + 2 * i, run);
+                position += run;
+                i += run;
+                continue;
+            }
             const float frac = static_cast<float>(position - i0);
             int i1 = i0 + 1;
             if (i1 >= n) i1 = loop ? 0 : i0;
@@ -53,6 +79,7 @@ bool MixVoice(const AudioClip& clip, double& position, double step, bool loop, f
             out[2 * i] += left * gain;
             out[2 * i + 1] += right * gain;
             position += step;
+            ++i;
         }
     }
     if (position >= length || position < 0.0) {
@@ -60,6 +87,20 @@ bool MixVoice(const AudioClip& clip, double& position, double step, bool loop, f
         position -= std::floor(position / length) * length;
     }
     return true;
+}
+
+// The largest magnitude among `samples`, passing over NaN. Worked on the bits (a float's
+// magnitude orders as its bits without the sign), which the compiler turns into wide integer
+// maxima where a float maximum would stay one sample at a time.
+float Peak(std::span<const float> samples) {
+    constexpr std::uint32_t kMagnitude = 0x7fffffffu, kInfinity = 0x7f800000u;
+    std::uint32_t top = 0;
+    for (const float s : samples) {
+        std::uint32_t bits = std::bit_cast<std::uint32_t>(s) & kMagnitude;
+        bits = bits > kInfinity ? 0 : bits;
+        top = std::max(top, bits);
+    }
+    return std::bit_cast<float>(top);
 }
 
 }  // namespace
@@ -183,9 +224,7 @@ void AudioSystem::RunFrame(Engine& engine) {
     const int frames = backend_->FramesWanted(engine.clock().unscaledDeltaTime);
     buffer_.resize(static_cast<std::size_t>(2 * std::max(frames, 0)));
     Mix(buffer_, frames);
-    float peak = 0.0f;
-    for (float s : buffer_) peak = std::max(peak, std::fabs(s));
-    lastPeak_ = peak;
+    lastPeak_ = Peak(buffer_);
     framesMixed_ += frames;
     backend_->Submit(buffer_);
 }
