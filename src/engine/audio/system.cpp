@@ -1,8 +1,6 @@
 // The audio system: attached sources, the per-frame mix, play records and the listener.
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <span>
 
 #include "engine/audio/backend.h"
@@ -89,18 +87,21 @@ bool MixVoice(const AudioClip& clip, double& position, double step, bool loop, f
     return true;
 }
 
-// The largest magnitude among `samples`, passing over NaN. Worked on the bits (a float's
-// magnitude orders as its bits without the sign), which the compiler turns into wide integer
-// maxima where a float maximum would stay one sample at a time.
+// The largest magnitude among `samples`, passing over NaN as std::max does. Eight running
+// maxima side by side, so the compiler keeps them in vector registers: a maximum taken
+// through one value must wait for the last.
 float Peak(std::span<const float> samples) {
-    constexpr std::uint32_t kMagnitude = 0x7fffffffu, kInfinity = 0x7f800000u;
-    std::uint32_t top = 0;
-    for (const float s : samples) {
-        std::uint32_t bits = std::bit_cast<std::uint32_t>(s) & kMagnitude;
-        bits = bits > kInfinity ? 0 : bits;
-        top = std::max(top, bits);
+    constexpr std::size_t kLanes = 8;
+    auto larger = [](float a, float b) { return a > b ? a : b; };
+    float lanes[kLanes] = {};
+    std::size_t i = 0;
+    for (; i + kLanes <= samples.size(); i += kLanes) {
+        for (std::size_t k = 0; k < kLanes; ++k) lanes[k] = larger(std::fabs(samples[i + k]), lanes[k]);
     }
-    return std::bit_cast<float>(top);
+    float peak = 0.0f;
+    for (; i < samples.size(); ++i) peak = larger(std::fabs(samples[i]), peak);
+    for (const float lane : lanes) peak = larger(lane, peak);
+    return peak;
 }
 
 }  // namespace
