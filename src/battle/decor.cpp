@@ -31,8 +31,7 @@ void DecorMove::Update() {
         return;
     }
     if (_renderer && _renderer->isVisible()) {
-        engine::Transform* t = transform();
-        t->SetPosition(t->position() - engine::Vector3(0.0f, Speed * engine::Time::timeScale(), 0.0f));
+        move_.Step(transform(), engine::Vector3(0.0f, -Speed * engine::Time::timeScale(), 0.0f));
     } else {
         _isOnScreen = false;
     }

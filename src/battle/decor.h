@@ -3,6 +3,7 @@
 // edge at a random place, and the decoration template a land of the older zone map may add.
 #include <memory>
 
+#include "battle/steady_move.h"
 #include "data/content_database.h"
 #include "engine/object/object.h"
 #include "engine/render/render.h"
@@ -34,6 +35,8 @@ public:
 
 private:
     void PutToTop();
+
+    SteadyMove move_;
 };
 
 // Before its first frame: the decoration template of the current land (its `LandData`'s

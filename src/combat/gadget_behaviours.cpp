@@ -76,7 +76,8 @@ void BaseGadgetBehaviour::EnterTrigger(engine::Collider2D* other) {
 
 void BaseGadgetBehaviour::HitCheck(engine::Collider2D* other) {
     if (!InMask(other)) return;
-    if (other->CompareTag(Tags::TAG_ENEMY)) DealDamage(other->transform());
+    // The tick is shut in most steps of a contact: the clock is read before the tag.
+    if (ContactTick::Open(_timeSinceLastShoot) && other->CompareTag(Tags::TAG_ENEMY)) DealDamage(other->transform());
     CheckTrigger(other);
 }
 

@@ -48,14 +48,6 @@ engine::Vector3 FallDirection(float angle) {
     return engine::Vector3(std::cos(radians), std::sin(radians), 0.0f).normalized();
 }
 
-// Falls `direction` x `speed` this frame; true once below `bottom`. The world position is
-// worked out once: under the controller each reading walks the parent chain.
-bool Fall(engine::Transform* t, engine::Vector3 direction, float speed, float bottom) {
-    const engine::Vector3 at = t->position() + direction * (speed * engine::Time::deltaTime());
-    t->SetPosition(at);
-    return at.y < bottom;
-}
-
 void PlayShowerKill() {
     MusicDatabase* clips = MusicDatabase::Instance();
     MusicManager* music = MusicManager::Instance();
@@ -110,7 +102,9 @@ void EnemyRock::Move(float angle, float speed) {
 }
 
 void EnemyRock::Update() {
-    if (_onMove && Fall(transform(), _vectorMove, _speed, kBottom)) SimplePool::Despawn(gameObject());
+    if (!_onMove) return;
+    const engine::Vector3 step = _vectorMove * (_speed * engine::Time::deltaTime());
+    if (fall_.Step(transform(), step) < kBottom) SimplePool::Despawn(gameObject());
 }
 
 void EnemyRock::OnKill() {
@@ -163,7 +157,9 @@ void EnemyGift::Update() {
     if (engine::Time::deltaTime() == 0.0f) return;
     _ro.z += kTurnPerFrame;
     transform()->SetRotation(engine::Quaternion::Euler(_ro));
-    if (_onMove && Fall(transform(), _vectorMove, _speed, kBottom)) SimplePool::Despawn(gameObject());
+    if (!_onMove) return;
+    const engine::Vector3 step = _vectorMove * (_speed * engine::Time::deltaTime());
+    if (fall_.Step(transform(), step) < kBottom) SimplePool::Despawn(gameObject());
 }
 
 void EnemyGift::OnDeath() {

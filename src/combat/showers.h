@@ -21,6 +21,7 @@
 
 #include "battle/character.h"
 #include "battle/coin_controller.h"
+#include "battle/steady_move.h"
 #include "core/kivo.h"
 #include "engine/object/object.h"
 #include "engine/physics/physics.h"
@@ -117,6 +118,9 @@ public:
     void OnKill();
 
     void VisitFields(engine::FieldVisitor& v) override;
+
+private:
+    SteadyMove fall_;
 };
 
 // A falling, turning gift box; shot down it bursts into `coinGet` coins.
@@ -155,6 +159,9 @@ public:
     void OnKill();
 
     void VisitFields(engine::FieldVisitor& v) override;
+
+private:
+    SteadyMove fall_;
 };
 
 class RockAttackController : public engine::Behaviour {

@@ -145,7 +145,7 @@ void BomberSupporter::EnterTrigger(engine::Collider2D* other) {
 
 void BomberSupporter::HitCheck(engine::Collider2D* other) {
     if ((layermask & (1 << other->gameObject()->layer())) == 0) return;
-    if (other->CompareTag(Tags::TAG_ENEMY) && ContactTick::Open(_timeSinceLastShoot)) {
+    if (ContactTick::Open(_timeSinceLastShoot) && other->CompareTag(Tags::TAG_ENEMY)) {
         if (_damageType) {
             _damageType->Damage(other->transform(), Damage * ContactTick::kShare);
             _timeSinceLastShoot = engine::Time::time();

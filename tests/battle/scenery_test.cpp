@@ -8,6 +8,7 @@
 #include "battle/decor.h"
 #include "battle/scene_helpers.h"
 #include "battle/scenery.h"
+#include "battle/steady_move.h"
 #include "battle_fixture.h"
 #include "core/context.h"
 #include "core/music_manager.h"
@@ -203,6 +204,52 @@ TEST_F(SceneryTest, ADecorationComesBackAboveTheTopEdgeInsideTheView) {
         engine::Time::SetTimeScale(1.0f);
         engine::Object::DestroyImmediate(object);
     }
+}
+
+// World steps under any parent: a root, a moved, turned and scaled parent, that parent moved
+// between steps, and a new parent whose world stamp may equal the old one's (siblings under
+// a root changed last).
+TEST_F(SceneryTest, ASteadyMoveStepsInWorldUnitsUnderAnyParent) {
+    auto expectNear = [](Vector3 a, Vector3 b, const char* what) {
+        EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
+        EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
+        EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
+    };
+    const Vector3 step(0.3f, -0.5f, 0.0f);
+    SteadyMove move;
+
+    engine::Transform* root = MakeObject("root")->transform();
+    root->SetPosition({1.0f, 1.0f, 0.0f});
+    EXPECT_FLOAT_EQ(move.Step(root, step), 0.5f);
+    expectNear(root->position(), {1.3f, 0.5f, 0.0f}, "root");
+
+    engine::GameObject* top = MakeObject("top");
+    engine::Transform* turned = MakeObject("turned", top)->transform();
+    engine::Transform* other = MakeObject("other", top)->transform();
+    turned->SetLocalPosition({1.0f, 2.0f, 0.0f});
+    turned->SetLocalRotation(engine::Quaternion::Euler(0.0f, 0.0f, 90.0f));
+    turned->SetLocalScale({2.0f, 2.0f, 1.0f});
+    other->SetLocalRotation(engine::Quaternion::Euler(0.0f, 0.0f, -30.0f));
+    engine::Transform* child = MakeObject("child")->transform();
+    child->SetParent(turned);
+    child->SetPosition({0.0f, 3.0f, 0.0f});
+    for (int i = 1; i <= 3; ++i) {
+        const float height = move.Step(child, step);
+        expectNear(child->position(), Vector3(0.0f, 3.0f, 0.0f) + step * static_cast<float>(i), "turned parent");
+        EXPECT_NEAR(height, child->position().y, 1e-4f);
+    }
+    Vector3 at = child->position();
+    turned->SetLocalPosition(turned->localPosition() + Vector3(0.0f, 1.0f, 0.0f));
+    move.Step(child, step);
+    expectNear(child->position(), at + Vector3(0.0f, 1.0f, 0.0f) + step, "parent moved between steps");
+
+    top->transform()->SetPosition({0.5f, 0.0f, 0.0f});  // both siblings now share the top's stamp
+    move.Step(child, step);
+    at = child->position();
+    child->SetParent(other);
+    const float height = move.Step(child, step);
+    expectNear(child->position(), at + step, "another parent");
+    EXPECT_NEAR(height, child->position().y, 1e-4f);
 }
 
 TEST_F(SceneryTest, TheLandDecorationIsMadeUnderTheManagerOrSkippedWithOneLine) {

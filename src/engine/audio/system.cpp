@@ -1,6 +1,7 @@
 // The audio system: attached sources, the per-frame mix, play records and the listener.
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "engine/audio/backend.h"
 #include "engine/base/base.h"
@@ -21,6 +22,19 @@ ListenerState& Listener() {
     return state;
 }
 
+// Adds `count` clip frames from `pcm` on, one per output frame, into `out`.
+void MixFrames(const float* pcm, int channels, float gain, float* out, int count) {
+    if (channels == 2) {
+        for (int k = 0; k < 2 * count; ++k) out[k] += pcm[k] * gain;
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        const float v = pcm[k] * gain;
+        out[2 * k] += v;
+        out[2 * k + 1] += v;
+    }
+}
+
 // Adds `frames` frames of one voice into `out` from frame `from` on and advances it.
 // Returns false when a non-looping voice ran off its clip's end (or start, backwards).
 bool MixVoice(const AudioClip& clip, double& position, double step, bool loop, float gain,
@@ -34,12 +48,22 @@ bool MixVoice(const AudioClip& clip, double& position, double step, bool loop, f
         // Silent or frozen: only the place moves.
         position += step * (frames - from);
     } else {
-        for (int i = from; i < frames; ++i) {
+        for (int i = from; i < frames;) {
             if (position >= length || position < 0.0) {
                 if (!loop) return false;
                 position -= std::floor(position / length) * length;
             }
             const int i0 = static_cast<int>(position);
+            if (step == 1.0 && position == i0) {
+                // Most voices: a clip at the output rate, played from a whole frame. Each
+                // output frame then takes one clip frame unblended, so the run up to the
+                // buffer's or the clip's end is mixed in one go (the same sums as below).
+                const int run = std::min(frames - i, n - i0);
+                MixFrames(pcm + channels * i0, channels, gain, out + 2 * i, run);
+                position += run;
+                i += run;
+                continue;
+            }
             const float frac = static_cast<float>(position - i0);
             int i1 = i0 + 1;
             if (i1 >= n) i1 = loop ? 0 : i0;
@@ -53,6 +77,7 @@ bool MixVoice(const AudioClip& clip, double& position, double step, bool loop, f
             out[2 * i] += left * gain;
             out[2 * i + 1] += right * gain;
             position += step;
+            ++i;
         }
     }
     if (position >= length || position < 0.0) {
@@ -60,6 +85,23 @@ bool MixVoice(const AudioClip& clip, double& position, double step, bool loop, f
         position -= std::floor(position / length) * length;
     }
     return true;
+}
+
+// The largest magnitude among `samples`, passing over NaN as std::max does. Eight running
+// maxima side by side, so the compiler keeps them in vector registers: a maximum taken
+// through one value must wait for the last.
+float Peak(std::span<const float> samples) {
+    constexpr std::size_t kLanes = 8;
+    auto larger = [](float a, float b) { return a > b ? a : b; };
+    float lanes[kLanes] = {};
+    std::size_t i = 0;
+    for (; i + kLanes <= samples.size(); i += kLanes) {
+        for (std::size_t k = 0; k < kLanes; ++k) lanes[k] = larger(std::fabs(samples[i + k]), lanes[k]);
+    }
+    float peak = 0.0f;
+    for (; i < samples.size(); ++i) peak = larger(std::fabs(samples[i]), peak);
+    for (const float lane : lanes) peak = larger(lane, peak);
+    return peak;
 }
 
 }  // namespace
@@ -183,9 +225,7 @@ void AudioSystem::RunFrame(Engine& engine) {
     const int frames = backend_->FramesWanted(engine.clock().unscaledDeltaTime);
     buffer_.resize(static_cast<std::size_t>(2 * std::max(frames, 0)));
     Mix(buffer_, frames);
-    float peak = 0.0f;
-    for (float s : buffer_) peak = std::max(peak, std::fabs(s));
-    lastPeak_ = peak;
+    lastPeak_ = Peak(buffer_);
     framesMixed_ += frames;
     backend_->Submit(buffer_);
 }

@@ -710,22 +710,18 @@ static Picture PictureOf(const ParticleSystem& ps) {
 Bounds ParticleSystem::bounds() const {
     if (particles_.empty()) return Renderer::bounds();
     const AffineMatrix m = SimulationToWorld();
-    const float scale = SizeScale();
-    const float aspect = std::max(1.0f, PictureOf(*this).aspect);
-    Bounds b;
-    bool first = true;
+    // Half the diagonal covers any rotation of the quad.
+    const float reach = SizeScale() * std::max(1.0f, PictureOf(*this).aspect) * 0.7072f;
+    const bool sized = sizeOverLifetime_.enabled;
+    Vector3 lo(Mathf::Infinity, Mathf::Infinity, Mathf::Infinity), hi = -lo;
     for (const Particle& p : particles_) {
         const Vector3 c = m.MultiplyPoint(p.position);
-        // Half the diagonal covers any rotation of the quad.
-        const float r = std::fabs(p.GetCurrentSize(*this)) * scale * aspect * 0.7072f;
-        Bounds q(c, Vector3(2 * r, 2 * r, 0));
-        if (first) {
-            b = q;
-            first = false;
-        } else {
-            b.Encapsulate(q);
-        }
+        const float r = std::fabs(sized ? p.GetCurrentSize(*this) : p.startSize) * reach;
+        lo = Vector3(std::min(lo.x, c.x - r), std::min(lo.y, c.y - r), std::min(lo.z, c.z));
+        hi = Vector3(std::max(hi.x, c.x + r), std::max(hi.y, c.y + r), std::max(hi.z, c.z));
     }
+    Bounds b;
+    b.SetMinMax(lo, hi);
     return b;
 }
 
@@ -781,6 +777,10 @@ void ParticleSimulation::Advance() {
     const float scaled = Time::deltaTime(), unscaled = Time::unscaledDeltaTime();
     std::size_t kept = 0;
     for (std::size_t k = 0; k < awake_.size(); ++k) {
+        // Systems and their particles lie scattered over the heap and the rest of the frame
+        // has pushed them out of the cache: the next systems are fetched while this one steps.
+        if (k + 2 < awake_.size()) __builtin_prefetch(awake_[k + 2]);
+        if (k + 1 < awake_.size()) __builtin_prefetch(awake_[k + 1]->particles_.data());
         ParticleSystem* ps = awake_[k];
         if (IsLive(ps)) {
             const float dt = (ps->main().useUnscaledTime ? unscaled : scaled) *

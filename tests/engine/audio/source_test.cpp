@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <filesystem>
 #include <fstream>
@@ -213,6 +214,69 @@ TEST_F(AudioSourceTest, EnablingPlaysOnAwakeAndDisablingStops) {
     s->SetEnabled(true);
     EXPECT_TRUE(s->isPlaying());
     EXPECT_EQ(audio().played().size(), 2u);
+}
+
+// The mix sample by sample, on a ramp whose every frame differs: clips at the output rate
+// (mono and stereo, round a loop and off a clip's end) take their frames as they are, and a
+// voice between two frames (another rate, or a pitch that left it there) blends them.
+TEST_F(AudioSourceTest, MixFollowsTheClipFrameByFrame) {
+    constexpr int kClip = 64;
+    std::vector<float> mono(kClip), stereo(2 * kClip);
+    for (int k = 0; k < kClip; ++k) {
+        mono[static_cast<std::size_t>(k)] = static_cast<float>(k + 1) / kClip;
+        stereo[static_cast<std::size_t>(2 * k)] = mono[static_cast<std::size_t>(k)];
+        stereo[static_cast<std::size_t>(2 * k + 1)] = -mono[static_cast<std::size_t>(k)];
+    }
+    auto at = [&](double position) {  // the mono ramp read between frames
+        const int i0 = static_cast<int>(position);
+        const float frac = static_cast<float>(position - i0);
+        const float a = mono[static_cast<std::size_t>(i0)], b = mono[static_cast<std::size_t>(i0 + 1)];
+        return a + (b - a) * frac;
+    };
+    std::vector<float> out(2 * 200);
+    auto mix = [&](int frames) { audio().Mix(out, frames); };
+
+    AudioSource* looping = MakeSource("looping");
+    looping->SetClip(AudioClip::Create("ramp", kClip, 1, kAudioSampleRate, mono));
+    looping->SetLoop(true);
+    looping->SetVolume(0.5f);
+    looping->Play();
+    mix(150);
+    for (int i = 0; i < 150; ++i) {
+        ASSERT_EQ(out[static_cast<std::size_t>(2 * i)], 0.5f * mono[static_cast<std::size_t>(i % kClip)]) << i;
+        ASSERT_EQ(out[static_cast<std::size_t>(2 * i + 1)], out[static_cast<std::size_t>(2 * i)]) << i;
+    }
+    looping->Stop();
+
+    AudioSource* once = MakeSource("once");
+    once->SetClip(AudioClip::Create("pan", kClip, 2, kAudioSampleRate, stereo));
+    once->Play();
+    mix(40);
+    mix(60);  // from the clip's 40th frame on, past its end
+    for (int i = 0; i < 60; ++i) {
+        const float left = 40 + i < kClip ? stereo[static_cast<std::size_t>(2 * (40 + i))] : 0.0f;
+        ASSERT_EQ(out[static_cast<std::size_t>(2 * i)], left) << i;
+        ASSERT_EQ(out[static_cast<std::size_t>(2 * i + 1)], -left) << i;
+    }
+    EXPECT_FALSE(once->isPlaying());
+
+    AudioSource* halfRate = MakeSource("half rate");
+    halfRate->SetClip(AudioClip::Create("slow ramp", kClip, 1, kAudioSampleRate / 2, mono));
+    halfRate->Play();
+    mix(20);
+    for (int i = 0; i < 20; ++i) ASSERT_FLOAT_EQ(out[static_cast<std::size_t>(2 * i)], at(0.5 * i)) << i;
+    halfRate->Stop();
+
+    // Half pitch for three frames leaves the voice half way between two; at pitch 1 it
+    // stays between them.
+    AudioSource* bent = MakeSource("bent");
+    bent->SetClip(AudioClip::Create("ramp again", kClip, 1, kAudioSampleRate, mono));
+    bent->SetPitch(0.5f);
+    bent->Play();
+    mix(3);
+    bent->SetPitch(1.0f);
+    mix(4);
+    for (int i = 0; i < 4; ++i) ASSERT_FLOAT_EQ(out[static_cast<std::size_t>(2 * i)], at(1.5 + i)) << i;
 }
 
 TEST_F(AudioSourceTest, CopiesTakeTheSettingsButNotThePlayback) {

@@ -272,6 +272,31 @@ TEST_F(ParticleSystemTest, LocalParticlesFollowTheSystemWorldOnesStayBehind) {
     EXPECT_GT(world->bounds().size().x, 0.5f);  // covers the quad, rotated or not
 }
 
+// The bounds hold every particle's quad turned any way: half its diagonal round its centre,
+// with the size the over-lifetime module gives and the system's scale.
+TEST_F(ParticleSystemTest, BoundsCoverEachParticleAtItsCurrentSize) {
+    for (const bool sized : {false, true}) {
+        ParticleSystem* ps = MakeQuiet(sized ? "sized" : "plain");
+        ps->transform()->SetPosition({1, 2, 0});
+        ps->transform()->SetLocalScale({2, 2, 1});
+        ps->sizeOverLifetime().enabled = sized;
+        ps->sizeOverLifetime().size = 0.5f;
+        std::vector<Particle> two(2);
+        two[0].position = Vector3(-1, 0, 0);
+        two[0].startSize = 0.5f;
+        two[1].position = Vector3(2, 3, 0);
+        two[1].startSize = 1.0f;
+        for (Particle& p : two) p.remainingLifetime = p.startLifetime = 1.0f;
+        ps->SetParticles(two);
+        const float k = (sized ? 0.5f : 1.0f) * 2.0f * 0.7072f;  // size factor, scale, half diagonal
+        const Bounds b = ps->bounds();
+        EXPECT_NEAR(b.min().x, 1 + 2 * -1 - 0.5f * k, 1e-4f) << sized;
+        EXPECT_NEAR(b.min().y, 2 + 2 * 0 - 0.5f * k, 1e-4f) << sized;
+        EXPECT_NEAR(b.max().x, 1 + 2 * 2 + 1.0f * k, 1e-4f) << sized;
+        EXPECT_NEAR(b.max().y, 2 + 2 * 3 + 1.0f * k, 1e-4f) << sized;
+    }
+}
+
 TEST_F(ParticleSystemTest, SwitchingOffClearsAndPlayOnAwakeRestarts) {
     ParticleSystem* ps = MakeQuiet();
     ps->main().playOnAwake = true;
