@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/base.h"
 
@@ -175,17 +176,49 @@ Bounds Renderer::bounds() const {
     return Bounds(t ? t->position() : Vector3(), Vector3());
 }
 
+namespace {
+
+// The box of lo..hi under a matrix whose 2 x 2 part is diagonal and that does not tilt the
+// plane: x depends on x alone, y on y alone, and z is the same at every corner.
+Bounds AxisAligned(float sx, float sy, Vector3 at, Vector2 lo, Vector2 hi) {
+    const float x0 = sx * lo.x + at.x, x1 = sx * hi.x + at.x;
+    const float y0 = sy * lo.y + at.y, y1 = sy * hi.y + at.y;
+    Bounds b;
+    b.SetMinMax({std::min(x0, x1), std::min(y0, y1), at.z}, {std::max(x0, x1), std::max(y0, y1), at.z});
+    return b;
+}
+
+bool MovesOnly(const AffineMatrix& m) {
+    return m.m[0][0] == 1.0f && m.m[0][1] == 0.0f && m.m[0][2] == 0.0f && m.m[1][0] == 0.0f &&
+           m.m[1][1] == 1.0f && m.m[1][2] == 0.0f && m.m[2][0] == 0.0f && m.m[2][1] == 0.0f &&
+           m.m[2][2] == 1.0f;
+}
+
+}  // namespace
+
 Bounds Renderer::QuadBounds(const Transform& t, Vector2 lo, Vector2 hi) {
-    const AffineMatrix& m = t.localToWorldMatrix();
+    // Most sprites do not turn and sit at the top or under containers that only move. The
+    // world matrix of such a level has exactly its scale on the diagonal, exact zeros beside
+    // it (for finite scales: the zeros are products with them) and its position plus the
+    // parent's as translation, so the box comes straight from those, without the matrix.
+    const Quaternion q = t.localRotation();
+    const Vector3 s = t.localScale();
+    const Transform* parent = t.parent();
+    if (q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f && std::isfinite(s.x) && std::isfinite(s.y)) {
+        if (parent == nullptr) return AxisAligned(s.x, s.y, t.localPosition(), lo, hi);
+        const AffineMatrix& above = parent->localToWorldMatrix();
+        if (MovesOnly(above)) return AxisAligned(s.x, s.y, t.localPosition() + above.GetPosition(), lo, hi);
+    }
+    // A root left here is not plain (it turns, or its scale is not finite), so its world
+    // matrix is its TRS: a mover's changes every frame, and building it here spares keeping it.
+    AffineMatrix root;
+    if (parent == nullptr) root = AffineMatrix::TRS(t.localPosition(), q, s);
+    const AffineMatrix& m = parent == nullptr ? root : t.localToWorldMatrix();
+    // Not turned in the plane nor tilted out of it (scaled or mirrored under turned parents).
+    if (m.m[0][1] == 0.0f && m.m[1][0] == 0.0f && m.m[2][0] == 0.0f && m.m[2][1] == 0.0f)
+        return AxisAligned(m.m[0][0], m.m[1][1], m.GetPosition(), lo, hi);
     Vector3 min, max;
-    if (m.m[0][1] == 0.0f && m.m[1][0] == 0.0f && m.m[2][0] == 0.0f && m.m[2][1] == 0.0f) {
-        // Not turned in the plane nor tilted out of it (most sprites): x depends on x alone,
-        // y on y alone, and z is the same at every corner.
-        const float x0 = m.m[0][0] * lo.x + m.m[0][3], x1 = m.m[0][0] * hi.x + m.m[0][3];
-        const float y0 = m.m[1][1] * lo.y + m.m[1][3], y1 = m.m[1][1] * hi.y + m.m[1][3];
-        min = {std::min(x0, x1), std::min(y0, y1), m.m[2][3]};
-        max = {std::max(x0, x1), std::max(y0, y1), m.m[2][3]};
-    } else if (m.m[2][0] == 0.0f && m.m[2][1] == 0.0f && m.m[0][2] == 0.0f && m.m[1][2] == 0.0f) {
+    if (m.m[2][0] == 0.0f && m.m[2][1] == 0.0f && m.m[0][2] == 0.0f && m.m[1][2] == 0.0f) {
         // Turned in the plane only (a heading): the corners' z terms add zeros, so x and y
         // come from the 2 x 2 part and z is the same at every corner.
         const Vector2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
@@ -234,13 +267,12 @@ struct SpriteQuad {
     Vector2 uvLo, uvHi;
 };
 
-// The corners alone (bounds need no texture coordinates).
+// The corners alone (bounds need no texture coordinates). A flip by -1 is exact, so it may
+// come after the sprite's division by its pixels per unit.
 void CornersOf(const Sprite& s, bool flipX, bool flipY, SpriteQuad& q) {
-    const float ppu = s.pixelsPerUnit();
-    const Rect r = s.rect();
     const float fx = flipX ? -1.0f : 1.0f, fy = flipY ? -1.0f : 1.0f;
-    q.lo = {fx * -s.pivot().x / ppu, fy * -s.pivot().y / ppu};
-    q.hi = {fx * (r.width - s.pivot().x) / ppu, fy * (r.height - s.pivot().y) / ppu};
+    q.lo = {fx * s.localMin().x, fy * s.localMin().y};
+    q.hi = {fx * s.localMax().x, fy * s.localMax().y};
 }
 
 SpriteQuad QuadOf(const Sprite& s, bool flipX, bool flipY) {
