@@ -147,21 +147,24 @@ TEST_F(RenderVisibilityTest, BoundsAreTheDrawnQuadInEveryPose) {
     struct Case {
         const char* pose;
         Vector3 position;
-        Vector3 euler;
+        Quaternion turn;
         Vector3 scale;
         bool flipX, flipY;
         Parent parent;
     };
+    const Quaternion none = Quaternion::identity();
     const Case cases[] = {
-        {"plain", {1, 2, 3}, {0, 0, 0}, {1, 1, 1}, false, false, Parent::None},
-        {"flipped", {1, 2, 0}, {0, 0, 0}, {2, 0.5f, 1}, true, true, Parent::None},
-        {"mirrored by scale", {-1, 0, 0}, {0, 0, 0}, {-1.5f, -2, 1}, false, false, Parent::None},
-        {"turned in the plane", {0, 1, 0}, {0, 0, 30}, {1, 2, 1}, false, true, Parent::None},
-        {"turned past a right angle at a depth", {0.5f, 1, -2}, {0, 0, 120}, {0.5f, 1.5f, 1}, true, false, Parent::None},
-        {"tilted out of it", {0, 0, 1}, {0, 40, 0}, {1, 1, 1}, false, false, Parent::None},
-        {"under a parent that only moves", {0.3f, -0.7f, 0.1f}, {0, 0, 0}, {2, 0.5f, 1}, true, false, Parent::Moving},
-        {"turned under a parent that only moves", {0.3f, -0.7f, 0}, {0, 0, 75}, {1, 1, 1}, false, false, Parent::Moving},
-        {"under a turned, scaled parent", {1, 0, 0}, {0, 0, 0}, {1, 1, 1}, true, false, Parent::TurnedScaled},
+        {"plain", {1, 2, 3}, none, {1, 1, 1}, false, false, Parent::None},
+        {"flipped", {1, 2, 0}, none, {2, 0.5f, 1}, true, true, Parent::None},
+        {"mirrored by scale", {-1, 0, 0}, none, {-1.5f, -2, 1}, false, false, Parent::None},
+        {"turned in the plane", {0, 1, 0}, Quaternion::Euler(0, 0, 30), {1, 2, 1}, false, true, Parent::None},
+        {"turned past a right angle at a depth", {0.5f, 1, -2}, Quaternion::Euler(0, 0, 120), {0.5f, 1.5f, 1}, true, false, Parent::None},
+        {"turned half a turn exactly", {0.5f, 1, 0}, {0, 0, 1, 0}, {2, 1, 1}, false, false, Parent::None},
+        {"turned a whole turn", {0.5f, 1, 0}, {0, 0, 0, -1}, {2, 1, 1}, true, false, Parent::None},
+        {"tilted out of it", {0, 0, 1}, Quaternion::Euler(0, 40, 0), {1, 1, 1}, false, false, Parent::None},
+        {"under a parent that only moves", {0.3f, -0.7f, 0.1f}, none, {2, 0.5f, 1}, true, false, Parent::Moving},
+        {"turned under a parent that only moves", {0.3f, -0.7f, 0}, Quaternion::Euler(0, 0, 75), {1, 1, 1}, false, false, Parent::Moving},
+        {"under a turned, scaled parent", {1, 0, 0}, none, {1, 1, 1}, true, false, Parent::TurnedScaled},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pose);
@@ -176,7 +179,7 @@ TEST_F(RenderVisibilityTest, BoundsAreTheDrawnQuadInEveryPose) {
             r->transform()->SetParent(parent->transform(), false);
         }
         r->transform()->SetLocalPosition(c.position);
-        r->transform()->SetLocalRotation(Quaternion::Euler(c.euler));
+        r->transform()->SetLocalRotation(c.turn);
         r->transform()->SetLocalScale(c.scale);
         r->SetFlipX(c.flipX);
         r->SetFlipY(c.flipY);
