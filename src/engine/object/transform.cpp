@@ -120,23 +120,24 @@ void Transform::SetLocalScale(Vector3 s) {
     Changed();
 }
 
-Vector3 Transform::WorldPositionUnderParent() const {
-    return parent_->TransformPoint(localPosition_);
-}
-
-Vector3 Transform::LocalPositionUnderParent(Vector3 world) const {
-    return parent_->InverseTransformPoint(world);
-}
-
-Quaternion Transform::rotation() const {
-    if (parent_ == nullptr) return localRotation_;
-    const Quaternion above = parent_->rotation();
+Quaternion Transform::RotationUnderParent() const {
+    // Root first, as the nested form multiplies: the parents are gathered on the way up, and
+    // a chain deeper than the array starts from the rotation of what lies above them.
+    constexpr int kLevels = 16;
+    const Transform* chain[kLevels];
+    int n = 0;
+    const Transform* t = parent_;
+    for (; t != nullptr && n < kLevels; t = t->parent_) chain[n++] = t;
+    Quaternion above = t != nullptr ? t->rotation() : chain[--n]->localRotation_;
+    while (n > 0) {
+        const Quaternion local = chain[--n]->localRotation_;
+        above = Unturned(above) ? local : above * local;
+    }
     return Unturned(above) ? localRotation_ : above * localRotation_;
 }
 
-void Transform::SetRotation(Quaternion q) {
-    localRotation_ = parent_ ? UnderParent(parent_->rotation(), q) : q;
-    Changed();
+Quaternion Transform::LocalRotationUnderParent(Quaternion world) const {
+    return UnderParent(parent_->rotation(), world);
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
@@ -221,14 +222,30 @@ void Transform::DetachChildren() {
     for (Transform* child : children) child->SetParent(nullptr, true);
 }
 
+// Movers read and write world positions under their containers every frame: the chain is
+// walked in a loop, each level applied in the order the nested form would apply it.
 Vector3 Transform::TransformPoint(Vector3 p) const {
-    const Vector3 q = localPosition_ + (Plain(localRotation_, localScale_) ? p : localRotation_ * Vector3::Scale(localScale_, p));
-    return parent_ ? parent_->TransformPoint(q) : q;
+    for (const Transform* t = this; t != nullptr; t = t->parent_) {
+        p = t->localPosition_ + (Plain(t->localRotation_, t->localScale_) ? p : t->localRotation_ * Vector3::Scale(t->localScale_, p));
+    }
+    return p;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 p) const {
-    const Vector3 q = (parent_ ? parent_->InverseTransformPoint(p) : p) - localPosition_;
-    return Plain(localRotation_, localScale_) ? q : SafeDivide(Quaternion::Inverse(localRotation_) * q, localScale_);
+    // Root first: the levels are gathered on the way up, and a chain deeper than the array
+    // undoes its top part through the same function.
+    constexpr int kLevels = 16;
+    const Transform* chain[kLevels];
+    int n = 0;
+    const Transform* t = this;
+    for (; t != nullptr && n < kLevels; t = t->parent_) chain[n++] = t;
+    if (t != nullptr) p = t->InverseTransformPoint(p);
+    while (n > 0) {
+        const Transform* level = chain[--n];
+        const Vector3 q = p - level->localPosition_;
+        p = Plain(level->localRotation_, level->localScale_) ? q : SafeDivide(Quaternion::Inverse(level->localRotation_) * q, level->localScale_);
+    }
+    return p;
 }
 
 Vector3 Transform::TransformDirection(Vector3 d) const { return rotation() * d; }
@@ -272,32 +289,27 @@ void Transform::RotateAround(Vector3 point, Vector3 axis, float angle) {
     SetPositionAndRotation(point + q * (position() - point), q * rotation());
 }
 
-AffineMatrix Transform::localToWorldMatrix() const {
-    const std::uint64_t stamp = worldStamp();
-    if (matrixStamp_ != stamp) {
-        matrix_ = ComputeLocalToWorld();
-        matrixStamp_ = stamp;
-    }
-    return matrix_;
-}
-
-AffineMatrix Transform::ComputeLocalToWorld() const {
-    AffineMatrix local;  // a plain level's TRS: the identity with its position
+void Transform::RefreshMatrix(std::uint64_t stamp) const {
+    matrixStamp_ = stamp;
+    AffineMatrix& local = matrix_;  // a plain level's TRS: the identity with its position
     if (Plain(localRotation_, localScale_)) {
+        local = AffineMatrix{};
         local.m[0][3] = localPosition_.x;
         local.m[1][3] = localPosition_.y;
         local.m[2][3] = localPosition_.z;
     } else {
         local = AffineMatrix::TRS(localPosition_, localRotation_, localScale_);
     }
-    if (parent_ == nullptr) return local;
-    const AffineMatrix above = parent_->localToWorldMatrix();
+    if (parent_ == nullptr) return;
+    const AffineMatrix& above = parent_->localToWorldMatrix();
     const bool moveOnly = above.m[0][0] == 1.0f && above.m[0][1] == 0.0f && above.m[0][2] == 0.0f &&
                           above.m[1][0] == 0.0f && above.m[1][1] == 1.0f && above.m[1][2] == 0.0f &&
                           above.m[2][0] == 0.0f && above.m[2][1] == 0.0f && above.m[2][2] == 1.0f;
-    if (!moveOnly) return above * local;
+    if (!moveOnly) {
+        local = above * local;
+        return;
+    }
     for (int row = 0; row < 3; ++row) local.m[row][3] += above.m[row][3];
-    return local;
 }
 
 void Transform::VisitFields(FieldVisitor& v) {

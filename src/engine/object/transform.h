@@ -51,13 +51,16 @@ public:
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
-    Vector3 position() const { return parent_ ? WorldPositionUnderParent() : localPosition_; }
+    Vector3 position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
     void SetPosition(Vector3 p) {
-        localPosition_ = parent_ ? LocalPositionUnderParent(p) : p;
+        localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
         Changed();
     }
-    Quaternion rotation() const;
-    void SetRotation(Quaternion q);
+    Quaternion rotation() const { return parent_ ? RotationUnderParent() : localRotation_; }
+    void SetRotation(Quaternion q) {
+        localRotation_ = parent_ ? LocalRotationUnderParent(q) : q;
+        Changed();
+    }
     void SetPositionAndRotation(Vector3 p, Quaternion q);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
@@ -118,7 +121,11 @@ public:
     void Rotate(Vector3 axis, float angle, Space relativeTo = Space::Self);
     void RotateAround(Vector3 point, Vector3 axis, float angle);
 
-    AffineMatrix localToWorldMatrix() const;
+    // The kept matrix: valid until the next change on the chain (copy it to hold it longer).
+    const AffineMatrix& localToWorldMatrix() const {
+        if (const std::uint64_t stamp = worldStamp(); matrixStamp_ != stamp) RefreshMatrix(stamp);
+        return matrix_;
+    }
     AffineMatrix worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
 
     bool hasChanged() const { return hasChanged_; }
@@ -145,8 +152,8 @@ private:
     friend class detail::World;
     friend class GameObject;
     void TranslateUnderParent(Vector3 translation, Space relativeTo);
-    Vector3 WorldPositionUnderParent() const;
-    Vector3 LocalPositionUnderParent(Vector3 world) const;
+    Quaternion RotationUnderParent() const;
+    Quaternion LocalRotationUnderParent(Quaternion world) const;
     void Changed() {
         hasChanged_ = true;
         Restamp();
@@ -155,7 +162,7 @@ private:
     // Stamps come from one process-wide counter, so a change anywhere on a chain gives the
     // chain's highest stamp a value that none of its readers has seen.
     void Restamp() { stamp_ = ++lastStamp_; }
-    AffineMatrix ComputeLocalToWorld() const;
+    void RefreshMatrix(std::uint64_t stamp) const;
     inline static std::uint64_t lastStamp_ = 0;
     Vector3 localPosition_;
     Quaternion localRotation_;

@@ -36,9 +36,9 @@ bool IsLive(const Renderer* r) {
 // The visibility pass chases pointers from every renderer to its object and transform, and
 // at battle scale those are rarely in cache: ask for them a few renderers ahead. The first
 // fields of a renderer subclass (a sprite renderer's sprite) follow the base.
-constexpr std::size_t kRendererLead = 16;
-constexpr std::size_t kObjectLead = 8;
-constexpr std::size_t kTransformLead = 4;
+constexpr std::size_t kRendererLead = 24;
+constexpr std::size_t kObjectLead = 16;
+constexpr std::size_t kTransformLead = 8;
 
 void PrefetchRenderer(const Renderer* r) {
     PrefetchLines(r, 2);

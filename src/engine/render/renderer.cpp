@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/base.h"
 
@@ -175,39 +176,86 @@ Bounds Renderer::bounds() const {
     return Bounds(t ? t->position() : Vector3(), Vector3());
 }
 
+namespace {
+
+// The box of lo..hi under a matrix whose 2 x 2 part is diagonal and that does not tilt the
+// plane: x depends on x alone, y on y alone, and z is the same at every corner.
+Bounds AxisAligned(float sx, float sy, Vector3 at, Vector2 lo, Vector2 hi) {
+    const float x0 = sx * lo.x + at.x, x1 = sx * hi.x + at.x;
+    const float y0 = sy * lo.y + at.y, y1 = sy * hi.y + at.y;
+    Bounds b;
+    b.SetMinMax({std::min(x0, x1), std::min(y0, y1), at.z}, {std::max(x0, x1), std::max(y0, y1), at.z});
+    return b;
+}
+
+// The same under a matrix turned in the plane only (a heading), its 2 x 2 part a b / c d:
+// the corners' z terms add zeros, so x and y come from that part alone.
+Bounds PlaneTurned(float a, float b, float c, float d, Vector3 at, Vector2 lo, Vector2 hi) {
+    const Vector2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    auto map = [&](Vector2 k) { return Vector2(a * k.x + b * k.y + at.x, c * k.x + d * k.y + at.y); };
+    Vector2 low = map(corners[0]), high = low;
+    for (int i = 1; i < 4; ++i) {
+        const Vector2 p = map(corners[i]);
+        low = {Mathf::Min(low.x, p.x), Mathf::Min(low.y, p.y)};
+        high = {Mathf::Max(high.x, p.x), Mathf::Max(high.y, p.y)};
+    }
+    Bounds box;
+    box.SetMinMax({low.x, low.y, at.z}, {high.x, high.y, at.z});
+    return box;
+}
+
+bool MovesOnly(const AffineMatrix& m) {
+    return m.m[0][0] == 1.0f && m.m[0][1] == 0.0f && m.m[0][2] == 0.0f && m.m[1][0] == 0.0f &&
+           m.m[1][1] == 1.0f && m.m[1][2] == 0.0f && m.m[2][0] == 0.0f && m.m[2][1] == 0.0f &&
+           m.m[2][2] == 1.0f;
+}
+
+// A root's box when it turns about z alone: the upper-left entries of its TRS matrix, by the
+// same products, and the position. The x and y parts of the rotation are zeros, so the
+// entries that tilt the plane are products of zeros with finite values: zeros.
+Bounds RootTurnedInPlane(Quaternion q, Vector3 s, Vector3 at, Vector2 lo, Vector2 hi) {
+    const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
+    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
+    const float xy = q.x * y2, wz = q.w * z2;
+    const float a = (1.0f - (yy + zz)) * s.x, b = (xy - wz) * s.y;
+    const float c = (xy + wz) * s.x, d = (1.0f - (xx + zz)) * s.y;
+    if (b == 0.0f && c == 0.0f) return AxisAligned(a, d, at, lo, hi);  // a half turn
+    return PlaneTurned(a, b, c, d, at, lo, hi);
+}
+
+}  // namespace
+
 Bounds Renderer::QuadBounds(const Transform& t, Vector2 lo, Vector2 hi) {
+    // Most sprites do not turn and sit at the top or under containers that only move. The
+    // world matrix of such a level has exactly its scale on the diagonal, exact zeros beside
+    // it (for finite scales: the zeros are products with them) and its position plus the
+    // parent's as translation, so the box comes straight from those, without the matrix.
+    // Movers at the top mostly turn about z alone, and their matrix changes every frame: its
+    // few entries that matter are worked out here rather than the whole matrix kept.
+    const Quaternion q = t.localRotation();
+    const Vector3 s = t.localScale();
+    const Transform* parent = t.parent();
+    const bool finite = std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z);
+    if (q.x == 0.0f && q.y == 0.0f && finite) {
+        if (q.z == 0.0f && q.w == 1.0f) {
+            if (parent == nullptr) return AxisAligned(s.x, s.y, t.localPosition(), lo, hi);
+            const AffineMatrix& above = parent->localToWorldMatrix();
+            if (MovesOnly(above)) return AxisAligned(s.x, s.y, t.localPosition() + above.GetPosition(), lo, hi);
+        } else if (parent == nullptr && std::isfinite(q.z) && std::isfinite(q.w)) {
+            return RootTurnedInPlane(q, s, t.localPosition(), lo, hi);
+        }
+    }
     const AffineMatrix& m = t.localToWorldMatrix();
-    Vector3 min, max;
-    if (m.m[0][1] == 0.0f && m.m[1][0] == 0.0f && m.m[2][0] == 0.0f && m.m[2][1] == 0.0f) {
-        // Not turned in the plane nor tilted out of it (most sprites): x depends on x alone,
-        // y on y alone, and z is the same at every corner.
-        const float x0 = m.m[0][0] * lo.x + m.m[0][3], x1 = m.m[0][0] * hi.x + m.m[0][3];
-        const float y0 = m.m[1][1] * lo.y + m.m[1][3], y1 = m.m[1][1] * hi.y + m.m[1][3];
-        min = {std::min(x0, x1), std::min(y0, y1), m.m[2][3]};
-        max = {std::max(x0, x1), std::max(y0, y1), m.m[2][3]};
-    } else if (m.m[2][0] == 0.0f && m.m[2][1] == 0.0f && m.m[0][2] == 0.0f && m.m[1][2] == 0.0f) {
-        // Turned in the plane only (a heading): the corners' z terms add zeros, so x and y
-        // come from the 2 x 2 part and z is the same at every corner.
-        const Vector2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
-        auto at = [&m](Vector2 c) {
-            return Vector2(m.m[0][0] * c.x + m.m[0][1] * c.y + m.m[0][3],
-                           m.m[1][0] * c.x + m.m[1][1] * c.y + m.m[1][3]);
-        };
-        Vector2 low = at(corners[0]), high = low;
-        for (int i = 1; i < 4; ++i) {
-            const Vector2 p = at(corners[i]);
-            low = {Mathf::Min(low.x, p.x), Mathf::Min(low.y, p.y)};
-            high = {Mathf::Max(high.x, p.x), Mathf::Max(high.y, p.y)};
-        }
-        min = {low.x, low.y, m.m[2][3]};
-        max = {high.x, high.y, m.m[2][3]};
-    } else {
-        min = max = m.MultiplyPoint(Vector3(lo.x, lo.y, 0));
-        for (const Vector3 corner : {Vector3(hi.x, lo.y, 0), Vector3(hi.x, hi.y, 0), Vector3(lo.x, hi.y, 0)}) {
-            const Vector3 p = m.MultiplyPoint(corner);
-            min = Vector3::Min(min, p);
-            max = Vector3::Max(max, p);
-        }
+    // Not turned in the plane nor tilted out of it (scaled or mirrored under turned parents).
+    if (m.m[0][1] == 0.0f && m.m[1][0] == 0.0f && m.m[2][0] == 0.0f && m.m[2][1] == 0.0f)
+        return AxisAligned(m.m[0][0], m.m[1][1], m.GetPosition(), lo, hi);
+    if (m.m[2][0] == 0.0f && m.m[2][1] == 0.0f && m.m[0][2] == 0.0f && m.m[1][2] == 0.0f)
+        return PlaneTurned(m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1], m.GetPosition(), lo, hi);
+    Vector3 min = m.MultiplyPoint(Vector3(lo.x, lo.y, 0)), max = min;
+    for (const Vector3 corner : {Vector3(hi.x, lo.y, 0), Vector3(hi.x, hi.y, 0), Vector3(lo.x, hi.y, 0)}) {
+        const Vector3 p = m.MultiplyPoint(corner);
+        min = Vector3::Min(min, p);
+        max = Vector3::Max(max, p);
     }
     Bounds b;
     b.SetMinMax(min, max);
@@ -234,13 +282,12 @@ struct SpriteQuad {
     Vector2 uvLo, uvHi;
 };
 
-// The corners alone (bounds need no texture coordinates).
+// The corners alone (bounds need no texture coordinates). A flip by -1 is exact, so it may
+// come after the sprite's division by its pixels per unit.
 void CornersOf(const Sprite& s, bool flipX, bool flipY, SpriteQuad& q) {
-    const float ppu = s.pixelsPerUnit();
-    const Rect r = s.rect();
     const float fx = flipX ? -1.0f : 1.0f, fy = flipY ? -1.0f : 1.0f;
-    q.lo = {fx * -s.pivot().x / ppu, fy * -s.pivot().y / ppu};
-    q.hi = {fx * (r.width - s.pivot().x) / ppu, fy * (r.height - s.pivot().y) / ppu};
+    q.lo = {fx * s.localMin().x, fy * s.localMin().y};
+    q.hi = {fx * s.localMax().x, fy * s.localMax().y};
 }
 
 SpriteQuad QuadOf(const Sprite& s, bool flipX, bool flipY) {

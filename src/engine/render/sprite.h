@@ -57,6 +57,9 @@ public:
     float pixelsPerUnit() const { return pixelsPerUnit_; }
     // The sprite's box in its own units around the pivot (z extent 0).
     Bounds bounds() const;
+    // Its corners, worked out once: every renderer showing the sprite needs them each frame.
+    Vector2 localMin() const { return localMin_; }
+    Vector2 localMax() const { return localMax_; }
     // The texels that drawing the sprite can read (its rectangle and one texel around it)
     // that are not fully transparent, found once when the art is painted; unset for sprites
     // made with Create, whose texture may still change.
@@ -70,6 +73,7 @@ private:
     Rect rect_;
     Vector2 pivot_;
     float pixelsPerUnit_ = 100.0f;
+    Vector2 localMin_, localMax_;
     std::optional<TexelBox> opaque_;
     std::string name_;
     bool placeholder_ = false;

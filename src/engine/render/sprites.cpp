@@ -20,6 +20,8 @@ public:
         s->rect_ = rect;
         s->pivot_ = {pivotNormalised.x * rect.width, pivotNormalised.y * rect.height};
         s->pixelsPerUnit_ = ppu > 0 ? ppu : 100.0f;
+        s->localMin_ = {-s->pivot_.x / s->pixelsPerUnit_, -s->pivot_.y / s->pixelsPerUnit_};
+        s->localMax_ = {(rect.width - s->pivot_.x) / s->pixelsPerUnit_, (rect.height - s->pivot_.y) / s->pixelsPerUnit_};
         s->name_ = std::move(name);
         s->placeholder_ = placeholder;
         return s;
@@ -33,11 +35,8 @@ SpritePtr Sprite::Create(Texture2DPtr texture, Rect rect, Vector2 pivot, float p
 }
 
 Bounds Sprite::bounds() const {
-    const float ppu = pixelsPerUnit_;
-    const Vector3 min(-pivot_.x / ppu, -pivot_.y / ppu, 0.0f);
-    const Vector3 max((rect_.width - pivot_.x) / ppu, (rect_.height - pivot_.y) / ppu, 0.0f);
     Bounds b;
-    b.SetMinMax(min, max);
+    b.SetMinMax(Vector3(localMin_.x, localMin_.y, 0.0f), Vector3(localMax_.x, localMax_.y, 0.0f));
     return b;
 }
 

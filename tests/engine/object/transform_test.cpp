@@ -155,6 +155,38 @@ TEST_F(ObjectTransformTest, KeptWorldValuesFollowEveryChangeOnTheChain) {
     }
 }
 
+// World points and rotations walk the chain without recursing; a chain deeper than the
+// levels gathered for the way back down must give what the levels taken one by one give.
+TEST_F(ObjectTransformTest, PointTransformsThroughDeepChains) {
+    for (const int depth : {3, 16, 17, 40}) {
+        SCOPED_TRACE(depth);
+        std::vector<Transform*> chain;
+        for (int i = 0; i < depth; ++i) {
+            Transform* t = MakeObject("L", chain.empty() ? nullptr : chain.back()->gameObject())->transform();
+            t->SetLocalPosition(Vector3(0.25f * float(i % 5), -0.5f, 0.125f * float(i % 3)));
+            if (i % 4 == 1) t->SetLocalRotation(Quaternion::Euler(0, 0, 7.0f * float(i)));
+            if (i % 6 == 2) t->SetLocalScale(Vector3(2, 0.5f, 1));
+            chain.push_back(t);
+        }
+        const Vector3 p(0.3f, -1.7f, 0.9f);
+        Vector3 up = p, down = p;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const Transform* t = *it;
+            up = t->localPosition() + t->localRotation() * Vector3::Scale(t->localScale(), up);
+        }
+        for (const Transform* t : chain) {
+            const Vector3 q = Quaternion::Inverse(t->localRotation()) * (down - t->localPosition());
+            down = Vector3(q.x / t->localScale().x, q.y / t->localScale().y, q.z / t->localScale().z);
+        }
+        Quaternion turn = Quaternion::identity();
+        for (const Transform* t : chain) turn = turn * t->localRotation();
+        ExpectNear(chain.back()->TransformPoint(p), up);
+        ExpectNear(chain.back()->InverseTransformPoint(p), down);
+        ExpectNear(chain.back()->rotation() * Vector3(1, 2, 3), turn * Vector3(1, 2, 3));
+        ExpectNear(chain.back()->InverseTransformPoint(chain.back()->TransformPoint(p)), p);
+    }
+}
+
 TEST_F(ObjectTransformTest, SetParentKeepsWorldOrLocalValues) {
     Transform* p = MakeObject("P")->transform();
     p->SetPosition(Vector3(5, 5, 0));

@@ -141,40 +141,49 @@ TEST_F(RenderVisibilityTest, RendererWithoutSpriteIsNeverVisible) {
 }
 
 // The bounds that cull a sprite hold exactly the quad it draws, whatever its pose: plain
-// poses take a shortcut past the full matrix product.
+// poses take shortcuts past the kept matrix and its full product, and must give its values.
 TEST_F(RenderVisibilityTest, BoundsAreTheDrawnQuadInEveryPose) {
+    enum class Parent { None, Moving, TurnedScaled };
     struct Case {
         const char* pose;
         Vector3 position;
-        Vector3 euler;
+        Quaternion turn;
         Vector3 scale;
         bool flipX, flipY;
-        bool underTurnedParent;
+        Parent parent;
     };
+    const Quaternion none = Quaternion::identity();
     const Case cases[] = {
-        {"plain", {1, 2, 3}, {0, 0, 0}, {1, 1, 1}, false, false, false},
-        {"flipped", {1, 2, 0}, {0, 0, 0}, {2, 0.5f, 1}, true, true, false},
-        {"mirrored by scale", {-1, 0, 0}, {0, 0, 0}, {-1.5f, -2, 1}, false, false, false},
-        {"turned in the plane", {0, 1, 0}, {0, 0, 30}, {1, 2, 1}, false, true, false},
-        {"turned past a right angle at a depth", {0.5f, 1, -2}, {0, 0, 120}, {0.5f, 1.5f, 1}, true, false, false},
-        {"tilted out of it", {0, 0, 1}, {0, 40, 0}, {1, 1, 1}, false, false, false},
-        {"under a turned, scaled parent", {1, 0, 0}, {0, 0, 0}, {1, 1, 1}, true, false, true},
+        {"plain", {1, 2, 3}, none, {1, 1, 1}, false, false, Parent::None},
+        {"flipped", {1, 2, 0}, none, {2, 0.5f, 1}, true, true, Parent::None},
+        {"mirrored by scale", {-1, 0, 0}, none, {-1.5f, -2, 1}, false, false, Parent::None},
+        {"turned in the plane", {0, 1, 0}, Quaternion::Euler(0, 0, 30), {1, 2, 1}, false, true, Parent::None},
+        {"turned past a right angle at a depth", {0.5f, 1, -2}, Quaternion::Euler(0, 0, 120), {0.5f, 1.5f, 1}, true, false, Parent::None},
+        {"turned half a turn exactly", {0.5f, 1, 0}, {0, 0, 1, 0}, {2, 1, 1}, false, false, Parent::None},
+        {"turned a whole turn", {0.5f, 1, 0}, {0, 0, 0, -1}, {2, 1, 1}, true, false, Parent::None},
+        {"tilted out of it", {0, 0, 1}, Quaternion::Euler(0, 40, 0), {1, 1, 1}, false, false, Parent::None},
+        {"under a parent that only moves", {0.3f, -0.7f, 0.1f}, none, {2, 0.5f, 1}, true, false, Parent::Moving},
+        {"turned under a parent that only moves", {0.3f, -0.7f, 0}, Quaternion::Euler(0, 0, 75), {1, 1, 1}, false, false, Parent::Moving},
+        {"under a turned, scaled parent", {1, 0, 0}, none, {1, 1, 1}, true, false, Parent::TurnedScaled},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pose);
         SpriteRenderer* r = MakeSprite(c.pose, Color::white(), {0, 0, 0});
-        if (c.underTurnedParent) {
+        if (c.parent != Parent::None) {
             GameObject* parent = MakeObject("parent");
-            parent->transform()->SetPosition({2, -1, 0});
-            parent->transform()->SetRotation(Quaternion::Euler(0, 0, 90));
-            parent->transform()->SetLocalScale({3, 1, 1});
+            parent->transform()->SetPosition({2.1f, -1.3f, 0.5f});
+            if (c.parent == Parent::TurnedScaled) {
+                parent->transform()->SetRotation(Quaternion::Euler(0, 0, 90));
+                parent->transform()->SetLocalScale({3, 1, 1});
+            }
             r->transform()->SetParent(parent->transform(), false);
         }
         r->transform()->SetLocalPosition(c.position);
-        r->transform()->SetLocalRotation(Quaternion::Euler(c.euler));
+        r->transform()->SetLocalRotation(c.turn);
         r->transform()->SetLocalScale(c.scale);
         r->SetFlipX(c.flipX);
         r->SetFlipY(c.flipY);
+        const Bounds b = r->bounds();  // before anything fills the kept matrix
         DrawGeometry g;
         ASSERT_TRUE(r->BuildGeometry(g));
         Vector3 lo = g.vertices[0].position, hi = lo;
@@ -182,10 +191,11 @@ TEST_F(RenderVisibilityTest, BoundsAreTheDrawnQuadInEveryPose) {
             lo = Vector3::Min(lo, v.position);
             hi = Vector3::Max(hi, v.position);
         }
-        const Bounds b = r->bounds();
+        Bounds drawn;
+        drawn.SetMinMax(lo, hi);
         for (std::size_t axis = 0; axis < 3; ++axis) {
-            EXPECT_NEAR(b.min()[axis], lo[axis], 1e-5f) << "axis " << axis;
-            EXPECT_NEAR(b.max()[axis], hi[axis], 1e-5f) << "axis " << axis;
+            EXPECT_EQ(b.center[axis], drawn.center[axis]) << "axis " << axis;
+            EXPECT_EQ(b.extents[axis], drawn.extents[axis]) << "axis " << axis;
         }
     }
 }
