@@ -377,6 +377,7 @@ void World::BuildFixtures(ColliderRec& rec) {
     Collider2D* c = rec.collider;
     const Placement place = PlacementOf(rec);
     rec.key = KeyOf(place);
+    rec.parentStamp = 0;
     rec.shapeDirty = false;
     const std::vector<Piece> pieces = BuildPieces(c->shape(), c->offset(), place);
     rec.turnFree = std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) {
@@ -529,6 +530,15 @@ void World::CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach)
                                     : std::max(rec.transform->worldStamp(), body.syncedStamp);
     if (stamp == rec.checkedStamp && !rec.shapeDirty) return;
     rec.checkedStamp = stamp;
+    if (rec.parentStamp != 0 && !rec.shapeDirty) {
+        // Nothing above the object changed, so neither did its parents; its own scale is
+        // all that could have moved its shapes.
+        Transform* parent = rec.transform->parent();
+        if (parent == rec.ancestors.front() && parent->worldStamp() == rec.parentStamp) {
+            const Vector3 scale = rec.transform->localScale();
+            if (scale.x == rec.localSx && scale.y == rec.localSy) return;
+        }
+    }
     if (AncestorsChanged(rec)) {
         reattach.push_back(&rec);
         return;
@@ -539,10 +549,21 @@ void World::CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach)
             const Vector3 scale = rec.transform->localScale();
             if (scale.x == rec.key.sx && scale.y == rec.key.sy) return;
         } else if (KeyOf(PlacementOf(rec)) == rec.key) {
+            RecordParent(rec);
             return;
         }
     }
     BuildFixtures(rec);
+    RecordParent(rec);
+}
+
+void World::RecordParent(ColliderRec& rec) {
+    rec.parentStamp = 0;
+    if (rec.transform != rec.body->transform || rec.ancestors.empty()) return;
+    rec.parentStamp = rec.ancestors.front()->worldStamp();
+    const Vector3 scale = rec.transform->localScale();
+    rec.localSx = scale.x;
+    rec.localSy = scale.y;
 }
 
 void World::SyncTransforms() {
