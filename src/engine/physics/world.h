@@ -243,9 +243,10 @@ private:
     void BuildFixtures(ColliderRec& rec);
     void DestroyFixtures(ColliderRec& rec);
     void ApplyMass(BodyRec& body);
-    // Notices what code changed since the last step: layer, parent chain, scale or placement
-    // (right after SyncBody of its body, whose stamp it reads).
-    void CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach);
+    // Notices what code changed since the last step: layer (unless `layersHeld`: no object's
+    // layer changed since), parent chain, scale or placement (right after SyncBody of its
+    // body, whose stamp it reads).
+    void CheckCollider(ColliderRec& rec, bool layersHeld, std::vector<ColliderRec*>& reattach);
     // Takes the parent's stamp and the local scale `key` now holds for (see parentStamp).
     static void RecordParent(ColliderRec& rec);
     void PostStep();  // writes back the poses of moving_
@@ -294,6 +295,7 @@ private:
     // the only ones whose pose is written back after it.
     std::vector<BodyRec*> moving_;
     std::uint32_t nextSerial_ = 1;
+    std::uint64_t layerChangesSeen_ = 0;  // GameObject::layerChanges() at the last sync
     bool dispatching_ = false;
     bool stepPending_ = false;         // a step ran whose callbacks are not dispatched yet
 };
