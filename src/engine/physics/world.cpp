@@ -583,7 +583,8 @@ void World::SyncTransforms() {
         if (i + 2 * kStage < n) {
             const BodyRec* ahead = bodies_[i + 2 * kStage];
             __builtin_prefetch(ahead->transform);
-            if (!ahead->colliders.empty()) __builtin_prefetch(ahead->colliders.front());
+            // The check reads the record's stamps, a few lines into it.
+            if (!ahead->colliders.empty()) PrefetchLines(ahead->colliders.front(), 3);
         }
         if (i + kStage < n) {
             const BodyRec* ahead = bodies_[i + kStage];
