@@ -2,6 +2,7 @@
 // GameObject: a named, tagged, layered object in a scene that owns its components, and the
 // templates that find components on an object, its children and its parents.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ public:
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
     void SetLayer(int layer);  // 0..31; out of range logs an error and is ignored
+    // How many times any object's layer has changed in this process: a reader that keeps it
+    // knows, while it holds, that no layer it read has changed, without reading the objects.
+    static std::uint64_t layerChanges() { return layerChanges_; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -114,6 +118,7 @@ private:
     Scene* scene_ = nullptr;
     std::size_t rootIndex_ = 0;  // where it was last put among its scene's roots (a hint)
     int layer_ = 0;
+    inline static std::uint64_t layerChanges_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyRequested_ = false;

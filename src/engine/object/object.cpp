@@ -277,6 +277,7 @@ void GameObject::SetLayer(int layer) {
         Debug::LogError("A game object can only be in one layer. The layer needs to be in the range [0...31]");
         return;
     }
+    if (layer != layer_) ++layerChanges_;
     layer_ = layer;
 }
 

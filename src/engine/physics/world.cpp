@@ -377,6 +377,7 @@ void World::BuildFixtures(ColliderRec& rec) {
     Collider2D* c = rec.collider;
     const Placement place = PlacementOf(rec);
     rec.key = KeyOf(place);
+    rec.parentStamp = 0;
     rec.shapeDirty = false;
     const std::vector<Piece> pieces = BuildPieces(c->shape(), c->offset(), place);
     rec.turnFree = std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) {
@@ -507,7 +508,7 @@ void World::SyncBody(BodyRec& b) {
     if (b.type == b2_dynamicBody) b.box2d->SetAwake(true);
 }
 
-void World::CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach) {
+void World::CheckCollider(ColliderRec& rec, bool layersHeld, std::vector<ColliderRec*>& reattach) {
     // A handle to the very Transform the body follows is alive: SyncBody has just asked.
     if (rec.transformAlive != rec.body->transformAlive && !rec.transformAlive) {
         // The object's Transform was replaced by a subclass (a RectTransform).
@@ -516,9 +517,8 @@ void World::CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach)
         reattach.push_back(&rec);
         return;
     }
-    const int layer = rec.object->layer();
-    if (layer != rec.layer) {
-        rec.layer = layer;
+    if (!layersHeld && rec.object->layer() != rec.layer) {
+        rec.layer = rec.object->layer();
         fixturesChanged_ = true;  // the grid's copies of the fixtures' kinds
         Refilter(rec);
     }
@@ -529,6 +529,15 @@ void World::CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach)
                                     : std::max(rec.transform->worldStamp(), body.syncedStamp);
     if (stamp == rec.checkedStamp && !rec.shapeDirty) return;
     rec.checkedStamp = stamp;
+    if (rec.parentStamp != 0 && !rec.shapeDirty) {
+        // Nothing above the object changed, so neither did its parents; its own scale is
+        // all that could have moved its shapes.
+        Transform* parent = rec.transform->parent();
+        if (parent == rec.ancestors.front() && parent->worldStamp() == rec.parentStamp) {
+            const Vector3 scale = rec.transform->localScale();
+            if (scale.x == rec.localSx && scale.y == rec.localSy) return;
+        }
+    }
     if (AncestorsChanged(rec)) {
         reattach.push_back(&rec);
         return;
@@ -539,10 +548,21 @@ void World::CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach)
             const Vector3 scale = rec.transform->localScale();
             if (scale.x == rec.key.sx && scale.y == rec.key.sy) return;
         } else if (KeyOf(PlacementOf(rec)) == rec.key) {
+            RecordParent(rec);
             return;
         }
     }
     BuildFixtures(rec);
+    RecordParent(rec);
+}
+
+void World::RecordParent(ColliderRec& rec) {
+    rec.parentStamp = 0;
+    if (rec.transform != rec.body->transform || rec.ancestors.empty()) return;
+    rec.parentStamp = rec.ancestors.front()->worldStamp();
+    const Vector3 scale = rec.transform->localScale();
+    rec.localSx = scale.x;
+    rec.localSy = scale.y;
 }
 
 void World::SyncTransforms() {
@@ -550,9 +570,12 @@ void World::SyncTransforms() {
     // (so their Transform is still in the cache). A body's record, its collider list, the
     // collider records, the Transform and the object are separate allocations, so with
     // thousands of bodies this loop waits on memory rather than on arithmetic: each link of
-    // that chain is fetched some bodies ahead, one link per stage.
+    // that chain is fetched some bodies ahead, one link per stage. The objects are read only
+    // when some object changed layer since the last sync.
     constexpr std::size_t kStage = 4;
     std::vector<ColliderRec*> reattach;
+    const bool layersHeld = GameObject::layerChanges() == layerChangesSeen_;
+    layerChangesSeen_ = GameObject::layerChanges();
     const std::size_t n = bodies_.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i + 4 * kStage < n) __builtin_prefetch(bodies_[i + 4 * kStage]);
@@ -560,18 +583,19 @@ void World::SyncTransforms() {
         if (i + 2 * kStage < n) {
             const BodyRec* ahead = bodies_[i + 2 * kStage];
             __builtin_prefetch(ahead->transform);
-            if (!ahead->colliders.empty()) __builtin_prefetch(ahead->colliders.front());
+            // The check reads the record's stamps, a few lines into it.
+            if (!ahead->colliders.empty()) PrefetchLines(ahead->colliders.front(), 3);
         }
         if (i + kStage < n) {
             const BodyRec* ahead = bodies_[i + kStage];
             if (!ahead->colliders.empty()) {
-                __builtin_prefetch(ahead->colliders.front()->object);
+                if (!layersHeld) __builtin_prefetch(ahead->colliders.front()->object);
                 __builtin_prefetch(ahead->colliders.front()->ancestors.data());
             }
         }
         BodyRec* b = bodies_[i];
         SyncBody(*b);
-        for (ColliderRec* rec : b->colliders) CheckCollider(*rec, reattach);
+        for (ColliderRec* rec : b->colliders) CheckCollider(*rec, layersHeld, reattach);
     }
     for (ColliderRec* rec : reattach) {
         Reattach(*rec);

@@ -95,6 +95,11 @@ struct ColliderRec {
     // The higher world stamp of the collider's and its body's Transforms when the placement was
     // last checked: while it holds, neither moved, turned, scaled nor changed parents.
     std::uint64_t checkedStamp = 0;
+    // On its body's own object under a parent: the parent's world stamp and the object's local
+    // scale when `key` was last found right (0: not known). While both hold, only the object
+    // itself moved or turned, which moves its shapes with the body and leaves them as they are.
+    std::uint64_t parentStamp = 0;
+    float localSx = 1.0f, localSy = 1.0f;
     std::uint32_t serial = 0;  // registration number: query order and pair identity
     int layer = 0;
     bool shapeDirty = true;
@@ -238,9 +243,12 @@ private:
     void BuildFixtures(ColliderRec& rec);
     void DestroyFixtures(ColliderRec& rec);
     void ApplyMass(BodyRec& body);
-    // Notices what code changed since the last step: layer, parent chain, scale or placement
-    // (right after SyncBody of its body, whose stamp it reads).
-    void CheckCollider(ColliderRec& rec, std::vector<ColliderRec*>& reattach);
+    // Notices what code changed since the last step: layer (unless `layersHeld`: no object's
+    // layer changed since), parent chain, scale or placement (right after SyncBody of its
+    // body, whose stamp it reads).
+    void CheckCollider(ColliderRec& rec, bool layersHeld, std::vector<ColliderRec*>& reattach);
+    // Takes the parent's stamp and the local scale `key` now holds for (see parentStamp).
+    static void RecordParent(ColliderRec& rec);
     void PostStep();  // writes back the poses of moving_
     void UpdatePairs();
     // The grid over the fixtures of enabled bodies that are not dynamic, brought up to date.
@@ -287,6 +295,7 @@ private:
     // the only ones whose pose is written back after it.
     std::vector<BodyRec*> moving_;
     std::uint32_t nextSerial_ = 1;
+    std::uint64_t layerChangesSeen_ = 0;  // GameObject::layerChanges() at the last sync
     bool dispatching_ = false;
     bool stepPending_ = false;         // a step ran whose callbacks are not dispatched yet
 };

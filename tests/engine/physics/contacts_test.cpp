@@ -353,7 +353,8 @@ TEST_F(ContactsTest, PairsOfCodeMovedCollidersMatchTheirShapesAfterEveryStep) {
 }
 
 // Bodies whose Transform did not change are skipped by the step; one that moves only because
-// something above it moved, turned, scaled or changed parents must still be followed.
+// something above it moved, turned, scaled or changed parents must still be followed, and so
+// must its own scale while nothing above it changes.
 TEST_F(ContactsTest, TriggersMovedOnlyThroughTheirParentsAreFollowed) {
     GameObject* holder = MakeObject("holder");
     GameObject* other = MakeObject("other");
@@ -387,6 +388,16 @@ TEST_F(ContactsTest, TriggersMovedOnlyThroughTheirParentsAreFollowed) {
         {"holder scaled back",
          [](GameObject* h, GameObject*, GameObject*) {
              h->transform()->SetLocalScale(Vector3::one());
+         },
+         false},
+        {"a scaled up under the still holder",
+         [](GameObject*, GameObject* a, GameObject*) {
+             a->transform()->SetLocalScale(Vector3(7, 7, 1));
+         },
+         true},
+        {"a scaled back",
+         [](GameObject*, GameObject* a, GameObject*) {
+             a->transform()->SetLocalScale(Vector3::one());
          },
          false},
         {"holder turned about a point off a",
