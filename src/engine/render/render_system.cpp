@@ -291,8 +291,13 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera,
         for (int y = clip.y0; clear && y < clip.y1; ++y)
             std::fill(pixels + static_cast<std::size_t>(y) * width + clip.x0,
                       pixels + static_cast<std::size_t>(y) * width + clip.x1, background);
-        for (std::uint32_t i : tiles_[static_cast<std::size_t>(tile)]) {
-            const DrawItem& item = items[i];
+        // A tile's items lie far apart in the list: ask for them a few draws ahead.
+        constexpr std::size_t kItemLead = 4;
+        constexpr std::size_t kItemLines = (sizeof(DrawItem) + kCacheLine - 1) / kCacheLine;
+        const std::vector<std::uint32_t>& list = tiles_[static_cast<std::size_t>(tile)];
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (k + kItemLead < list.size()) PrefetchLines(&items[list[k + kItemLead]], kItemLines);
+            const DrawItem& item = items[list[k]];
             raster::Draw(pixels, width, height, clip, view, item.geometry, item.effect, item.plan);
         }
     });
