@@ -284,8 +284,10 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera,
     const bool clear = camera.clearFlags() == CameraClearFlags::SolidColor;
     const Color32 background = clear ? Color32(camera.backgroundColor()) : Color32();
     Color32* pixels = target.MutablePixels();
-    pool_->Run(used == 0 && !clear ? 0 : columns * rows, [&](int tile) {
-        const int tx = tile % columns, ty = tile / columns;
+    // Tiles are handed out down the columns: a tile's rows share a cache line with the tiles
+    // beside it (rows are not a whole number of lines), so those should not be drawn at once.
+    pool_->Run(used == 0 && !clear ? 0 : columns * rows, [&](int job) {
+        const int tx = job / rows, ty = job % rows, tile = ty * columns + tx;
         const raster::Clip clip{tx * side, ty * side, std::min(width, (tx + 1) * side),
                                 std::min(height, (ty + 1) * side)};
         for (int y = clip.y0; clear && y < clip.y1; ++y)
