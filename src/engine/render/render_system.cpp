@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <atomic>
 #include <thread>
 
 #include "engine/base/base.h"
@@ -50,6 +51,16 @@ void PrefetchObject(const Renderer* r) { PrefetchLines(r->gameObject(), 3); }
 void PrefetchTransform(const Renderer* r) {
     if (const GameObject* go = r->gameObject()) PrefetchLines(go->transform(), 3);
 }
+
+// The same for a pass over a list of renderers, at position i.
+void PrefetchAhead(const std::vector<Renderer*>& list, std::size_t i) {
+    if (i + kRendererLead < list.size()) PrefetchRenderer(list[i + kRendererLead]);
+    if (i + kObjectLead < list.size()) PrefetchObject(list[i + kObjectLead]);
+    if (i + kTransformLead < list.size()) PrefetchTransform(list[i + kTransformLead]);
+}
+
+// How far ahead the passes over draws ask for the draws they fill or read.
+constexpr std::size_t kItemLead = 4;
 
 // Inclusive: boxes that only touch count as overlapping.
 bool Touches(const Bounds& b, const Rect& view) {
@@ -108,10 +119,12 @@ bool WritePng(const Texture& texture, const std::filesystem::path& file) {
     return true;
 }
 
-// Slices a camera's draws are split into on `threads` helpers: a few per thread, so one slow
-// slice does not hold the others up.
-int CollectSlices(int threads) {
-    return 4 * (threads + 1);
+// Draws whose effects and plans one job of the pool works out.
+constexpr std::size_t kPlanChunk = 64;
+
+// Slices a camera's draws are binned in on `threads` helpers: one per thread.
+int BinSlices(int threads) {
+    return threads + 1;
 }
 
 }  // namespace
@@ -219,31 +232,23 @@ std::size_t RenderSystem::CollectItems(Camera& camera, const std::vector<Rendere
     const raster::View view = ViewOf(camera, target.width(), target.height());
     const Rect seen = camera.WorldViewRect();
     const raster::Clip screen{0, 0, target.width(), target.height()};
-    // Renderers and their transforms are read on this thread only: which draw, and their
-    // triangles. `sorted` holds the renderers live after the visibility messages, and no
-    // game code runs while the cameras draw.
-    std::size_t used = 0;
-    for (Renderer* r : sorted) {
-        if (!InMask(camera.cullingMask(), r->gameObject())) continue;
-        if (!Touches(r->bounds(), seen)) continue;
-        if (used == items.size()) items.emplace_back();
-        DrawItem& item = items[used];
-        item.geometry.Clear();
-        if (!r->BuildGeometry(item.geometry)) continue;
-        item.material = r->sharedMaterial().get();
-        item.block = &r->propertyBlock();
-        item.clip = r->clipRect() ? PixelClip(view, *r->clipRect()) : screen;
-        stats_.triangles += static_cast<int>(item.geometry.indices.size() / 3);
-        ++used;
-    }
+    // Room for every renderer's draw, so the list does not move while the pool reads it.
+    if (items.size() < sorted.size()) items.resize(sorted.size());
     // Effects and plans read only the item's material, block and geometry, so the pool works
-    // them out in slices. Neighbours in the draw order mostly share a material, whose effect
-    // is then resolved once per run of them.
-    const int slices = CollectSlices(pool_->threads());
-    pool_->Run(slices, [&](int slice) {
-        const std::size_t from = used * slice / slices, to = used * (slice + 1) / slices;
+    // them out in chunks of draws while this thread gathers the next ones. Neighbours in the
+    // draw order mostly share a material, whose effect is then resolved once per run of them.
+    std::atomic<std::size_t> gathered{0};  // draws whose geometry is in place
+    std::atomic<bool> complete{false};     // and no more will come
+    const auto plan = [&](int chunk) {
+        const std::size_t from = std::size_t(chunk) * kPlanChunk, to = from + kPlanChunk;
+        std::size_t ready = gathered.load(std::memory_order_acquire);
+        while (ready < to && !complete.load(std::memory_order_acquire)) {
+            detail::WorkerPool::Relax();
+            ready = gathered.load(std::memory_order_acquire);
+        }
+        ready = gathered.load(std::memory_order_acquire);
         const Material* resolved = nullptr;
-        for (std::size_t i = from; i < to; ++i) {
+        for (std::size_t i = from; i < std::min(to, ready); ++i) {
             DrawItem& item = items[i];
             const bool plain = item.block->isEmpty();
             if (plain && item.material == resolved) {
@@ -255,7 +260,36 @@ std::size_t RenderSystem::CollectItems(Camera& camera, const std::vector<Rendere
             item.plan = raster::MakePlan(target.width(), target.height(), item.clip, view,
                                          item.geometry, item.effect, settings_.spans);
         }
-    });
+    };
+    const std::function<void(int)> job = plan;
+    pool_->Start(static_cast<int>((sorted.size() + kPlanChunk - 1) / kPlanChunk), job);
+    // Renderers and their transforms are read on this thread only: which draw, and their
+    // triangles. `sorted` holds the renderers live after the visibility messages, and no
+    // game code runs while the cameras draw.
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        PrefetchAhead(sorted, i);
+        // The item filled a few draws from now, and its triangles' storage.
+        if (used + kItemLead < items.size()) {
+            const DrawItem& next = items[used + kItemLead];
+            PrefetchLines(&next, 2);
+            PrefetchLines(next.geometry.vertices.data(), 3);
+        }
+        Renderer* r = sorted[i];
+        if (!InMask(camera.cullingMask(), r->gameObject())) continue;
+        if (!Touches(r->bounds(), seen)) continue;
+        DrawItem& item = items[used];
+        item.geometry.Clear();
+        if (!r->BuildGeometry(item.geometry)) continue;
+        item.material = r->sharedMaterial().get();
+        item.block = &r->propertyBlock();
+        item.clip = r->clipRect() ? PixelClip(view, *r->clipRect()) : screen;
+        stats_.triangles += static_cast<int>(item.geometry.indices.size() / 3);
+        if (++used % kPlanChunk == 0) gathered.store(used, std::memory_order_release);
+    }
+    gathered.store(used, std::memory_order_release);
+    complete.store(true, std::memory_order_release);
+    pool_->Finish();
     stats_.draws += static_cast<int>(used);
     for (std::size_t i = 0; i < used; ++i)
         if (items[i].plan.span) ++stats_.spanDraws;
@@ -267,20 +301,26 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera,
     const raster::View view = ViewOf(camera, target.width(), target.height());
     // Each item goes into the tiles its pixels touch; a tile draws its items in order on one
     // thread, so the picture is the same as drawing everything on one thread. A tile clears
-    // its own pixels first.
+    // its own pixels first. The pool bins the items in slices, each into lists of its own,
+    // which a tile then reads slice after slice.
     const int width = target.width(), height = target.height();
     const int side = settings_.tileSize;
     const int columns = (width + side - 1) / side, rows = (height + side - 1) / side;
-    tiles_.resize(static_cast<std::size_t>(columns) * rows);
-    for (auto& tile : tiles_) tile.clear();
-    for (std::size_t i = 0; i < used; ++i) {
-        const raster::Clip& b = items[i].plan.bounds;
-        if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
-        for (int ty = b.y0 / side; ty <= (b.y1 - 1) / side; ++ty)
-            for (int tx = b.x0 / side; tx <= (b.x1 - 1) / side; ++tx)
-                tiles_[static_cast<std::size_t>(ty) * columns + tx].push_back(
-                    static_cast<std::uint32_t>(i));
-    }
+    const std::size_t tiles = static_cast<std::size_t>(columns) * rows;
+    const int slices = BinSlices(pool_->threads());
+    bins_.resize(std::max(bins_.size(), tiles * slices));
+    pool_->Run(slices, [&](int slice) {
+        std::vector<std::uint32_t>* bins = &bins_[tiles * slice];
+        for (std::size_t t = 0; t < tiles; ++t) bins[t].clear();
+        const std::size_t from = used * slice / slices, to = used * (slice + 1) / slices;
+        for (std::size_t i = from; i < to; ++i) {
+            const raster::Clip& b = items[i].plan.bounds;
+            if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
+            for (int ty = b.y0 / side; ty <= (b.y1 - 1) / side; ++ty)
+                for (int tx = b.x0 / side; tx <= (b.x1 - 1) / side; ++tx)
+                    bins[static_cast<std::size_t>(ty) * columns + tx].push_back(static_cast<std::uint32_t>(i));
+        }
+    });
     const bool clear = camera.clearFlags() == CameraClearFlags::SolidColor;
     const Color32 background = clear ? Color32(camera.backgroundColor()) : Color32();
     Color32* pixels = target.MutablePixels();
@@ -294,13 +334,14 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera,
             std::fill(pixels + static_cast<std::size_t>(y) * width + clip.x0,
                       pixels + static_cast<std::size_t>(y) * width + clip.x1, background);
         // A tile's items lie far apart in the list: ask for them a few draws ahead.
-        constexpr std::size_t kItemLead = 4;
         constexpr std::size_t kItemLines = (sizeof(DrawItem) + kCacheLine - 1) / kCacheLine;
-        const std::vector<std::uint32_t>& list = tiles_[static_cast<std::size_t>(tile)];
-        for (std::size_t k = 0; k < list.size(); ++k) {
-            if (k + kItemLead < list.size()) PrefetchLines(&items[list[k + kItemLead]], kItemLines);
-            const DrawItem& item = items[list[k]];
-            raster::Draw(pixels, width, height, clip, view, item.geometry, item.effect, item.plan);
+        for (int slice = 0; slice < slices; ++slice) {
+            const std::vector<std::uint32_t>& list = bins_[tiles * slice + tile];
+            for (std::size_t k = 0; k < list.size(); ++k) {
+                if (k + kItemLead < list.size()) PrefetchLines(&items[list[k + kItemLead]], kItemLines);
+                const DrawItem& item = items[list[k]];
+                raster::Draw(pixels, width, height, clip, view, item.geometry, item.effect, item.plan);
+            }
         }
     });
     target.MarkDrawn();
@@ -377,7 +418,9 @@ void RenderSystem::RenderFrame() {
     std::vector<Key> keys;
     if (drawsAny) {
         keys.reserve(live.size());
-        for (Renderer* r : live) {
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            PrefetchAhead(live, i);
+            Renderer* r = live[i];
             if (!IsLive(r)) continue;
             keys.push_back({SortingLayer::GetLayerValueFromID(r->sortingLayerID()), r->sortingOrder(),
                             r->transform()->position().z, r->serial(), r});
