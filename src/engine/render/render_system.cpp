@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <atomic>
 #include <thread>
 
 #include "engine/base/base.h"
@@ -119,8 +118,11 @@ bool WritePng(const Texture& texture, const std::filesystem::path& file) {
     return true;
 }
 
-// Draws whose effects and plans one job of the pool works out.
-constexpr std::size_t kPlanChunk = 64;
+// Slices a camera's draws are split into on `threads` helpers for their effects and plans:
+// a few per thread, so one slow slice does not hold the others up.
+int CollectSlices(int threads) {
+    return 4 * (threads + 1);
+}
 
 // Slices a camera's draws are binned in on `threads` helpers: one per thread.
 int BinSlices(int threads) {
@@ -232,37 +234,6 @@ std::size_t RenderSystem::CollectItems(Camera& camera, const std::vector<Rendere
     const raster::View view = ViewOf(camera, target.width(), target.height());
     const Rect seen = camera.WorldViewRect();
     const raster::Clip screen{0, 0, target.width(), target.height()};
-    // Room for every renderer's draw, so the list does not move while the pool reads it.
-    if (items.size() < sorted.size()) items.resize(sorted.size());
-    // Effects and plans read only the item's material, block and geometry, so the pool works
-    // them out in chunks of draws while this thread gathers the next ones. Neighbours in the
-    // draw order mostly share a material, whose effect is then resolved once per run of them.
-    std::atomic<std::size_t> gathered{0};  // draws whose geometry is in place
-    std::atomic<bool> complete{false};     // and no more will come
-    const auto plan = [&](int chunk) {
-        const std::size_t from = std::size_t(chunk) * kPlanChunk, to = from + kPlanChunk;
-        std::size_t ready = gathered.load(std::memory_order_acquire);
-        while (ready < to && !complete.load(std::memory_order_acquire)) {
-            detail::WorkerPool::Relax();
-            ready = gathered.load(std::memory_order_acquire);
-        }
-        ready = gathered.load(std::memory_order_acquire);
-        const Material* resolved = nullptr;
-        for (std::size_t i = from; i < std::min(to, ready); ++i) {
-            DrawItem& item = items[i];
-            const bool plain = item.block->isEmpty();
-            if (plain && item.material == resolved) {
-                item.effect = items[i - 1].effect;
-            } else {
-                item.effect = raster::MakeEffect(*item.material, plain ? nullptr : item.block);
-                resolved = plain ? item.material : nullptr;
-            }
-            item.plan = raster::MakePlan(target.width(), target.height(), item.clip, view,
-                                         item.geometry, item.effect, settings_.spans);
-        }
-    };
-    const std::function<void(int)> job = plan;
-    pool_->Start(static_cast<int>((sorted.size() + kPlanChunk - 1) / kPlanChunk), job);
     // Renderers and their transforms are read on this thread only: which draw, and their
     // triangles. `sorted` holds the renderers live after the visibility messages, and no
     // game code runs while the cameras draw.
@@ -278,6 +249,7 @@ std::size_t RenderSystem::CollectItems(Camera& camera, const std::vector<Rendere
         Renderer* r = sorted[i];
         if (!InMask(camera.cullingMask(), r->gameObject())) continue;
         if (!Touches(r->bounds(), seen)) continue;
+        if (used == items.size()) items.emplace_back();
         DrawItem& item = items[used];
         item.geometry.Clear();
         if (!r->BuildGeometry(item.geometry)) continue;
@@ -285,11 +257,28 @@ std::size_t RenderSystem::CollectItems(Camera& camera, const std::vector<Rendere
         item.block = &r->propertyBlock();
         item.clip = r->clipRect() ? PixelClip(view, *r->clipRect()) : screen;
         stats_.triangles += static_cast<int>(item.geometry.indices.size() / 3);
-        if (++used % kPlanChunk == 0) gathered.store(used, std::memory_order_release);
+        ++used;
     }
-    gathered.store(used, std::memory_order_release);
-    complete.store(true, std::memory_order_release);
-    pool_->Finish();
+    // Effects and plans read only the item's material, block and geometry, so the pool works
+    // them out in slices. Neighbours in the draw order mostly share a material, whose effect
+    // is then resolved once per run of them.
+    const int slices = CollectSlices(pool_->threads());
+    pool_->Run(slices, [&](int slice) {
+        const std::size_t from = used * slice / slices, to = used * (slice + 1) / slices;
+        const Material* resolved = nullptr;
+        for (std::size_t i = from; i < to; ++i) {
+            DrawItem& item = items[i];
+            const bool plain = item.block->isEmpty();
+            if (plain && item.material == resolved) {
+                item.effect = items[i - 1].effect;
+            } else {
+                item.effect = raster::MakeEffect(*item.material, plain ? nullptr : item.block);
+                resolved = plain ? item.material : nullptr;
+            }
+            item.plan = raster::MakePlan(target.width(), target.height(), item.clip, view,
+                                         item.geometry, item.effect, settings_.spans);
+        }
+    });
     stats_.draws += static_cast<int>(used);
     for (std::size_t i = 0; i < used; ++i)
         if (items[i].plan.span) ++stats_.spanDraws;

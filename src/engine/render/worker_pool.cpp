@@ -1,7 +1,5 @@
 #include "engine/render/worker_pool.h"
 
-#include <algorithm>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -14,15 +12,15 @@ namespace {
 // runs of one frame.
 constexpr int kSpins = 1 << 14;
 
-}  // namespace
-
-void WorkerPool::Relax() {
+void Relax() {
 #if defined(__SSE2__)
     _mm_pause();
 #else
     std::this_thread::yield();
 #endif
 }
+
+}  // namespace
 
 WorkerPool::WorkerPool(int threads) {
     for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
@@ -67,27 +65,14 @@ void WorkerPool::Run(int count, const std::function<void(int)>& job) {
         for (int i = 0; i < count; ++i) job(i);
         return;
     }
-    Start(count, job);
-    Finish();
-}
-
-void WorkerPool::Start(int count, const std::function<void(int)>& job) {
-    current_.job = &job;
-    current_.count = std::max(count, 0);
-    current_.next.store(0, std::memory_order_relaxed);
-    current_.finished.store(0, std::memory_order_relaxed);
-    if (workers_.empty() || count <= 0) return;
+    Batch batch{&job, count};
     {
         std::lock_guard lock(mutex_);
-        batch_.store(&current_);
+        batch_.store(&batch);
         run_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
-}
-
-void WorkerPool::Finish() {
-    TakeJobs(current_);
-    if (workers_.empty() || current_.count == 0) return;
+    TakeJobs(batch);
     // The last jobs are running on helpers and end soon.
     auto await = [](auto done) {
         for (int i = 0; !done(); ++i) {
@@ -98,7 +83,7 @@ void WorkerPool::Finish() {
             }
         }
     };
-    await([&] { return current_.finished.load(std::memory_order_acquire) == current_.count; });
+    await([&] { return batch.finished.load(std::memory_order_acquire) == count; });
     batch_.store(nullptr);
     await([&] { return users_.load() == 0; });
 }

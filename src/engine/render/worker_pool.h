@@ -21,21 +21,13 @@ public:
     // Runs job(0) .. job(count - 1), spread over the helpers and the caller, and returns
     // when all have finished.
     void Run(int count, const std::function<void(int)>& job);
-    // The same in two steps: Start hands the jobs to the helpers and returns, so the caller
-    // can go on with other work while they run; Finish has the caller join in and returns
-    // when all have finished. `job` must live until then, and a Start needs its Finish
-    // before the next run. Without helpers every job runs in Finish.
-    void Start(int count, const std::function<void(int)>& job);
-    void Finish();
     int threads() const { return static_cast<int>(workers_.size()); }
-    // A pause for a job that waits on another thread's progress.
-    static void Relax();
 
 private:
-    // One run's jobs.
+    // One run's jobs, on the stack of the Run that hands them out.
     struct Batch {
-        const std::function<void(int)>* job = nullptr;
-        int count = 0;
+        const std::function<void(int)>* job;
+        int count;
         std::atomic<int> next{0};      // next job to hand out
         std::atomic<int> finished{0};  // jobs finished
     };
@@ -49,8 +41,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::atomic<std::uint32_t> run_{0};  // counts runs, so a helper sees that a new one began
-    Batch current_;
-    std::atomic<Batch*> batch_{nullptr};  // &current_ while a run hands out jobs, else null
+    std::atomic<Batch*> batch_{nullptr};  // the current run's jobs, null between runs
     // Helpers that may hold batch_: Run returns only after they have let go of its batch.
     std::atomic<int> users_{0};
     std::atomic<bool> stop_{false};
