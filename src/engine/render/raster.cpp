@@ -179,14 +179,6 @@ inline Color32 Pack(const Rgba<float>& c) {
 inline F4 Channel(__m128i pixels, int shift) {
     return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(pixels, shift), _mm_set1_epi32(0xff)));
 }
-// Color32's conversion on each lane: clamped, scaled to 0..255 and rounded half up.
-inline __m128i ToBytes(F4 f) {
-    const __m128 scaled = _mm_add_ps(_mm_mul_ps(f.v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
-    const __m128i rounded = _mm_cvttps_epi32(
-        _mm_or_ps(_mm_and_ps(_mm_cmplt_ps(f.v, _mm_set1_ps(1.0f)), scaled),
-                  _mm_andnot_ps(_mm_cmplt_ps(f.v, _mm_set1_ps(1.0f)), _mm_set1_ps(255.0f))));
-    return _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(f.v, _mm_setzero_ps())), rounded);
-}
 inline __m128i Pack4(const Rgba<F4>& c) {
     return _mm_or_si128(_mm_or_si128(ToBytes(c.r), _mm_slli_epi32(ToBytes(c.g), 8)),
                         _mm_or_si128(_mm_slli_epi32(ToBytes(c.b), 16), _mm_slli_epi32(ToBytes(c.a), 24)));

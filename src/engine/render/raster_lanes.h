@@ -95,10 +95,25 @@ struct Rgba {
     T r, g, b, a;
 };
 
+// Clamped to [0, 1]; NaN stays NaN. The lane types clamp with min and max, whose operand
+// order gives the same answer for NaN and for -0.
 template <class T>
 T Saturate(T v) {
     return Sel(Lt(v, T(0.0f)), T(0.0f), Sel(Gt(v, T(1.0f)), T(1.0f), v));
 }
+#if defined(__SSE2__)
+// maxps(0, v) is v unless 0 > v, so NaN and -0 pass; minps(1, x) is x unless 1 < x.
+inline F4 Saturate(F4 v) {
+    return _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_setzero_ps(), v.v));
+}
+// Color32's conversion on each lane: clamped, scaled to 0..255 and rounded half up. Clamping
+// the scaled value gives the same bytes: below 1 it is under 255.5 and truncates as before,
+// at or above 1 it is at least 255.5; at or below 0 it is at most 0.5; maxps(NaN, 0) is 0.
+inline __m128i ToBytes(F4 f) {
+    const __m128 scaled = _mm_add_ps(_mm_mul_ps(f.v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+    return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(scaled, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
+}
+#endif
 
 // The built-in effect on the colour already multiplied by the texel: the colour matrix, the
 // shine band across the shape's (lu, lv), the beam's alpha.

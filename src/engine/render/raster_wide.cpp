@@ -74,14 +74,15 @@ inline F8 Sum4(__m256i c0, __m256i c1, __m256i c2, __m256i c3, F8 k0, F8 k1, F8 
     return Channel<kShift>(c0) * k0 + Channel<kShift>(c1) * k1 + Channel<kShift>(c2) * k2 +
            Channel<kShift>(c3) * k3;
 }
-// Color32's conversion on each lane: clamped, scaled to 0..255 and rounded half up.
+inline F8 Saturate(F8 v) {
+    return _mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_max_ps(_mm256_setzero_ps(), v.v));
+}
+// Color32's conversion on each lane, as the four-lane form does it: the scaled value clamped.
 inline __m256i ToBytes(F8 f) {
     const __m256 scaled =
         _mm256_add_ps(_mm256_mul_ps(f.v, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f));
-    const __m256 below = _mm256_cmp_ps(f.v, _mm256_set1_ps(1.0f), _CMP_LT_OQ);
-    const __m256i rounded = _mm256_cvttps_epi32(_mm256_blendv_ps(_mm256_set1_ps(255.0f), scaled, below));
-    return _mm256_and_si256(
-        _mm256_castps_si256(_mm256_cmp_ps(f.v, _mm256_setzero_ps(), _CMP_GT_OQ)), rounded);
+    return _mm256_cvttps_epi32(
+        _mm256_min_ps(_mm256_max_ps(scaled, _mm256_setzero_ps()), _mm256_set1_ps(255.0f)));
 }
 inline __m256i Pack8(const Rgba<F8>& c) {
     return _mm256_or_si256(

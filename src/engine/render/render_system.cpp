@@ -51,6 +51,16 @@ void PrefetchTransform(const Renderer* r) {
     if (const GameObject* go = r->gameObject()) PrefetchLines(go->transform(), 3);
 }
 
+// The same for a pass over a list of renderers, at position i.
+void PrefetchAhead(const std::vector<Renderer*>& list, std::size_t i) {
+    if (i + kRendererLead < list.size()) PrefetchRenderer(list[i + kRendererLead]);
+    if (i + kObjectLead < list.size()) PrefetchObject(list[i + kObjectLead]);
+    if (i + kTransformLead < list.size()) PrefetchTransform(list[i + kTransformLead]);
+}
+
+// How far ahead the passes over draws ask for the draws they fill or read.
+constexpr std::size_t kItemLead = 4;
+
 // Inclusive: boxes that only touch count as overlapping.
 bool Touches(const Bounds& b, const Rect& view) {
     return b.min().x <= view.xMax() && b.max().x >= view.xMin() && b.min().y <= view.yMax() &&
@@ -108,10 +118,15 @@ bool WritePng(const Texture& texture, const std::filesystem::path& file) {
     return true;
 }
 
-// Slices a camera's draws are split into on `threads` helpers: a few per thread, so one slow
-// slice does not hold the others up.
+// Slices a camera's draws are split into on `threads` helpers for their effects and plans:
+// a few per thread, so one slow slice does not hold the others up.
 int CollectSlices(int threads) {
     return 4 * (threads + 1);
+}
+
+// Slices a camera's draws are binned in on `threads` helpers: one per thread.
+int BinSlices(int threads) {
+    return threads + 1;
 }
 
 }  // namespace
@@ -223,7 +238,15 @@ std::size_t RenderSystem::CollectItems(Camera& camera, const std::vector<Rendere
     // triangles. `sorted` holds the renderers live after the visibility messages, and no
     // game code runs while the cameras draw.
     std::size_t used = 0;
-    for (Renderer* r : sorted) {
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        PrefetchAhead(sorted, i);
+        // The item filled a few draws from now, and its triangles' storage.
+        if (used + kItemLead < items.size()) {
+            const DrawItem& next = items[used + kItemLead];
+            PrefetchLines(&next, 2);
+            PrefetchLines(next.geometry.vertices.data(), 3);
+        }
+        Renderer* r = sorted[i];
         if (!InMask(camera.cullingMask(), r->gameObject())) continue;
         if (!Touches(r->bounds(), seen)) continue;
         if (used == items.size()) items.emplace_back();
@@ -267,33 +290,47 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera,
     const raster::View view = ViewOf(camera, target.width(), target.height());
     // Each item goes into the tiles its pixels touch; a tile draws its items in order on one
     // thread, so the picture is the same as drawing everything on one thread. A tile clears
-    // its own pixels first.
+    // its own pixels first. The pool bins the items in slices, each into lists of its own,
+    // which a tile then reads slice after slice.
     const int width = target.width(), height = target.height();
     const int side = settings_.tileSize;
     const int columns = (width + side - 1) / side, rows = (height + side - 1) / side;
-    tiles_.resize(static_cast<std::size_t>(columns) * rows);
-    for (auto& tile : tiles_) tile.clear();
-    for (std::size_t i = 0; i < used; ++i) {
-        const raster::Clip& b = items[i].plan.bounds;
-        if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
-        for (int ty = b.y0 / side; ty <= (b.y1 - 1) / side; ++ty)
-            for (int tx = b.x0 / side; tx <= (b.x1 - 1) / side; ++tx)
-                tiles_[static_cast<std::size_t>(ty) * columns + tx].push_back(
-                    static_cast<std::uint32_t>(i));
-    }
+    const std::size_t tiles = static_cast<std::size_t>(columns) * rows;
+    const int slices = BinSlices(pool_->threads());
+    bins_.resize(std::max(bins_.size(), tiles * slices));
+    pool_->Run(slices, [&](int slice) {
+        std::vector<std::uint32_t>* bins = &bins_[tiles * slice];
+        for (std::size_t t = 0; t < tiles; ++t) bins[t].clear();
+        const std::size_t from = used * slice / slices, to = used * (slice + 1) / slices;
+        for (std::size_t i = from; i < to; ++i) {
+            const raster::Clip& b = items[i].plan.bounds;
+            if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
+            for (int ty = b.y0 / side; ty <= (b.y1 - 1) / side; ++ty)
+                for (int tx = b.x0 / side; tx <= (b.x1 - 1) / side; ++tx)
+                    bins[static_cast<std::size_t>(ty) * columns + tx].push_back(static_cast<std::uint32_t>(i));
+        }
+    });
     const bool clear = camera.clearFlags() == CameraClearFlags::SolidColor;
     const Color32 background = clear ? Color32(camera.backgroundColor()) : Color32();
     Color32* pixels = target.MutablePixels();
-    pool_->Run(used == 0 && !clear ? 0 : columns * rows, [&](int tile) {
-        const int tx = tile % columns, ty = tile / columns;
+    // Tiles are handed out down the columns: a tile's rows share a cache line with the tiles
+    // beside it (rows are not a whole number of lines), so those should not be drawn at once.
+    pool_->Run(used == 0 && !clear ? 0 : columns * rows, [&](int job) {
+        const int tx = job / rows, ty = job % rows, tile = ty * columns + tx;
         const raster::Clip clip{tx * side, ty * side, std::min(width, (tx + 1) * side),
                                 std::min(height, (ty + 1) * side)};
         for (int y = clip.y0; clear && y < clip.y1; ++y)
             std::fill(pixels + static_cast<std::size_t>(y) * width + clip.x0,
                       pixels + static_cast<std::size_t>(y) * width + clip.x1, background);
-        for (std::uint32_t i : tiles_[static_cast<std::size_t>(tile)]) {
-            const DrawItem& item = items[i];
-            raster::Draw(pixels, width, height, clip, view, item.geometry, item.effect, item.plan);
+        // A tile's items lie far apart in the list: ask for them a few draws ahead.
+        constexpr std::size_t kItemLines = (sizeof(DrawItem) + kCacheLine - 1) / kCacheLine;
+        for (int slice = 0; slice < slices; ++slice) {
+            const std::vector<std::uint32_t>& list = bins_[tiles * slice + tile];
+            for (std::size_t k = 0; k < list.size(); ++k) {
+                if (k + kItemLead < list.size()) PrefetchLines(&items[list[k + kItemLead]], kItemLines);
+                const DrawItem& item = items[list[k]];
+                raster::Draw(pixels, width, height, clip, view, item.geometry, item.effect, item.plan);
+            }
         }
     });
     target.MarkDrawn();
@@ -370,7 +407,9 @@ void RenderSystem::RenderFrame() {
     std::vector<Key> keys;
     if (drawsAny) {
         keys.reserve(live.size());
-        for (Renderer* r : live) {
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            PrefetchAhead(live, i);
+            Renderer* r = live[i];
             if (!IsLive(r)) continue;
             keys.push_back({SortingLayer::GetLayerValueFromID(r->sortingLayerID()), r->sortingOrder(),
                             r->transform()->position().z, r->serial(), r});

@@ -138,7 +138,8 @@ private:
     RenderSettings settings_;
     std::unique_ptr<detail::WorkerPool> pool_;
     std::vector<DrawItem> items_;  // reused every camera, so geometry buffers keep their capacity
-    std::vector<std::vector<std::uint32_t>> tiles_;  // item indices per tile, in drawing order
+    // Item indices per bin slice and tile, in drawing order.
+    std::vector<std::vector<std::uint32_t>> bins_;
     std::vector<std::vector<DrawItem>> screenItems_;  // per screen camera, for the card
     bool gpuFrame_ = false;
     bool drawing_ = true;

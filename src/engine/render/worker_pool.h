@@ -1,6 +1,8 @@
 #pragma once
 // Private to the render module: a few threads that run the bands of one draw at once.
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -22,19 +24,27 @@ public:
     int threads() const { return static_cast<int>(workers_.size()); }
 
 private:
+    // One run's jobs, on the stack of the Run that hands them out.
+    struct Batch {
+        const std::function<void(int)>* job;
+        int count;
+        std::atomic<int> next{0};      // next job to hand out
+        std::atomic<int> finished{0};  // jobs finished
+    };
     void Work();
-    // Runs jobs of the current run until none are left to hand out; `lock` holds mutex_.
-    void TakeJobs(std::unique_lock<std::mutex>& lock);
+    // Runs jobs of `batch` until none are left to hand out.
+    static void TakeJobs(Batch& batch);
 
     std::vector<std::thread> workers_;
+    // A frame runs the pool a few times in quick succession: helpers look for the next run
+    // awhile before they sleep on `wake_`, and take jobs without the lock.
     std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    const std::function<void(int)>* job_ = nullptr;
-    int count_ = 0;
-    int next_ = 0;      // next job index to hand out
-    int finished_ = 0;  // jobs finished in this run
-    unsigned generation_ = 0;
-    bool stop_ = false;
+    std::condition_variable wake_;
+    std::atomic<std::uint32_t> run_{0};  // counts runs, so a helper sees that a new one began
+    std::atomic<Batch*> batch_{nullptr};  // the current run's jobs, null between runs
+    // Helpers that may hold batch_: Run returns only after they have let go of its batch.
+    std::atomic<int> users_{0};
+    std::atomic<bool> stop_{false};
 };
 
 }  // namespace engine::detail
