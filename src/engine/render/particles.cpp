@@ -777,10 +777,6 @@ void ParticleSimulation::Advance() {
     const float scaled = Time::deltaTime(), unscaled = Time::unscaledDeltaTime();
     std::size_t kept = 0;
     for (std::size_t k = 0; k < awake_.size(); ++k) {
-        // Systems and their particles lie scattered over the heap and the rest of the frame
-        // has pushed them out of the cache: the next systems are fetched while this one steps.
-        if (k + 2 < awake_.size()) __builtin_prefetch(awake_[k + 2]);
-        if (k + 1 < awake_.size()) __builtin_prefetch(awake_[k + 1]->particles_.data());
         ParticleSystem* ps = awake_[k];
         if (IsLive(ps)) {
             const float dt = (ps->main().useUnscaledTime ? unscaled : scaled) *
