@@ -302,10 +302,7 @@ void Transform::RefreshMatrix(std::uint64_t stamp) const {
     }
     if (parent_ == nullptr) return;
     const AffineMatrix& above = parent_->localToWorldMatrix();
-    const bool moveOnly = above.m[0][0] == 1.0f && above.m[0][1] == 0.0f && above.m[0][2] == 0.0f &&
-                          above.m[1][0] == 0.0f && above.m[1][1] == 1.0f && above.m[1][2] == 0.0f &&
-                          above.m[2][0] == 0.0f && above.m[2][1] == 0.0f && above.m[2][2] == 1.0f;
-    if (!moveOnly) {
+    if (!above.MovesOnly()) {
         local = above * local;
         return;
     }

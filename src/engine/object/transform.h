@@ -24,6 +24,12 @@ struct AffineMatrix {
     }
     Vector3 MultiplyVector(Vector3 v) const;  // no translation
     Vector3 GetPosition() const { return {m[0][3], m[1][3], m[2][3]}; }
+    // Exactly the identity with a translation: a product with it only adds the position.
+    bool MovesOnly() const {
+        return m[0][0] == 1.0f && m[0][1] == 0.0f && m[0][2] == 0.0f && m[1][0] == 0.0f &&
+               m[1][1] == 1.0f && m[1][2] == 0.0f && m[2][0] == 0.0f && m[2][1] == 0.0f &&
+               m[2][2] == 1.0f;
+    }
     // The inverse; a singular matrix (zero scale) inverts to identity.
     AffineMatrix inverse() const;
     friend AffineMatrix operator*(const AffineMatrix& a, const AffineMatrix& b);

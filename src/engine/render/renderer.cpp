@@ -204,12 +204,6 @@ Bounds PlaneTurned(float a, float b, float c, float d, Vector3 at, Vector2 lo, V
     return box;
 }
 
-bool MovesOnly(const AffineMatrix& m) {
-    return m.m[0][0] == 1.0f && m.m[0][1] == 0.0f && m.m[0][2] == 0.0f && m.m[1][0] == 0.0f &&
-           m.m[1][1] == 1.0f && m.m[1][2] == 0.0f && m.m[2][0] == 0.0f && m.m[2][1] == 0.0f &&
-           m.m[2][2] == 1.0f;
-}
-
 // A root's box when it turns about z alone: the upper-left entries of its TRS matrix, by the
 // same products, and the position. The x and y parts of the rotation are zeros, so the
 // entries that tilt the plane are products of zeros with finite values: zeros.
@@ -240,7 +234,7 @@ Bounds Renderer::QuadBounds(const Transform& t, Vector2 lo, Vector2 hi) {
         if (q.z == 0.0f && q.w == 1.0f) {
             if (parent == nullptr) return AxisAligned(s.x, s.y, t.localPosition(), lo, hi);
             const AffineMatrix& above = parent->localToWorldMatrix();
-            if (MovesOnly(above)) return AxisAligned(s.x, s.y, t.localPosition() + above.GetPosition(), lo, hi);
+            if (above.MovesOnly()) return AxisAligned(s.x, s.y, t.localPosition() + above.GetPosition(), lo, hi);
         } else if (parent == nullptr && std::isfinite(q.z) && std::isfinite(q.w)) {
             return RootTurnedInPlane(q, s, t.localPosition(), lo, hi);
         }
