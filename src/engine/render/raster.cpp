@@ -721,7 +721,7 @@ public:
 private:
     // Room for the columns of a tile without going to the heap; the arrays are left
     // uninitialised, as zeroing them cost more than a small draw.
-    static constexpr std::size_t kInline = 136, kPad = 8;
+    static constexpr std::size_t kInline = 144, kPad = 16;
     int from_ = 0, to_ = 0, firstRaw_ = 0;
     int* xa_ = nullptr;
     int* xb_ = nullptr;
@@ -785,10 +785,20 @@ private:
 };
 #endif
 
-// The eight-lane row kernel, where the CPU has it.
-bool WideRows() {
-    static const bool available = wide::Available();
-    return available;
+// The widest row kernel `kernels` allows that the CPU has; null for the portable forms.
+using RowKernel = void (*)(const wide::SeparableQuad&);
+RowKernel WideRows(Kernels kernels) {
+    static const RowKernel sixteen = wide::Available16() ? wide::DrawQuad16 : nullptr;
+    static const RowKernel eight = wide::Available8() ? wide::DrawQuad8 : nullptr;
+    switch (kernels) {
+        case Kernels::Widest:
+            return sixteen ? sixteen : eight;
+        case Kernels::EightLanes:
+            return eight;
+        case Kernels::Portable:
+            break;
+    }
+    return nullptr;
 }
 
 // An axis-aligned quad as row spans: per row the values start exactly where the triangle loop
@@ -841,7 +851,8 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
         columns.Place(source, u, fromX, toX);
         if (columns.from() >= columns.to()) return;
     }
-    if (byColumn && !needs.local && kernels == Kernels::Widest && WideRows()) {
+    const RowKernel rowKernel = byColumn && !needs.local ? WideRows(kernels) : nullptr;
+    if (rowKernel) {
         RowTaps rows;
         rows.Place(source, down[kTexV], fromY, toY);
         wide::SeparableQuad r;
@@ -859,7 +870,7 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
         r.firstColumn = columns.firstRaw();
         r.color[0] = color.r, r.color[1] = color.g, r.color[2] = color.b, r.color[3] = color.a;
         r.fx = &shading;
-        wide::DrawQuad(r);
+        rowKernel(r);
         return;
     }
 #endif

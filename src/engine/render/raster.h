@@ -76,9 +76,10 @@ struct Plan {
 Plan MakePlan(int width, int height, Clip clip, const View& view, const DrawGeometry& geometry,
               const Effect& effect, bool spans = true);
 
-// The pixel kernels a draw may use: the widest this CPU runs (eight lanes with AVX2), or only
-// the four-lane and one-pixel forms every target has. Both give the same pixels.
-enum class Kernels { Widest, Portable };
+// The pixel kernels a draw may use: the widest this CPU runs (sixteen lanes with AVX-512,
+// eight with AVX2), at most eight lanes, or only the four-lane and one-pixel forms every
+// target has. All give the same pixels.
+enum class Kernels { Widest, EightLanes, Portable };
 
 // Draws `geometry` into the pixels of `target` (width x height, rows bottom first) inside
 // `clip`, with straight-alpha blending, or adding for additive effects. Separate tiles may be

@@ -1,7 +1,8 @@
 #pragma once
-// Private to the rasteriser: the kernel of separable span quads for CPUs with eight-lane
-// vectors, compiled apart for them and picked at run time. It gives the pixels the four-lane
-// and one-pixel forms give. Pixels are RGBA bytes in one 32-bit word each.
+// Private to the rasteriser: the kernels of separable span quads for CPUs with eight-lane
+// (AVX2) or sixteen-lane (AVX-512) vectors, each compiled apart for them and picked at run
+// time. They give the pixels the four-lane and one-pixel forms give. Pixels are RGBA bytes in
+// one 32-bit word each.
 #include <cstdint>
 
 #include "engine/render/raster_lanes.h"
@@ -11,8 +12,8 @@ namespace engine::raster::wide {
 // A quad whose u follows the column and v the row, with no shape values, as a grid: pixel
 // (k, j) at pixels[j * stride + k] reads texture columns xa[k] and xb[k] weighted by tx[k]
 // between them, on texture rows rowA[j] and rowB[j] weighted by ty[j] (rowA[j] null: row j
-// is left as it is). The column arrays can be read eight past `count` (they repeat the last
-// column).
+// is left as it is). The column arrays can be read sixteen past `count` (they repeat the
+// last column).
 struct SeparableQuad {
     std::uint32_t* pixels;
     int stride, rows, count;
@@ -32,8 +33,11 @@ struct SeparableQuad {
     const Shading* fx;
 };
 
-// True when this CPU runs the kernel.
-bool Available();
-void DrawQuad(const SeparableQuad& quad);
+// Eight lanes: true when this CPU runs the kernel.
+bool Available8();
+void DrawQuad8(const SeparableQuad& quad);
+// Sixteen lanes.
+bool Available16();
+void DrawQuad16(const SeparableQuad& quad);
 
 }  // namespace engine::raster::wide

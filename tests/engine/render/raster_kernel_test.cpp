@@ -1,6 +1,6 @@
-// The rasteriser's kernels agree: a quad drawn by the widest kernel this CPU has gives the
-// bytes the four-lane and one-pixel forms give, whatever the effect, scale, filter, wrap or
-// clip, row tails of every length included.
+// The rasteriser's kernels agree: a quad drawn by the widest kernel this CPU has, and by the
+// eight-lane one, gives the bytes the four-lane and one-pixel forms give, whatever the effect,
+// scale, filter, wrap or clip, row tails of every length included.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -62,13 +62,16 @@ protected:
         const raster::View view{{1, 0, 0, 0}, {0, 1, 0, 0}};
         const raster::Plan plan = raster::MakePlan(kWidth, kHeight, clip, view, g, effect);
         ASSERT_TRUE(plan.span);
-        std::vector<Color32> widest = background_, portable = background_;
-        raster::Draw(widest.data(), kWidth, kHeight, clip, view, g, effect, plan,
-                     raster::Kernels::Widest);
+        std::vector<Color32> portable = background_;
         raster::Draw(portable.data(), kWidth, kHeight, clip, view, g, effect, plan,
                      raster::Kernels::Portable);
-        EXPECT_EQ(std::memcmp(widest.data(), portable.data(), widest.size() * 4), 0);
-        EXPECT_NE(std::memcmp(widest.data(), background_.data(), widest.size() * 4), 0);
+        EXPECT_NE(std::memcmp(portable.data(), background_.data(), portable.size() * 4), 0);
+        for (const raster::Kernels kernels : {raster::Kernels::Widest, raster::Kernels::EightLanes}) {
+            std::vector<Color32> wide = background_;
+            raster::Draw(wide.data(), kWidth, kHeight, clip, view, g, effect, plan, kernels);
+            EXPECT_EQ(std::memcmp(wide.data(), portable.data(), wide.size() * 4), 0)
+                << (kernels == raster::Kernels::Widest ? "widest" : "eight lanes");
+        }
     }
 
     Texture2DPtr texture_;

@@ -1,0 +1,134 @@
+#pragma once
+// Private to the wide kernels: the rows of a separable quad, written once for a lane set `L`
+// (eight lanes with AVX2, sixteen with AVX-512) and included only by the file compiled for
+// it. Everything here has internal linkage, as raster_lanes.h explains.
+//
+// `L` holds the vector types F (floats), M (lane mask) and I (32-bit words), kLanes, and:
+//   Load(p), LoadF(p): kLanes words or floats from p;
+//   Channel<kShift>(I): one byte of each word as a float;
+//   Pack(Rgba<F>): the lanes' colours as bytes, clamped and rounded as Color32 does;
+//   Clear(c0, c1, c2, c3): no word of the four has any alpha;
+//   Adjacent(xa, xb): every lane's xb is its xa plus one;
+//   Pairs(row, at, left, right): row[at[k]] and row[at[k] + 1] for each lane k;
+//   Gather(row, at): row[at[k]] for each lane k;
+//   Lanes, First(count): the first `count` (1..kLanes) lanes;
+//   Any(M), AllOpaque(a, lanes): any lane set, every lane of `lanes` with a >= 1;
+//   LoadPixels/StorePixels(p, whole, lanes[, words]): the lanes' pixels (all kLanes when
+//   `whole`), lanes past them read as zero and are not written;
+//   Merge(before, after, M): after on the lanes set, before elsewhere.
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/render/raster_lanes.h"
+#include "engine/render/raster_wide.h"
+
+namespace engine::raster {
+namespace {
+
+template <class L, int kShift>
+inline typename L::F Weighed(typename L::I c0, typename L::I c1, typename L::I c2,
+                             typename L::I c3, typename L::F k0, typename L::F k1,
+                             typename L::F k2, typename L::F k3) {
+    return L::template Channel<kShift>(c0) * k0 + L::template Channel<kShift>(c1) * k1 +
+           L::template Channel<kShift>(c2) * k2 + L::template Channel<kShift>(c3) * k3;
+}
+template <class L>
+inline Rgba<typename L::F> Sum(typename L::I c0, typename L::I c1, typename L::I c2,
+                               typename L::I c3, typename L::F k0, typename L::F k1,
+                               typename L::F k2, typename L::F k3) {
+    return {Weighed<L, 0>(c0, c1, c2, c3, k0, k1, k2, k3), Weighed<L, 8>(c0, c1, c2, c3, k0, k1, k2, k3),
+            Weighed<L, 16>(c0, c1, c2, c3, k0, k1, k2, k3), Weighed<L, 24>(c0, c1, c2, c3, k0, k1, k2, k3)};
+}
+
+// Shades `count` (1..kLanes) pixels at `out` from their texels and writes the ones drawn.
+template <class L>
+[[gnu::always_inline]] inline void Shade(std::uint32_t* out, int count,
+                                         const Rgba<typename L::F>& texel,
+                                         const Rgba<float>& color, const Shading& fx) {
+    using F = typename L::F;
+    typename L::M draw = NotLe(texel.a, F(0.0f));
+    if (!L::Any(draw)) return;
+    const Rgba<F> s = Shaded(color, texel, F(0.0f), F(0.0f), fx, draw);
+    const bool whole = count == L::kLanes;
+    const typename L::Lanes lanes = L::First(count);
+    // Alpha clamps to 1 on every lane written: blending keeps nothing of the target (its
+    // share is a product with zero), so it is not read.
+    if (!fx.additive && L::AllOpaque(s.a, lanes)) {
+        L::StorePixels(out, whole, lanes, L::Pack({Saturate(s.r), Saturate(s.g), Saturate(s.b), F(1.0f)}));
+        return;
+    }
+    const typename L::I before = L::LoadPixels(out, whole, lanes);
+    const F byte(kByte);
+    const Rgba<F> dst{L::template Channel<0>(before) * byte, L::template Channel<8>(before) * byte,
+                      L::template Channel<16>(before) * byte, L::template Channel<24>(before) * byte};
+    const Rgba<F> blended = Blend(s, dst, fx.additive, draw);
+    L::StorePixels(out, whole, lanes, L::Merge(before, L::Pack(blended), draw));
+}
+
+// One row of the quad: texture rows a and b weighted by ty.
+template <class L>
+void DrawRow(const wide::SeparableQuad& r, std::uint32_t* pixels, const std::uint32_t* rowA,
+             const std::uint32_t* rowB, float ty, const Rgba<float>& color) {
+    using F = typename L::F;
+    using I = typename L::I;
+    constexpr int kLanes = L::kLanes;
+    const Shading& fx = *r.fx;
+    const F ty1(1 - ty), ty0(ty), byte(kByte);
+    int x = 0;
+    if (r.unscaled && r.count > 0) {
+        // The weights hold along the row and the texels lie side by side.
+        const float tx = r.tx[0];
+        const F w0((1 - tx) * (1 - ty) * kByte), w1(tx * (1 - ty) * kByte),
+            w2((1 - tx) * ty * kByte), w3(tx * ty * kByte);
+        const int step = r.point ? 0 : 1;
+        for (int column = r.firstColumn;
+             x + kLanes <= r.count && column >= 0 && column + kLanes - 1 + step < r.textureWidth;
+             x += kLanes, column += kLanes) {
+            const I c0 = L::Load(rowA + column), c1 = L::Load(rowA + column + step),
+                    c2 = L::Load(rowB + column), c3 = L::Load(rowB + column + step);
+            if (L::Clear(c0, c1, c2, c3)) continue;
+            Shade<L>(pixels + x, kLanes, Sum<L>(c0, c1, c2, c3, w0, w1, w2, w3), color, fx);
+        }
+    }
+    const bool sameRow = rowA == rowB;
+    for (; x < r.count; x += kLanes) {
+        I c0, c1, c2, c3;
+        const I xa = L::Load(r.xa + x);
+        if (r.point) {
+            // One texel per sample: every tap reads it.
+            c0 = c1 = c2 = c3 = L::Gather(rowA, xa);
+        } else {
+            const I xb = L::Load(r.xb + x);
+            if (L::Adjacent(xa, xb)) {
+                L::Pairs(rowA, r.xa + x, c0, c1);
+                if (sameRow) {
+                    c2 = c0, c3 = c1;
+                } else {
+                    L::Pairs(rowB, r.xa + x, c2, c3);
+                }
+            } else {
+                c0 = L::Gather(rowA, xa), c1 = L::Gather(rowA, xb);
+                c2 = L::Gather(rowB, xa), c3 = L::Gather(rowB, xb);
+            }
+        }
+        if (L::Clear(c0, c1, c2, c3)) continue;
+        const F tx0(L::LoadF(r.tx + x)), tx1 = F(1.0f) - tx0;
+        Shade<L>(pixels + x, r.count - x < kLanes ? r.count - x : kLanes,
+                 Sum<L>(c0, c1, c2, c3, tx1 * ty1 * byte, tx0 * ty1 * byte, tx1 * ty0 * byte,
+                        tx0 * ty0 * byte),
+                 color, fx);
+    }
+}
+
+template <class L>
+void DrawRows(const wide::SeparableQuad& r) {
+    const Rgba<float> color{r.color[0], r.color[1], r.color[2], r.color[3]};
+    for (int j = 0; j < r.rows; ++j) {
+        if (r.rowA[j] == nullptr) continue;
+        DrawRow<L>(r, r.pixels + static_cast<std::ptrdiff_t>(j) * r.stride, r.rowA[j], r.rowB[j],
+                   r.ty[j], color);
+    }
+}
+
+}  // namespace
+}  // namespace engine::raster
