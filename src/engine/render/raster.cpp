@@ -453,17 +453,98 @@ Effect MakeEffect(const Material& material, const MaterialPropertyBlock* block) 
 
 namespace {
 
+// The wide kernels a draw uses: the widest `kernels` allows that the CPU has; null for the
+// portable forms.
+struct WideKernels {
+    void (*quad)(const wide::SeparableQuad&);
+    void (*triangleRun)(const wide::TriangleRun&);
+};
+const WideKernels* WideOf(Kernels kernels) {
+    static const WideKernels sixteen{wide::DrawQuad16, wide::DrawTriangleRun16};
+    static const WideKernels eight{wide::DrawQuad8, wide::DrawTriangleRun8};
+    static const bool has16 = wide::Available16(), has8 = wide::Available8();
+    switch (kernels) {
+        case Kernels::Widest:
+            return has16 ? &sixteen : (has8 ? &eight : nullptr);
+        case Kernels::EightLanes:
+            return has8 ? &eight : nullptr;
+        case Kernels::Portable:
+            break;
+    }
+    return nullptr;
+}
+
+#if defined(__SSE2__)
+// Pixels from `x` on of a triangle's row in one colour through a wide kernel, in runs whose
+// lanes take their texel positions from the steppers; returns where it stopped: at to + 1,
+// or earlier where a position does not fit a lane's 32 bits (the values are left there).
+int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to,
+                     Stepper (&value)[kAttributes], const Source& source, bool local,
+                     const Color& vertexColor, const Shading& shading) {
+    constexpr int kRun = 64, kPad = 16;
+    alignas(64) int s[kRun + kPad], t[kRun + kPad];
+    alignas(64) float lu[kRun + kPad], lv[kRun + kPad];
+    const Sampler& sampler = source.sampler;
+    wide::TriangleRun run;
+    run.s = s, run.t = t;
+    run.lu = local ? lu : nullptr, run.lv = local ? lv : nullptr;
+    run.texels = reinterpret_cast<const std::uint32_t*>(sampler.data);
+    run.textureWidth = sampler.w, run.textureHeight = sampler.h;
+    run.point = sampler.point;
+    run.trimmed = source.trimmed;
+    run.opaque[0] = source.opaque.x0, run.opaque[1] = source.opaque.y0;
+    run.opaque[2] = source.opaque.x1, run.opaque[3] = source.opaque.y1;
+    run.color[0] = vertexColor.r, run.color[1] = vertexColor.g;
+    run.color[2] = vertexColor.b, run.color[3] = vertexColor.a;
+    run.fx = &shading;
+    // Positions in 1/256 texel, kept well inside 32 bits so the lanes' steps cannot wrap.
+    auto fits = [](std::int64_t q) { return static_cast<std::uint64_t>(q + (1 << 30)) < (1u << 31); };
+    while (x <= to) {
+        const int n = std::min(kRun, to - x + 1);
+        Stepper start[kAttributes];
+        std::copy(std::begin(value), std::end(value), start);
+        bool inside = true;
+        for (int k = 0; k < n; ++k) {
+            const std::int64_t qu = value[kTexU].q >> (kAttrBits - 8), qv = value[kTexV].q >> (kAttrBits - 8);
+            inside = inside && fits(qu) && fits(qv);
+            s[k] = int(qu), t[k] = int(qv);
+            value[kTexU].Next();
+            value[kTexV].Next();
+            if (local) {
+                lu[k] = ToFloat(value[kLocalU].q), lv[k] = ToFloat(value[kLocalV].q);
+                value[kLocalU].Next();
+                value[kLocalV].Next();
+            }
+        }
+        if (!inside) {
+            std::copy(std::begin(start), std::end(start), value);
+            return x;
+        }
+        // Lanes past the run read its last pixel again; they are not written.
+        for (int k = n; k < n + kPad; ++k) s[k] = s[n - 1], t[k] = t[n - 1], lu[k] = lv[k] = 0.0f;
+        run.pixels = reinterpret_cast<std::uint32_t*>(row + x);
+        run.count = n;
+        kernels.triangleRun(run);
+        x += n;
+    }
+    return x;
+}
+#endif
+
 #if defined(__SSE2__)
 // Pixels [from, to] of a triangle's row in one colour, four side by side: each reads its own
 // four texels (the texture need not line up with the row), and the colour steps are the
 // span kernels'. A lane whose texels are skipped reads nothing and is not drawn.
 void DrawTriangleRow(Color32* row, int from, int to, Stepper (&value)[kAttributes],
                      const Source& source, bool local, const Color& vertexColor,
-                     const Shading& shading) {
+                     const Shading& shading, const WideKernels* wide) {
     const Sampler& sampler = source.sampler;
     const Rgba<float> color{vertexColor.r, vertexColor.g, vertexColor.b, vertexColor.a};
     const F4 one(1.0f), byte(kByte);
-    for (int x = from; x <= to; x += 4) {
+    int x = from;
+    if (wide && sampler.wrap == TextureWrapMode::Clamp)
+        x = DrawTriangleRuns(*wide, row, x, to, value, source, local, vertexColor, shading);
+    for (; x <= to; x += 4) {
         const int n = std::min(4, to - x + 1);
         alignas(16) std::uint32_t texels[4][4] = {};  // [tap][lane]
         // A skipped lane reads no texel: its weights (those of a point read) weigh zeros.
@@ -504,7 +585,7 @@ void DrawTriangleRow(Color32* row, int from, int to, Stepper (&value)[kAttribute
 // no tests for programs or copies.
 template <bool kProgram, bool kReplace>
 void DrawTriangles(Color32* target, int width, int height, Clip clip, const View& view,
-                   const DrawGeometry& g, const Effect& fx) {
+                   const DrawGeometry& g, const Effect& fx, Kernels kernels) {
     clip = Within(clip, width, height);
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
     const Source source(g, fx);
@@ -604,7 +685,8 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
 #if defined(__SSE2__)
             if constexpr (!kProgram && !kReplace) {
                 if (flat && sampler.data) {
-                    DrawTriangleRow(row, from, to, value, source, needs.local, a.color, shading);
+                    DrawTriangleRow(row, from, to, value, source, needs.local, a.color, shading,
+                                    WideOf(kernels));
                     continue;
                 }
             }
@@ -785,22 +867,6 @@ private:
 };
 #endif
 
-// The widest row kernel `kernels` allows that the CPU has; null for the portable forms.
-using RowKernel = void (*)(const wide::SeparableQuad&);
-RowKernel WideRows(Kernels kernels) {
-    static const RowKernel sixteen = wide::Available16() ? wide::DrawQuad16 : nullptr;
-    static const RowKernel eight = wide::Available8() ? wide::DrawQuad8 : nullptr;
-    switch (kernels) {
-        case Kernels::Widest:
-            return sixteen ? sixteen : eight;
-        case Kernels::EightLanes:
-            return eight;
-        case Kernels::Portable:
-            break;
-    }
-    return nullptr;
-}
-
 // An axis-aligned quad as row spans: per row the values start exactly where the triangle loop
 // would have them, then step along the row; transparent texels at the sprite's edges are
 // skipped without reading them.
@@ -851,8 +917,8 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
         columns.Place(source, u, fromX, toX);
         if (columns.from() >= columns.to()) return;
     }
-    const RowKernel rowKernel = byColumn && !needs.local ? WideRows(kernels) : nullptr;
-    if (rowKernel) {
+    const WideKernels* wideKernels = byColumn && !needs.local ? WideOf(kernels) : nullptr;
+    if (wideKernels) {
         RowTaps rows;
         rows.Place(source, down[kTexV], fromY, toY);
         wide::SeparableQuad r;
@@ -870,7 +936,7 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
         r.firstColumn = columns.firstRaw();
         r.color[0] = color.r, r.color[1] = color.g, r.color[2] = color.b, r.color[3] = color.a;
         r.fx = &shading;
-        rowKernel(r);
+        wideKernels->quad(r);
         return;
     }
 #endif
@@ -1084,14 +1150,14 @@ void Draw(Color32* target, int width, int height, Clip clip, const View& view,
         DrawSpans(target, width, height, clip, geometry, effect, plan.quad, kernels);
     } else if (effect.program != nullptr) {
         if (effect.replace) {
-            DrawTriangles<true, true>(target, width, height, clip, view, geometry, effect);
+            DrawTriangles<true, true>(target, width, height, clip, view, geometry, effect, kernels);
         } else {
-            DrawTriangles<true, false>(target, width, height, clip, view, geometry, effect);
+            DrawTriangles<true, false>(target, width, height, clip, view, geometry, effect, kernels);
         }
     } else if (effect.replace) {
-        DrawTriangles<false, true>(target, width, height, clip, view, geometry, effect);
+        DrawTriangles<false, true>(target, width, height, clip, view, geometry, effect, kernels);
     } else {
-        DrawTriangles<false, false>(target, width, height, clip, view, geometry, effect);
+        DrawTriangles<false, false>(target, width, height, clip, view, geometry, effect, kernels);
     }
 }
 

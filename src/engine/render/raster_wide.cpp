@@ -146,6 +146,27 @@ struct Avx2 {
     static I Merge(I before, I after, M draw) {
         return _mm256_blendv_epi8(before, after, _mm256_castps_si256(draw.m));
     }
+
+    static I Shift8(I v) { return _mm256_srai_epi32(v, 8); }
+    static I Low8(I v) { return _mm256_and_si256(v, _mm256_set1_epi32(0xff)); }
+    static F ToFloat(I v) { return _mm256_cvtepi32_ps(v); }
+    static I Clamp(I v, int hi) {
+        return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(hi));
+    }
+    static I Plus(I v, int n) { return _mm256_add_epi32(v, _mm256_set1_epi32(n)); }
+    static I Times(I v, int n) { return _mm256_mullo_epi32(v, _mm256_set1_epi32(n)); }
+    static I Add(I a, I b) { return _mm256_add_epi32(a, b); }
+    static M Outside(I lo, I hi, int from, int to) {
+        const __m256i before = _mm256_cmpgt_epi32(_mm256_set1_epi32(from), hi);
+        const __m256i after = _mm256_cmpgt_epi32(lo, _mm256_set1_epi32(to - 1));
+        return {_mm256_castsi256_ps(_mm256_or_si256(before, after))};
+    }
+    static M Either(M a, M b) { return {_mm256_or_ps(a.m, b.m)}; }
+    static I GatherWhere(const std::uint32_t* row, I at, M skip) {
+        const __m256i take = _mm256_xor_si256(_mm256_castps_si256(skip.m), _mm256_set1_epi32(-1));
+        return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(row), at,
+                                           take, 4);
+    }
 };
 
 }  // namespace
@@ -160,6 +181,10 @@ void DrawQuad8(const SeparableQuad& quad) {
     DrawRows<Avx2>(quad);
 }
 
+void DrawTriangleRun8(const TriangleRun& run) {
+    DrawTriangleRun<Avx2>(run);
+}
+
 }  // namespace wide
 }  // namespace engine::raster
 
@@ -171,6 +196,7 @@ bool Available8() {
     return false;
 }
 void DrawQuad8(const SeparableQuad&) {}
+void DrawTriangleRun8(const TriangleRun&) {}
 
 }  // namespace engine::raster::wide
 

@@ -33,11 +33,34 @@ struct SeparableQuad {
     const Shading* fx;
 };
 
-// Eight lanes: true when this CPU runs the kernel.
+// A run of a flat-coloured triangle row whose pixels each read their own texels of a clamped
+// texture: pixel k at pixels[k] samples at s[k], t[k] (u and v in 1/256 texel) with the
+// shape's values lu[k], lv[k] (null: zero). The arrays can be read sixteen past `count`.
+struct TriangleRun {
+    std::uint32_t* pixels;
+    int count;
+    const int* s;
+    const int* t;
+    const float* lu;
+    const float* lv;
+    const std::uint32_t* texels;
+    int textureWidth, textureHeight;
+    bool point;
+    // Texels outside columns [opaque[0], opaque[2]) and rows [opaque[1], opaque[3]) are
+    // clear and are not read.
+    bool trimmed;
+    int opaque[4];
+    float color[4];  // vertex colour times the tint
+    const Shading* fx;
+};
+
+// Eight lanes: true when this CPU runs the kernels.
 bool Available8();
 void DrawQuad8(const SeparableQuad& quad);
+void DrawTriangleRun8(const TriangleRun& run);
 // Sixteen lanes.
 bool Available16();
 void DrawQuad16(const SeparableQuad& quad);
+void DrawTriangleRun16(const TriangleRun& run);
 
 }  // namespace engine::raster::wide

@@ -145,6 +145,24 @@ struct Avx512 {
         _mm512_mask_storeu_epi32(p, lanes, words);
     }
     static I Merge(I before, I after, M draw) { return _mm512_mask_blend_epi32(draw.m, before, after); }
+
+    static I Shift8(I v) { return _mm512_srai_epi32(v, 8); }
+    static I Low8(I v) { return _mm512_and_si512(v, _mm512_set1_epi32(0xff)); }
+    static F ToFloat(I v) { return _mm512_cvtepi32_ps(v); }
+    static I Clamp(I v, int hi) {
+        return _mm512_min_epi32(_mm512_max_epi32(v, _mm512_setzero_si512()), _mm512_set1_epi32(hi));
+    }
+    static I Plus(I v, int n) { return _mm512_add_epi32(v, _mm512_set1_epi32(n)); }
+    static I Times(I v, int n) { return _mm512_mullo_epi32(v, _mm512_set1_epi32(n)); }
+    static I Add(I a, I b) { return _mm512_add_epi32(a, b); }
+    static M Outside(I lo, I hi, int from, int to) {
+        return {static_cast<__mmask16>(_mm512_cmplt_epi32_mask(hi, _mm512_set1_epi32(from)) |
+                                       _mm512_cmpge_epi32_mask(lo, _mm512_set1_epi32(to)))};
+    }
+    static M Either(M a, M b) { return {static_cast<__mmask16>(a.m | b.m)}; }
+    static I GatherWhere(const std::uint32_t* row, I at, M skip) {
+        return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), static_cast<__mmask16>(~skip.m), at, row, 4);
+    }
 };
 
 }  // namespace
@@ -159,6 +177,10 @@ void DrawQuad16(const SeparableQuad& quad) {
     DrawRows<Avx512>(quad);
 }
 
+void DrawTriangleRun16(const TriangleRun& run) {
+    DrawTriangleRun<Avx512>(run);
+}
+
 }  // namespace wide
 }  // namespace engine::raster
 
@@ -170,6 +192,7 @@ bool Available16() {
     return false;
 }
 void DrawQuad16(const SeparableQuad&) {}
+void DrawTriangleRun16(const TriangleRun&) {}
 
 }  // namespace engine::raster::wide
 

@@ -15,7 +15,12 @@
 //   Any(M), AllOpaque(a, lanes): any lane set, every lane of `lanes` with a >= 1;
 //   LoadPixels/StorePixels(p, whole, lanes[, words]): the lanes' pixels (all kLanes when
 //   `whole`), lanes past them read as zero and are not written;
-//   Merge(before, after, M): after on the lanes set, before elsewhere.
+//   Merge(before, after, M): after on the lanes set, before elsewhere;
+//   Shift8(I), Low8(I): each word shifted right by 8 (keeping the sign), its low byte;
+//   ToFloat(I): each word as a float; Clamp(I, hi): each word in [0, hi];
+//   Plus(I, n), Times(I, n), Add(I, I): sums and products of words;
+//   Outside(lo, hi, from, to): lanes with hi < from or lo >= to; Either(M, M): either set;
+//   GatherWhere(row, at, M): Gather on the lanes not set, zero on the others.
 #include <cstddef>
 #include <cstdint>
 
@@ -40,15 +45,17 @@ inline Rgba<typename L::F> Sum(typename L::I c0, typename L::I c1, typename L::I
             Weighed<L, 16>(c0, c1, c2, c3, k0, k1, k2, k3), Weighed<L, 24>(c0, c1, c2, c3, k0, k1, k2, k3)};
 }
 
-// Shades `count` (1..kLanes) pixels at `out` from their texels and writes the ones drawn.
+// Shades `count` (1..kLanes) pixels at `out` from their texels and the shape's values, and
+// writes the ones drawn.
 template <class L>
 [[gnu::always_inline]] inline void Shade(std::uint32_t* out, int count,
-                                         const Rgba<typename L::F>& texel,
-                                         const Rgba<float>& color, const Shading& fx) {
+                                         const Rgba<typename L::F>& texel, typename L::F lu,
+                                         typename L::F lv, const Rgba<float>& color,
+                                         const Shading& fx) {
     using F = typename L::F;
     typename L::M draw = NotLe(texel.a, F(0.0f));
     if (!L::Any(draw)) return;
-    const Rgba<F> s = Shaded(color, texel, F(0.0f), F(0.0f), fx, draw);
+    const Rgba<F> s = Shaded(color, texel, lu, lv, fx, draw);
     const bool whole = count == L::kLanes;
     const typename L::Lanes lanes = L::First(count);
     // Alpha clamps to 1 on every lane written: blending keeps nothing of the target (its
@@ -87,7 +94,8 @@ void DrawRow(const wide::SeparableQuad& r, std::uint32_t* pixels, const std::uin
             const I c0 = L::Load(rowA + column), c1 = L::Load(rowA + column + step),
                     c2 = L::Load(rowB + column), c3 = L::Load(rowB + column + step);
             if (L::Clear(c0, c1, c2, c3)) continue;
-            Shade<L>(pixels + x, kLanes, Sum<L>(c0, c1, c2, c3, w0, w1, w2, w3), color, fx);
+            Shade<L>(pixels + x, kLanes, Sum<L>(c0, c1, c2, c3, w0, w1, w2, w3), F(0.0f), F(0.0f),
+                     color, fx);
         }
     }
     const bool sameRow = rowA == rowB;
@@ -116,7 +124,7 @@ void DrawRow(const wide::SeparableQuad& r, std::uint32_t* pixels, const std::uin
         Shade<L>(pixels + x, r.count - x < kLanes ? r.count - x : kLanes,
                  Sum<L>(c0, c1, c2, c3, tx1 * ty1 * byte, tx0 * ty1 * byte, tx1 * ty0 * byte,
                         tx0 * ty0 * byte),
-                 color, fx);
+                 F(0.0f), F(0.0f), color, fx);
     }
 }
 
@@ -127,6 +135,57 @@ void DrawRows(const wide::SeparableQuad& r) {
         if (r.rowA[j] == nullptr) continue;
         DrawRow<L>(r, r.pixels + static_cast<std::ptrdiff_t>(j) * r.stride, r.rowA[j], r.rowB[j],
                    r.ty[j], color);
+    }
+}
+
+// A triangle row's run: each lane finds its own texels, as the one-pixel sampler does with a
+// clamped texture, and skips them where the texture is trimmed away.
+template <class L>
+void DrawTriangleRun(const wide::TriangleRun& r) {
+    using F = typename L::F;
+    using I = typename L::I;
+    constexpr int kLanes = L::kLanes;
+    const Shading& fx = *r.fx;
+    const Rgba<float> color{r.color[0], r.color[1], r.color[2], r.color[3]};
+    const F one(1.0f), byte(kByte), sub(1.0f / 256.0f);
+    const int lastColumn = r.textureWidth - 1, lastRow = r.textureHeight - 1;
+    for (int x = 0; x < r.count; x += kLanes) {
+        const I s = L::Load(r.s + x), t = L::Load(r.t + x);
+        I xa, xb, ya, yb;
+        F tx(0.0f), ty(0.0f);
+        if (r.point) {
+            xa = xb = L::Clamp(L::Shift8(s), lastColumn);
+            ya = yb = L::Clamp(L::Shift8(t), lastRow);
+        } else {
+            // Half a texel back.
+            const I su = L::Plus(s, -128), sv = L::Plus(t, -128);
+            const I x0 = L::Shift8(su), y0 = L::Shift8(sv);
+            tx = L::ToFloat(L::Low8(su)) * sub, ty = L::ToFloat(L::Low8(sv)) * sub;
+            xa = L::Clamp(x0, lastColumn), xb = L::Clamp(L::Plus(x0, 1), lastColumn);
+            ya = L::Clamp(y0, lastRow), yb = L::Clamp(L::Plus(y0, 1), lastRow);
+        }
+        typename L::M skip{};
+        if (r.trimmed) {
+            skip = L::Either(L::Outside(xa, xb, r.opaque[0], r.opaque[2]),
+                             L::Outside(ya, yb, r.opaque[1], r.opaque[3]));
+        }
+        const I rowA = L::Times(ya, r.textureWidth), rowB = L::Times(yb, r.textureWidth);
+        I c0, c1, c2, c3;
+        if (r.point) {
+            c0 = c1 = c2 = c3 = L::GatherWhere(r.texels, L::Add(rowA, xa), skip);
+        } else {
+            c0 = L::GatherWhere(r.texels, L::Add(rowA, xa), skip);
+            c1 = L::GatherWhere(r.texels, L::Add(rowA, xb), skip);
+            c2 = L::GatherWhere(r.texels, L::Add(rowB, xa), skip);
+            c3 = L::GatherWhere(r.texels, L::Add(rowB, xb), skip);
+        }
+        if (L::Clear(c0, c1, c2, c3)) continue;
+        const F k0 = (one - tx) * (one - ty) * byte, k1 = tx * (one - ty) * byte,
+                k2 = (one - tx) * ty * byte, k3 = tx * ty * byte;
+        const F lu = r.lu ? F(L::LoadF(r.lu + x)) : F(0.0f);
+        const F lv = r.lv ? F(L::LoadF(r.lv + x)) : F(0.0f);
+        Shade<L>(r.pixels + x, r.count - x < kLanes ? r.count - x : kLanes,
+                 Sum<L>(c0, c1, c2, c3, k0, k1, k2, k3), lu, lv, color, fx);
     }
 }
 

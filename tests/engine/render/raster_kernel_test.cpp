@@ -1,10 +1,13 @@
 // The rasteriser's kernels agree: a quad drawn by the widest kernel this CPU has, and by the
 // eight-lane one, gives the bytes the four-lane and one-pixel forms give, whatever the effect,
-// scale, filter, wrap or clip, row tails of every length included.
+// scale, filter, wrap or clip, row tails of every length included; and so does a turned quad,
+// whose triangle rows the wide kernels draw too.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/render/raster.h"
@@ -57,11 +60,29 @@ protected:
         return g;
     }
 
+    // The quad over [x0, x1) x [y0, y1) reading the whole texture, turned by `degrees` about
+    // its centre.
+    DrawGeometry TurnedQuad(float x0, float y0, float x1, float y1, float degrees, Color color,
+                            bool trimmed) const {
+        DrawGeometry g;
+        g.texture = texture_.get();
+        if (trimmed) g.opaque = kOpaque;
+        const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+        const float c = std::cos(degrees * Mathf::Deg2Rad), s = std::sin(degrees * Mathf::Deg2Rad);
+        auto at = [&](float x, float y, float u, float v) {
+            const float dx = x - cx, dy = y - cy;
+            return DrawVertex{{cx + c * dx - s * dy, cy + s * dx + c * dy, 0}, {u, v}, color, {u, v}};
+        };
+        g.AddQuad(at(x0, y0, 0, 0), at(x1, y0, 1, 0), at(x1, y1, 1, 1), at(x0, y1, 0, 1));
+        return g;
+    }
+
     // Draws with each kernel onto the same background and compares every byte.
-    void ExpectSameBytes(const DrawGeometry& g, const raster::Effect& effect, raster::Clip clip) {
+    void ExpectSameBytes(const DrawGeometry& g, const raster::Effect& effect, raster::Clip clip,
+                         bool span = true) {
         const raster::View view{{1, 0, 0, 0}, {0, 1, 0, 0}};
         const raster::Plan plan = raster::MakePlan(kWidth, kHeight, clip, view, g, effect);
-        ASSERT_TRUE(plan.span);
+        ASSERT_EQ(plan.span, span);
         std::vector<Color32> portable = background_;
         raster::Draw(portable.data(), kWidth, kHeight, clip, view, g, effect, plan,
                      raster::Kernels::Portable);
@@ -131,6 +152,44 @@ TEST_F(RasterKernelsTest, WidestKernelMatchesPortableOnes) {
                         ExpectSameBytes(Quad(s.x0, s.y0, s.x1, s.y1, s.u0, s.v0, s.u1, s.v1, vertex,
                                              s.trimmed),
                                         effect, clip);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(RasterKernelsTest, WideTriangleRowsMatchPortableOnes) {
+    const std::pair<const char*, const char*> effects[] = {
+        {"Sprites/Default", "_Unused"}, {"Sprites/HueShift", "_HueShift"},
+        {"Sprites/Shine", "_ShineLocation"}, {"Sprites/Additive", "_Unused"},
+    };
+    // Magnified and minified, turned a little and past a half turn.
+    struct Shape {
+        float x0, y0, x1, y1, degrees;
+    };
+    const Shape shapes[] = {{6.5f, 4.2f, 54.3f, 42.9f, 17.0f}, {14.2f, 9.6f, 31.7f, 22.1f, 203.0f}};
+    const raster::Clip clips[] = {{0, 0, kWidth, kHeight}, {9, 5, 40, 33}};
+    texture_->SetWrapMode(TextureWrapMode::Clamp);
+    for (const bool point : {false, true}) {
+        texture_->SetFilterMode(point ? FilterMode::Point : FilterMode::Bilinear);
+        for (const auto& [shader, property] : effects) {
+            Material material(shader);
+            material.SetFloat(property, 0.4f);
+            for (const bool solid : {true, false}) {
+                material.SetColor("_Color", solid ? Color(1, 1, 1, 1) : Color(1, 0.9f, 0.8f, 0.85f));
+                const raster::Effect effect = raster::MakeEffect(material, nullptr);
+                for (const Shape& s : shapes) {
+                    for (const bool trimmed : {false, true}) {
+                        for (const raster::Clip& clip : clips) {
+                            SCOPED_TRACE(::testing::Message()
+                                         << shader << ", turned " << s.degrees << (point ? ", point" : "")
+                                         << (solid ? ", opaque tint" : "") << (trimmed ? ", trimmed" : "")
+                                         << ", clip from column " << clip.x0);
+                            ExpectSameBytes(TurnedQuad(s.x0, s.y0, s.x1, s.y1, s.degrees,
+                                                       Color(1, 1, 1, solid ? 1.0f : 0.8f), trimmed),
+                                            effect, clip, false);
+                        }
                     }
                 }
             }
