@@ -1,7 +1,10 @@
 #include "engine/physics/grid.h"
 
+#include "engine/physics/grid_wide.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine::physics_detail {
 
@@ -9,6 +12,20 @@ std::uint32_t BoxGrid::HashBucket(Cell c) const {
     const std::uint32_t h = static_cast<std::uint32_t>(c.x) * 73856093u ^
                             static_cast<std::uint32_t>(c.y) * 19349663u;
     return (h ^ (h >> 15)) & mask_;
+}
+
+void BoxGrid::CellIndices(const float* coords, std::size_t boxes, double inverse,
+                          std::int32_t* cells, std::uint8_t* finite, std::uint8_t* inside) {
+    for (std::size_t b = 0; b < boxes; ++b) {
+        unsigned finiteBits = 0, insideBits = 0;
+        for (unsigned k = 0; k < 4; ++k) {
+            const float v = coords[4 * b + k];
+            finiteBits |= (std::isfinite(v) ? 1u : 0u) << k;
+            insideBits |= (CellIndex(v, inverse, cells[4 * b + k]) ? 1u : 0u) << k;
+        }
+        finite[b] = static_cast<std::uint8_t>(finiteBits);
+        inside[b] = static_cast<std::uint8_t>(insideBits);
+    }
 }
 
 void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uint8_t>& kinds) {
@@ -27,38 +44,48 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
     const double cell = counted > 0 ? std::max(2.0 * size / static_cast<double>(counted), 1e-3) : 1.0;
     inverseCell_ = static_cast<float>(1.0 / cell);
 
-    // Each box's cell range, in box order (the order of placed_ and big_), with the number of
-    // items of each kind, so the items are then written straight into kind order.
-    first_.resize(boxes.size());
-    last_.resize(boxes.size());
+    // Each box's cell range (the indices of many boxes at once where the CPU can), then in
+    // box order (the order of placed_ and big_) what it covers, with the number of items of
+    // each kind and the span of the cells, so the items are then written straight into kind
+    // order.
+    static const bool wide = WideCellIndicesAvailable();
+    static_assert(sizeof(b2AABB) == 4 * sizeof(float));
+    const auto* coords = reinterpret_cast<const float*>(boxes.data());
+    const std::size_t n = boxes.size();
+    cellIndex_.resize(4 * n);
+    finite_.resize(n);
+    inside_.resize(n);
+    const std::size_t done =
+        wide ? WideCellIndices(coords, n, inverseCell_, kMaxIndex, cellIndex_.data(), finite_.data(), inside_.data())
+             : 0;
+    CellIndices(coords + 4 * done, n - done, inverseCell_, cellIndex_.data() + 4 * done,
+                finite_.data() + done, inside_.data() + done);
     placed_.clear();
     big_.clear();
     std::array<std::uint32_t, kKinds + 1> kindStarts{};
-    for (std::uint32_t i = 0; i < boxes.size(); ++i) {
-        if (!Finite(boxes[i])) continue;
-        Cell lo{}, hi{};
-        if (!Range(boxes[i], lo, hi)) {
+    Cell lo{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()};
+    Cell hi{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min()};
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (finite_[i] != 0xfu) continue;
+        const Cell first = First(i), last = Last(i);
+        const std::int64_t cells = (std::int64_t{last.x} - first.x + 1) * (std::int64_t{last.y} - first.y + 1);
+        if (inside_[i] != 0xfu || cells > kMaxCells) {
             big_.push_back(i);
             continue;
         }
-        first_[i] = lo;
-        last_[i] = hi;
         placed_.push_back(i);
-        kindStarts[kinds[i] + 1u] += static_cast<std::uint32_t>((hi.x - lo.x + 1) * (hi.y - lo.y + 1));
+        kindStarts[kinds[i] + 1u] += static_cast<std::uint32_t>(cells);
+        lo = {std::min(lo.x, first.x), std::min(lo.y, first.y)};
+        hi = {std::max(hi.x, last.x), std::max(hi.y, last.y)};
     }
     for (std::size_t k = 0; k < kKinds; ++k) kindStarts[k + 1] += kindStarts[k];
     const std::uint32_t count = kindStarts[kKinds];
 
     // Buckets: the span's cells when it is small, else a power of two at least twice the
     // items; filled by counting.
-    Cell lo{0, 0}, hi{-1, -1};
-    if (!placed_.empty()) {
-        lo = first_[placed_.front()];
-        hi = last_[placed_.front()];
-        for (const std::uint32_t i : placed_) {
-            lo = {std::min(lo.x, first_[i].x), std::min(lo.y, first_[i].y)};
-            hi = {std::max(hi.x, last_[i].x), std::max(hi.y, last_[i].y)};
-        }
+    if (placed_.empty()) {
+        lo = {0, 0};
+        hi = {-1, -1};
     }
     const std::int64_t span = (std::int64_t{hi.x} - lo.x + 1) * (std::int64_t{hi.y} - lo.y + 1);
     dense_ = span > 0 && span <= std::max<std::int64_t>(2 * std::int64_t{count}, 64);
@@ -81,8 +108,9 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
     for (const std::uint32_t i : placed_) {
         const std::uint8_t kind = kinds[i];
         std::uint32_t at = kindStarts[kind];
-        for (std::int32_t y = first_[i].y; y <= last_[i].y; ++y) {
-            for (std::int32_t x = first_[i].x; x <= last_[i].x; ++x, ++at) {
+        const Cell first = First(i), last = Last(i);
+        for (std::int32_t y = first.y; y <= last.y; ++y) {
+            for (std::int32_t x = first.x; x <= last.x; ++x, ++at) {
                 const Cell cell{x, y};
                 const std::uint32_t bucket = Bucket(cell);
                 byKind_[at] = {i, cell, kind};

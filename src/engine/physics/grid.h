@@ -36,6 +36,13 @@ public:
     template <class F>
     void Query(const b2AABB& box, F&& fn) const;
 
+    // The scalar form of WideCellIndices (grid_wide.h), which Build uses where the CPU lacks
+    // the wide one: the same indices and bits.
+    static void CellIndices(const float* coords, std::size_t boxes, double inverse,
+                            std::int32_t* cells, std::uint8_t* finite, std::uint8_t* inside);
+    // Cell indices stay well inside 32 bits, so ranges and products never overflow.
+    static constexpr std::int32_t kMaxIndex = 1 << 28;
+
 private:
     struct Cell {
         std::int32_t x, y;
@@ -63,14 +70,14 @@ private:
         return std::isfinite(b.lowerBound.x) && std::isfinite(b.lowerBound.y) &&
                std::isfinite(b.upperBound.x) && std::isfinite(b.upperBound.y);
     }
-    // floor(v * inverseCell_), or false when its size passes kMaxIndex.
-    bool CellIndex(float v, std::int32_t& index) const;
+    // floor(v * inverse), or false when its size passes kMaxIndex.
+    static bool CellIndex(float v, double inverse, std::int32_t& index);
+    bool CellIndex(float v, std::int32_t& index) const { return CellIndex(v, inverseCell_, index); }
+    Cell First(std::uint32_t box) const { return {cellIndex_[4 * box], cellIndex_[4 * box + 1]}; }
+    Cell Last(std::uint32_t box) const { return {cellIndex_[4 * box + 2], cellIndex_[4 * box + 3]}; }
 
     // A box covering more cells than this is tested against every other box instead.
     static constexpr std::int64_t kMaxCells = 64;
-    // Cell indices stay well inside 32 bits, so ranges and products never overflow.
-    static constexpr std::int32_t kMaxIndex = 1 << 28;
-
     static bool Pairs(const PairTable& table, std::uint8_t a, std::uint8_t b) {
         return (table[a] >> b) & 1u;
     }
@@ -85,8 +92,10 @@ private:
     bool dense_ = false;
     Cell spanLo_{0, 0}, spanHi_{-1, -1};
     std::int32_t spanWidth_ = 0;
-    std::vector<Cell> first_;             // per box: its lowest cell (a pair's owner cell test)
-    std::vector<Cell> last_;              // per box: its highest cell
+    // Per box: its lowest cell (a pair's owner cell test) and its highest, as four indices,
+    // with a bit per index in finite_ and inside_ (see WideCellIndices).
+    std::vector<std::int32_t> cellIndex_;
+    std::vector<std::uint8_t> finite_, inside_;
     std::vector<std::uint32_t> placed_;   // the boxes in cells, in no list of big ones
     std::vector<std::uint32_t> big_;
     std::vector<std::uint32_t> starts_;   // per bucket, into items_ (one past the end last)
@@ -96,17 +105,17 @@ private:
     std::vector<std::uint32_t> fill_;
 };
 
-inline bool BoxGrid::CellIndex(float v, std::int32_t& index) const {
+inline bool BoxGrid::CellIndex(float v, double inverse, std::int32_t& index) {
     // A float times a float is exact in a double, so this is the floor of the true product.
     // Rounding toward zero and stepping down below it floors without the library's floor.
-    const double p = double{v} * inverseCell_;
+    const double p = double{v} * inverse;
     if (!(std::fabs(p) <= 2.0 * kMaxIndex)) return false;
     const auto t = static_cast<std::int32_t>(p);
     index = t - (p < t ? 1 : 0);
     return index >= -kMaxIndex && index <= kMaxIndex;
 }
 
-// The hot part of every rebuild: inline, so a box's four indices are worked out side by side.
+// A query's cells (a build works out its boxes' indices many at a time).
 inline bool BoxGrid::Range(const b2AABB& box, Cell& lo, Cell& hi) const {
     if (!Finite(box)) return false;
     const bool inside = CellIndex(box.lowerBound.x, lo.x) & CellIndex(box.lowerBound.y, lo.y) &
@@ -121,8 +130,8 @@ void BoxGrid::ForEachPair(const PairTable& table, F&& fn) const {
     // Two boxes share every cell their overlap covers; the pair is reported from the cell
     // holding the overlap's lowest corner only.
     auto visit = [&](const Item& p, const Item& q) {
-        const Cell& fp = first_[p.box];
-        const Cell& fq = first_[q.box];
+        const Cell fp = First(p.box);
+        const Cell fq = First(q.box);
         if (std::max(fp.x, fq.x) != p.cell.x || std::max(fp.y, fq.y) != p.cell.y) return;
         if (Overlap(boxes[p.box], boxes[q.box])) fn(p.box, q.box);
     };
@@ -186,7 +195,7 @@ void BoxGrid::Query(const b2AABB& box, F&& fn) const {
                     const Item& p = items_[i];
                     if (p.cell.x != x || p.cell.y != y) continue;
                     // Once per box: from the first cell the box and the query share.
-                    const Cell& f = first_[p.box];
+                    const Cell f = First(p.box);
                     if (std::max(f.x, lo.x) != x || std::max(f.y, lo.y) != y) continue;
                     if (Overlap(box, boxes[p.box])) fn(p.box);
                 }

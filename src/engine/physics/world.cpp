@@ -102,21 +102,22 @@ BodyRec* World::NewBody(Rigidbody2D* rb, Transform* follow, b2BodyType type) {
     }
     rec->box2d = world_->CreateBody(&def);
     rec->xf = rec->box2d->GetTransform();
-    UpdateStill(*rec);
-    fixturesChanged_ = true;
     rec->index = bodies_.size();
     bodies_.push_back(rec);
+    UpdateStill(*rec);
+    Relist(*rec);
     return rec;
 }
 
 void World::FreeBody(BodyRec* rec) {
     world_->DestroyBody(rec->box2d);
-    fixturesChanged_ = true;
     if (rec->stale) staleBodies_.erase(std::find(staleBodies_.begin(), staleBodies_.end(), rec));
     BodyRec* last = bodies_.back();
     bodies_[rec->index] = last;
     last->index = rec->index;
     bodies_.pop_back();
+    // The last body took its place; a place past the end drops out of the lists by itself.
+    if (rec->index < bodies_.size()) Relist(*last);
     delete rec;
 }
 
@@ -193,13 +194,13 @@ void World::BodyTypeChanged(BodyRec& b) {
     b.Body()->SetType(b.type);
     ApplyMass(b);
     UpdateStill(b);
-    fixturesChanged_ = true;
+    Relist(b);
 }
 
 void World::BodyEnabledChanged(BodyRec& b, bool enabled) {
     if (b.enabled == enabled) return;
     b.enabled = enabled;
-    fixturesChanged_ = true;
+    Relist(b);
     PlaceBody(b);
 }
 
@@ -211,7 +212,7 @@ void World::PlaceBody(BodyRec& b) {
         gridOnly = b.box2d->GetLinearVelocity() == b2Vec2_zero && b.box2d->GetAngularVelocity() == 0.0f;
     }
     if (b.gridOnly != gridOnly) {
-        fixturesChanged_ = true;  // the grid's copy of it is stale
+        Relist(b);  // the grid's copy of it is stale
         if (gridOnly) {
             b.xf = b.box2d->GetTransform();
         } else if (b.posePending) {
@@ -437,7 +438,7 @@ void World::BuildFixtures(ColliderRec& rec) {
             }
             rec.fixtures.push_back(body->CreateFixture(&def));
         }
-        fixturesChanged_ = true;
+        Relist(*rec.body);
     }
     ApplyMass(*rec.body);
 }
@@ -445,7 +446,7 @@ void World::BuildFixtures(ColliderRec& rec) {
 void World::DestroyFixtures(ColliderRec& rec) {
     for (b2Fixture* f : rec.fixtures) rec.body->box2d->DestroyFixture(f);
     rec.fixtures.clear();
-    fixturesChanged_ = true;
+    Relist(*rec.body);
 }
 
 void World::ColliderShapeChanged(Collider2D* c) {
@@ -456,7 +457,7 @@ void World::ColliderMaterialChanged(Collider2D* c) {
     ColliderRec* rec = c->rec_;
     if (rec == nullptr) return;
     rec->trigger = c->isTrigger_;
-    fixturesChanged_ = true;  // the grid's copies of the fixtures' kinds
+    if (rec->body != nullptr) Relist(*rec->body);  // the grid's copies of the fixtures' kinds
     for (b2Fixture* f : rec->fixtures) {
         f->SetSensor(c->isTrigger_);
         f->SetFriction(c->friction_);
@@ -519,7 +520,7 @@ void World::CheckCollider(ColliderRec& rec, bool layersHeld, std::vector<Collide
     }
     if (!layersHeld && rec.object->layer() != rec.layer) {
         rec.layer = rec.object->layer();
-        fixturesChanged_ = true;  // the grid's copies of the fixtures' kinds
+        Relist(*rec.body);  // the grid's copies of the fixtures' kinds
         Refilter(rec);
     }
     // SyncBody has just taken the stamp of the body's Transform.
@@ -737,46 +738,120 @@ void World::UpdatePairs() {
 // grid (fixtures of bodies that are not dynamic), and every dynamic fixture's box against the
 // gridOnly fixtures, is tested shape against shape at every step.
 
+void World::Relist(const BodyRec& b) {
+    if (relistAll_) return;
+    // Past a quarter of the bodies, walking them all again costs less than patching.
+    if (relistAt_.size() > 16 && relistAt_.size() > bodies_.size() / 4) {
+        relistAll_ = true;
+        relistAt_.clear();
+        return;
+    }
+    relistAt_.push_back(b.index);
+}
+
+World::ListedSlice World::Listing(const BodyRec& b) {
+    ListedSlice slice;
+    if (!b.enabled) return slice;
+    std::uint32_t count = 0;
+    for (const ColliderRec* rec : b.colliders) count += static_cast<std::uint32_t>(rec->fixtures.size());
+    (b.type == b2_dynamicBody ? slice.dynamicCount : slice.gridCount) = count;
+    return slice;
+}
+
+void World::ListBody(std::size_t place, bool append) {
+    BodyRec* b = bodies_[place];
+    ListedSlice& slice = listed_[place];
+    if (append) {
+        const ListedSlice counts = Listing(*b);
+        slice = {static_cast<std::uint32_t>(gridFixtures_.size()), counts.gridCount,
+                 static_cast<std::uint32_t>(dynamicFixtures_.size()), counts.dynamicCount};
+        gridFixtures_.resize(gridFixtures_.size() + counts.gridCount);
+        gridShapes_.resize(gridShapes_.size() + counts.gridCount);
+        gridKinds_.resize(gridKinds_.size() + counts.gridCount);
+        dynamicFixtures_.resize(dynamicFixtures_.size() + counts.dynamicCount);
+    }
+    if (slice.gridCount + slice.dynamicCount == 0) return;
+    if (b->type == b2_dynamicBody) {
+        std::uint32_t at = slice.dynamic;
+        for (ColliderRec* rec : b->colliders)
+            for (b2Fixture* f : rec->fixtures) dynamicFixtures_[at++] = {rec, f};
+        return;
+    }
+    const b2Transform* xf = b->gridOnly ? &b->xf : &b->box2d->GetTransform();
+    std::uint32_t at = slice.grid;
+    for (ColliderRec* rec : b->colliders) {
+        for (b2Fixture* f : rec->fixtures) {
+            gridFixtures_[at] = {rec, f};
+            gridShapes_[at] = {rec, b, f->GetShape(), xf, rec->layer, rec->trigger, b->gridOnly};
+            gridKinds_[at] = GridKind(rec->layer, rec->trigger);
+            ++at;
+        }
+    }
+}
+
+bool World::PatchLists() {
+    std::sort(relistAt_.begin(), relistAt_.end());
+    relistAt_.erase(std::unique(relistAt_.begin(), relistAt_.end()), relistAt_.end());
+    const std::size_t count = bodies_.size();
+    const std::size_t kept = std::min(count, listed_.size());
+    // A body in place of another with as many fixtures (a pooled bullet for a pooled bullet)
+    // is written over its slice; anything else shifts the lists, and the full pass does that.
+    for (const std::size_t place : relistAt_) {
+        if (place >= kept) break;
+        const ListedSlice counts = Listing(*bodies_[place]);
+        if (counts.gridCount != listed_[place].gridCount ||
+            counts.dynamicCount != listed_[place].dynamicCount) {
+            return false;
+        }
+    }
+    if (kept < listed_.size()) {
+        const ListedSlice& end = listed_[kept];
+        gridFixtures_.resize(end.grid);
+        gridShapes_.resize(end.grid);
+        gridKinds_.resize(end.grid);
+        dynamicFixtures_.resize(end.dynamic);
+    }
+    for (const std::size_t place : relistAt_) {
+        if (place >= kept) break;
+        ListBody(place, false);
+    }
+    listed_.resize(count);
+    for (std::size_t place = kept; place < count; ++place) ListBody(place, true);
+    return true;
+}
+
 void World::RefreshGrid() {
-    if (fixturesChanged_) {
+    if (relistAll_ || !relistAt_.empty()) {
         // What the grid keeps of each fixture changes only with the lists, a layer, a trigger
-        // switch or a body's gridOnly state, each of which raises fixturesChanged_.
-        fixturesChanged_ = false;
+        // switch or a body's gridOnly state, each of which marks the body's place in bodies_
+        // for relisting. Spawning and despawning a few bodies every step of a battle only
+        // patches their places.
         boxesMoved_ = true;
-        // Spawning and despawning relist every step of a battle, so this pass counts: like
-        // SyncTransforms it fetches each link of the chain body, collider list, collider,
-        // fixture list, fixture some bodies ahead, one link per stage.
-        gridFixtures_.clear();
-        dynamicFixtures_.clear();
-        gridShapes_.clear();
-        gridKinds_.clear();
-        constexpr std::size_t kStage = 4;
-        const std::size_t count = bodies_.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i + 5 * kStage < count) PrefetchLines(bodies_[i + 5 * kStage]);
-            if (i + 4 * kStage < count) PrefetchLines(bodies_[i + 4 * kStage]->colliders.data());
-            if (i + 3 * kStage < count && !bodies_[i + 3 * kStage]->colliders.empty())
-                PrefetchLines(bodies_[i + 3 * kStage]->colliders.front());
-            if (i + 2 * kStage < count && !bodies_[i + 2 * kStage]->colliders.empty())
-                PrefetchLines(bodies_[i + 2 * kStage]->colliders.front()->fixtures.data());
-            if (i + kStage < count && !bodies_[i + kStage]->colliders.empty() &&
-                !bodies_[i + kStage]->colliders.front()->fixtures.empty()) {
-                PrefetchLines(bodies_[i + kStage]->colliders.front()->fixtures.front());
-            }
-            BodyRec* b = bodies_[i];
-            if (!b->enabled) continue;
-            if (b->type == b2_dynamicBody) {
-                for (ColliderRec* rec : b->colliders)
-                    for (b2Fixture* f : rec->fixtures) dynamicFixtures_.push_back({rec, f});
-                continue;
-            }
-            const b2Transform* xf = b->gridOnly ? &b->xf : &b->box2d->GetTransform();
-            for (ColliderRec* rec : b->colliders) {
-                for (b2Fixture* f : rec->fixtures) {
-                    gridFixtures_.push_back({rec, f});
-                    gridShapes_.push_back({rec, b, f->GetShape(), xf, rec->layer, rec->trigger, b->gridOnly});
-                    gridKinds_.push_back(GridKind(rec->layer, rec->trigger));
+        const bool patched = !relistAll_ && PatchLists();
+        relistAll_ = false;
+        relistAt_.clear();
+        if (!patched) {
+            // Like SyncTransforms, this fetches each link of the chain body, collider list,
+            // collider, fixture list, fixture some bodies ahead, one link per stage.
+            gridFixtures_.clear();
+            dynamicFixtures_.clear();
+            gridShapes_.clear();
+            gridKinds_.clear();
+            constexpr std::size_t kStage = 4;
+            const std::size_t count = bodies_.size();
+            listed_.resize(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (i + 5 * kStage < count) PrefetchLines(bodies_[i + 5 * kStage]);
+                if (i + 4 * kStage < count) PrefetchLines(bodies_[i + 4 * kStage]->colliders.data());
+                if (i + 3 * kStage < count && !bodies_[i + 3 * kStage]->colliders.empty())
+                    PrefetchLines(bodies_[i + 3 * kStage]->colliders.front());
+                if (i + 2 * kStage < count && !bodies_[i + 2 * kStage]->colliders.empty())
+                    PrefetchLines(bodies_[i + 2 * kStage]->colliders.front()->fixtures.data());
+                if (i + kStage < count && !bodies_[i + kStage]->colliders.empty() &&
+                    !bodies_[i + kStage]->colliders.front()->fixtures.empty()) {
+                    PrefetchLines(bodies_[i + kStage]->colliders.front()->fixtures.front());
                 }
+                ListBody(i, true);
             }
         }
     }

@@ -253,6 +253,19 @@ private:
     void UpdatePairs();
     // The grid over the fixtures of enabled bodies that are not dynamic, brought up to date.
     void RefreshGrid();
+    // Where a body's fixtures stand in the lists below (gridFixtures_ and the arrays beside
+    // it, dynamicFixtures_), one per place in bodies_ as of the last listing.
+    struct ListedSlice {
+        std::uint32_t grid = 0, gridCount = 0, dynamic = 0, dynamicCount = 0;
+    };
+    // Marks the body's place in bodies_: its fixtures, or which body holds that place, changed.
+    void Relist(const BodyRec& b);
+    // The counts the body would be listed with (no starts).
+    static ListedSlice Listing(const BodyRec& b);
+    // Writes the fixtures of the body at `place` into its slice, or, `append`, at the lists' end.
+    void ListBody(std::size_t place, bool append);
+    // Relists only the marked places; false (nothing done) when a slice would change its size.
+    bool PatchLists();
     // The body's boxes in the grid no longer hold. A query between steps checks a few such
     // bodies itself instead of rebuilding the grid for each.
     void BoxesMoved(BodyRec& body);
@@ -279,7 +292,8 @@ private:
     };
     std::vector<Begun> begun_;
     // Fixtures of enabled bodies that are not dynamic (gridFixtures_, boxed in gridBoxes_, the
-    // ids of grid_) and of enabled dynamic bodies, listed again when fixtures or bodies change.
+    // ids of grid_) and of enabled dynamic bodies, in bodies_ order, patched where fixtures or
+    // bodies change.
     std::vector<FixtureRef> gridFixtures_;
     std::vector<b2AABB> gridBoxes_;
     std::vector<GridShape> gridShapes_;
@@ -288,7 +302,9 @@ private:
     BoxGrid grid_;
     BoxGrid::PairTable pairTable_{};
     std::array<std::uint32_t, 32> pairTableMasks_{};  // the layer matrix pairTable_ was made from
-    bool fixturesChanged_ = true;
+    std::vector<ListedSlice> listed_;
+    std::vector<std::size_t> relistAt_;  // places marked since the last listing (repeats allowed)
+    bool relistAll_ = true;
     bool boxesMoved_ = true;
     std::vector<BodyRec*> staleBodies_;
     // The bodies the step may move or has a pending move for (in bodies_ order), which are
