@@ -35,7 +35,19 @@ engine::Quaternion TurnTowardsAboutZ(engine::Quaternion from, engine::Quaternion
     return {0.0f, 0.0f, from.w * s + from.z * step.cos, from.w * step.cos - from.z * s};
 }
 
-void Advance(engine::Transform* t, float distance) { t->Translate(engine::Vector3::up() * distance); }
+// rotation * (up * distance): the rotated point's terms in its y alone, as the general
+// product works them out, without the terms it multiplies by the zero x and z (zeros for
+// any finite rotation, so the sum differs at most in the sign of a zero).
+engine::Vector3 NoseStep(engine::Quaternion q, float distance) {
+    const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
+    return {(q.x * y2 - q.w * z2) * distance, (1.0f - (q.x * x2 + q.z * z2)) * distance,
+            (q.y * z2 + q.w * x2) * distance};
+}
+
+void Advance(engine::Transform* t, float distance) {
+    if (t->parent() != nullptr) return t->Translate(engine::Vector3::up() * distance);
+    t->Translate(NoseStep(t->localRotation(), distance), engine::Space::World);
+}
 
 // SetRotation then Advance, in one change for a root transform: the same position and
 // rotation, one write.
@@ -44,7 +56,7 @@ inline void TurnAndAdvance(engine::Transform* t, engine::Quaternion rotation, fl
         t->SetRotation(rotation);
         return Advance(t, distance);
     }
-    t->SetPositionAndRotation(t->localPosition() + rotation * (engine::Vector3::up() * distance), rotation);
+    t->SetPositionAndRotation(t->localPosition() + NoseStep(rotation, distance), rotation);
 }
 
 // Exactly the identity (the quaternion's own == is a tolerance).
