@@ -49,14 +49,13 @@ void Advance(engine::Transform* t, float distance) {
     t->Translate(NoseStep(t->localRotation(), distance), engine::Space::World);
 }
 
-// SetRotation then Advance, in one change for a root transform: the same position and
-// rotation, one write.
+// SetRotation then Advance, the root's step worked out from the new rotation at hand. The
+// two inline writes cost less than SetPositionAndRotation's one, whose call hands the
+// rotation over in halves and reads it back whole.
 inline void TurnAndAdvance(engine::Transform* t, engine::Quaternion rotation, float distance) {
-    if (t->parent() != nullptr) {
-        t->SetRotation(rotation);
-        return Advance(t, distance);
-    }
-    t->SetPositionAndRotation(t->localPosition() + NoseStep(rotation, distance), rotation);
+    t->SetRotation(rotation);
+    if (t->parent() != nullptr) return Advance(t, distance);
+    t->Translate(NoseStep(rotation, distance), engine::Space::World);
 }
 
 // Exactly the identity (the quaternion's own == is a tolerance).
