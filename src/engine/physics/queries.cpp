@@ -71,12 +71,13 @@ private:
 };
 
 // Fixtures whose broad-phase box meets `box`, passed through `test(shape, pose)`; one entry
-// per collider, ordered by when the colliders were switched on. A collider is in when any of
-// its fixtures passes: duplicates go in the sort, which is cheaper than looking each hit up in
-// the list. The grid's fixtures are tested at the pose it holds, on its copies of layer and
-// trigger switch, so a query over many of them reads neither their objects nor Box2D.
-template <class Test>
-std::vector<ColliderRec*> CollectRecs(const b2AABB& box, int mask, Test&& test) {
+// per collider, `project(record)`, ordered by when the colliders were switched on. A collider
+// is in when any of its fixtures passes: duplicates go in the sort, which is cheaper than
+// looking each hit up in the list. The grid's fixtures are tested at the pose it holds, on its
+// copies of layer and trigger switch, so a query over many of them reads neither their
+// objects nor Box2D.
+template <class Test, class Project>
+auto Gather(const b2AABB& box, int mask, Test&& test, Project project) {
     World& world = World::Get();
     struct Found {
         std::uint32_t serial;
@@ -106,21 +107,22 @@ std::vector<ColliderRec*> CollectRecs(const b2AABB& box, int mask, Test&& test) 
     });
     std::vector<Found>& found = query.found;
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.serial < b.serial; });
-    std::vector<ColliderRec*> recs;
-    recs.reserve(found.size());
+    std::vector<decltype(project(found.front().rec))> out;
+    out.reserve(found.size());
     for (std::size_t i = 0; i < found.size(); ++i) {
-        if (i == 0 || found[i].serial != found[i - 1].serial) recs.push_back(found[i].rec);
+        if (i == 0 || found[i].serial != found[i - 1].serial) out.push_back(project(found[i].rec));
     }
-    return recs;
+    return out;
+}
+
+template <class Test>
+std::vector<ColliderRec*> CollectRecs(const b2AABB& box, int mask, Test&& test) {
+    return Gather(box, mask, test, [](ColliderRec* rec) { return rec; });
 }
 
 template <class Test>
 std::vector<Collider2D*> Collect(const b2AABB& box, int mask, Test&& test) {
-    const std::vector<ColliderRec*> recs = CollectRecs(box, mask, test);
-    std::vector<Collider2D*> out;
-    out.reserve(recs.size());
-    for (ColliderRec* rec : recs) out.push_back(rec->collider);
-    return out;
+    return Gather(box, mask, test, [](ColliderRec* rec) { return rec->collider; });
 }
 
 std::vector<RaycastHit2D> Cast(Vector2 origin, Vector2 direction, float distance, int layerMask,
