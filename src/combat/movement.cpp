@@ -44,6 +44,16 @@ engine::Vector3 NoseStep(engine::Quaternion q, float distance) {
             (q.y * z2 + q.w * x2) * distance};
 }
 
+// rotation * (side, ahead, 0) the same way: the general product less its zero z column.
+engine::Vector3 PlanarStep(engine::Quaternion q, float side, float ahead) {
+    const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
+    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
+    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+    return {(1.0f - (yy + zz)) * side + (xy - wz) * ahead, (xy + wz) * side + (1.0f - (xx + zz)) * ahead,
+            (xz - wy) * side + (yz + wx) * ahead};
+}
+
 void Advance(engine::Transform* t, float distance) {
     if (t->parent() != nullptr) return t->Translate(engine::Vector3::up() * distance);
     t->Translate(NoseStep(t->localRotation(), distance), engine::Space::World);
@@ -102,7 +112,10 @@ float SenoidalMovement::SwingStep(float t, float dt) {
 
 void SenoidalMovement::Move(engine::GameObject* entity) {
     const float dt = engine::Time::deltaTime();
-    entity->transform()->Translate(engine::Vector3(SwingStep(engine::Time::time(), dt), speed * dt, 0.0f));
+    engine::Transform* t = entity->transform();
+    const float side = SwingStep(engine::Time::time(), dt);
+    if (t->parent() != nullptr) return t->Translate(engine::Vector3(side, speed * dt, 0.0f));
+    t->Translate(PlanarStep(t->localRotation(), side, speed * dt), engine::Space::World);
 }
 
 void HeatSeekerMovement::Move(engine::GameObject* entity) {
