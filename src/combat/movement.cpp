@@ -35,16 +35,37 @@ engine::Quaternion TurnTowardsAboutZ(engine::Quaternion from, engine::Quaternion
     return {0.0f, 0.0f, from.w * s + from.z * step.cos, from.w * step.cos - from.z * s};
 }
 
-void Advance(engine::Transform* t, float distance) { t->Translate(engine::Vector3::up() * distance); }
+// rotation * (up * distance): the rotated point's terms in its y alone, as the general
+// product works them out, without the terms it multiplies by the zero x and z (zeros for
+// any finite rotation, so the sum differs at most in the sign of a zero).
+engine::Vector3 NoseStep(engine::Quaternion q, float distance) {
+    const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
+    return {(q.x * y2 - q.w * z2) * distance, (1.0f - (q.x * x2 + q.z * z2)) * distance,
+            (q.y * z2 + q.w * x2) * distance};
+}
 
-// SetRotation then Advance, in one change for a root transform: the same position and
-// rotation, one write.
+// rotation * (side, ahead, 0) the same way: the general product less its zero z column.
+engine::Vector3 PlanarStep(engine::Quaternion q, float side, float ahead) {
+    const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
+    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
+    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+    return {(1.0f - (yy + zz)) * side + (xy - wz) * ahead, (xy + wz) * side + (1.0f - (xx + zz)) * ahead,
+            (xz - wy) * side + (yz + wx) * ahead};
+}
+
+void Advance(engine::Transform* t, float distance) {
+    if (t->parent() != nullptr) return t->Translate(engine::Vector3::up() * distance);
+    t->Translate(NoseStep(t->localRotation(), distance), engine::Space::World);
+}
+
+// SetRotation then Advance, the root's step worked out from the new rotation at hand. The
+// two inline writes cost less than SetPositionAndRotation's one, whose call hands the
+// rotation over in halves and reads it back whole.
 inline void TurnAndAdvance(engine::Transform* t, engine::Quaternion rotation, float distance) {
-    if (t->parent() != nullptr) {
-        t->SetRotation(rotation);
-        return Advance(t, distance);
-    }
-    t->SetPositionAndRotation(t->localPosition() + rotation * (engine::Vector3::up() * distance), rotation);
+    t->SetRotation(rotation);
+    if (t->parent() != nullptr) return Advance(t, distance);
+    t->Translate(NoseStep(rotation, distance), engine::Space::World);
 }
 
 // Exactly the identity (the quaternion's own == is a tolerance).
@@ -91,7 +112,10 @@ float SenoidalMovement::SwingStep(float t, float dt) {
 
 void SenoidalMovement::Move(engine::GameObject* entity) {
     const float dt = engine::Time::deltaTime();
-    entity->transform()->Translate(engine::Vector3(SwingStep(engine::Time::time(), dt), speed * dt, 0.0f));
+    engine::Transform* t = entity->transform();
+    const float side = SwingStep(engine::Time::time(), dt);
+    if (t->parent() != nullptr) return t->Translate(engine::Vector3(side, speed * dt, 0.0f));
+    t->Translate(PlanarStep(t->localRotation(), side, speed * dt), engine::Space::World);
 }
 
 void HeatSeekerMovement::Move(engine::GameObject* entity) {

@@ -8,6 +8,7 @@ namespace engine::Physics2D {
 
 using physics_detail::ColliderRec;
 using physics_detail::FromB2;
+using physics_detail::GridShape;
 using physics_detail::kDegToRad;
 using physics_detail::ToB2;
 using physics_detail::World;
@@ -26,11 +27,20 @@ bool ValidLayer(int layer, std::string_view what) {
 }
 
 // b2TestOverlap's answer for two circles, step for step as its distance routine works it out
-// for two points, without building its proxies and simplex.
-bool CirclesOverlap(const b2CircleShape& a, const b2Transform& xfA, const b2CircleShape& b,
-                    const b2Transform& xfB) {
-    const float d = b2Distance(b2Mul(xfA, a.m_p), b2Mul(xfB, b.m_p));
+// for two points, without building its proxies and simplex. The square root is taken only
+// near the rim: a squared distance within the radii's square (in double, exact for floats)
+// has a root within them, and one past (r + 1e-5 + 1e-6 r) squared a root whose distance
+// beyond the radii stays above the routine's tolerance after rounding.
+inline bool CirclesOverlap(const b2CircleShape& a, const b2Transform& xfA, const b2CircleShape& b,
+                           const b2Transform& xfB) {
+    const b2Vec2 c = b2Mul(xfA, a.m_p) - b2Mul(xfB, b.m_p);
+    const float s = c.x * c.x + c.y * c.y;  // b2Distance's sum, before its root
     const float r = a.m_radius + b.m_radius;
+    const double r2 = double{r} * r;
+    if (double{s} <= r2) return true;
+    const double far = double{r} + 1e-5 + 1e-6 * r;
+    if (double{s} > far * far) return false;
+    const float d = std::sqrt(s);
     if (d > r && d > b2_epsilon) return d - r < 10.0f * b2_epsilon;
     return true;
 }
@@ -60,21 +70,28 @@ private:
     std::vector<RayHitRaw>& out_;
 };
 
-// Fixtures whose broad-phase box meets `box`, passed through `test`; one entry per collider,
-// ordered by when the colliders were switched on. A collider is in when any of its fixtures
-// passes: duplicates go in the sort, which is cheaper than looking each hit up in the list.
-template <class Test>
-std::vector<ColliderRec*> CollectRecs(const b2AABB& box, int mask, Test&& test) {
+// Fixtures whose broad-phase box meets `box`, passed through `test(shape, pose)`; one entry
+// per collider, `project(record)`, ordered by when the colliders were switched on. A collider
+// is in when any of its fixtures passes: duplicates go in the sort, which is cheaper than
+// looking each hit up in the list. The grid's fixtures are tested at the pose it holds, on its
+// copies of layer and trigger switch, so a query over many of them reads neither their
+// objects nor Box2D.
+template <class Test, class Project>
+auto Gather(const b2AABB& box, int mask, Test&& test, Project project) {
     World& world = World::Get();
+    struct Found {
+        std::uint32_t serial;
+        ColliderRec* rec;
+    };
     struct Query final : b2QueryCallback {
         World* world;
         int mask;
         std::remove_reference_t<Test>* test;
-        std::vector<ColliderRec*> found;
+        std::vector<Found> found;
         bool ReportFixture(b2Fixture* f) override {
             ColliderRec* rec = World::RecOf(f);
             if (rec == nullptr || !world->Accepts(*rec, mask)) return true;
-            if ((*test)(f)) found.push_back(rec);
+            if ((*test)(*f->GetShape(), f->GetBody()->GetTransform())) found.push_back({rec->serial, rec});
             return true;
         }
     } query;
@@ -82,20 +99,30 @@ std::vector<ColliderRec*> CollectRecs(const b2AABB& box, int mask, Test&& test) 
     query.mask = mask;
     query.test = &test;
     world.b2().QueryAABB(&query, box);
-    world.QueryGrid(box, [&](b2Fixture* f) { query.ReportFixture(f); });
-    std::sort(query.found.begin(), query.found.end(),
-              [](const ColliderRec* a, const ColliderRec* b) { return a->serial < b->serial; });
-    query.found.erase(std::unique(query.found.begin(), query.found.end()), query.found.end());
-    return std::move(query.found);
+    const bool layersSynced = world.LayersSynced();
+    world.QueryGridShapes(box, [&](const GridShape& g) {
+        const int layer = layersSynced ? g.layer : g.rec->object->layer();
+        if (!world.Accepts(layer, g.trigger, mask) || !test(*g.shape, *g.xf)) return;
+        query.found.push_back({g.rec->serial, g.rec});
+    });
+    std::vector<Found>& found = query.found;
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.serial < b.serial; });
+    std::vector<decltype(project(found.front().rec))> out;
+    out.reserve(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (i == 0 || found[i].serial != found[i - 1].serial) out.push_back(project(found[i].rec));
+    }
+    return out;
+}
+
+template <class Test>
+std::vector<ColliderRec*> CollectRecs(const b2AABB& box, int mask, Test&& test) {
+    return Gather(box, mask, test, [](ColliderRec* rec) { return rec; });
 }
 
 template <class Test>
 std::vector<Collider2D*> Collect(const b2AABB& box, int mask, Test&& test) {
-    const std::vector<ColliderRec*> recs = CollectRecs(box, mask, test);
-    std::vector<Collider2D*> out;
-    out.reserve(recs.size());
-    for (ColliderRec* rec : recs) out.push_back(rec->collider);
-    return out;
+    return Gather(box, mask, test, [](ColliderRec* rec) { return rec->collider; });
 }
 
 std::vector<RaycastHit2D> Cast(Vector2 origin, Vector2 direction, float distance, int layerMask,
@@ -133,7 +160,7 @@ std::vector<RaycastHit2D> Cast(Vector2 origin, Vector2 direction, float distance
         box.lowerBound = p1 - b2Vec2(b2_linearSlop, b2_linearSlop);
         box.upperBound = p1 + b2Vec2(b2_linearSlop, b2_linearSlop);
         for (ColliderRec* rec :
-             CollectRecs(box, layerMask, [&](b2Fixture* f) { return f->TestPoint(p1); })) {
+             CollectRecs(box, layerMask, [&](const b2Shape& s, const b2Transform& xf) { return s.TestPoint(xf, p1); })) {
             raw.push_back({rec, p1, -ToB2(dir), 0.0f});
         }
     }
@@ -237,12 +264,11 @@ std::vector<Collider2D*> OverlapCircleAll(Vector2 point, float radius, int layer
     b2AABB box;
     box.lowerBound = ToB2(point) - b2Vec2(radius, radius);
     box.upperBound = ToB2(point) + b2Vec2(radius, radius);
-    return Collect(box, layerMask, [&](b2Fixture* f) {
-        if (f->GetType() == b2Shape::e_circle) {
-            return CirclesOverlap(circle, xf, *static_cast<const b2CircleShape*>(f->GetShape()),
-                                  f->GetBody()->GetTransform());
+    return Collect(box, layerMask, [&](const b2Shape& s, const b2Transform& at) {
+        if (s.GetType() == b2Shape::e_circle) {
+            return CirclesOverlap(circle, xf, static_cast<const b2CircleShape&>(s), at);
         }
-        return b2TestOverlap(&circle, 0, f->GetShape(), 0, xf, f->GetBody()->GetTransform());
+        return b2TestOverlap(&circle, 0, &s, 0, xf, at);
     });
 }
 
@@ -254,8 +280,8 @@ std::vector<Collider2D*> OverlapBoxAll(Vector2 point, Vector2 size, float angle,
     b2Transform xf(ToB2(point), b2Rot(angle * kDegToRad));
     b2AABB aabb;
     box.ComputeAABB(&aabb, xf, 0);
-    return Collect(aabb, layerMask, [&](b2Fixture* f) {
-        return b2TestOverlap(&box, 0, f->GetShape(), 0, xf, f->GetBody()->GetTransform());
+    return Collect(aabb, layerMask, [&](const b2Shape& s, const b2Transform& at) {
+        return b2TestOverlap(&box, 0, &s, 0, xf, at);
     });
 }
 
@@ -265,7 +291,7 @@ std::vector<Collider2D*> OverlapPointAll(Vector2 point, int layerMask) {
     b2AABB box;
     box.lowerBound = p;
     box.upperBound = p;
-    return Collect(box, layerMask, [&](b2Fixture* f) { return f->TestPoint(p); });
+    return Collect(box, layerMask, [&](const b2Shape& s, const b2Transform& at) { return s.TestPoint(at, p); });
 }
 
 Collider2D* OverlapCircle(Vector2 point, float radius, int layerMask) {

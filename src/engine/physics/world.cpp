@@ -1187,9 +1187,7 @@ void World::Deliver(const Event& e) {
 
 bool World::Accepts(const ColliderRec& rec, int layerMask) const {
     if (rec.fixtures.empty() || !rec.body->enabled) return false;
-    if (rec.trigger && !queriesHitTriggers) return false;
-    const int layer = rec.object->layer();
-    return (static_cast<unsigned>(layerMask) >> (static_cast<unsigned>(layer) & 31u)) & 1u;
+    return Accepts(rec.object->layer(), rec.trigger, layerMask);
 }
 
 }  // namespace engine::physics_detail

@@ -210,11 +210,24 @@ public:
     // ---- queries
     b2World& b2() { return *world_; }
     bool Accepts(const ColliderRec& rec, int layerMask) const;
+    // The same rule on a layer and trigger switch already at hand (a grid shape's copies).
+    bool Accepts(int layer, bool trigger, int layerMask) const {
+        if (trigger && !queriesHitTriggers) return false;
+        return (static_cast<unsigned>(layerMask) >> (static_cast<unsigned>(layer) & 31u)) & 1u;
+    }
+    // No object changed layer since the last sync, so every collider record's layer, and the
+    // grid's copy of it, is its object's.
+    bool LayersSynced() const { return GameObject::layerChanges() == layerChangesSeen_; }
     const std::unordered_map<std::uint64_t, Pair>& pairs() const { return pairs_; }
     // Calls fn(fixture) for the fixtures of gridOnly bodies whose box overlaps `box` (Box2D's
     // own queries find every other fixture).
     template <class F>
     void QueryGrid(const b2AABB& box, F&& fn);
+    // Calls fn(shape) with the grid's record of each fixture of a gridOnly body whose box
+    // overlaps `box`, `shape.xf` the body's pose (the one Box2D's copy would be given), for
+    // queries that test the shapes themselves: Box2D's copy of the pose is left pending.
+    template <class F>
+    void QueryGridShapes(const b2AABB& box, F&& fn);
 
     static ColliderRec* RecOf(const b2Fixture* f) {
         return reinterpret_cast<ColliderRec*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
@@ -334,6 +347,30 @@ void World::QueryGrid(const b2AABB& box, F&& fn) {
                 if (!b2TestOverlap(at, box)) continue;
                 b->Body();
                 fn(f);
+            }
+        }
+    }
+}
+
+template <class F>
+void World::QueryGridShapes(const b2AABB& box, F&& fn) {
+    RefreshGrid();
+    grid_.Query(box, [&](std::uint32_t i) {
+        const GridShape& g = gridShapes_[i];
+        if (!g.body->gridOnly || g.body->stale) return;
+        // A turn-free body's angle may lag, which moves none of its shapes.
+        if (!g.body->turnFree) g.body->TakeAngle();
+        fn(g);
+    });
+    for (BodyRec* b : staleBodies_) {
+        if (!b->gridOnly || !b->enabled) continue;
+        if (!b->turnFree) b->TakeAngle();
+        for (ColliderRec* rec : b->colliders) {
+            for (b2Fixture* f : rec->fixtures) {
+                b2AABB at;
+                f->GetShape()->ComputeAABB(&at, b->xf, 0);
+                if (!b2TestOverlap(at, box)) continue;
+                fn(GridShape{rec, b, f->GetShape(), &b->xf, rec->layer, rec->trigger, true});
             }
         }
     }

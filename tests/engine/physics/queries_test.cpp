@@ -142,7 +142,10 @@ TEST_F(QueriesTest, CircleQueriesFindCirclesUpToTheirEdges) {
     for (const Case& c : {Case{{2, 1}, 0.0f, true}, Case{{2, 2.4f}, 1.0f, true},
                           Case{{2, 2.6f}, 1.0f, false}, Case{{3, 0}, 0.5f, false},
                           Case{{3.4f, 1}, 1.0f, true}, Case{{2, -0.4f}, 1.0f, true},
-                          Case{{2, -0.6f}, 1.0f, false}}) {
+                          Case{{2, -0.6f}, 1.0f, false},
+                          // Past the edge by less than Box2D's distance tolerance, and by more.
+                          Case{{2, 2.5f + 8e-7f}, 1.0f, true}, Case{{2, 2.5f + 2.4e-6f}, 1.0f, false},
+                          Case{{2, 2.5f + 1.2e-5f}, 1.0f, false}}) {
         SCOPED_TRACE(::testing::Message() << c.at.x << " " << c.at.y << " r " << c.radius);
         EXPECT_EQ(Physics2D::OverlapCircleAll(c.at, c.radius).size(), c.found ? 1u : 0u);
     }
