@@ -125,17 +125,48 @@ std::vector<Collider2D*> Collect(const b2AABB& box, int mask, Test&& test) {
     return Gather(box, mask, test, [](ColliderRec* rec) { return rec->collider; });
 }
 
+// A ray's ends in Box2D's terms; false for a ray that cannot hit anything.
+struct Ray {
+    Vector2 dir;
+    b2Vec2 p1, p2;
+};
+bool MakeRay(Vector2 origin, Vector2 direction, float distance, Ray& ray) {
+    if (!Finite(origin) || !Finite(direction) || !std::isfinite(distance) || !(distance > 0.0f))
+        return false;
+    ray.dir = direction.normalized();
+    if (ray.dir.sqrMagnitude() == 0.0f) return false;
+    ray.p1 = ToB2(origin);
+    ray.p2 = ray.p1 + distance * ToB2(ray.dir);
+    return std::isfinite(ray.p2.x) && std::isfinite(ray.p2.y) && !(ray.p1 == ray.p2);
+}
+
+RaycastHit2D HitOf(const RayHitRaw& h, float distance) {
+    RaycastHit2D hit;
+    hit.collider = h.rec->collider;
+    hit.point = FromB2(h.point);
+    hit.centroid = hit.point;
+    hit.normal = FromB2(h.normal);
+    hit.fraction = h.fraction;
+    hit.distance = h.fraction * distance;
+    return hit;
+}
+
+// Colliders a ray starting inside them would miss (Box2D reports no hit for such a ray).
+std::vector<ColliderRec*> StartedInside(const Ray& ray, int layerMask) {
+    b2AABB box;
+    box.lowerBound = ray.p1 - b2Vec2(b2_linearSlop, b2_linearSlop);
+    box.upperBound = ray.p1 + b2Vec2(b2_linearSlop, b2_linearSlop);
+    return CollectRecs(box, layerMask,
+                       [&](const b2Shape& s, const b2Transform& xf) { return s.TestPoint(xf, ray.p1); });
+}
+
 std::vector<RaycastHit2D> Cast(Vector2 origin, Vector2 direction, float distance, int layerMask,
                                bool firstOnly) {
     std::vector<RaycastHit2D> hits;
-    if (!Finite(origin) || !Finite(direction) || !std::isfinite(distance) || !(distance > 0.0f))
-        return hits;
-    const Vector2 dir = direction.normalized();
-    if (dir.sqrMagnitude() == 0.0f) return hits;
+    Ray ray;
+    if (!MakeRay(origin, direction, distance, ray)) return hits;
     World& world = World::Get();
-    const b2Vec2 p1 = ToB2(origin);
-    const b2Vec2 p2 = p1 + distance * ToB2(dir);
-    if (!std::isfinite(p2.x) || !std::isfinite(p2.y) || p1 == p2) return hits;
+    const b2Vec2 p1 = ray.p1, p2 = ray.p2;
 
     std::vector<RayHitRaw> raw;
     RayCollector collector(world, layerMask, raw);
@@ -154,15 +185,8 @@ std::vector<RaycastHit2D> Cast(Vector2 origin, Vector2 direction, float distance
         raw.push_back({rec, (1.0f - out.fraction) * p1 + out.fraction * p2, out.normal, out.fraction});
     });
     if (world.queriesStartInColliders) {
-        // Box2D reports no hit for a ray starting inside a shape; such colliders are hit at
-        // the origin, facing the ray.
-        b2AABB box;
-        box.lowerBound = p1 - b2Vec2(b2_linearSlop, b2_linearSlop);
-        box.upperBound = p1 + b2Vec2(b2_linearSlop, b2_linearSlop);
-        for (ColliderRec* rec :
-             CollectRecs(box, layerMask, [&](const b2Shape& s, const b2Transform& xf) { return s.TestPoint(xf, p1); })) {
-            raw.push_back({rec, p1, -ToB2(dir), 0.0f});
-        }
+        // Such colliders are hit at the origin, facing the ray.
+        for (ColliderRec* rec : StartedInside(ray, layerMask)) raw.push_back({rec, p1, -ToB2(ray.dir), 0.0f});
     }
     // Nearest first; one hit per collider (its nearest).
     std::stable_sort(raw.begin(), raw.end(), [](const RayHitRaw& a, const RayHitRaw& b) {
@@ -173,17 +197,101 @@ std::vector<RaycastHit2D> Cast(Vector2 origin, Vector2 direction, float distance
     for (const RayHitRaw& h : raw) {
         if (h.rec == nullptr || std::find(seen.begin(), seen.end(), h.rec) != seen.end()) continue;
         seen.push_back(h.rec);
-        RaycastHit2D hit;
-        hit.collider = h.rec->collider;
-        hit.point = FromB2(h.point);
-        hit.centroid = hit.point;
-        hit.normal = FromB2(h.normal);
-        hit.fraction = h.fraction;
-        hit.distance = h.fraction * distance;
-        hits.push_back(hit);
+        hits.push_back(HitOf(h, distance));
         if (firstOnly) break;
     }
     return hits;
+}
+
+// The hit Cast would sort first: the lowest fraction, then the collider switched on first;
+// among equal ones the first offered, as the stable sort keeps them.
+struct Nearest {
+    RayHitRaw best{nullptr, {}, {}, 0.0f};
+    bool Offer(ColliderRec* rec, b2Vec2 point, b2Vec2 normal, float fraction) {
+        if (best.rec != nullptr &&
+            !(fraction < best.fraction || (fraction == best.fraction && rec->serial < best.rec->serial)))
+            return false;
+        best = {rec, point, normal, fraction};
+        return true;
+    }
+    // How far Box2D's tree still has to look: a little past the best, so that a hit at the
+    // same fraction (which may belong to an earlier collider) is still reported.
+    float Reach() const {
+        if (best.rec == nullptr) return 1.0f;
+        return std::min(1.0f, best.fraction + 1e-5f * (1.0f + best.fraction));
+    }
+};
+
+class NearestCollector final : public b2RayCastCallback {
+public:
+    NearestCollector(const World& world, int mask, Nearest& nearest)
+        : world_(world), mask_(mask), nearest_(nearest) {}
+    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
+                        float fraction) override {
+        ColliderRec* rec = World::RecOf(f);
+        if (rec == nullptr || !world_.Accepts(*rec, mask_)) return -1.0f;  // ignore this fixture
+        nearest_.Offer(rec, point, normal, fraction);
+        return nearest_.Reach();
+    }
+
+private:
+    const World& world_;
+    int mask_;
+    Nearest& nearest_;
+};
+
+// The first hit alone, as Cast gives it, without gathering the ray's every hit. Box2D's tree
+// clips the ray at the nearest hit so far; the grid is read in pieces along the ray, each
+// twice as long as the one before, until a hit lies before the end of the piece read. A hit
+// at fraction f lies in every grid box of its fixture, and so in the piece holding f: the
+// pieces up to that one hold every fixture hit at or before it. A collider made of several
+// fixtures may be hit by two of them at one fraction, where the order of the whole span
+// decides the normal: such a hit goes through the full cast.
+RaycastHit2D CastNearest(Vector2 origin, Vector2 direction, float distance, int layerMask) {
+    Ray ray;
+    if (!MakeRay(origin, direction, distance, ray)) return {};
+    World& world = World::Get();
+    Nearest nearest;
+    NearestCollector collector(world, layerMask, nearest);
+    world.b2().RayCast(&collector, ray.p1, ray.p2);
+
+    const b2RayCastInput input{ray.p1, ray.p2, 1.0f};
+    b2AABB span;
+    span.lowerBound = b2Min(ray.p1, ray.p2);
+    span.upperBound = b2Max(ray.p1, ray.p2);
+    const b2Vec2 along = ray.p2 - ray.p1;
+    // Wider than any rounding of the pieces' ends and of a hit point against its shape's box.
+    const float largest = std::max({std::fabs(span.lowerBound.x), std::fabs(span.lowerBound.y),
+                                    std::fabs(span.upperBound.x), std::fabs(span.upperBound.y)});
+    const b2Vec2 margin(1e-3f + 1e-5f * largest, 1e-3f + 1e-5f * largest);
+    constexpr float kFirstPiece = 1.0f;  // world units, about a grid cell
+    float from = 0.0f, piece = std::min(1.0f, kFirstPiece / distance);
+    for (;;) {
+        const float to = std::min(1.0f, from + piece);
+        const b2Vec2 a = ray.p1 + from * along, b = ray.p1 + to * along;
+        b2AABB box;
+        box.lowerBound = b2Max(b2Min(a, b) - margin, span.lowerBound);
+        box.upperBound = b2Min(b2Max(a, b) + margin, span.upperBound);
+        world.QueryGrid(box, [&](b2Fixture* f) {
+            ColliderRec* rec = World::RecOf(f);
+            if (rec == nullptr || !world.Accepts(*rec, layerMask)) return;
+            b2RayCastOutput out;
+            if (!f->RayCast(&out, input, 0)) return;
+            nearest.Offer(rec, (1.0f - out.fraction) * ray.p1 + out.fraction * ray.p2, out.normal, out.fraction);
+        });
+        if (to >= 1.0f || (nearest.best.rec != nullptr && nearest.best.fraction < to)) break;
+        from = to;
+        piece *= 2.0f;
+    }
+    if (world.queriesStartInColliders) {
+        for (ColliderRec* rec : StartedInside(ray, layerMask)) nearest.Offer(rec, ray.p1, -ToB2(ray.dir), 0.0f);
+    }
+    if (nearest.best.rec == nullptr) return {};
+    if (nearest.best.rec->fixtures.size() > 1) {
+        std::vector<RaycastHit2D> hits = Cast(origin, direction, distance, layerMask, true);
+        return hits.empty() ? RaycastHit2D{} : hits.front();
+    }
+    return HitOf(nearest.best, distance);
 }
 
 }  // namespace
@@ -247,8 +355,7 @@ int GetLayerCollisionMask(int layer) {
 }
 
 RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int layerMask) {
-    std::vector<RaycastHit2D> hits = Cast(origin, direction, distance, layerMask, true);
-    return hits.empty() ? RaycastHit2D{} : hits.front();
+    return CastNearest(origin, direction, distance, layerMask);
 }
 
 std::vector<RaycastHit2D> RaycastAll(Vector2 origin, Vector2 direction, float distance,

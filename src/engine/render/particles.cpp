@@ -707,11 +707,19 @@ static Picture PictureOf(const ParticleSystem& ps) {
     return pic;
 }
 
+// The picture's height over its width, as PictureOf gives it, without its texture coordinates.
+static float AspectOf(const ParticleSystem& ps) {
+    const SpritePtr& s = ps.sprite();
+    if (!s || !s->texture()) return 1.0f;
+    const Rect r = s->rect();
+    return r.width > 0.0f ? r.height / r.width : 1.0f;
+}
+
 Bounds ParticleSystem::bounds() const {
     if (particles_.empty()) return Renderer::bounds();
     const AffineMatrix m = SimulationToWorld();
     // Half the diagonal covers any rotation of the quad.
-    const float reach = SizeScale() * std::max(1.0f, PictureOf(*this).aspect) * 0.7072f;
+    const float reach = SizeScale() * std::max(1.0f, AspectOf(*this)) * 0.7072f;
     const bool sized = sizeOverLifetime_.enabled;
     Vector3 lo(Mathf::Infinity, Mathf::Infinity, Mathf::Infinity), hi = -lo;
     for (const Particle& p : particles_) {

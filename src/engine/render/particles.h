@@ -268,7 +268,7 @@ struct EmitParams {
     bool applyShapeToPosition = false;
 };
 
-class ParticleSystem : public Renderer {
+class ParticleSystem final : public Renderer {
     ENGINE_BEHAVIOUR(ParticleSystem, Renderer)
 
 public:
@@ -342,6 +342,12 @@ public:
     Bounds bounds() const override;
     bool BuildGeometry(DrawGeometry& out) const override;
     bool hasContent() const override { return !particles_.empty(); }
+    // The base's answer, with both calls bound at compile time (the class is final).
+    bool ContentBounds(Bounds& out) const override {
+        if (!hasContent()) return false;
+        out = bounds();
+        return true;
+    }
     void VisitFields(FieldVisitor& v) override;
 
     void OnEnable() override;

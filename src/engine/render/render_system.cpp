@@ -189,10 +189,16 @@ void RenderSystem::UpdateVisibility(std::vector<Renderer*>& live) {
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (i + kRendererLead < all.size()) PrefetchRenderer(all[i + kRendererLead]);
         if (i + kObjectLead < all.size()) PrefetchObject(all[i + kObjectLead]);
-        if (i + kTransformLead < all.size()) PrefetchTransform(all[i + kTransformLead]);
+        // Most renderers that are not live sit in pools, switched off with their objects: their
+        // transforms are not read, so they are not fetched (the object was, a few steps back).
+        if (i + kTransformLead < all.size()) {
+            const Renderer* ahead = all[i + kTransformLead];
+            if (const GameObject* go = ahead->gameObject(); go != nullptr && go->activeInHierarchy())
+                PrefetchLines(go->transform(), 3);
+        }
         Renderer* r = all[i];
         if (!IsLive(r, prototypes)) {
-            r->visible_ = false;  // switched off: no longer seen, and no message
+            if (r->visible_) r->visible_ = false;  // switched off: no longer seen, and no message
             continue;
         }
         live.push_back(r);

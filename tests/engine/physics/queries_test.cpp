@@ -61,6 +61,77 @@ TEST_F(QueriesTest, RaycastsReportNearestFirstWithMasksAndTriggers) {
     EXPECT_NEAR(inside.normal.x, -1.0f, 1e-6f);
 }
 
+// Raycast answers without gathering every hit: in a field of trigger shapes (found through
+// the grid) and solid ones (Box2D's tree), with twins at one spot (equal fractions: the one
+// switched on first wins), a concave outline of several pieces, other layers and rays from
+// inside shapes, it must give exactly the first of RaycastAll's hits for every ray.
+TEST_F(QueriesTest, RaycastGivesTheFirstOfAllHitsInAMixedField) {
+    RandomSource random(3);
+    int made = 0;
+    struct Shape {
+        Vector2 at, size;  // size.x alone is a circle's radius
+        float angle;
+        bool circle, trigger;
+        int layer;
+    };
+    auto place = [&](const Shape& s) {
+        GameObject* go = MakeObject("c" + std::to_string(made++));
+        MoveTo(go, s.at);
+        go->SetLayer(s.layer);
+        go->transform()->SetEulerAngles({0, 0, s.angle});
+        Collider2D* c = nullptr;
+        if (s.circle) {
+            auto* circle = go->AddComponent<CircleCollider2D>();
+            circle->SetRadius(s.size.x);
+            c = circle;
+        } else {
+            auto* box = go->AddComponent<BoxCollider2D>();
+            box->SetSize(s.size);
+            c = box;
+        }
+        c->SetIsTrigger(s.trigger);
+    };
+    for (int i = 0; i < 160; ++i) {
+        Shape s{{random.Range(-12.0f, 12.0f), random.Range(-12.0f, 12.0f)},
+                {random.Range(0.2f, 1.2f), random.Range(0.2f, 1.2f)},
+                random.Range(0.0f, 90.0f),
+                i % 2 == 0,
+                i % 3 != 0,
+                i % 5 == 4 ? 9 : 0};
+        place(s);
+        if (i % 8 == 0) {  // a twin, in the grid or in Box2D's tree as the other may not be
+            s.trigger = i % 16 == 0 ? s.trigger : !s.trigger;
+            place(s);
+        }
+    }
+    GameObject* u = MakeObject("u");
+    MoveTo(u, {0.5f, 0.5f});
+    u->AddComponent<PolygonCollider2D>()->SetPoints(
+        {{-1, -1}, {1, -1}, {1, 1}, {0.5f, 1}, {0.5f, -0.5f}, {-0.5f, -0.5f}, {-0.5f, 1}, {-1, 1}});
+    StepPhysics();
+
+    int hits = 0;
+    for (int r = 0; r < 400; ++r) {
+        const Vector2 origin(random.Range(-14.0f, 14.0f), random.Range(-14.0f, 14.0f));
+        const float angle = random.Range(0.0f, 360.0f) * Mathf::Deg2Rad;
+        const Vector2 direction(std::cos(angle), std::sin(angle));
+        const float distance = r % 4 == 0 ? 0.7f : random.Range(1.0f, 40.0f);
+        const int mask = r % 3 == 0 ? ~(1 << 9) : Physics2D::kAllLayers;
+        SCOPED_TRACE(::testing::Message() << "ray " << r);
+        const RaycastHit2D first = Physics2D::Raycast(origin, direction, distance, mask);
+        const auto all = Physics2D::RaycastAll(origin, direction, distance, mask);
+        ASSERT_EQ(bool(first), !all.empty());
+        if (all.empty()) continue;
+        ++hits;
+        EXPECT_EQ(first.collider, all[0].collider);
+        EXPECT_TRUE(first.point.Equals(all[0].point));
+        EXPECT_TRUE(first.normal.Equals(all[0].normal));
+        EXPECT_EQ(first.fraction, all[0].fraction);
+        EXPECT_EQ(first.distance, all[0].distance);
+    }
+    EXPECT_GT(hits, 150);  // the field is crossed often enough to mean something
+}
+
 TEST_F(QueriesTest, DegenerateRaysHitNothing) {
     BoxAt("box", {0, 0});
     const float inf = std::numeric_limits<float>::infinity();
