@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/base/base.h"
+#include "engine/physics/overlap.h"
 #include "engine/physics/shapes.h"
 
 namespace engine::physics_detail {
@@ -818,12 +819,6 @@ void World::BoxesMoved(BodyRec& b) {
     staleBodies_.push_back(&b);
 }
 
-namespace {
-bool ShapesOverlap(const GridShape& a, const GridShape& b) {
-    return b2TestOverlap(a.shape, 0, b.shape, 0, *a.xf, *b.xf);
-}
-}  // namespace
-
 bool World::CollidesWith(int layerA, int layerB) const {
     return (layerMasks[static_cast<std::size_t>(layerA) & 31u] >>
             (static_cast<unsigned>(layerB) & 31u)) &
@@ -866,7 +861,8 @@ void World::FindGridOverlaps() {
         const GridShape& b = gridShapes_[j];
         if (a.body == b.body) return;
         if (!a.trigger && !b.trigger) return;  // two solids that code moves never touch
-        if (!CollidesWith(a.layer, b.layer) || !ShapesOverlap(a, b)) return;
+        if (!CollidesWith(a.layer, b.layer)) return;
+        if (!ShapesOverlap(*a.shape, *a.xf, *b.shape, *b.xf)) return;
         Touch(*a.rec, *b.rec, true, nullptr);
     });
     for (const FixtureRef& d : dynamicFixtures_) {
@@ -878,7 +874,8 @@ void World::FindGridOverlaps() {
         grid_.Query(box, [&](std::uint32_t i) {
             const GridShape& g = gridShapes_[i];
             if (!g.gridOnly) return;  // held by Box2D, which makes that contact
-            if (!CollidesWith(self.layer, g.layer) || !ShapesOverlap(self, g)) return;
+            if (!CollidesWith(self.layer, g.layer)) return;
+            if (!ShapesOverlap(*self.shape, *self.xf, *g.shape, *g.xf)) return;
             Touch(*self.rec, *g.rec, true, nullptr);
         });
     }
