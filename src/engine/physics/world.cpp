@@ -715,21 +715,17 @@ void World::UpdatePairs() {
     boxesMoved_ = true;  // the step moved bodies
     FindGridOverlaps();
 
-    // Pairs not seen in this step have ended; their exits go first.
+    // Pairs not seen in this step have ended; their exits go first, in the order the pairs began.
     std::vector<Event> exits;
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        Pair& p = it->second;
-        if (p.stamp == steps) {
-            ++it;
-            continue;
-        }
+    pairs_.RemoveIf([&](const Pair& p) {
+        if (p.stamp == steps) return false;
         if (p.trigger) {
-            if (p.enteredA) exits.push_back(Event::Of(EventKind::TriggerExit, it->first, p, true));
-            if (p.enteredB) exits.push_back(Event::Of(EventKind::TriggerExit, it->first, p, false));
+            if (p.enteredA) exits.push_back(Event::Of(EventKind::TriggerExit, p, true));
+            if (p.enteredB) exits.push_back(Event::Of(EventKind::TriggerExit, p, false));
         }
         ForgetPair(p);
-        it = pairs_.erase(it);
-    }
+        return true;
+    });
     if (!exits.empty()) events_.insert(events_.begin(), exits.begin(), exits.end());
 }
 
@@ -882,9 +878,8 @@ void World::FindGridOverlaps() {
 }
 
 void World::Touch(ColliderRec& ra, ColliderRec& rb, bool trigger, b2Contact* contact) {
-    const std::uint64_t key = PairKey(ra.serial, rb.serial);
-    auto [it, inserted] = pairs_.try_emplace(key);
-    Pair& p = it->second;
+    auto [found, inserted] = pairs_.FindOrAdd(PairKey(ra.serial, rb.serial));
+    Pair& p = *found;
     if (!inserted && p.stamp == steps) return;  // another piece of the same pair
     p.stamp = steps;
     if (inserted) {
@@ -905,8 +900,8 @@ void World::Touch(ColliderRec& ra, ColliderRec& rb, bool trigger, b2Contact* con
     }
     if (trigger) {
         const EventKind kind = inserted ? EventKind::TriggerEnter : EventKind::TriggerStay;
-        events_.push_back(Event::Of(kind, key, p, true));
-        events_.push_back(Event::Of(kind, key, p, false));
+        events_.push_back(Event::Of(kind, p, true));
+        events_.push_back(Event::Of(kind, p, false));
         return;
     }
     if (!inserted) return;
@@ -952,9 +947,9 @@ void World::Touch(ColliderRec& ra, ColliderRec& rb, bool trigger, b2Contact* con
         collisions_.push_back(std::move(c));
         return static_cast<int>(collisions_.size() - 1);
     };
-    Event ea = Event::Of(EventKind::CollisionEnter, key, p, true);
+    Event ea = Event::Of(EventKind::CollisionEnter, p, true);
     ea.collision = record(p.a, p.b, true);
-    Event eb = Event::Of(EventKind::CollisionEnter, key, p, false);
+    Event eb = Event::Of(EventKind::CollisionEnter, p, false);
     eb.collision = record(p.b, p.a, false);
     events_.push_back(ea);
     events_.push_back(eb);
@@ -966,22 +961,16 @@ void World::ForgetPair(const Pair& p) {
 }
 
 void World::DropPairsOf(Collider2D* c, std::uint32_t serial) {
-    std::vector<Event> exits;
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        Pair& p = it->second;
-        if (p.serialA != serial && p.serialB != serial) {
-            ++it;
-            continue;
-        }
+    pairs_.RemoveIf([&](const Pair& p) {
+        if (p.serialA != serial && p.serialB != serial) return false;
         const bool cIsA = p.serialA == serial;
         if (p.trigger && (cIsA ? p.enteredB : p.enteredA)) {
             // To the other side, about c (its record is already back in the pool).
-            exits.push_back(Event::Of(EventKind::TriggerExit, it->first, p, !cIsA));
+            pendingExits_.push_back(Event::Of(EventKind::TriggerExit, p, !cIsA));
         }
         ForgetPair(p);
-        it = pairs_.erase(it);
-    }
-    pendingExits_.insert(pendingExits_.end(), exits.begin(), exits.end());
+        return true;
+    });
     FlushExits();
 }
 
@@ -1068,9 +1057,9 @@ void World::Deliver(const Event& e) {
     if (e.kind == EventKind::TriggerEnter) {
         // Enters are few, so they always check; an enter never given is never followed by an exit.
         if (Doomed(e.self) || Doomed(e.other)) return;
-        auto it = pairs_.find(e.key);
-        if (it == pairs_.end()) return;
-        (e.selfIsA ? it->second.enteredA : it->second.enteredB) = true;
+        Pair* p = pairs_.Find(e.key);
+        if (p == nullptr) return;
+        (e.selfIsA ? p->enteredA : p->enteredB) = true;
     }
     static constexpr std::uint32_t kBits[] = {kStepTriggerEnter2D, kStepTriggerStay2D,
                                               kStepTriggerExit2D, kStepCollisionEnter2D};
