@@ -980,19 +980,29 @@ void World::Dispatch() {
     if (!stepPending_) return;
     stepPending_ = false;
     dispatching_ = true;
-    // The records, objects and bodies an event names are scattered, so they are fetched a few
-    // events ahead (records are pooled, so reading one that was switched off is safe).
-    constexpr std::size_t kAhead = 4;
-    for (std::size_t i = 0; i < events_.size(); ++i) {
-        if (i + 2 * kAhead < events_.size()) {
-            __builtin_prefetch(events_[i + 2 * kAhead].selfRec);
-            __builtin_prefetch(events_[i + 2 * kAhead].otherRec);
+    // The records, objects, bodies and components an event reaches are scattered, so each link
+    // of that chain is fetched some events ahead, one link per stage (records are pooled, so
+    // reading one that was switched off is safe; its object is null then).
+    constexpr std::size_t kStage = 4;
+    const std::size_t n = events_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 3 * kStage < n) {
+            __builtin_prefetch(events_[i + 3 * kStage].selfRec);
+            __builtin_prefetch(events_[i + 3 * kStage].otherRec);
         }
-        if (i + kAhead < events_.size()) {
-            const ColliderRec* ahead = events_[i + kAhead].selfRec;
-            __builtin_prefetch(ahead->object);
-            __builtin_prefetch(ahead->body);
-            __builtin_prefetch(events_[i + kAhead].self);
+        if (i + 2 * kStage < n) {
+            const Event& ahead = events_[i + 2 * kStage];
+            __builtin_prefetch(ahead.selfRec->object);
+            __builtin_prefetch(ahead.selfRec->body);
+            __builtin_prefetch(ahead.self);
+            __builtin_prefetch(ahead.other);
+        }
+        if (i + kStage < n) {
+            // The listener scan reads each component of the receiving object.
+            if (const GameObject* go = events_[i + kStage].selfRec->object) {
+                const std::size_t count = go->componentCount();
+                for (std::size_t c = 0; c < count; ++c) __builtin_prefetch(go->componentAt(c));
+            }
         }
         Deliver(events_[i]);
     }
@@ -1009,13 +1019,17 @@ bool Doomed(const Collider2D* c) {
     return !IsDispatchable(c, true);
 }
 
-// The behaviours of `go` whose class overrides `step`, as handles, so callbacks may add,
-// remove or destroy components while the list is walked. Contacts are the busiest callbacks
-// of a battle, so this stays off the heap for the usual handful of listeners per object.
+// The behaviours of `go` whose class overrides `step`, taken before any is called, so
+// callbacks may add, remove or destroy components while the list is walked. Plain pointers
+// serve: the memory of a destroyed object or removed component stays until the end of the
+// frame, and each behaviour is asked right before its call whether it may still be called.
+// Contacts are the busiest callbacks of a battle, so this stays off the heap for the usual
+// handful of listeners per object.
 class Listeners {
 public:
     Listeners(const GameObject* go, std::uint32_t step) {
-        for (std::size_t i = 0; i < go->componentCount(); ++i) {
+        const std::size_t n = go->componentCount();
+        for (std::size_t i = 0; i < n; ++i) {
             Component* c = go->componentAt(i);
             // Only behaviours have steps: a component with the bit is one.
             if ((c->StepMask() & step) == 0) continue;
@@ -1023,7 +1037,7 @@ public:
             if (count_ < kInline) {
                 inline_[count_] = b;
             } else {
-                more_.emplace_back(b);
+                more_.push_back(b);
             }
             ++count_;
         }
@@ -1032,16 +1046,16 @@ public:
     template <class F>
     void Call(std::string_view what, F&& fn) const {
         for (std::size_t i = 0; i < count_; ++i) {
-            Behaviour* b = (i < kInline ? inline_[i] : more_[i - kInline]).get();
-            if (b == nullptr || !IsDispatchable(b)) continue;
+            Behaviour* b = i < kInline ? inline_[i] : more_[i - kInline];
+            if (!IsDispatchable(b)) continue;
             SafeCall(b, what, [&] { fn(*b); });
         }
     }
 
 private:
     static constexpr std::size_t kInline = 4;
-    std::array<Ref<Behaviour>, kInline> inline_;
-    std::vector<Ref<Behaviour>> more_;
+    std::array<Behaviour*, kInline> inline_{};
+    std::vector<Behaviour*> more_;
     std::size_t count_ = 0;
 };
 
