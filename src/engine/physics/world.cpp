@@ -980,29 +980,22 @@ void World::Dispatch() {
     if (!stepPending_) return;
     stepPending_ = false;
     dispatching_ = true;
-    // The records, objects, bodies and components an event reaches are scattered, so each link
-    // of that chain is fetched some events ahead, one link per stage (records are pooled, so
-    // reading one that was switched off is safe; its object is null then).
+    // The records, objects, bodies and colliders an event reaches are scattered, so they are
+    // fetched some events ahead, the records a stage before what they point at (records are
+    // pooled, so reading one that was switched off is safe).
     constexpr std::size_t kStage = 4;
     const std::size_t n = events_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + 3 * kStage < n) {
-            __builtin_prefetch(events_[i + 3 * kStage].selfRec);
-            __builtin_prefetch(events_[i + 3 * kStage].otherRec);
-        }
         if (i + 2 * kStage < n) {
-            const Event& ahead = events_[i + 2 * kStage];
+            __builtin_prefetch(events_[i + 2 * kStage].selfRec);
+            __builtin_prefetch(events_[i + 2 * kStage].otherRec);
+        }
+        if (i + kStage < n) {
+            const Event& ahead = events_[i + kStage];
             __builtin_prefetch(ahead.selfRec->object);
             __builtin_prefetch(ahead.selfRec->body);
             __builtin_prefetch(ahead.self);
             __builtin_prefetch(ahead.other);
-        }
-        if (i + kStage < n) {
-            // The listener scan reads each component of the receiving object.
-            if (const GameObject* go = events_[i + kStage].selfRec->object) {
-                const std::size_t count = go->componentCount();
-                for (std::size_t c = 0; c < count; ++c) __builtin_prefetch(go->componentAt(c));
-            }
         }
         Deliver(events_[i]);
     }
