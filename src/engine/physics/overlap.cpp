@@ -1,6 +1,7 @@
 #include "engine/physics/overlap.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -94,6 +95,83 @@ Verdict CirclePolygon(const b2CircleShape& circle, const b2Transform& xc,
     return Judge(distance - radii, size);
 }
 
+// A polygon's core in world space.
+struct WorldPolygon {
+    std::array<Point, b2_maxPolygonVertices> points;
+    std::array<Point, b2_maxPolygonVertices> normals;
+    int count = 0;
+    double extent = 0.0;
+
+    WorldPolygon(const b2PolygonShape& polygon, const b2Transform& xf) {
+        count = polygon.m_count;
+        const double c = xf.q.c, s = xf.q.s;
+        for (int i = 0; i < count; ++i) {
+            const b2Vec2 v = polygon.m_vertices[i];
+            const b2Vec2 n = polygon.m_normals[i];
+            points[i] = ToWorld(xf, v);
+            normals[i] = {c * n.x - s * n.y, s * n.x + c * n.y};
+            extent = std::max(extent, Magnitude(v));
+        }
+    }
+    const Point& next(int i) const { return points[i + 1 < count ? i + 1 : 0]; }
+};
+
+// How far `b` lies beyond the farthest of `a`'s edges (<= 0: no edge of `a` separates them).
+double Separation(const WorldPolygon& a, const WorldPolygon& b) {
+    double most = -std::numeric_limits<double>::infinity();
+    for (int i = 0; i < a.count; ++i) {
+        const Point& n = a.normals[i];
+        const Point& u = a.points[i];
+        double least = std::numeric_limits<double>::infinity();
+        for (int j = 0; j < b.count; ++j) {
+            least = std::min(least, n.x * (b.points[j].x - u.x) + n.y * (b.points[j].y - u.y));
+        }
+        most = std::max(most, least);
+    }
+    return most;
+}
+
+// Squared distance from p to the segment from u to v.
+double SegmentDistanceSquared(const Point& p, const Point& u, const Point& v) {
+    const double ex = v.x - u.x, ey = v.y - u.y;
+    const double wx = p.x - u.x, wy = p.y - u.y;
+    const double along = wx * ex + wy * ey;
+    const double length2 = ex * ex + ey * ey;
+    const double t = along <= 0.0 ? 0.0 : along >= length2 ? 1.0 : along / length2;
+    const double dx = wx - t * ex, dy = wy - t * ey;
+    return dx * dx + dy * dy;
+}
+
+// Squared distance from the corners of `a` to the edges of `b`.
+double CornerDistanceSquared(const WorldPolygon& a, const WorldPolygon& b) {
+    double nearest2 = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < a.count; ++i) {
+        for (int j = 0; j < b.count; ++j) {
+            nearest2 =
+                std::min(nearest2, SegmentDistanceSquared(a.points[i], b.points[j], b.next(j)));
+        }
+    }
+    return nearest2;
+}
+
+Verdict PolygonPolygon(const b2PolygonShape& a, const b2Transform& xa, const b2PolygonShape& b,
+                       const b2Transform& xb) {
+    const WorldPolygon pa(a, xa), pb(b, xb);
+    const double radii = static_cast<double>(a.m_radius) + b.m_radius;
+    const double size = Magnitude(xa.p) + Magnitude(xb.p) + pa.extent + pb.extent +
+                        std::fabs(a.m_radius) + std::fabs(b.m_radius);
+    // Two convex polygons are apart exactly when an edge of one separates them, by at most
+    // their distance; apart, that distance runs from a corner of one to an edge of the other.
+    const double separation = std::max(Separation(pa, pb), Separation(pb, pa));
+    if (separation > radii + kLimit + kBand * (1.0 + size)) return Verdict::Apart;
+    double distance = 0.0;
+    if (separation > 0.0) {
+        distance =
+            std::sqrt(std::min(CornerDistanceSquared(pa, pb), CornerDistanceSquared(pb, pa)));
+    }
+    return Judge(distance - radii, size);
+}
+
 Verdict Measure(const b2Shape& a, const b2Transform& xa, const b2Shape& b, const b2Transform& xb) {
     const b2Shape::Type ta = a.m_type, tb = b.m_type;
     if (ta == b2Shape::e_circle && tb == b2Shape::e_circle) {
@@ -107,6 +185,10 @@ Verdict Measure(const b2Shape& a, const b2Transform& xa, const b2Shape& b, const
     if (ta == b2Shape::e_polygon && tb == b2Shape::e_circle) {
         return CirclePolygon(static_cast<const b2CircleShape&>(b), xb,
                              static_cast<const b2PolygonShape&>(a), xa);
+    }
+    if (ta == b2Shape::e_polygon && tb == b2Shape::e_polygon) {
+        return PolygonPolygon(static_cast<const b2PolygonShape&>(a), xa,
+                              static_cast<const b2PolygonShape&>(b), xb);
     }
     return Verdict::Unsure;
 }

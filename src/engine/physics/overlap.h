@@ -6,9 +6,9 @@
 namespace engine::physics_detail {
 
 // Whether the shapes (child 0 of each) overlap at these poses exactly as b2TestOverlap decides
-// it: the distance between their cores, radii taken off, below 10 * b2_epsilon. A circle
-// against a circle or a polygon is measured directly; a gap that lies within rounding of that
-// limit, and every other kind of pair, is left to b2TestOverlap.
+// it: the distance between their cores, radii taken off, below 10 * b2_epsilon. Circles and
+// polygons are measured directly; a gap that lies within rounding of that limit, and every
+// other kind of shape, is left to b2TestOverlap.
 bool ShapesOverlap(const b2Shape& a, const b2Transform& xa, const b2Shape& b,
                    const b2Transform& xb);
 

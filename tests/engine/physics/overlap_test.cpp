@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -112,8 +113,22 @@ TEST(ShapesOverlapTest, EdgeCasesAgreeWithBox2D) {
          Pose(1001.0f, -800.0f)},
         {"far from the origin, apart", Circle(0.5f), Pose(1000.0f, -800.0f), Box(0.5f, 0.5f),
          Pose(1001.0f + kSkin + 0.001f, -800.0f)},
-        {"boxes (left to Box2D)", Box(0.5f, 0.5f), Pose(0, 0), Box(0.5f, 0.5f, b2Vec2(0, 0), 0.5f),
+        {"boxes overlapping", Box(0.5f, 0.5f), Pose(0, 0), Box(0.5f, 0.5f, b2Vec2(0, 0), 0.5f),
          Pose(1.1f, 0.1f)},
+        {"boxes edge to edge in their skins", Box(0.5f, 0.5f), Pose(0, 0), Box(0.5f, 0.5f),
+         Pose(1.0f + 2.0f * kSkin, 0.3f)},
+        {"boxes just apart edge to edge", Box(0.5f, 0.5f), Pose(0, 0), Box(0.5f, 0.5f),
+         Pose(1.0f + 2.0f * kSkin + 2.0f * kLimit, 0.3f)},
+        {"boxes a millimetre apart", Box(0.5f, 0.5f), Pose(0, 0), Box(0.5f, 0.5f),
+         Pose(1.001f + 2.0f * kSkin, 0.3f)},
+        {"corner of a turned box on an edge", Box(0.5f, 0.5f), Pose(0, 0), Box(0.5f, 0.5f),
+         Pose(0.5f + 2.0f * kSkin + 0.5f * std::sqrt(2.0f), 0.1f, 0.7853982f)},
+        {"corner of a turned box off an edge", Box(0.5f, 0.5f), Pose(0, 0), Box(0.5f, 0.5f),
+         Pose(0.501f + 2.0f * kSkin + 0.5f * std::sqrt(2.0f), 0.1f, 0.7853982f)},
+        {"corners of turned boxes apart", Box(0.5f, 0.3f, b2Vec2(0.2f, 0), 0.4f), Pose(3, 3, 1.0f),
+         Box(0.2f, 0.6f), Pose(4.4f, 4.1f, -0.3f)},
+        {"a box inside a box", Box(0.5f, 0.5f), Pose(0, 0), Box(0.1f, 0.1f),
+         Pose(0.2f, 0.1f, 0.3f)},
     };
     int overlapping = 0;
     for (const OverlapCase& c : cases) {
@@ -156,6 +171,42 @@ TEST(ShapesOverlapTest, SweepAroundTouchingAgreesWithBox2D) {
         const b2Rot qb(angle(rng));
         const b2Transform xb(centreB - b2Mul(qb, offset), qb);
         ExpectSameAsBox2D({"sweep " + std::to_string(i), a, xa, b, xb});
+        if (HasFailure()) return;
+    }
+}
+
+// Boxes and other convex polygons on turned bodies, each placed along a random way at the
+// distance where Box2D's answer turns (found by halving), then moved by gaps from well inside
+// to well apart and down to below what a float can tell.
+TEST(ShapesOverlapTest, PolygonsAtTheTurningDistanceAgreeWithBox2D) {
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-9, -1);
+    for (int i = 0; i < 5000; ++i) {
+        b2PolygonShape a;
+        if (i % 2 == 0) {
+            const float h = 0.05f + std::fabs(unit(rng));
+            a.SetAsBox(h, 0.5f * h, b2Vec2(0.3f * unit(rng), 0.3f * unit(rng)), 3.0f * unit(rng));
+        } else {
+            std::array<b2Vec2, 6> points;
+            for (b2Vec2& p : points) p.Set(unit(rng), unit(rng));
+            a.Set(points.data(), static_cast<int32>(points.size()));
+        }
+        const float h = 0.05f + std::fabs(unit(rng));
+        const b2PolygonShape b =
+            Box(h, 0.7f * h, b2Vec2(0.3f * unit(rng), 0.3f * unit(rng)), 3.0f * unit(rng));
+        const b2Transform xa = Pose(10.0f * unit(rng), 10.0f * unit(rng), 3.0f * unit(rng));
+        const float way = 3.14159f * unit(rng);
+        const b2Vec2 dir(std::cos(way), std::sin(way));
+        const b2Rot qb(3.0f * unit(rng));
+        float in = 0.0f, out = 6.0f;
+        for (int k = 0; k < 40; ++k) {
+            const float mid = 0.5f * (in + out);
+            (b2TestOverlap(&a, 0, &b, 0, xa, b2Transform(xa.p + mid * dir, qb)) ? in : out) = mid;
+        }
+        const float gap = unit(rng) * std::pow(10.0f, static_cast<float>(exponent(rng)));
+        ExpectSameAsBox2D(
+            {"polygons " + std::to_string(i), a, xa, b, b2Transform(xa.p + (in + gap) * dir, qb)});
         if (HasFailure()) return;
     }
 }
