@@ -323,13 +323,13 @@ bool Collider2D::OverlapPoint(Vector2 point) const {
 
 bool Collider2D::IsTouching(const Collider2D* other) const {
     if (rec_ == nullptr || other == nullptr || other->rec_ == nullptr) return false;
-    const auto& pairs = World::Get().pairs();
-    return pairs.find(physics_detail::PairKey(rec_->serial, other->rec_->serial)) != pairs.end();
+    return World::Get().pairs().Find(physics_detail::PairKey(rec_->serial, other->rec_->serial)) !=
+           nullptr;
 }
 
 bool Collider2D::IsTouchingLayers(int layerMask) const {
     if (rec_ == nullptr) return false;
-    for (const auto& [key, pair] : World::Get().pairs()) {
+    for (const physics_detail::Pair& pair : World::Get().pairs()) {
         const Collider2D* other = nullptr;
         if (pair.a == this && pair.serialA == rec_->serial) other = pair.b;
         if (pair.b == this && pair.serialB == rec_->serial) other = pair.a;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/overlap.h"
 #include "engine/physics/world.h"
 
 namespace engine::Physics2D {
@@ -10,6 +11,7 @@ using physics_detail::ColliderRec;
 using physics_detail::FromB2;
 using physics_detail::GridShape;
 using physics_detail::kDegToRad;
+using physics_detail::ShapesOverlap;
 using physics_detail::ToB2;
 using physics_detail::World;
 
@@ -24,25 +26,6 @@ bool ValidLayer(int layer, std::string_view what) {
     Debug::LogError(std::string("Physics2D.") + std::string(what) + ": layer " +
                     std::to_string(layer) + " is outside 0..31");
     return false;
-}
-
-// b2TestOverlap's answer for two circles, step for step as its distance routine works it out
-// for two points, without building its proxies and simplex. The square root is taken only
-// near the rim: a squared distance within the radii's square (in double, exact for floats)
-// has a root within them, and one past (r + 1e-5 + 1e-6 r) squared a root whose distance
-// beyond the radii stays above the routine's tolerance after rounding.
-inline bool CirclesOverlap(const b2CircleShape& a, const b2Transform& xfA, const b2CircleShape& b,
-                           const b2Transform& xfB) {
-    const b2Vec2 c = b2Mul(xfA, a.m_p) - b2Mul(xfB, b.m_p);
-    const float s = c.x * c.x + c.y * c.y;  // b2Distance's sum, before its root
-    const float r = a.m_radius + b.m_radius;
-    const double r2 = double{r} * r;
-    if (double{s} <= r2) return true;
-    const double far = double{r} + 1e-5 + 1e-6 * r;
-    if (double{s} > far * far) return false;
-    const float d = std::sqrt(s);
-    if (d > r && d > b2_epsilon) return d - r < 10.0f * b2_epsilon;
-    return true;
 }
 
 struct RayHitRaw {
@@ -372,10 +355,7 @@ std::vector<Collider2D*> OverlapCircleAll(Vector2 point, float radius, int layer
     box.lowerBound = ToB2(point) - b2Vec2(radius, radius);
     box.upperBound = ToB2(point) + b2Vec2(radius, radius);
     return Collect(box, layerMask, [&](const b2Shape& s, const b2Transform& at) {
-        if (s.GetType() == b2Shape::e_circle) {
-            return CirclesOverlap(circle, xf, static_cast<const b2CircleShape&>(s), at);
-        }
-        return b2TestOverlap(&circle, 0, &s, 0, xf, at);
+        return ShapesOverlap(circle, xf, s, at);
     });
 }
 
@@ -388,7 +368,7 @@ std::vector<Collider2D*> OverlapBoxAll(Vector2 point, Vector2 size, float angle,
     b2AABB aabb;
     box.ComputeAABB(&aabb, xf, 0);
     return Collect(aabb, layerMask, [&](const b2Shape& s, const b2Transform& at) {
-        return b2TestOverlap(&box, 0, &s, 0, xf, at);
+        return ShapesOverlap(box, xf, s, at);
     });
 }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/base/base.h"
+#include "engine/physics/overlap.h"
 #include "engine/physics/shapes.h"
 
 namespace engine::physics_detail {
@@ -715,21 +716,17 @@ void World::UpdatePairs() {
     boxesMoved_ = true;  // the step moved bodies
     FindGridOverlaps();
 
-    // Pairs not seen in this step have ended; their exits go first.
+    // Pairs not seen in this step have ended; their exits go first, in the order the pairs began.
     std::vector<Event> exits;
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        Pair& p = it->second;
-        if (p.stamp == steps) {
-            ++it;
-            continue;
-        }
+    pairs_.RemoveIf([&](const Pair& p) {
+        if (p.stamp == steps) return false;
         if (p.trigger) {
-            if (p.enteredA) exits.push_back(Event::Of(EventKind::TriggerExit, it->first, p, true));
-            if (p.enteredB) exits.push_back(Event::Of(EventKind::TriggerExit, it->first, p, false));
+            if (p.enteredA) exits.push_back(Event::Of(EventKind::TriggerExit, p, true));
+            if (p.enteredB) exits.push_back(Event::Of(EventKind::TriggerExit, p, false));
         }
         ForgetPair(p);
-        it = pairs_.erase(it);
-    }
+        return true;
+    });
     if (!exits.empty()) events_.insert(events_.begin(), exits.begin(), exits.end());
 }
 
@@ -893,12 +890,6 @@ void World::BoxesMoved(BodyRec& b) {
     staleBodies_.push_back(&b);
 }
 
-namespace {
-bool ShapesOverlap(const GridShape& a, const GridShape& b) {
-    return b2TestOverlap(a.shape, 0, b.shape, 0, *a.xf, *b.xf);
-}
-}  // namespace
-
 bool World::CollidesWith(int layerA, int layerB) const {
     return (layerMasks[static_cast<std::size_t>(layerA) & 31u] >>
             (static_cast<unsigned>(layerB) & 31u)) &
@@ -941,7 +932,8 @@ void World::FindGridOverlaps() {
         const GridShape& b = gridShapes_[j];
         if (a.body == b.body) return;
         if (!a.trigger && !b.trigger) return;  // two solids that code moves never touch
-        if (!CollidesWith(a.layer, b.layer) || !ShapesOverlap(a, b)) return;
+        if (!CollidesWith(a.layer, b.layer)) return;
+        if (!ShapesOverlap(*a.shape, *a.xf, *b.shape, *b.xf)) return;
         Touch(*a.rec, *b.rec, true, nullptr);
     });
     for (const FixtureRef& d : dynamicFixtures_) {
@@ -953,16 +945,16 @@ void World::FindGridOverlaps() {
         grid_.Query(box, [&](std::uint32_t i) {
             const GridShape& g = gridShapes_[i];
             if (!g.gridOnly) return;  // held by Box2D, which makes that contact
-            if (!CollidesWith(self.layer, g.layer) || !ShapesOverlap(self, g)) return;
+            if (!CollidesWith(self.layer, g.layer)) return;
+            if (!ShapesOverlap(*self.shape, *self.xf, *g.shape, *g.xf)) return;
             Touch(*self.rec, *g.rec, true, nullptr);
         });
     }
 }
 
 void World::Touch(ColliderRec& ra, ColliderRec& rb, bool trigger, b2Contact* contact) {
-    const std::uint64_t key = PairKey(ra.serial, rb.serial);
-    auto [it, inserted] = pairs_.try_emplace(key);
-    Pair& p = it->second;
+    auto [found, inserted] = pairs_.FindOrAdd(PairKey(ra.serial, rb.serial));
+    Pair& p = *found;
     if (!inserted && p.stamp == steps) return;  // another piece of the same pair
     p.stamp = steps;
     if (inserted) {
@@ -983,8 +975,8 @@ void World::Touch(ColliderRec& ra, ColliderRec& rb, bool trigger, b2Contact* con
     }
     if (trigger) {
         const EventKind kind = inserted ? EventKind::TriggerEnter : EventKind::TriggerStay;
-        events_.push_back(Event::Of(kind, key, p, true));
-        events_.push_back(Event::Of(kind, key, p, false));
+        events_.push_back(Event::Of(kind, p, true));
+        events_.push_back(Event::Of(kind, p, false));
         return;
     }
     if (!inserted) return;
@@ -1030,9 +1022,9 @@ void World::Touch(ColliderRec& ra, ColliderRec& rb, bool trigger, b2Contact* con
         collisions_.push_back(std::move(c));
         return static_cast<int>(collisions_.size() - 1);
     };
-    Event ea = Event::Of(EventKind::CollisionEnter, key, p, true);
+    Event ea = Event::Of(EventKind::CollisionEnter, p, true);
     ea.collision = record(p.a, p.b, true);
-    Event eb = Event::Of(EventKind::CollisionEnter, key, p, false);
+    Event eb = Event::Of(EventKind::CollisionEnter, p, false);
     eb.collision = record(p.b, p.a, false);
     events_.push_back(ea);
     events_.push_back(eb);
@@ -1044,22 +1036,16 @@ void World::ForgetPair(const Pair& p) {
 }
 
 void World::DropPairsOf(Collider2D* c, std::uint32_t serial) {
-    std::vector<Event> exits;
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        Pair& p = it->second;
-        if (p.serialA != serial && p.serialB != serial) {
-            ++it;
-            continue;
-        }
+    pairs_.RemoveIf([&](const Pair& p) {
+        if (p.serialA != serial && p.serialB != serial) return false;
         const bool cIsA = p.serialA == serial;
         if (p.trigger && (cIsA ? p.enteredB : p.enteredA)) {
             // To the other side, about c (its record is already back in the pool).
-            exits.push_back(Event::Of(EventKind::TriggerExit, it->first, p, !cIsA));
+            pendingExits_.push_back(Event::Of(EventKind::TriggerExit, p, !cIsA));
         }
         ForgetPair(p);
-        it = pairs_.erase(it);
-    }
-    pendingExits_.insert(pendingExits_.end(), exits.begin(), exits.end());
+        return true;
+    });
     FlushExits();
 }
 
@@ -1069,19 +1055,22 @@ void World::Dispatch() {
     if (!stepPending_) return;
     stepPending_ = false;
     dispatching_ = true;
-    // The records, objects and bodies an event names are scattered, so they are fetched a few
-    // events ahead (records are pooled, so reading one that was switched off is safe).
-    constexpr std::size_t kAhead = 4;
-    for (std::size_t i = 0; i < events_.size(); ++i) {
-        if (i + 2 * kAhead < events_.size()) {
-            __builtin_prefetch(events_[i + 2 * kAhead].selfRec);
-            __builtin_prefetch(events_[i + 2 * kAhead].otherRec);
+    // The records, objects, bodies and colliders an event reaches are scattered, so they are
+    // fetched some events ahead, the records a stage before what they point at (records are
+    // pooled, so reading one that was switched off is safe).
+    constexpr std::size_t kStage = 4;
+    const std::size_t n = events_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 2 * kStage < n) {
+            __builtin_prefetch(events_[i + 2 * kStage].selfRec);
+            __builtin_prefetch(events_[i + 2 * kStage].otherRec);
         }
-        if (i + kAhead < events_.size()) {
-            const ColliderRec* ahead = events_[i + kAhead].selfRec;
-            __builtin_prefetch(ahead->object);
-            __builtin_prefetch(ahead->body);
-            __builtin_prefetch(events_[i + kAhead].self);
+        if (i + kStage < n) {
+            const Event& ahead = events_[i + kStage];
+            __builtin_prefetch(ahead.selfRec->object);
+            __builtin_prefetch(ahead.selfRec->body);
+            __builtin_prefetch(ahead.self);
+            __builtin_prefetch(ahead.other);
         }
         Deliver(events_[i]);
     }
@@ -1098,13 +1087,17 @@ bool Doomed(const Collider2D* c) {
     return !IsDispatchable(c, true);
 }
 
-// The behaviours of `go` whose class overrides `step`, as handles, so callbacks may add,
-// remove or destroy components while the list is walked. Contacts are the busiest callbacks
-// of a battle, so this stays off the heap for the usual handful of listeners per object.
+// The behaviours of `go` whose class overrides `step`, taken before any is called, so
+// callbacks may add, remove or destroy components while the list is walked. Plain pointers
+// serve: the memory of a destroyed object or removed component stays until the end of the
+// frame, and each behaviour is asked right before its call whether it may still be called.
+// Contacts are the busiest callbacks of a battle, so this stays off the heap for the usual
+// handful of listeners per object.
 class Listeners {
 public:
     Listeners(const GameObject* go, std::uint32_t step) {
-        for (std::size_t i = 0; i < go->componentCount(); ++i) {
+        const std::size_t n = go->componentCount();
+        for (std::size_t i = 0; i < n; ++i) {
             Component* c = go->componentAt(i);
             // Only behaviours have steps: a component with the bit is one.
             if ((c->StepMask() & step) == 0) continue;
@@ -1112,7 +1105,7 @@ public:
             if (count_ < kInline) {
                 inline_[count_] = b;
             } else {
-                more_.emplace_back(b);
+                more_.push_back(b);
             }
             ++count_;
         }
@@ -1121,16 +1114,16 @@ public:
     template <class F>
     void Call(std::string_view what, F&& fn) const {
         for (std::size_t i = 0; i < count_; ++i) {
-            Behaviour* b = (i < kInline ? inline_[i] : more_[i - kInline]).get();
-            if (b == nullptr || !IsDispatchable(b)) continue;
+            Behaviour* b = i < kInline ? inline_[i] : more_[i - kInline];
+            if (!IsDispatchable(b)) continue;
             SafeCall(b, what, [&] { fn(*b); });
         }
     }
 
 private:
     static constexpr std::size_t kInline = 4;
-    std::array<Ref<Behaviour>, kInline> inline_;
-    std::vector<Ref<Behaviour>> more_;
+    std::array<Behaviour*, kInline> inline_{};
+    std::vector<Behaviour*> more_;
     std::size_t count_ = 0;
 };
 
@@ -1146,9 +1139,9 @@ void World::Deliver(const Event& e) {
     if (e.kind == EventKind::TriggerEnter) {
         // Enters are few, so they always check; an enter never given is never followed by an exit.
         if (Doomed(e.self) || Doomed(e.other)) return;
-        auto it = pairs_.find(e.key);
-        if (it == pairs_.end()) return;
-        (e.selfIsA ? it->second.enteredA : it->second.enteredB) = true;
+        Pair* p = pairs_.Find(e.key);
+        if (p == nullptr) return;
+        (e.selfIsA ? p->enteredA : p->enteredB) = true;
     }
     static constexpr std::uint32_t kBits[] = {kStepTriggerEnter2D, kStepTriggerStay2D,
                                               kStepTriggerExit2D, kStepCollisionEnter2D};

@@ -6,10 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/physics/grid.h"
+#include "engine/physics/pairs.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/shapes.h"
 #include "engine/time/time.h"
@@ -125,19 +125,6 @@ struct GridShape {
     bool gridOnly;
 };
 
-// A pair of colliders that touched at the latest step. `a` has the lower serial.
-struct Pair {
-    Collider2D* a = nullptr;
-    Collider2D* b = nullptr;
-    ColliderRec* recA = nullptr;  // records are pooled, so these stay readable
-    ColliderRec* recB = nullptr;
-    std::uint32_t serialA = 0, serialB = 0;
-    std::uint64_t stamp = 0;  // the step that last saw it touching
-    bool trigger = false;
-    bool enteredA = false;  // the enter was dispatched to a's side
-    bool enteredB = false;
-};
-
 enum class EventKind : std::uint8_t { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
 
 struct Event {
@@ -151,16 +138,11 @@ struct Event {
     bool selfIsA;
     int collision = -1;  // index into collisions_ (CollisionEnter)
 
-    static Event Of(EventKind kind, std::uint64_t key, const Pair& p, bool selfIsA) {
-        return selfIsA ? Event{kind, key, p.a, p.b, p.recA, p.recB, p.serialA, p.serialB, true}
-                       : Event{kind, key, p.b, p.a, p.recB, p.recA, p.serialB, p.serialA, false};
+    static Event Of(EventKind kind, const Pair& p, bool selfIsA) {
+        return selfIsA ? Event{kind, p.key, p.a, p.b, p.recA, p.recB, p.serialA, p.serialB, true}
+                       : Event{kind, p.key, p.b, p.a, p.recB, p.recA, p.serialB, p.serialA, false};
     }
 };
-
-inline std::uint64_t PairKey(std::uint32_t s1, std::uint32_t s2) {
-    if (s1 > s2) std::swap(s1, s2);
-    return (std::uint64_t{s1} << 32) | s2;
-}
 
 class World final : public b2ContactFilter, public b2ContactListener {
 public:
@@ -218,7 +200,7 @@ public:
     // No object changed layer since the last sync, so every collider record's layer, and the
     // grid's copy of it, is its object's.
     bool LayersSynced() const { return GameObject::layerChanges() == layerChangesSeen_; }
-    const std::unordered_map<std::uint64_t, Pair>& pairs() const { return pairs_; }
+    const TouchingPairs& pairs() const { return pairs_; }
     // Calls fn(fixture) for the fixtures of gridOnly bodies whose box overlaps `box` (Box2D's
     // own queries find every other fixture).
     template <class F>
@@ -293,7 +275,7 @@ private:
     std::vector<BodyRec*> bodies_;
     std::vector<ColliderRec*> colliders_;
     std::vector<ColliderRec*> freeRecs_;  // records are reused, never freed (events point at them)
-    std::unordered_map<std::uint64_t, Pair> pairs_;
+    TouchingPairs pairs_;
     std::vector<Event> events_;
     std::vector<Event> pendingExits_;  // exits of switched-off colliders, sent by FlushExits
     int holdExits_ = 0;                // > 0 while a removal is half done
