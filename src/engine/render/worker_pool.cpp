@@ -10,9 +10,12 @@ namespace engine::detail {
 
 namespace {
 
-// How long a helper looks for the next run before it sleeps: about the gap between the
-// runs of one frame.
+// How long a thread spins for jobs of a run that are running elsewhere before it yields.
 constexpr int kSpins = 1 << 14;
+// How long a helper looks for the next run before it sleeps. A frame runs the pool once per
+// camera, and between runs the main thread gathers the next frame's draws: helpers spinning
+// through that would take the processor from it on a busy machine.
+constexpr int kLookSpins = 1 << 8;
 
 void Relax() {
 #if defined(__SSE2__)
@@ -70,7 +73,7 @@ void WorkerPool::TakeJobs(Batch& batch) {
 void WorkerPool::Work() {
     std::uint32_t seen = 0;
     while (true) {
-        for (int i = 0; i < kSpins && run_.load(std::memory_order_acquire) == seen && !stop_; ++i) Relax();
+        for (int i = 0; i < kLookSpins && run_.load(std::memory_order_acquire) == seen && !stop_; ++i) Relax();
         if (run_.load(std::memory_order_acquire) == seen) {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [&] { return stop_ || run_.load(std::memory_order_acquire) != seen; });

@@ -48,8 +48,8 @@ private:
     static void TakeJobs(Batch& batch);
 
     std::vector<std::thread> workers_;
-    // A frame runs the pool a few times in quick succession: helpers look for the next run
-    // awhile before they sleep on `wake_`, and take jobs without the lock.
+    // Helpers look for the next run a moment before they sleep on `wake_`, and take jobs
+    // without the lock.
     std::mutex mutex_;
     std::condition_variable wake_;
     std::atomic<std::uint32_t> run_{0};  // counts runs, so a helper sees that a new one began
