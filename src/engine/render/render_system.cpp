@@ -60,6 +60,8 @@ void PrefetchAhead(const std::vector<Renderer*>& list, std::size_t i) {
 
 // How far ahead the passes over draws ask for the draws they fill or read.
 constexpr std::size_t kItemLead = 4;
+// The same for a tile's draws, which mostly are small and soon drawn.
+constexpr std::size_t kTileItemLead = 8;
 
 // Inclusive: boxes that only touch count as overlapping.
 bool Touches(const Bounds& b, const Rect& view) {
@@ -119,9 +121,10 @@ bool WritePng(const Texture& texture, const std::filesystem::path& file) {
 }
 
 // Slices a camera's draws are split into on `threads` helpers for their effects, plans and
-// bins: a few per thread, so one slow slice does not hold the others up.
+// bins: a few per thread, so one slow slice does not hold the others up; one without helpers,
+// so a tile reads a single list.
 int CollectSlices(int threads) {
-    return 4 * (threads + 1);
+    return threads == 0 ? 1 : 4 * (threads + 1);
 }
 
 }  // namespace
@@ -338,7 +341,7 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, std::vector<
         for (int slice = 0; slice < slices; ++slice) {
             const std::vector<std::uint32_t>& list = bins_[tiles * slice + tile];
             for (std::size_t k = 0; k < list.size(); ++k) {
-                if (k + kItemLead < list.size()) PrefetchLines(&items[list[k + kItemLead]], kItemLines);
+                if (k + kTileItemLead < list.size()) PrefetchLines(&items[list[k + kTileItemLead]], kItemLines);
                 const DrawItem& item = items[list[k]];
                 raster::Draw(pixels, width, height, clip, view, item.geometry, item.effect, item.plan);
             }
