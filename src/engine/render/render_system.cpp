@@ -314,15 +314,17 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, std::vector<
                     bins[static_cast<std::size_t>(ty) * columns + tx].push_back(static_cast<std::uint32_t>(i));
         }
     };
-    // The tiles with the most draws go first, so a crowded one does not finish last. Among
-    // equals they go down the columns: a tile's rows share a cache line with the tiles beside
-    // it (rows are not a whole number of lines), so those should not be drawn at once.
+    // Tiles go down the columns: a tile's rows share a cache line with the tiles beside it
+    // (rows are not a whole number of lines), so those should not be drawn at once. With
+    // helpers, the tiles with the most draws go first, so a crowded one does not finish last
+    // (alone, the main thread keeps neighbours together, which reads the same art in turn).
     auto order = [&] {
+        for (std::size_t job = 0; job < tiles; ++job)
+            tileOrder_[job] = static_cast<int>(job % rows) * columns + static_cast<int>(job / rows);
+        if (pool_->threads() == 0) return;
         tileCosts_.assign(tiles, 0);
         for (int slice = 0; slice < slices; ++slice)
             for (std::size_t t = 0; t < tiles; ++t) tileCosts_[t] += bins_[tiles * slice + t].size();
-        for (std::size_t job = 0; job < tiles; ++job)
-            tileOrder_[job] = static_cast<int>(job % rows) * columns + static_cast<int>(job / rows);
         std::stable_sort(tileOrder_.begin(), tileOrder_.end(),
                          [&](int a, int b) { return tileCosts_[a] > tileCosts_[b]; });
     };
