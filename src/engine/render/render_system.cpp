@@ -60,6 +60,8 @@ void PrefetchAhead(const std::vector<Renderer*>& list, std::size_t i) {
 
 // How far ahead the passes over draws ask for the draws they fill or read.
 constexpr std::size_t kItemLead = 4;
+// The same for a tile's draws, which mostly are small and soon drawn.
+constexpr std::size_t kTileItemLead = 8;
 
 // Inclusive: boxes that only touch count as overlapping.
 bool Touches(const Bounds& b, const Rect& view) {
@@ -118,15 +120,11 @@ bool WritePng(const Texture& texture, const std::filesystem::path& file) {
     return true;
 }
 
-// Slices a camera's draws are split into on `threads` helpers for their effects and plans:
-// a few per thread, so one slow slice does not hold the others up.
+// Slices a camera's draws are split into on `threads` helpers for their effects, plans and
+// bins: a few per thread, so one slow slice does not hold the others up; one without helpers,
+// so a tile reads a single list.
 int CollectSlices(int threads) {
-    return 4 * (threads + 1);
-}
-
-// Slices a camera's draws are binned in on `threads` helpers: one per thread.
-int BinSlices(int threads) {
-    return threads + 1;
+    return threads == 0 ? 1 : 4 * (threads + 1);
 }
 
 }  // namespace
@@ -265,49 +263,55 @@ std::size_t RenderSystem::CollectItems(Camera& camera, const std::vector<Rendere
         stats_.triangles += static_cast<int>(item.geometry.indices.size() / 3);
         ++used;
     }
-    // Effects and plans read only the item's material, block and geometry, so the pool works
-    // them out in slices. Neighbours in the draw order mostly share a material, whose effect
-    // is then resolved once per run of them.
-    const int slices = CollectSlices(pool_->threads());
-    pool_->Run(slices, [&](int slice) {
-        const std::size_t from = used * slice / slices, to = used * (slice + 1) / slices;
-        const Material* resolved = nullptr;
-        for (std::size_t i = from; i < to; ++i) {
-            DrawItem& item = items[i];
-            const bool plain = item.block->isEmpty();
-            if (plain && item.material == resolved) {
-                item.effect = items[i - 1].effect;
-            } else {
-                item.effect = raster::MakeEffect(*item.material, plain ? nullptr : item.block);
-                resolved = plain ? item.material : nullptr;
-            }
-            item.plan = raster::MakePlan(target.width(), target.height(), item.clip, view,
-                                         item.geometry, item.effect, settings_.spans);
-        }
-    });
     stats_.draws += static_cast<int>(used);
-    for (std::size_t i = 0; i < used; ++i)
-        if (items[i].plan.span) ++stats_.spanDraws;
     return used;
 }
 
-void RenderSystem::DrawItems(RenderTexture& target, Camera& camera,
-                             const std::vector<DrawItem>& items, std::size_t used) {
+void RenderSystem::PlanItems(const raster::View& view, const RenderTexture& target,
+                             std::vector<DrawItem>& items, std::size_t from, std::size_t to) const {
+    // Neighbours in the draw order mostly share a material, whose effect is then resolved
+    // once per run of them.
+    const Material* resolved = nullptr;
+    for (std::size_t i = from; i < to; ++i) {
+        DrawItem& item = items[i];
+        const bool plain = item.block->isEmpty();
+        if (plain && item.material == resolved) {
+            item.effect = items[i - 1].effect;
+        } else {
+            item.effect = raster::MakeEffect(*item.material, plain ? nullptr : item.block);
+            resolved = plain ? item.material : nullptr;
+        }
+        item.plan = raster::MakePlan(target.width(), target.height(), item.clip, view, item.geometry,
+                                     item.effect, settings_.spans);
+    }
+}
+
+void RenderSystem::CountSpans(const std::vector<DrawItem>& items, std::size_t used) {
+    for (std::size_t i = 0; i < used; ++i)
+        if (items[i].plan.span) ++stats_.spanDraws;
+}
+
+void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, std::vector<DrawItem>& items,
+                             std::size_t used, bool planned) {
     const raster::View view = ViewOf(camera, target.width(), target.height());
     // Each item goes into the tiles its pixels touch; a tile draws its items in order on one
     // thread, so the picture is the same as drawing everything on one thread. A tile clears
-    // its own pixels first. The pool bins the items in slices, each into lists of its own,
-    // which a tile then reads slice after slice.
+    // its own pixels first. The pool works out the items' effects and plans in slices (they
+    // read only the item's material, block and geometry) and bins each slice into lists of
+    // its own, which a tile then reads slice after slice. Planning, binning and the tiles are
+    // one run of the pool, so its helpers are woken once a frame.
     const int width = target.width(), height = target.height();
     const int side = settings_.tileSize;
     const int columns = (width + side - 1) / side, rows = (height + side - 1) / side;
     const std::size_t tiles = static_cast<std::size_t>(columns) * rows;
-    const int slices = BinSlices(pool_->threads());
+    const int slices = CollectSlices(pool_->threads());
     bins_.resize(std::max(bins_.size(), tiles * slices));
-    pool_->Run(slices, [&](int slice) {
+    tileOrder_.resize(tiles);
+    auto bin = [&](int slice) {
+        const std::size_t from = used * slice / slices, to = used * (slice + 1) / slices;
+        if (!planned) PlanItems(view, target, items, from, to);
         std::vector<std::uint32_t>* bins = &bins_[tiles * slice];
         for (std::size_t t = 0; t < tiles; ++t) bins[t].clear();
-        const std::size_t from = used * slice / slices, to = used * (slice + 1) / slices;
         for (std::size_t i = from; i < to; ++i) {
             const raster::Clip& b = items[i].plan.bounds;
             if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
@@ -315,14 +319,26 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera,
                 for (int tx = b.x0 / side; tx <= (b.x1 - 1) / side; ++tx)
                     bins[static_cast<std::size_t>(ty) * columns + tx].push_back(static_cast<std::uint32_t>(i));
         }
-    });
+    };
+    // Tiles go down the columns: a tile's rows share a cache line with the tiles beside it
+    // (rows are not a whole number of lines), so those should not be drawn at once. With
+    // helpers, the tiles with the most draws go first, so a crowded one does not finish last
+    // (alone, the main thread keeps neighbours together, which reads the same art in turn).
+    auto order = [&] {
+        for (std::size_t job = 0; job < tiles; ++job)
+            tileOrder_[job] = static_cast<int>(job % rows) * columns + static_cast<int>(job / rows);
+        if (pool_->threads() == 0) return;
+        tileCosts_.assign(tiles, 0);
+        for (int slice = 0; slice < slices; ++slice)
+            for (std::size_t t = 0; t < tiles; ++t) tileCosts_[t] += bins_[tiles * slice + t].size();
+        std::stable_sort(tileOrder_.begin(), tileOrder_.end(),
+                         [&](int a, int b) { return tileCosts_[a] > tileCosts_[b]; });
+    };
     const bool clear = camera.clearFlags() == CameraClearFlags::SolidColor;
     const Color32 background = clear ? Color32(camera.backgroundColor()) : Color32();
     Color32* pixels = target.MutablePixels();
-    // Tiles are handed out down the columns: a tile's rows share a cache line with the tiles
-    // beside it (rows are not a whole number of lines), so those should not be drawn at once.
-    pool_->Run(used == 0 && !clear ? 0 : columns * rows, [&](int job) {
-        const int tx = job / rows, ty = job % rows, tile = ty * columns + tx;
+    auto draw = [&](int job) {
+        const int tile = tileOrder_[job], tx = tile % columns, ty = tile / columns;
         const raster::Clip clip{tx * side, ty * side, std::min(width, (tx + 1) * side),
                                 std::min(height, (ty + 1) * side)};
         for (int y = clip.y0; clear && y < clip.y1; ++y)
@@ -333,12 +349,14 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera,
         for (int slice = 0; slice < slices; ++slice) {
             const std::vector<std::uint32_t>& list = bins_[tiles * slice + tile];
             for (std::size_t k = 0; k < list.size(); ++k) {
-                if (k + kItemLead < list.size()) PrefetchLines(&items[list[k + kItemLead]], kItemLines);
+                if (k + kTileItemLead < list.size()) PrefetchLines(&items[list[k + kTileItemLead]], kItemLines);
                 const DrawItem& item = items[list[k]];
                 raster::Draw(pixels, width, height, clip, view, item.geometry, item.effect, item.plan);
             }
         }
-    });
+    };
+    pool_->Run(slices, bin, order, used == 0 && !clear ? 0 : static_cast<int>(tiles), draw);
+    if (!planned) CountSpans(items, used);
     target.MarkDrawn();
 }
 
@@ -349,7 +367,7 @@ void RenderSystem::DrawCamera(Camera& camera, const std::vector<Renderer*>& sort
         target = frame_.get();
     }
     const std::size_t used = CollectItems(camera, sorted, *target, items_);
-    DrawItems(*target, camera, items_, used);
+    DrawItems(*target, camera, items_, used, false);
 }
 
 bool RenderSystem::DrawScreenOnGpu(const std::vector<Camera*>& cameras,
@@ -359,11 +377,18 @@ bool RenderSystem::DrawScreenOnGpu(const std::vector<Camera*>& cameras,
     screenItems_.resize(std::max(screenItems_.size(), cameras.size()));
     for (std::size_t k = 0; k < cameras.size(); ++k) {
         Camera& camera = *cameras[k];
-        used.push_back(CollectItems(camera, sorted, *frame_, screenItems_[k]));
+        std::vector<DrawItem>& items = screenItems_[k];
+        used.push_back(CollectItems(camera, sorted, *frame_, items));
+        const raster::View view = ViewOf(camera, frame_->width(), frame_->height());
+        const int slices = CollectSlices(pool_->threads());
+        pool_->Run(slices, [&](int slice) {
+            PlanItems(view, *frame_, items, used[k] * slice / slices, used[k] * (slice + 1) / slices);
+        });
+        CountSpans(items, used[k]);
         detail::ScreenPass& pass = passes.emplace_back();
         if (camera.clearFlags() == CameraClearFlags::SolidColor)
             pass.clear = Color32(camera.backgroundColor());
-        pass.view = ViewOf(camera, frame_->width(), frame_->height());
+        pass.view = view;
         for (std::size_t i = 0; i < used[k]; ++i) {
             const DrawItem& item = screenItems_[k][i];
             pass.items.push_back({&item.geometry, &item.effect, &item.plan, item.clip});
@@ -372,7 +397,7 @@ bool RenderSystem::DrawScreenOnGpu(const std::vector<Camera*>& cameras,
     if (backend_->gpu()->Draw(passes)) return true;
     // Drawn in software instead, from the same draws.
     for (std::size_t k = 0; k < cameras.size(); ++k)
-        DrawItems(*frame_, *cameras[k], screenItems_[k], used[k]);
+        DrawItems(*frame_, *cameras[k], screenItems_[k], used[k], true);
     return false;
 }
 

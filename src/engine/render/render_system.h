@@ -31,6 +31,9 @@ namespace detail {
 class WorkerPool;
 class GpuScreen;
 }
+namespace raster {
+struct View;
+}
 
 class RenderBackend {
 public:
@@ -120,12 +123,19 @@ private:
     // are switched on, in registry order.
     void UpdateVisibility(std::vector<Renderer*>& live);
     struct DrawItem;
-    // The camera's draws into `items`, in order; returns how many.
+    // The camera's draws into `items`, in order, without their effects and plans; returns
+    // how many.
     std::size_t CollectItems(Camera& camera, const std::vector<Renderer*>& sorted,
                              const RenderTexture& target, std::vector<DrawItem>& items);
-    // Clears the target as the camera asks and draws the items into it.
-    void DrawItems(RenderTexture& target, Camera& camera, const std::vector<DrawItem>& items,
-                   std::size_t used);
+    // Works out the effects and plans of items [from, to).
+    void PlanItems(const raster::View& view, const RenderTexture& target,
+                   std::vector<DrawItem>& items, std::size_t from, std::size_t to) const;
+    // Counts the planned items drawn as spans into the stats.
+    void CountSpans(const std::vector<DrawItem>& items, std::size_t used);
+    // Clears the target as the camera asks and draws the items into it, working out their
+    // effects and plans first unless `planned`.
+    void DrawItems(RenderTexture& target, Camera& camera, std::vector<DrawItem>& items,
+                   std::size_t used, bool planned);
     void DrawCamera(Camera& camera, const std::vector<Renderer*>& sorted);
     // Every screen camera's draws handed to the graphics card; false when it refused them.
     bool DrawScreenOnGpu(const std::vector<Camera*>& cameras, const std::vector<Renderer*>& sorted);
@@ -140,6 +150,8 @@ private:
     std::vector<DrawItem> items_;  // reused every camera, so geometry buffers keep their capacity
     // Item indices per bin slice and tile, in drawing order.
     std::vector<std::vector<std::uint32_t>> bins_;
+    std::vector<std::size_t> tileCosts_;  // draws per tile
+    std::vector<int> tileOrder_;          // tiles in the order they are handed out
     std::vector<std::vector<DrawItem>> screenItems_;  // per screen camera, for the card
     bool gpuFrame_ = false;
     bool drawing_ = true;

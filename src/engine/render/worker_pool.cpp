@@ -1,5 +1,7 @@
 #include "engine/render/worker_pool.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -8,9 +10,12 @@ namespace engine::detail {
 
 namespace {
 
-// How long a helper looks for the next run before it sleeps: about the gap between the
-// runs of one frame.
+// How long a thread spins for jobs of a run that are running elsewhere before it yields.
 constexpr int kSpins = 1 << 14;
+// How long a helper looks for the next run before it sleeps. A frame runs the pool once per
+// camera, and between runs the main thread gathers the next frame's draws: helpers spinning
+// through that would take the processor from it on a busy machine.
+constexpr int kLookSpins = 1 << 8;
 
 void Relax() {
 #if defined(__SSE2__)
@@ -18,6 +23,19 @@ void Relax() {
 #else
     std::this_thread::yield();
 #endif
+}
+
+// Spins awhile, then yields, until `done()`: what is awaited runs on another thread and
+// ends soon, unless that thread lost its processor.
+template <typename Done>
+void Await(Done done) {
+    for (int i = 0; !done(); ++i) {
+        if (i < kSpins) {
+            Relax();
+        } else {
+            std::this_thread::yield();
+        }
+    }
 }
 
 }  // namespace
@@ -37,7 +55,17 @@ WorkerPool::~WorkerPool() {
 
 void WorkerPool::TakeJobs(Batch& batch) {
     for (int i = batch.next.fetch_add(1); i < batch.count; i = batch.next.fetch_add(1)) {
-        (*batch.job)(i);
+        if (i < batch.firstCount) {
+            (*batch.first)(i);
+            if (batch.firstFinished.fetch_add(1, std::memory_order_acq_rel) + 1 == batch.firstCount) {
+                if (batch.between) (*batch.between)();
+                batch.opened.store(true, std::memory_order_release);
+            }
+        } else {
+            // Every job of the first stage has been handed out, so each ends without this one.
+            Await([&] { return batch.opened.load(std::memory_order_acquire); });
+            (*batch.second)(i - batch.firstCount);
+        }
         batch.finished.fetch_add(1, std::memory_order_release);
     }
 }
@@ -45,7 +73,7 @@ void WorkerPool::TakeJobs(Batch& batch) {
 void WorkerPool::Work() {
     std::uint32_t seen = 0;
     while (true) {
-        for (int i = 0; i < kSpins && run_.load(std::memory_order_acquire) == seen && !stop_; ++i) Relax();
+        for (int i = 0; i < kLookSpins && run_.load(std::memory_order_acquire) == seen && !stop_; ++i) Relax();
         if (run_.load(std::memory_order_acquire) == seen) {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [&] { return stop_ || run_.load(std::memory_order_acquire) != seen; });
@@ -60,12 +88,26 @@ void WorkerPool::Work() {
 }
 
 void WorkerPool::Run(int count, const std::function<void(int)>& job) {
-    if (count <= 0) return;
-    if (workers_.empty() || count == 1) {
-        for (int i = 0; i < count; ++i) job(i);
+    Run(count, job, {}, 0, {});
+}
+
+void WorkerPool::Run(int firstCount, const std::function<void(int)>& first,
+                     const std::function<void()>& between, int secondCount,
+                     const std::function<void(int)>& second) {
+    firstCount = std::max(firstCount, 0);
+    secondCount = std::max(secondCount, 0);
+    const int count = firstCount + secondCount;
+    if (workers_.empty() || count <= 1) {
+        for (int i = 0; i < firstCount; ++i) first(i);
+        if (between) between();
+        for (int i = 0; i < secondCount; ++i) second(i);
         return;
     }
-    Batch batch{&job, count};
+    Batch batch{&first, firstCount, between ? &between : nullptr, &second, count};
+    if (firstCount == 0) {
+        if (between) between();
+        batch.opened.store(true, std::memory_order_relaxed);
+    }
     {
         std::lock_guard lock(mutex_);
         batch_.store(&batch);
@@ -74,18 +116,9 @@ void WorkerPool::Run(int count, const std::function<void(int)>& job) {
     wake_.notify_all();
     TakeJobs(batch);
     // The last jobs are running on helpers and end soon.
-    auto await = [](auto done) {
-        for (int i = 0; !done(); ++i) {
-            if (i < kSpins) {
-                Relax();
-            } else {
-                std::this_thread::yield();
-            }
-        }
-    };
-    await([&] { return batch.finished.load(std::memory_order_acquire) == count; });
+    Await([&] { return batch.finished.load(std::memory_order_acquire) == count; });
     batch_.store(nullptr);
-    await([&] { return users_.load() == 0; });
+    Await([&] { return users_.load() == 0; });
 }
 
 }  // namespace engine::detail

@@ -21,23 +21,35 @@ public:
     // Runs job(0) .. job(count - 1), spread over the helpers and the caller, and returns
     // when all have finished.
     void Run(int count, const std::function<void(int)>& job);
+    // One run in two stages, so the helpers are woken once: first(0) .. first(firstCount -
+    // 1), then between() once on the thread that finished the last of them, then
+    // second(0) .. second(secondCount - 1). A job of the second stage starts only after
+    // between() has returned.
+    void Run(int firstCount, const std::function<void(int)>& first,
+             const std::function<void()>& between, int secondCount,
+             const std::function<void(int)>& second);
     int threads() const { return static_cast<int>(workers_.size()); }
 
 private:
     // One run's jobs, on the stack of the Run that hands them out.
     struct Batch {
-        const std::function<void(int)>* job;
-        int count;
-        std::atomic<int> next{0};      // next job to hand out
-        std::atomic<int> finished{0};  // jobs finished
+        const std::function<void(int)>* first;
+        int firstCount;
+        const std::function<void()>* between;  // may be null
+        const std::function<void(int)>* second;  // may be null when nothing follows
+        int count;                             // jobs of both stages
+        std::atomic<int> next{0};              // next job to hand out
+        std::atomic<int> firstFinished{0};     // jobs of the first stage finished
+        std::atomic<bool> opened{false};       // between() has returned
+        std::atomic<int> finished{0};          // jobs finished
     };
     void Work();
     // Runs jobs of `batch` until none are left to hand out.
     static void TakeJobs(Batch& batch);
 
     std::vector<std::thread> workers_;
-    // A frame runs the pool a few times in quick succession: helpers look for the next run
-    // awhile before they sleep on `wake_`, and take jobs without the lock.
+    // Helpers look for the next run a moment before they sleep on `wake_`, and take jobs
+    // without the lock.
     std::mutex mutex_;
     std::condition_variable wake_;
     std::atomic<std::uint32_t> run_{0};  // counts runs, so a helper sees that a new one began
