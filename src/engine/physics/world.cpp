@@ -579,11 +579,13 @@ void World::SyncTransforms() {
     layerChangesSeen_ = GameObject::layerChanges();
     const std::size_t n = bodies_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + 4 * kStage < n) __builtin_prefetch(bodies_[i + 4 * kStage]);
+        if (i + 4 * kStage < n) PrefetchLines(bodies_[i + 4 * kStage], 2);
         if (i + 3 * kStage < n) __builtin_prefetch(bodies_[i + 3 * kStage]->colliders.data());
         if (i + 2 * kStage < n) {
             const BodyRec* ahead = bodies_[i + 2 * kStage];
-            __builtin_prefetch(ahead->transform);
+            // A Transform's pose, parent and stamp lie past its object's header, in its
+            // second and third lines.
+            PrefetchLines(ahead->transform, 3);
             // The check reads the record's stamps, a few lines into it.
             if (!ahead->colliders.empty()) PrefetchLines(ahead->colliders.front(), 3);
         }
