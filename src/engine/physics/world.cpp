@@ -473,7 +473,9 @@ void World::ColliderMaterialChanged(Collider2D* c) {
 // ---- stepping
 
 void World::SyncBody(BodyRec& b) {
-    if (!b.transformAlive) {
+    // The handle is asked only when some Transform was replaced since the last sync: its
+    // table is large and read nowhere near the body.
+    if (GameObject::transformReplacements() != transformReplacementsSeen_ && !b.transformAlive) {
         // Replaced by a Transform subclass: follow the object's new one.
         b.transform = b.rigidbody != nullptr ? b.rigidbody->transform()
                                              : b.colliders.front()->object->transform();
@@ -511,7 +513,8 @@ void World::SyncBody(BodyRec& b) {
 
 void World::CheckCollider(ColliderRec& rec, bool layersHeld, std::vector<ColliderRec*>& reattach) {
     // A handle to the very Transform the body follows is alive: SyncBody has just asked.
-    if (rec.transformAlive != rec.body->transformAlive && !rec.transformAlive) {
+    if (GameObject::transformReplacements() != transformReplacementsSeen_ &&
+        rec.transformAlive != rec.body->transformAlive && !rec.transformAlive) {
         // The object's Transform was replaced by a subclass (a RectTransform).
         rec.transform = rec.object->transform();
         rec.transformAlive = rec.transform;
@@ -600,6 +603,7 @@ void World::SyncTransforms() {
         SyncBody(*b);
         for (ColliderRec* rec : b->colliders) CheckCollider(*rec, layersHeld, reattach);
     }
+    transformReplacementsSeen_ = GameObject::transformReplacements();
     for (ColliderRec* rec : reattach) {
         Reattach(*rec);
         if (rec->shapeDirty) BuildFixtures(*rec);
