@@ -41,6 +41,10 @@ public:
     // How many times any object's layer has changed in this process: a reader that keeps it
     // knows, while it holds, that no layer it read has changed, without reading the objects.
     static std::uint64_t layerChanges() { return layerChanges_; }
+    // How many times any object's Transform has been replaced by a subclass (a RectTransform)
+    // in this process: a reader that keeps it knows, while it holds, that every Transform it
+    // kept is still its object's, without asking the handles.
+    static std::uint64_t transformReplacements() { return transformReplacements_; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -119,6 +123,7 @@ private:
     std::size_t rootIndex_ = 0;  // where it was last put among its scene's roots (a hint)
     int layer_ = 0;
     inline static std::uint64_t layerChanges_ = 0;
+    inline static std::uint64_t transformReplacements_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyRequested_ = false;

@@ -345,6 +345,7 @@ void World::ReplaceTransform(GameObject* go, std::unique_ptr<Component> c) {
     old->parent_ = nullptr;
     old->children_.clear();
     go->transform_ = fresh;
+    ++GameObject::transformReplacements_;
     for (auto& slot : go->components_) {
         if (slot.get() == old) {
             std::unique_ptr<Component> dead = std::move(slot);

@@ -474,7 +474,9 @@ void World::ColliderMaterialChanged(Collider2D* c) {
 // ---- stepping
 
 void World::SyncBody(BodyRec& b) {
-    if (!b.transformAlive) {
+    // The handle is asked only when some Transform was replaced since the last sync: its
+    // table is large and read nowhere near the body.
+    if (GameObject::transformReplacements() != transformReplacementsSeen_ && !b.transformAlive) {
         // Replaced by a Transform subclass: follow the object's new one.
         b.transform = b.rigidbody != nullptr ? b.rigidbody->transform()
                                              : b.colliders.front()->object->transform();
@@ -512,7 +514,8 @@ void World::SyncBody(BodyRec& b) {
 
 void World::CheckCollider(ColliderRec& rec, bool layersHeld, std::vector<ColliderRec*>& reattach) {
     // A handle to the very Transform the body follows is alive: SyncBody has just asked.
-    if (rec.transformAlive != rec.body->transformAlive && !rec.transformAlive) {
+    if (GameObject::transformReplacements() != transformReplacementsSeen_ &&
+        rec.transformAlive != rec.body->transformAlive && !rec.transformAlive) {
         // The object's Transform was replaced by a subclass (a RectTransform).
         rec.transform = rec.object->transform();
         rec.transformAlive = rec.transform;
@@ -580,11 +583,13 @@ void World::SyncTransforms() {
     layerChangesSeen_ = GameObject::layerChanges();
     const std::size_t n = bodies_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + 4 * kStage < n) __builtin_prefetch(bodies_[i + 4 * kStage]);
+        if (i + 4 * kStage < n) PrefetchLines(bodies_[i + 4 * kStage], 2);
         if (i + 3 * kStage < n) __builtin_prefetch(bodies_[i + 3 * kStage]->colliders.data());
         if (i + 2 * kStage < n) {
             const BodyRec* ahead = bodies_[i + 2 * kStage];
-            __builtin_prefetch(ahead->transform);
+            // A Transform's pose, parent and stamp lie past its object's header, in its
+            // second and third lines.
+            PrefetchLines(ahead->transform, 3);
             // The check reads the record's stamps, a few lines into it.
             if (!ahead->colliders.empty()) PrefetchLines(ahead->colliders.front(), 3);
         }
@@ -599,6 +604,7 @@ void World::SyncTransforms() {
         SyncBody(*b);
         for (ColliderRec* rec : b->colliders) CheckCollider(*rec, layersHeld, reattach);
     }
+    transformReplacementsSeen_ = GameObject::transformReplacements();
     for (ColliderRec* rec : reattach) {
         Reattach(*rec);
         if (rec->shapeDirty) BuildFixtures(*rec);

@@ -307,6 +307,8 @@ private:
     std::vector<BodyRec*> moving_;
     std::uint32_t nextSerial_ = 1;
     std::uint64_t layerChangesSeen_ = 0;  // GameObject::layerChanges() at the last sync
+    // GameObject::transformReplacements() when every record's Transform was last checked.
+    std::uint64_t transformReplacementsSeen_ = 0;
     bool dispatching_ = false;
     bool stepPending_ = false;         // a step ran whose callbacks are not dispatched yet
 };

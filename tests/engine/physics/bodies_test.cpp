@@ -8,6 +8,30 @@ namespace {
 
 class BodiesTest : public PhysicsFixture {};
 
+class SwappedTransform : public Transform {};
+
+TEST_F(BodiesTest, BodiesAndCollidersFollowATransformReplacedBetweenSteps) {
+    GameObject* mover = Body("mover", {0, 0}, RigidbodyType2D::Kinematic);
+    auto* moverBox = mover->AddComponent<BoxCollider2D>();
+    GameObject* wall = MakeObject("wall");  // an implicit static body
+    wall->transform()->SetPosition(Vector3(5, 0, 0));
+    auto* wallBox = wall->AddComponent<BoxCollider2D>();
+    StepPhysics(2);  // the sync has seen both Transforms
+
+    mover->AddComponent<SwappedTransform>()->SetPosition(Vector3(20, 0, 0));
+    wall->AddComponent<SwappedTransform>()->SetPosition(Vector3(30, 0, 0));
+    StepPhysics();
+    EXPECT_EQ(Physics2D::OverlapPoint({20, 0}), moverBox);
+    EXPECT_EQ(Physics2D::OverlapPoint({30, 0}), wallBox);
+    EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), nullptr);
+    EXPECT_EQ(Physics2D::OverlapPoint({5, 0}), nullptr);
+
+    // Moved again through the new Transforms alone.
+    mover->transform()->SetPosition(Vector3(-20, 0, 0));
+    StepPhysics();
+    EXPECT_EQ(Physics2D::OverlapPoint({-20, 0}), moverBox);
+}
+
 TEST_F(BodiesTest, DynamicBodiesWriteBackAndCodeMovesAreTakenBeforeTheStep) {
     GameObject* go = Body("ball", {0, 0}, RigidbodyType2D::Dynamic);
     go->transform()->SetPosition(Vector3(0, 0, 3));
