@@ -605,17 +605,21 @@ void RenderSystem::RenderFrame() {
     }
     Screen::detail::SetSize(backend_->width(), backend_->height());
 
-    // The draw order's keys come with the visibility pass, and hold unless a visibility
-    // handler ran (it may have moved or switched off anything).
+    // A backend that draws no screen still fills the pictures of render-texture cameras.
+    auto drawsAnything = [&](const std::vector<Camera*>& cameras) {
+        return backend_->drawsScreen() || std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) {
+                   return c->targetTexture() != nullptr;
+               });
+    };
+    // The draw order's keys come with the visibility pass when this frame is likely to draw,
+    // and hold unless a visibility handler ran (it may have moved or switched off anything).
     std::vector<Renderer*> live;
-    const bool keysHold = UpdateVisibility(live, drawing_ || !PendingCaptures().empty());
+    const bool keysHold = UpdateVisibility(
+        live, (drawing_ || !PendingCaptures().empty()) && drawsAnything(Camera::allCameras()));
     if (!drawing_ && PendingCaptures().empty()) return;
 
-    // A backend that draws no screen still fills the pictures of render-texture cameras.
     const std::vector<Camera*> cameras = Camera::allCameras();
-    const bool drawsAny = backend_->drawsScreen() || std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) {
-                              return c->targetTexture() != nullptr;
-                          });
+    const bool drawsAny = drawsAnything(cameras);
     std::vector<Renderer*> sorted;
     if (drawsAny) SortLive(live, keysHold, sorted);
 
