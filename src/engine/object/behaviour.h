@@ -102,6 +102,11 @@ public:
 protected:
     Behaviour() = default;
     Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_) {}
+    // Not a step: the object module calls it whenever this behaviour may have just been
+    // switched on (attached, enabled, or its object activated), before any Awake or OnEnable
+    // that follows. Lets a module keep a list of its live components without visiting the
+    // switched-off ones.
+    virtual void OnMaybeSwitchedOn() {}
 
 private:
     friend class detail::World;

@@ -318,6 +318,7 @@ Component* World::AttachComponent(GameObject* go, std::unique_ptr<Component> c) 
     go->components_.push_back(std::move(c));
     go->ComponentsChanged();
     if (b == nullptr) return raw;
+    b->OnMaybeSwitchedOn();
     if (constructionDepth_ > 0) {
         b->pendingActivation_ = true;
         pendingConstruction_.emplace_back(b);
@@ -379,6 +380,7 @@ void World::SetActive(GameObject* go, bool active) {
 
 void World::SetEnabled(Behaviour* b, bool enabled) {
     b->enabled_ = enabled;
+    if (enabled) b->OnMaybeSwitchedOn();
     if (b->awoken_) {
         RefreshLive(b);
     } else if (enabled) {
@@ -456,6 +458,7 @@ void World::UpdateActivity(GameObject* root) {
 }
 
 void World::ActivateBehaviour(Behaviour* b) {
+    b->OnMaybeSwitchedOn();
     if (b->IsDestroyed() || b->destroyRequested_ || b->pendingActivation_) return;
     GameObject* go = b->gameObject_;
     if (go == nullptr || !go->activeInHierarchy_ || go->destroyRequested_) return;

@@ -1,11 +1,14 @@
 #include "engine/render/render_system.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <cmath>
 #include <fstream>
 #include <thread>
 
 #include "engine/base/base.h"
+#include "engine/render/draw_order.h"
 #include "engine/render/gpu_screen.h"
 #include "engine/render/raster.h"
 #include "engine/render/worker_pool.h"
@@ -35,14 +38,14 @@ bool IsLive(const Renderer* r) {
 
 // The visibility pass chases pointers from every renderer to its object and transform, and
 // at battle scale those are rarely in cache: ask for them a few renderers ahead. The first
-// fields of a renderer subclass (a sprite renderer's sprite) follow the base.
+// fields of a renderer subclass (a sprite renderer's sprite and kept bounds) follow the base.
 constexpr std::size_t kRendererLead = 24;
 constexpr std::size_t kObjectLead = 16;
 constexpr std::size_t kTransformLead = 8;
 
 void PrefetchRenderer(const Renderer* r) {
-    PrefetchLines(r, 2);
-    PrefetchLines(reinterpret_cast<const char*>(r) + sizeof(Renderer));
+    PrefetchLines(r, (sizeof(Renderer) + kCacheLine - 1) / kCacheLine);
+    PrefetchLines(reinterpret_cast<const char*>(r) + sizeof(Renderer), 2);
 }
 
 void PrefetchObject(const Renderer* r) { PrefetchLines(r->gameObject(), 3); }
@@ -120,11 +123,42 @@ bool WritePng(const Texture& texture, const std::filesystem::path& file) {
     return true;
 }
 
-// Slices a camera's draws are split into on `threads` helpers for their effects, plans and
-// bins: a few per thread, so one slow slice does not hold the others up; one without helpers,
-// so a tile reads a single list.
-int CollectSlices(int threads) {
+// Slices a camera's draws are split into on `threads` helpers for their effects and plans
+// alone (the graphics card's path): a few per thread, so one slow slice does not hold the
+// others up.
+int PlanSlices(int threads) {
     return threads == 0 ? 1 : 4 * (threads + 1);
+}
+
+// Runs of renderers the main thread gathers in turn while the helpers work out the draws of
+// the runs before: short enough that the last run's planning after the gathering is brief,
+// few enough that a tile reads few lists. Without helpers, one run, so a tile reads a single
+// list.
+std::size_t RunLength(std::size_t renderers, int threads) {
+    constexpr std::size_t kShortest = 128, kMostRuns = 64;
+    if (threads == 0) return std::max<std::size_t>(renderers, 1);
+    return std::max(kShortest, (renderers + kMostRuns - 1) / kMostRuns);
+}
+
+// The sorting layers' places, asked for every renderer: neighbours mostly share a layer.
+class LayerValues {
+public:
+    int operator()(int id) {
+        if (id != id_) {
+            id_ = id;
+            value_ = SortingLayer::GetLayerValueFromID(id);
+        }
+        return value_;
+    }
+
+private:
+    int id_ = 0;
+    int value_ = SortingLayer::GetLayerValueFromID(0);
+};
+
+bool KeyOf(Renderer* r, LayerValues& layers, detail::DrawOrderKey& key) {
+    return detail::MakeDrawOrderKey(layers(r->sortingLayerID()), r->sortingOrder(),
+                                    r->transform()->position().z, r->serial(), r, key);
 }
 
 }  // namespace
@@ -133,9 +167,30 @@ struct RenderSystem::DrawItem {
     DrawGeometry geometry;
     const Material* material = nullptr;
     const MaterialPropertyBlock* block = nullptr;
+    // Neighbours sharing a material share the effect of the first of them.
+    const raster::Effect* effect = nullptr;
     raster::Clip clip;
-    raster::Effect effect;
     raster::Plan plan;
+};
+
+// A camera's draws, and the effects they point at (item i's own, when it resolves one, in
+// effects[i]). Both only grow, so an item's geometry buffers keep their capacity.
+struct RenderSystem::DrawList {
+    std::vector<DrawItem> items;
+    std::vector<raster::Effect> effects;
+
+    // Room for `count` items, made before anyone holds pointers into the list.
+    void Reserve(std::size_t count) {
+        if (items.size() < count) items.resize(count);
+        if (effects.size() < count) effects.resize(count);
+    }
+};
+
+struct RenderSystem::Gather {
+    raster::View view;
+    Rect seen;
+    raster::Clip screen;
+    int mask;
 };
 
 RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend, RenderSettings settings)
@@ -147,6 +202,7 @@ RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend, RenderSetting
         threads = std::clamp(cores - 1, 0, 7);
     }
     pool_ = std::make_unique<detail::WorkerPool>(threads);
+    list_ = std::make_unique<DrawList>();
     if (!backend_) backend_ = MakeNullBackend();
     frame_ = std::make_unique<RenderTexture>(backend_->width(), backend_->height());
     frame_->Fill(Color32(0, 0, 0, 255));
@@ -166,7 +222,7 @@ RenderSystem::~RenderSystem() {
     if (detail::g_screenFrame == frame_.get()) detail::g_screenFrame = nullptr;
 }
 
-void RenderSystem::UpdateVisibility(std::vector<Renderer*>& live) {
+bool RenderSystem::UpdateVisibility(std::vector<Renderer*>& live, bool keys) {
     // A renderer is visible while any enabled camera that draws its layer sees it, so what a
     // render-texture camera films stays visible outside the main camera's view.
     struct Eye {
@@ -179,27 +235,42 @@ void RenderSystem::UpdateVisibility(std::vector<Renderer*>& live) {
         eyes.push_back({camera->cullingMask(), camera->WorldViewRect()});
         anyMask |= camera->cullingMask();
     }
-    // One pass over every renderer, live or not, so each is brought into cache once.
-    const std::vector<Renderer*>& all = detail::AllRenderers();
+    // One pass over the renderers that may be live, so each is brought into cache once; the
+    // ones found switched off leave the list (no longer seen, and no message), and the holes
+    // of destroyed ones close up.
+    detail::SwitchedOnList& on = detail::SwitchedOnRenderers();
+    std::vector<Renderer*>& list = on.renderers;
     const Scene* prototypes = Scene::Prototypes();
-    live.reserve(all.size());
-    std::vector<Ref<Renderer>> becameVisible, becameInvisible;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (i + kRendererLead < all.size()) PrefetchRenderer(all[i + kRendererLead]);
-        if (i + kObjectLead < all.size()) PrefetchObject(all[i + kObjectLead]);
-        // Most renderers that are not live sit in pools, switched off with their objects: their
-        // transforms are not read, so they are not fetched (the object was, a few steps back).
-        if (i + kTransformLead < all.size()) {
-            const Renderer* ahead = all[i + kTransformLead];
+    live.reserve(list.size());
+    keys_.clear();
+    if (keys) keys_.reserve(list.size());
+    LayerValues layers;
+    // Messages go out in the order of the renderers' registry places, as when the pass went
+    // over the registry itself.
+    std::vector<std::pair<std::size_t, Ref<Renderer>>> becameVisible, becameInvisible;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i + kRendererLead < list.size() && list[i + kRendererLead] != nullptr)
+            PrefetchRenderer(list[i + kRendererLead]);
+        if (i + kObjectLead < list.size() && list[i + kObjectLead] != nullptr)
+            PrefetchObject(list[i + kObjectLead]);
+        // A renderer still listed but switched off has its transform left unread: not fetched.
+        if (i + kTransformLead < list.size() && list[i + kTransformLead] != nullptr) {
+            const Renderer* ahead = list[i + kTransformLead];
             if (const GameObject* go = ahead->gameObject(); go != nullptr && go->activeInHierarchy())
                 PrefetchLines(go->transform(), 3);
         }
-        Renderer* r = all[i];
+        Renderer* r = list[i];
+        if (r == nullptr) continue;
         if (!IsLive(r, prototypes)) {
-            if (r->visible_) r->visible_ = false;  // switched off: no longer seen, and no message
+            if (r->visible_) r->visible_ = false;
+            r->listIndex_ = Renderer::kNotListed;
             continue;
         }
+        if (r->listIndex_ != kept) r->listIndex_ = kept;
+        list[kept++] = r;
         live.push_back(r);
+        if (keys) keys = KeyOf(r, layers, keys_.emplace_back());
         const GameObject* go = r->gameObject();
         bool now = false;
         Bounds b;
@@ -210,39 +281,110 @@ void RenderSystem::UpdateVisibility(std::vector<Renderer*>& live) {
         }
         if (now != r->visible_) {
             r->visible_ = now;
-            (now ? becameVisible : becameInvisible).emplace_back(r);
+            (now ? becameVisible : becameInvisible).emplace_back(r->registryIndex_, r);
         }
         if (now) ++stats_.visibleRenderers;
     }
+    list.resize(kept);
+    on.holes = 0;
     stats_.liveRenderers = static_cast<int>(live.size());
     // Messages go out after the pass, so a handler that switches other objects off or
     // destroys them cannot disturb it. A renderer switched off by an earlier handler gets
     // no message.
-    for (const Ref<Renderer>& ref : becameVisible) {
+    auto byPlace = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::sort(becameVisible.begin(), becameVisible.end(), byPlace);
+    std::sort(becameInvisible.begin(), becameInvisible.end(), byPlace);
+    int handled = 0;  // behaviours that ran: game code that may have changed anything
+    for (const auto& [place, ref] : becameVisible) {
         Renderer* r = ref.get();
         if (r == nullptr || !IsLive(r)) continue;
-        ForEachBehaviour(r->gameObject(), kStepBecameVisible, "OnBecameVisible",
-                         [](Behaviour& b) { b.OnBecameVisible(); });
+        ForEachBehaviour(r->gameObject(), kStepBecameVisible, "OnBecameVisible", [&](Behaviour& b) {
+            ++handled;
+            b.OnBecameVisible();
+        });
     }
-    for (const Ref<Renderer>& ref : becameInvisible) {
+    for (const auto& [place, ref] : becameInvisible) {
         Renderer* r = ref.get();
         if (r == nullptr || !IsLive(r)) continue;
-        ForEachBehaviour(r->gameObject(), kStepBecameInvisible, "OnBecameInvisible",
-                         [](Behaviour& b) { b.OnBecameInvisible(); });
+        ForEachBehaviour(r->gameObject(), kStepBecameInvisible, "OnBecameInvisible", [&](Behaviour& b) {
+            ++handled;
+            b.OnBecameInvisible();
+        });
+    }
+    return keys && handled == 0;
+}
+
+// The draw order with a depth that is not a number somewhere: the floats compared as they
+// are, over the renderers in registry order, so the order is the one such a comparison gives.
+void RenderSystem::SortAsCompared(const std::vector<Renderer*>& live, std::vector<Renderer*>& sorted) {
+    struct Key {
+        int layer, order;
+        float z;
+        std::uint64_t serial;
+        Renderer* r;
+    };
+    std::vector<Renderer*> registered(live);
+    std::sort(registered.begin(), registered.end(),
+              [](const Renderer* a, const Renderer* b) { return a->registryIndex_ < b->registryIndex_; });
+    std::vector<Key> keys;
+    keys.reserve(registered.size());
+    for (Renderer* r : registered) {
+        if (!IsLive(r)) continue;
+        keys.push_back({SortingLayer::GetLayerValueFromID(r->sortingLayerID()), r->sortingOrder(),
+                        r->transform()->position().z, r->serial(), r});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.z != b.z) return a.z > b.z;  // farther first
+        return a.serial < b.serial;
+    });
+    sorted.reserve(keys.size());
+    for (const Key& k : keys) sorted.push_back(k.r);
+}
+
+void RenderSystem::SortLive(const std::vector<Renderer*>& live, bool keysHold,
+                            std::vector<Renderer*>& sorted) {
+    if (!keysHold) {
+        // Handlers may have switched renderers off; drawing checks each again.
+        keys_.clear();
+        keys_.reserve(live.size());
+        LayerValues layers;
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            PrefetchAhead(live, i);
+            Renderer* r = live[i];
+            if (!IsLive(r)) continue;
+            if (!KeyOf(r, layers, keys_.emplace_back())) return SortAsCompared(live, sorted);
+        }
+    }
+    const bool moved = detail::SortDrawOrder(keys_, mergedKeys_);
+    sorted.reserve(keys_.size());
+    for (const detail::DrawOrderKey& k : keys_) sorted.push_back(k.renderer);
+    // With no handler run the switched-on list holds just these renderers: it takes their
+    // draw order, for the next frame's pass.
+    if (moved && keysHold) {
+        std::vector<Renderer*>& list = detail::SwitchedOnRenderers().renderers;
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            list[i] = sorted[i];
+            sorted[i]->listIndex_ = i;
+        }
     }
 }
 
-std::size_t RenderSystem::CollectItems(Camera& camera, const std::vector<Renderer*>& sorted,
-                                       const RenderTexture& target, std::vector<DrawItem>& items) {
+RenderSystem::Gather RenderSystem::GatherFor(Camera& camera, const RenderTexture& target) {
     ++stats_.cameras;
-    const raster::View view = ViewOf(camera, target.width(), target.height());
-    const Rect seen = camera.WorldViewRect();
-    const raster::Clip screen{0, 0, target.width(), target.height()};
+    return {ViewOf(camera, target.width(), target.height()), camera.WorldViewRect(),
+            {0, 0, target.width(), target.height()}, camera.cullingMask()};
+}
+
+std::size_t RenderSystem::CollectRange(const Gather& gather, const std::vector<Renderer*>& sorted,
+                                       std::size_t from, std::size_t to, DrawList& list,
+                                       std::size_t used) {
     // Renderers and their transforms are read on this thread only: which draw, and their
     // triangles. `sorted` holds the renderers live after the visibility messages, and no
     // game code runs while the cameras draw.
-    std::size_t used = 0;
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
+    std::vector<DrawItem>& items = list.items;
+    for (std::size_t i = from; i < to; ++i) {
         PrefetchAhead(sorted, i);
         // The item filled a few draws from now, and its triangles' storage.
         if (used + kItemLead < items.size()) {
@@ -251,69 +393,111 @@ std::size_t RenderSystem::CollectItems(Camera& camera, const std::vector<Rendere
             PrefetchLines(next.geometry.vertices.data(), 3);
         }
         Renderer* r = sorted[i];
-        if (!InMask(camera.cullingMask(), r->gameObject())) continue;
-        if (!Touches(r->bounds(), seen)) continue;
-        if (used == items.size()) items.emplace_back();
+        if (!InMask(gather.mask, r->gameObject())) continue;
+        if (!Touches(r->bounds(), gather.seen)) continue;
         DrawItem& item = items[used];
         item.geometry.Clear();
         if (!r->BuildGeometry(item.geometry)) continue;
         item.material = r->sharedMaterial().get();
         item.block = &r->propertyBlock();
-        item.clip = r->clipRect() ? PixelClip(view, *r->clipRect()) : screen;
+        item.clip = r->clipRect() ? PixelClip(gather.view, *r->clipRect()) : gather.screen;
         stats_.triangles += static_cast<int>(item.geometry.indices.size() / 3);
         ++used;
     }
+    return used;
+}
+
+std::size_t RenderSystem::CollectItems(Camera& camera, const std::vector<Renderer*>& sorted,
+                                       const RenderTexture& target, DrawList& list) {
+    const Gather gather = GatherFor(camera, target);
+    list.Reserve(sorted.size());
+    const std::size_t used = CollectRange(gather, sorted, 0, sorted.size(), list, 0);
     stats_.draws += static_cast<int>(used);
     return used;
 }
 
-void RenderSystem::PlanItems(const raster::View& view, const RenderTexture& target,
-                             std::vector<DrawItem>& items, std::size_t from, std::size_t to) const {
+void RenderSystem::PlanItems(const raster::View& view, const RenderTexture& target, DrawList& list,
+                             std::size_t from, std::size_t to) const {
     // Neighbours in the draw order mostly share a material, whose effect is then resolved
     // once per run of them.
     const Material* resolved = nullptr;
+    const raster::Effect* effect = nullptr;
     for (std::size_t i = from; i < to; ++i) {
-        DrawItem& item = items[i];
+        DrawItem& item = list.items[i];
         const bool plain = item.block->isEmpty();
-        if (plain && item.material == resolved) {
-            item.effect = items[i - 1].effect;
-        } else {
-            item.effect = raster::MakeEffect(*item.material, plain ? nullptr : item.block);
+        if (!plain || item.material != resolved) {
+            list.effects[i] = raster::MakeEffect(*item.material, plain ? nullptr : item.block);
+            effect = &list.effects[i];
             resolved = plain ? item.material : nullptr;
         }
+        item.effect = effect;
         item.plan = raster::MakePlan(target.width(), target.height(), item.clip, view, item.geometry,
-                                     item.effect, settings_.spans);
+                                     *effect, settings_.spans);
     }
 }
 
-void RenderSystem::CountSpans(const std::vector<DrawItem>& items, std::size_t used) {
+void RenderSystem::CountSpans(const DrawList& list, std::size_t used) {
     for (std::size_t i = 0; i < used; ++i)
-        if (items[i].plan.span) ++stats_.spanDraws;
+        if (list.items[i].plan.span) ++stats_.spanDraws;
 }
 
-void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, std::vector<DrawItem>& items,
-                             std::size_t used, bool planned) {
+void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, DrawList& list,
+                             const std::vector<Renderer*>* sorted, std::size_t planned) {
     const raster::View view = ViewOf(camera, target.width(), target.height());
     // Each item goes into the tiles its pixels touch; a tile draws its items in order on one
     // thread, so the picture is the same as drawing everything on one thread. A tile clears
-    // its own pixels first. The pool works out the items' effects and plans in slices (they
-    // read only the item's material, block and geometry) and bins each slice into lists of
-    // its own, which a tile then reads slice after slice. Planning, binning and the tiles are
-    // one run of the pool, so its helpers are woken once a frame.
+    // its own pixels first. The renderers are gathered in runs on this thread; meanwhile the
+    // pool works out the effects and plans of each gathered run (they read only the item's
+    // material, block and geometry) and bins it into lists of its own, which a tile then
+    // reads run after run. Planning, binning and the tiles are one run of the pool, so its
+    // helpers are woken once a frame.
+    const bool gather = sorted != nullptr;
+    const std::size_t count = gather ? sorted->size() : planned;
+    const std::size_t length = RunLength(count, pool_->threads());
+    const int runs = count == 0 ? 0 : static_cast<int>((count + length - 1) / length);
     const int width = target.width(), height = target.height();
     const int side = settings_.tileSize;
     const int columns = (width + side - 1) / side, rows = (height + side - 1) / side;
     const std::size_t tiles = static_cast<std::size_t>(columns) * rows;
-    const int slices = CollectSlices(pool_->threads());
-    bins_.resize(std::max(bins_.size(), tiles * slices));
+    bins_.resize(std::max(bins_.size(), tiles * runs));
     tileOrder_.resize(tiles);
-    auto bin = [&](int slice) {
-        const std::size_t from = used * slice / slices, to = used * (slice + 1) / slices;
-        if (!planned) PlanItems(view, target, items, from, to);
-        std::vector<std::uint32_t>* bins = &bins_[tiles * slice];
+    runEnds_.resize(std::max<std::size_t>(runEnds_.size(), runs));
+    // Runs gathered so far: the ends of the runs before it are written.
+    std::atomic<int> gathered{gather ? 0 : runs};
+    std::exception_ptr failed;
+    if (!gather) {
+        for (int run = 0; run < runs; ++run) runEnds_[run] = std::min(count, length * (run + 1));
+    } else {
+        list.Reserve(count);
+    }
+    auto collect = [&] {
+        if (!gather) return;
+        const Gather g = GatherFor(camera, target);
+        std::size_t used = 0;
+        try {
+            for (int run = 0; run < runs; ++run) {
+                used = CollectRange(g, *sorted, length * run, std::min(count, length * (run + 1)), list, used);
+                runEnds_[run] = used;
+                gathered.store(run + 1, std::memory_order_release);
+            }
+        } catch (...) {
+            // The runs not gathered are left empty, so the pool finishes; the error goes on
+            // once it has.
+            failed = std::current_exception();
+            for (int run = gathered.load(std::memory_order_relaxed); run < runs; ++run) runEnds_[run] = used;
+            gathered.store(runs, std::memory_order_release);
+        }
+        stats_.draws += static_cast<int>(used);
+    };
+    auto bin = [&](int run) {
+        if (gathered.load(std::memory_order_acquire) <= run)
+            detail::SpinUntil([&] { return gathered.load(std::memory_order_acquire) > run; });
+        const std::size_t from = run == 0 ? 0 : runEnds_[run - 1], to = runEnds_[run];
+        if (gather) PlanItems(view, target, list, from, to);
+        std::vector<std::uint32_t>* bins = &bins_[tiles * run];
         for (std::size_t t = 0; t < tiles; ++t) bins[t].clear();
         for (std::size_t i = from; i < to; ++i) {
-            const raster::Clip& b = items[i].plan.bounds;
+            const raster::Clip& b = list.items[i].plan.bounds;
             if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
             for (int ty = b.y0 / side; ty <= (b.y1 - 1) / side; ++ty)
                 for (int tx = b.x0 / side; tx <= (b.x1 - 1) / side; ++tx)
@@ -329,8 +513,8 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, std::vector<
             tileOrder_[job] = static_cast<int>(job % rows) * columns + static_cast<int>(job / rows);
         if (pool_->threads() == 0) return;
         tileCosts_.assign(tiles, 0);
-        for (int slice = 0; slice < slices; ++slice)
-            for (std::size_t t = 0; t < tiles; ++t) tileCosts_[t] += bins_[tiles * slice + t].size();
+        for (int run = 0; run < runs; ++run)
+            for (std::size_t t = 0; t < tiles; ++t) tileCosts_[t] += bins_[tiles * run + t].size();
         std::stable_sort(tileOrder_.begin(), tileOrder_.end(),
                          [&](int a, int b) { return tileCosts_[a] > tileCosts_[b]; });
     };
@@ -346,17 +530,21 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, std::vector<
                       pixels + static_cast<std::size_t>(y) * width + clip.x1, background);
         // A tile's items lie far apart in the list: ask for them a few draws ahead.
         constexpr std::size_t kItemLines = (sizeof(DrawItem) + kCacheLine - 1) / kCacheLine;
-        for (int slice = 0; slice < slices; ++slice) {
-            const std::vector<std::uint32_t>& list = bins_[tiles * slice + tile];
-            for (std::size_t k = 0; k < list.size(); ++k) {
-                if (k + kTileItemLead < list.size()) PrefetchLines(&items[list[k + kTileItemLead]], kItemLines);
-                const DrawItem& item = items[list[k]];
-                raster::Draw(pixels, width, height, clip, view, item.geometry, item.effect, item.plan);
+        for (int run = 0; run < runs; ++run) {
+            const std::vector<std::uint32_t>& bin = bins_[tiles * run + tile];
+            for (std::size_t k = 0; k < bin.size(); ++k) {
+                if (k + kTileItemLead < bin.size()) PrefetchLines(&list.items[bin[k + kTileItemLead]], kItemLines);
+                const DrawItem& item = list.items[bin[k]];
+                raster::Draw(pixels, width, height, clip, view, item.geometry, *item.effect, item.plan);
             }
         }
     };
-    pool_->Run(slices, bin, order, used == 0 && !clear ? 0 : static_cast<int>(tiles), draw);
-    if (!planned) CountSpans(items, used);
+    // Nothing to draw and nothing to clear: no tiles. Drawing is known to be empty only once
+    // the renderers are gathered; drawing every tile of nothing is the same picture.
+    const int tileJobs = count == 0 && !clear ? 0 : static_cast<int>(tiles);
+    pool_->Run(collect, runs, bin, order, tileJobs, draw);
+    if (failed) std::rethrow_exception(failed);
+    if (gather) CountSpans(list, runs == 0 ? 0 : runEnds_[runs - 1]);
     target.MarkDrawn();
 }
 
@@ -366,38 +554,37 @@ void RenderSystem::DrawCamera(Camera& camera, const std::vector<Renderer*>& sort
         if (!backend_->drawsScreen()) return;
         target = frame_.get();
     }
-    const std::size_t used = CollectItems(camera, sorted, *target, items_);
-    DrawItems(*target, camera, items_, used, false);
+    DrawItems(*target, camera, *list_, &sorted, 0);
 }
 
 bool RenderSystem::DrawScreenOnGpu(const std::vector<Camera*>& cameras,
                                    const std::vector<Renderer*>& sorted) {
     std::vector<detail::ScreenPass> passes;
     std::vector<std::size_t> used;
-    screenItems_.resize(std::max(screenItems_.size(), cameras.size()));
+    screenLists_.resize(std::max(screenLists_.size(), cameras.size()));
     for (std::size_t k = 0; k < cameras.size(); ++k) {
         Camera& camera = *cameras[k];
-        std::vector<DrawItem>& items = screenItems_[k];
-        used.push_back(CollectItems(camera, sorted, *frame_, items));
+        DrawList& list = screenLists_[k];
+        used.push_back(CollectItems(camera, sorted, *frame_, list));
         const raster::View view = ViewOf(camera, frame_->width(), frame_->height());
-        const int slices = CollectSlices(pool_->threads());
+        const int slices = PlanSlices(pool_->threads());
         pool_->Run(slices, [&](int slice) {
-            PlanItems(view, *frame_, items, used[k] * slice / slices, used[k] * (slice + 1) / slices);
+            PlanItems(view, *frame_, list, used[k] * slice / slices, used[k] * (slice + 1) / slices);
         });
-        CountSpans(items, used[k]);
+        CountSpans(list, used[k]);
         detail::ScreenPass& pass = passes.emplace_back();
         if (camera.clearFlags() == CameraClearFlags::SolidColor)
             pass.clear = Color32(camera.backgroundColor());
         pass.view = view;
         for (std::size_t i = 0; i < used[k]; ++i) {
-            const DrawItem& item = screenItems_[k][i];
-            pass.items.push_back({&item.geometry, &item.effect, &item.plan, item.clip});
+            const DrawItem& item = list.items[i];
+            pass.items.push_back({&item.geometry, item.effect, &item.plan, item.clip});
         }
     }
     if (backend_->gpu()->Draw(passes)) return true;
     // Drawn in software instead, from the same draws.
     for (std::size_t k = 0; k < cameras.size(); ++k)
-        DrawItems(*frame_, *cameras[k], screenItems_[k], used[k], true);
+        DrawItems(*frame_, *cameras[k], screenLists_[k], nullptr, used[k]);
     return false;
 }
 
@@ -418,43 +605,23 @@ void RenderSystem::RenderFrame() {
     }
     Screen::detail::SetSize(backend_->width(), backend_->height());
 
+    // A backend that draws no screen still fills the pictures of render-texture cameras.
+    auto drawsAnything = [&](const std::vector<Camera*>& cameras) {
+        return backend_->drawsScreen() || std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) {
+                   return c->targetTexture() != nullptr;
+               });
+    };
+    // The draw order's keys come with the visibility pass when this frame is likely to draw,
+    // and hold unless a visibility handler ran (it may have moved or switched off anything).
     std::vector<Renderer*> live;
-    UpdateVisibility(live);
+    const bool keysHold = UpdateVisibility(
+        live, (drawing_ || !PendingCaptures().empty()) && drawsAnything(Camera::allCameras()));
     if (!drawing_ && PendingCaptures().empty()) return;
 
-    // A backend that draws no screen still fills the pictures of render-texture cameras.
     const std::vector<Camera*> cameras = Camera::allCameras();
-    const bool drawsAny = backend_->drawsScreen() || std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) {
-                              return c->targetTexture() != nullptr;
-                          });
-
-    // Handlers may have switched renderers off; drawing checks each again.
-    struct Key {
-        int layer, order;
-        float z;
-        std::uint64_t serial;
-        Renderer* r;
-    };
-    std::vector<Key> keys;
-    if (drawsAny) {
-        keys.reserve(live.size());
-        for (std::size_t i = 0; i < live.size(); ++i) {
-            PrefetchAhead(live, i);
-            Renderer* r = live[i];
-            if (!IsLive(r)) continue;
-            keys.push_back({SortingLayer::GetLayerValueFromID(r->sortingLayerID()), r->sortingOrder(),
-                            r->transform()->position().z, r->serial(), r});
-        }
-    }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.layer != b.layer) return a.layer < b.layer;
-        if (a.order != b.order) return a.order < b.order;
-        if (a.z != b.z) return a.z > b.z;  // farther first
-        return a.serial < b.serial;
-    });
+    const bool drawsAny = drawsAnything(cameras);
     std::vector<Renderer*> sorted;
-    sorted.reserve(keys.size());
-    for (const Key& k : keys) sorted.push_back(k.r);
+    if (drawsAny) SortLive(live, keysHold, sorted);
 
     // With a graphics card the screen cameras are drawn together after the render-texture
     // cameras, whose pictures they may show.

@@ -30,6 +30,7 @@ namespace engine {
 namespace detail {
 class WorkerPool;
 class GpuScreen;
+struct DrawOrderKey;
 }
 namespace raster {
 struct View;
@@ -120,22 +121,38 @@ public:
 
 private:
     // Sends the became-visible/invisible messages and fills `live` with the renderers that
-    // are switched on, in registry order.
-    void UpdateVisibility(std::vector<Renderer*>& live);
+    // are switched on. With `keys`, also makes their draw-order keys (into keys_) on the way;
+    // returns whether those hold: every one could be made, and no handler ran.
+    bool UpdateVisibility(std::vector<Renderer*>& live, bool keys);
+    // The renderers of `live` still live, in the draw order, into `sorted`; keys_ are remade
+    // unless `keysHold`.
+    void SortLive(const std::vector<Renderer*>& live, bool keysHold, std::vector<Renderer*>& sorted);
+    // The same with a depth that is not a number among them.
+    static void SortAsCompared(const std::vector<Renderer*>& live, std::vector<Renderer*>& sorted);
     struct DrawItem;
-    // The camera's draws into `items`, in order, without their effects and plans; returns
-    // how many.
+    struct DrawList;
+    struct Gather;
+    Gather GatherFor(Camera& camera, const RenderTexture& target);
+    // Appends the draws of sorted[from, to) that the camera sees to `list`, from item `used`
+    // on, without their effects and plans (the list holds room for all of them); returns the
+    // new count.
+    std::size_t CollectRange(const Gather& gather, const std::vector<Renderer*>& sorted,
+                             std::size_t from, std::size_t to, DrawList& list, std::size_t used);
+    // The camera's draws into `list`, in order, without their effects and plans; returns how
+    // many.
     std::size_t CollectItems(Camera& camera, const std::vector<Renderer*>& sorted,
-                             const RenderTexture& target, std::vector<DrawItem>& items);
+                             const RenderTexture& target, DrawList& list);
     // Works out the effects and plans of items [from, to).
-    void PlanItems(const raster::View& view, const RenderTexture& target,
-                   std::vector<DrawItem>& items, std::size_t from, std::size_t to) const;
+    void PlanItems(const raster::View& view, const RenderTexture& target, DrawList& list,
+                   std::size_t from, std::size_t to) const;
     // Counts the planned items drawn as spans into the stats.
-    void CountSpans(const std::vector<DrawItem>& items, std::size_t used);
-    // Clears the target as the camera asks and draws the items into it, working out their
-    // effects and plans first unless `planned`.
-    void DrawItems(RenderTexture& target, Camera& camera, std::vector<DrawItem>& items,
-                   std::size_t used, bool planned);
+    void CountSpans(const DrawList& list, std::size_t used);
+    // Clears the target as the camera asks and draws the camera's draws into it. With
+    // `sorted`, they are gathered from it on this thread meanwhile, a run of renderers at a
+    // time, while the pool works out the effects and plans of the runs gathered before;
+    // without, `list` holds `planned` draws ready to draw.
+    void DrawItems(RenderTexture& target, Camera& camera, DrawList& list,
+                   const std::vector<Renderer*>* sorted, std::size_t planned);
     void DrawCamera(Camera& camera, const std::vector<Renderer*>& sorted);
     // Every screen camera's draws handed to the graphics card; false when it refused them.
     bool DrawScreenOnGpu(const std::vector<Camera*>& cameras, const std::vector<Renderer*>& sorted);
@@ -147,12 +164,15 @@ private:
     RenderStats stats_;
     RenderSettings settings_;
     std::unique_ptr<detail::WorkerPool> pool_;
-    std::vector<DrawItem> items_;  // reused every camera, so geometry buffers keep their capacity
-    // Item indices per bin slice and tile, in drawing order.
+    // Reused every camera, so geometry buffers keep their capacity.
+    std::unique_ptr<DrawList> list_;
+    // Item indices per run of renderers and tile, in drawing order.
     std::vector<std::vector<std::uint32_t>> bins_;
     std::vector<std::size_t> tileCosts_;  // draws per tile
     std::vector<int> tileOrder_;          // tiles in the order they are handed out
-    std::vector<std::vector<DrawItem>> screenItems_;  // per screen camera, for the card
+    std::vector<std::size_t> runEnds_;    // per run of renderers, the end of its draws
+    std::vector<detail::DrawOrderKey> keys_, mergedKeys_;  // the draw order being worked out
+    std::vector<DrawList> screenLists_;  // per screen camera, for the card
     bool gpuFrame_ = false;
     bool drawing_ = true;
     mutable bool frameRead_ = true;  // frame_ holds the card's latest frame

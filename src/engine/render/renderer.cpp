@@ -94,20 +94,44 @@ const std::vector<Renderer*>& detail::AllRenderers() {
     return RendererList();
 }
 
+void detail::SwitchedOnList::CloseHoles() {
+    std::size_t kept = 0;
+    for (Renderer* r : renderers) {
+        if (r == nullptr) continue;
+        renderers[kept] = r;
+        r->listIndex_ = kept++;
+    }
+    renderers.resize(kept);
+    holes = 0;
+}
+
+detail::SwitchedOnList& detail::SwitchedOnRenderers() {
+    static SwitchedOnList list;
+    return list;
+}
+
 Renderer::Renderer() : serial_(++g_rendererSerial) {
     registryIndex_ = RendererList().size();
     RendererList().push_back(this);
+    OnMaybeSwitchedOn();
+}
+
+void Renderer::OnMaybeSwitchedOn() {
+    if (listIndex_ != kNotListed) return;
+    std::vector<Renderer*>& list = detail::SwitchedOnRenderers().renderers;
+    listIndex_ = list.size();
+    list.push_back(this);
 }
 
 Renderer::Renderer(const Renderer& other)
     : Behaviour(other),
       sortingLayerID_(other.sortingLayerID_),
       sortingOrder_(other.sortingOrder_),
+      serial_(++g_rendererSerial),
+      clipRect_(other.clipRect_),
       material_(other.material_),
       ownsMaterial_(false),
-      block_(other.block_),
-      clipRect_(other.clipRect_),
-      serial_(++g_rendererSerial) {
+      block_(other.block_ ? std::make_unique<MaterialPropertyBlock>(*other.block_) : nullptr) {
     // A copy of a renderer that had its own material gets its own again (a copy of it).
     if (other.ownsMaterial_ && other.material_.get()) {
         material_.Set(std::make_shared<Material>(*other.material_.get()));
@@ -115,6 +139,7 @@ Renderer::Renderer(const Renderer& other)
     }
     registryIndex_ = RendererList().size();
     RendererList().push_back(this);
+    OnMaybeSwitchedOn();
 }
 
 Renderer::~Renderer() {
@@ -124,6 +149,13 @@ Renderer::~Renderer() {
     list[registryIndex_] = last;
     last->registryIndex_ = registryIndex_;
     list.pop_back();
+    // A hole in the switched-on list, so its order stays; closed up once holes are most of it,
+    // so a list no pass reads does not grow without bound.
+    if (listIndex_ != kNotListed) {
+        detail::SwitchedOnList& on = detail::SwitchedOnRenderers();
+        on.renderers[listIndex_] = nullptr;
+        if (++on.holes > 64 && on.holes * 2 > on.renderers.size()) on.CloseHoles();
+    }
 }
 
 void Renderer::SetSortingLayerName(std::string_view name) {
@@ -165,10 +197,20 @@ const MaterialPtr& Renderer::material() {
 }
 
 void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block) {
-    block_ = block;
+    if (block.isEmpty()) {
+        block_.reset();
+    } else if (block_) {
+        *block_ = block;
+    } else {
+        block_ = std::make_unique<MaterialPropertyBlock>(block);
+    }
 }
 void Renderer::GetPropertyBlock(MaterialPropertyBlock& out) const {
-    out = block_;
+    out = propertyBlock();
+}
+const MaterialPropertyBlock& Renderer::propertyBlock() const {
+    static const MaterialPropertyBlock empty;
+    return block_ ? *block_ : empty;
 }
 
 Bounds Renderer::bounds() const {
@@ -299,9 +341,13 @@ Bounds SpriteRenderer::bounds() const {
     const Transform* t = transform();
     const SpritePtr& s = sprite_.get();
     if (!s || !t || !s->texture()) return Renderer::bounds();
+    const std::uint64_t stamp = t->worldStamp();
+    if (stamp == kept_.stamp) return kept_.bounds;
     SpriteQuad q;
     CornersOf(*s, flipX_, flipY_, q);
-    return QuadBounds(*t, q.lo, q.hi);
+    kept_.bounds = QuadBounds(*t, q.lo, q.hi);
+    kept_.stamp = stamp;
+    return kept_.bounds;
 }
 
 bool SpriteRenderer::BuildGeometry(DrawGeometry& out) const {
@@ -328,6 +374,7 @@ void SpriteRenderer::VisitFields(FieldVisitor& v) {
     v("color", color_);
     v("flipX", flipX_);
     v("flipY", flipY_);
+    kept_.Forget();  // the fields may have been written
 }
 
 }  // namespace engine

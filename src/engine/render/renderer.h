@@ -72,6 +72,10 @@ struct DrawGeometry {
                  const DrawVertex& d);
 };
 
+namespace detail {
+struct SwitchedOnList;
+}
+
 class Renderer : public Behaviour {
     ENGINE_BEHAVIOUR(Renderer, Behaviour)
 
@@ -98,8 +102,8 @@ public:
 
     void SetPropertyBlock(const MaterialPropertyBlock& block);
     void GetPropertyBlock(MaterialPropertyBlock& out) const;
-    bool HasPropertyBlock() const { return !block_.isEmpty(); }
-    const MaterialPropertyBlock& propertyBlock() const { return block_; }
+    bool HasPropertyBlock() const { return block_ != nullptr; }
+    const MaterialPropertyBlock& propertyBlock() const;
 
     // As of the latest frame's visibility pass.
     bool isVisible() const { return visible_; }
@@ -132,18 +136,26 @@ public:
 protected:
     // World bounds of the rectangle lo..hi in the object's own plane (z 0), under `t`.
     static Bounds QuadBounds(const Transform& t, Vector2 lo, Vector2 hi);
+    // Puts the renderer on the switched-on list when it is live.
+    void OnMaybeSwitchedOn() final;
 
 private:
     friend class RenderSystem;
+    friend struct detail::SwitchedOnList;
+    static constexpr std::size_t kNotListed = ~std::size_t{0};
     // First, so the visibility pass finds it in the same cache line as the enabled flag.
+    // What the passes of every frame read comes first, so a renderer spans few cache lines
+    // (a kind's own fields follow these).
     bool visible_ = false;
     int sortingLayerID_ = 0;
     int sortingOrder_ = 0;
+    std::uint64_t serial_ = 0;
+    std::size_t listIndex_ = kNotListed;  // place in detail::SwitchedOnRenderers()
+    std::optional<Rect> clipRect_;
     MaterialRef material_;
     bool ownsMaterial_ = false;  // material() made an instance
-    MaterialPropertyBlock block_;
-    std::optional<Rect> clipRect_;
-    std::uint64_t serial_ = 0;
+    // Null while empty, as for most renderers: a block's maps are large.
+    std::unique_ptr<MaterialPropertyBlock> block_;
     std::size_t registryIndex_ = 0;  // place in detail::AllRenderers()
 };
 
@@ -155,13 +167,22 @@ public:
     SpriteRenderer(const SpriteRenderer&) = default;
 
     const SpritePtr& sprite() const { return sprite_.get(); }
-    void SetSprite(SpritePtr sprite) { sprite_.Set(std::move(sprite)); }
+    void SetSprite(SpritePtr sprite) {
+        sprite_.Set(std::move(sprite));
+        kept_.Forget();
+    }
     Color color() const { return color_; }
     void SetColor(Color color) { color_ = color; }
     bool flipX() const { return flipX_; }
-    void SetFlipX(bool flip) { flipX_ = flip; }
+    void SetFlipX(bool flip) {
+        flipX_ = flip;
+        kept_.Forget();
+    }
     bool flipY() const { return flipY_; }
-    void SetFlipY(bool flip) { flipY_ = flip; }
+    void SetFlipY(bool flip) {
+        flipY_ = flip;
+        kept_.Forget();
+    }
 
     Bounds bounds() const override;
     bool BuildGeometry(DrawGeometry& out) const override;
@@ -175,7 +196,24 @@ public:
     void VisitFields(FieldVisitor& v) override;
 
 private:
+    // The latest bounds, asked for by the visibility pass and again by every camera that may
+    // draw the sprite, with the world stamp of the transform they were worked out under. The
+    // sprite's shape never changes, and every setter of the sprite or a flip forgets them.
+    struct KeptBounds {
+        Bounds bounds;
+        std::uint64_t stamp = 0;  // 0: none (transform stamps start at 1)
+
+        KeptBounds() = default;
+        KeptBounds(const KeptBounds&) {}  // a copy works its own out
+        KeptBounds& operator=(const KeptBounds&) {
+            stamp = 0;
+            return *this;
+        }
+        void Forget() { stamp = 0; }
+    };
+
     SpriteRef sprite_;
+    mutable KeptBounds kept_;
     Color color_ = Color::white();
     bool flipX_ = false;
     bool flipY_ = false;
@@ -184,6 +222,20 @@ private:
 namespace detail {
 // Every renderer that exists (live or not), in no particular order. For the render system.
 const std::vector<Renderer*>& AllRenderers();
+
+// The renderers that may be live, so the visibility pass need not visit the switched-off
+// ones sitting in pools: every renderer made, and every one switched on (enabled, or its
+// object activated) since, until the pass finds it switched off and drops it. A destroyed
+// one leaves a hole (null) that the next pass closes up. For the render system, which may
+// reorder the list.
+struct SwitchedOnList {
+    std::vector<Renderer*> renderers;
+    std::size_t holes = 0;
+
+    // Closes up the holes, keeping the order.
+    void CloseHoles();
+};
+SwitchedOnList& SwitchedOnRenderers();
 }  // namespace detail
 
 }  // namespace engine

@@ -40,6 +40,10 @@ void Await(Done done) {
 
 }  // namespace
 
+void SpinUntil(const std::function<bool()>& done) {
+    Await(done);
+}
+
 WorkerPool::WorkerPool(int threads) {
     for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
 }
@@ -94,10 +98,17 @@ void WorkerPool::Run(int count, const std::function<void(int)>& job) {
 void WorkerPool::Run(int firstCount, const std::function<void(int)>& first,
                      const std::function<void()>& between, int secondCount,
                      const std::function<void(int)>& second) {
+    Run({}, firstCount, first, between, secondCount, second);
+}
+
+void WorkerPool::Run(const std::function<void()>& lead, int firstCount,
+                     const std::function<void(int)>& first, const std::function<void()>& between,
+                     int secondCount, const std::function<void(int)>& second) {
     firstCount = std::max(firstCount, 0);
     secondCount = std::max(secondCount, 0);
     const int count = firstCount + secondCount;
     if (workers_.empty() || count <= 1) {
+        if (lead) lead();
         for (int i = 0; i < firstCount; ++i) first(i);
         if (between) between();
         for (int i = 0; i < secondCount; ++i) second(i);
@@ -105,6 +116,7 @@ void WorkerPool::Run(int firstCount, const std::function<void(int)>& first,
     }
     Batch batch{&first, firstCount, between ? &between : nullptr, &second, count};
     if (firstCount == 0) {
+        if (lead) lead();
         if (between) between();
         batch.opened.store(true, std::memory_order_relaxed);
     }
@@ -114,6 +126,7 @@ void WorkerPool::Run(int firstCount, const std::function<void(int)>& first,
         run_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
+    if (lead && firstCount > 0) lead();
     TakeJobs(batch);
     // The last jobs are running on helpers and end soon.
     Await([&] { return batch.finished.load(std::memory_order_acquire) == count; });

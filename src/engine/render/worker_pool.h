@@ -10,6 +10,10 @@
 
 namespace engine::detail {
 
+// Spins awhile, then yields, until `done()`: for what another thread of the same run is about
+// to finish, unless that thread lost its processor.
+void SpinUntil(const std::function<bool()>& done);
+
 class WorkerPool {
 public:
     // `threads` helpers besides the caller (0: everything runs on the caller).
@@ -26,6 +30,12 @@ public:
     // second(0) .. second(secondCount - 1). A job of the second stage starts only after
     // between() has returned.
     void Run(int firstCount, const std::function<void(int)>& first,
+             const std::function<void()>& between, int secondCount,
+             const std::function<void(int)>& second);
+    // The same with lead() run on the calling thread while the helpers start on the first
+    // stage; the caller takes jobs once lead() returns. Jobs of the first stage may wait for
+    // what lead() hands them (with no helpers they run after it).
+    void Run(const std::function<void()>& lead, int firstCount, const std::function<void(int)>& first,
              const std::function<void()>& between, int secondCount,
              const std::function<void(int)>& second);
     int threads() const { return static_cast<int>(workers_.size()); }

@@ -261,7 +261,7 @@ TEST_F(RenderFrameTest, DrawsWorkedOutAndDrawnOnSeveralThreadsMatchOneThread) {
     hue->SetFloat("_HueShift", 40.0f);
     RandomSource random(3);
     std::vector<SpriteRenderer*> sprites;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 700; ++i) {
         SpriteRenderer* r = MakeSprite(
             "s", Color(random.value(), random.value(), random.value(), 0.6f),
             {random.Range(-5.0f, 5.0f), random.Range(-5.0f, 5.0f), 0}, random.Range(0.3f, 3.0f));
@@ -277,19 +277,28 @@ TEST_F(RenderFrameTest, DrawsWorkedOutAndDrawnOnSeveralThreadsMatchOneThread) {
         if (i % 5 == 0) r->SetClipRect(Rect(-2, -3, 4, 5));
         sprites.push_back(r);
     }
-    // One draw leaves most slices of the work empty; sixty fill every slice.
-    for (const int count : {1, 60}) {
+    // One draw leaves most slices of the work empty; sixty fill every slice; hundreds are
+    // gathered in several runs while the helpers plan the runs before. Between the frames of
+    // a count, some renderers change their place in the order.
+    for (const int count : {1, 60, 700}) {
         SCOPED_TRACE(count);
-        for (int i = 0; i < 60; ++i) sprites[i]->SetEnabled(i < count);
+        for (int i = 0; i < 700; ++i) sprites[i]->SetEnabled(i < count);
         RenderSystem one(MakeOffscreenBackend(kSize, kSize), RenderSettings{.drawThreads = 0});
         RenderSystem many(MakeOffscreenBackend(kSize, kSize), RenderSettings{.drawThreads = 5});
-        one.RenderFrame();
-        many.RenderFrame();
-        EXPECT_EQ(std::memcmp(one.frame().data(), many.frame().data(), kSize * kSize * 4), 0);
-        EXPECT_EQ(one.stats().draws, count);
-        EXPECT_EQ(many.stats().draws, count);
-        EXPECT_EQ(many.stats().spanDraws, one.stats().spanDraws);
-        EXPECT_EQ(many.stats().triangles, one.stats().triangles);
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(frame);
+            if (frame == 1) {
+                for (int i = 0; i < count; i += 7) sprites[i]->SetSortingOrder(3 - sprites[i]->sortingOrder());
+                for (int i = 3; i < count; i += 11) sprites[i]->transform()->SetPosition({-1, 0.5f, float(i % 3)});
+            }
+            one.RenderFrame();
+            many.RenderFrame();
+            EXPECT_EQ(std::memcmp(one.frame().data(), many.frame().data(), kSize * kSize * 4), 0);
+            EXPECT_EQ(one.stats().draws, count);
+            EXPECT_EQ(many.stats().draws, count);
+            EXPECT_EQ(many.stats().spanDraws, one.stats().spanDraws);
+            EXPECT_EQ(many.stats().triangles, one.stats().triangles);
+        }
     }
 }
 

@@ -1,4 +1,6 @@
 // The one draw order: sorting layer, then order, then depth, then creation.
+#include <cmath>
+
 #include "render_fixture.h"
 
 namespace engine {
@@ -98,6 +100,25 @@ TEST_F(RenderSortingTest, EveryRendererKindTakesItsPlaceInTheOneOrder) {
     EXPECT_EQ(Pixel(50, 50), green);
     EXPECT_EQ(Pixel(55, 50), green);
     EXPECT_EQ(Pixel(50, 57), red);
+}
+
+// A depth that is not a number compares with nothing (and such a quad covers no pixel): the
+// renderers beside it in the order still draw by depth and order.
+TEST_F(RenderSortingTest, ADepthThatIsNotANumberLeavesTheOthersInOrder) {
+    MakeMainCamera();
+    SpriteRenderer* far = MakeSprite("far", Color(1, 0, 0, 1), {0, 0, 2}, 3.0f);
+    MakeSprite("odd", Color(0, 1, 0, 1), {0, 0, std::nanf("")}, 2.0f);
+    SpriteRenderer* near = MakeSprite("near", Color(0, 0, 1, 1), {0, 0, 1});
+    Step();
+    EXPECT_EQ(Pixel(50, 50), Color32(0, 0, 255, 255));
+    EXPECT_EQ(Pixel(50, 58), Color32(255, 0, 0, 255));
+    near->SetSortingOrder(-1);
+    Step();
+    EXPECT_EQ(Pixel(50, 50), Color32(255, 0, 0, 255));
+    far->transform()->SetPosition({0, 0, 0.5f});
+    near->SetSortingOrder(0);
+    Step();
+    EXPECT_EQ(Pixel(50, 50), Color32(255, 0, 0, 255)) << "the far one is nearer now";
 }
 
 TEST_F(RenderSortingTest, LayerNamesAndIds) {

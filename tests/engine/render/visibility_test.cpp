@@ -17,6 +17,15 @@ public:
     std::vector<std::string>* outside = nullptr;  // outlives the object
 };
 
+// Names its object in a shared list when it becomes visible.
+class NameWhenSeen : public Behaviour {
+    ENGINE_BEHAVIOUR(NameWhenSeen, Behaviour)
+
+public:
+    void OnBecameVisible() override { told->push_back(gameObject()->name()); }
+    std::vector<std::string>* told = nullptr;
+};
+
 namespace {
 
 using testing::RenderFixture;
@@ -198,6 +207,93 @@ TEST_F(RenderVisibilityTest, BoundsAreTheDrawnQuadInEveryPose) {
             EXPECT_EQ(b.extents[axis], drawn.extents[axis]) << "axis " << axis;
         }
     }
+}
+
+// The bounds are kept between frames while nothing they depend on changes: each change
+// below, made after they were asked for, must show in the next answer.
+TEST_F(RenderVisibilityTest, KeptBoundsFollowEveryChange) {
+    SpriteRenderer* r = MakeSprite("r", Color::white(), {0, 0, 0});
+    GameObject* parent = MakeObject("parent");
+    GameObject* grandparent = MakeObject("grandparent");
+    parent->transform()->SetParent(grandparent->transform(), false);
+    r->transform()->SetParent(parent->transform(), false);
+    auto wide = Sprite::Create(std::make_shared<Texture2D>(300, 100), Rect(0, 0, 300, 100), {0.2f, 0.9f});
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"moved", [&] { r->transform()->SetLocalPosition({1, 2, 0}); }},
+        {"parent moved", [&] { parent->transform()->SetLocalPosition({-3, 0.5f, 0}); }},
+        {"grandparent turned", [&] { grandparent->transform()->SetRotation(Quaternion::Euler(0, 0, 30)); }},
+        {"scaled", [&] { r->transform()->SetLocalScale({2, 0.5f, 1}); }},
+        {"other sprite", [&] { r->SetSprite(wide); }},
+        {"flipped in x", [&] { r->SetFlipX(true); }},
+        {"flipped in y", [&] { r->SetFlipY(true); }},
+        {"parent left", [&] { r->transform()->SetParent(nullptr, true); }},
+        {"turned", [&] { r->transform()->SetRotation(Quaternion::Euler(0, 0, 100)); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        const Bounds before = r->bounds();
+        change();
+        DrawGeometry g;
+        ASSERT_TRUE(r->BuildGeometry(g));
+        Vector3 lo = g.vertices[0].position, hi = lo;
+        for (const DrawVertex& v : g.vertices) {
+            lo = Vector3::Min(lo, v.position);
+            hi = Vector3::Max(hi, v.position);
+        }
+        const Bounds b = r->bounds();
+        EXPECT_EQ(b.min(), lo);
+        EXPECT_EQ(b.max(), hi);
+        EXPECT_FALSE(b.min().Equals(before.min()) && b.max().Equals(before.max()));
+    }
+}
+
+// Renderers become visible in the same frame in the order they were made, whatever their
+// place in the draw order, and every way of switching one on brings it back into the pass.
+TEST_F(RenderVisibilityTest, RenderersSwitchedOnInAnyWayAreSeenAndToldInCreationOrder) {
+    MakeMainCamera();
+    Events told;  // the names of the objects told they became visible
+    std::vector<VisibilityProbe*> probes;
+    for (int i = 0; i < 4; ++i) {
+        VisibilityProbe* p = MakeProbe({20, 0, 0});
+        p->gameObject()->SetName(std::to_string(i));
+        p->gameObject()->AddComponent<NameWhenSeen>()->told = &told;
+        renderer->SetSortingOrder(10 - i);  // drawn in the opposite order
+        probes.push_back(p);
+    }
+    auto names = [&] {
+        Events out;
+        out.swap(told);
+        return out;
+    };
+    Step();
+    for (int i = 0; i < 4; ++i) probes[3 - i]->transform()->SetPosition({float(i), 0, 0});
+    Step();
+    EXPECT_EQ(names(), (Events{"0", "1", "2", "3"}));
+
+    // Switched off for a few frames, each in its own way, then on again in the same frame.
+    GameObject* holder = MakeObject("holder");
+    probes[1]->transform()->SetParent(holder->transform(), true);
+    probes[0]->GetComponent<SpriteRenderer>()->SetEnabled(false);
+    holder->SetActive(false);
+    probes[2]->gameObject()->SetActive(false);
+    probes[3]->transform()->SetPosition({20, 0, 0});
+    Step(3);
+    names();
+    probes[3]->transform()->SetPosition({3, 0, 0});
+    probes[2]->gameObject()->SetActive(true);
+    holder->SetActive(true);
+    probes[0]->GetComponent<SpriteRenderer>()->SetEnabled(true);
+    Step();
+    EXPECT_EQ(names(), (Events{"0", "1", "2", "3"}));
+
+    // A copy and a renderer added to a live object are seen in their first frame.
+    GameObject* copy = Instantiate(probes[2]->gameObject());
+    copy->SetName("copy");
+    GameObject* late = MakeObject("late");
+    late->AddComponent<NameWhenSeen>()->told = &told;
+    late->AddComponent<SpriteRenderer>()->SetSprite(SolidSprite(Color::white()));
+    Step();
+    EXPECT_EQ(names(), (Events{"copy", "late"}));
 }
 
 // A handler that switches another seen renderer off in the same pass: that one gets no

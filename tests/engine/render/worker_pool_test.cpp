@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,39 @@ TEST(RenderWorkerPool, TwoStagesRunInOrder) {
             EXPECT_EQ(wrong.load(), 0);
             EXPECT_EQ(seconds.load(), second);
         }
+    }
+}
+
+// lead() runs on the calling thread while the first stage runs, and jobs of the first stage
+// may wait for what it hands over: with helpers they take what it has published so far, with
+// none they run after it.
+TEST(RenderWorkerPool, FirstStageJobsWaitForTheLeadOnTheCallingThread) {
+    for (const int helpers : {0, 1, 3}) {
+        SCOPED_TRACE(helpers);
+        WorkerPool pool(helpers);
+        constexpr int kJobs = 24;
+        std::vector<int> handed(kJobs, 0);
+        std::atomic<int> published{0}, wrong{0}, seconds{0};
+        std::thread::id leadThread;
+        int betweenSaw = -1;
+        pool.Run(
+            [&] {
+                leadThread = std::this_thread::get_id();
+                for (int i = 0; i < kJobs; ++i) {
+                    handed[i] = 10 * i;
+                    published.store(i + 1, std::memory_order_release);
+                }
+            },
+            kJobs,
+            [&](int i) {
+                SpinUntil([&] { return published.load(std::memory_order_acquire) > i; });
+                if (handed[i] != 10 * i) ++wrong;
+            },
+            [&] { betweenSaw = published.load(); }, 5, [&](int) { ++seconds; });
+        EXPECT_EQ(leadThread, std::this_thread::get_id());
+        EXPECT_EQ(wrong.load(), 0);
+        EXPECT_EQ(betweenSaw, kJobs);
+        EXPECT_EQ(seconds.load(), 5);
     }
 }
 
