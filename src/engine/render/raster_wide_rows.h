@@ -20,7 +20,12 @@
 //   ToFloat(I): each word as a float; Clamp(I, hi): each word in [0, hi];
 //   Plus(I, n), Times(I, n), Add(I, I): sums and products of words;
 //   Outside(lo, hi, from, to): lanes with hi < from or lo >= to; Either(M, M): either set;
-//   GatherWhere(row, at, M): Gather on the lanes not set, zero on the others.
+//   GatherWhere(row, at, M): Gather on the lanes not set, zero on the others;
+//   kWindows: whether the lane set reads a group's texels as a window of whole words:
+//   WindowBase(lowest, width): where a window holding column `lowest` starts inside a texture
+//   row `width` words long (negative: none fits), InWindow(ia, ib): every lane's two places
+//   lie in a window, Place(ia, ib): the window's reading of those places, Pick(from, window,
+//   left, right): the words at the places, read from the window at `from`.
 #include <cstddef>
 #include <cstdint>
 
@@ -72,6 +77,23 @@ template <class L>
     L::StorePixels(out, whole, lanes, L::Merge(before, L::Pack(blended), draw));
 }
 
+// The group of pixels from column x of a row, from the texels under it: c0 and c1 from the
+// first texture row, c2 and c3 from the second, weighted by the columns' tx and the row's ty.
+template <class L>
+[[gnu::always_inline]] inline void Draw4(const wide::SeparableQuad& r, std::uint32_t* pixels, int x,
+                                         typename L::I c0, typename L::I c1, typename L::I c2,
+                                         typename L::I c3, typename L::F ty0, typename L::F ty1,
+                                         const Rgba<float>& color, const Shading& fx) {
+    using F = typename L::F;
+    if (L::Clear(c0, c1, c2, c3)) return;
+    const F byte(kByte);
+    const F tx0(L::LoadF(r.tx + x)), tx1 = F(1.0f) - tx0;
+    Shade<L>(pixels + x, r.count - x < L::kLanes ? r.count - x : L::kLanes,
+             Sum<L>(c0, c1, c2, c3, tx1 * ty1 * byte, tx0 * ty1 * byte, tx1 * ty0 * byte,
+                    tx0 * ty0 * byte),
+             F(0.0f), F(0.0f), color, fx);
+}
+
 // One row of the quad: texture rows a and b weighted by ty.
 template <class L>
 void DrawRow(const wide::SeparableQuad& r, std::uint32_t* pixels, const std::uint32_t* rowA,
@@ -80,7 +102,7 @@ void DrawRow(const wide::SeparableQuad& r, std::uint32_t* pixels, const std::uin
     using I = typename L::I;
     constexpr int kLanes = L::kLanes;
     const Shading& fx = *r.fx;
-    const F ty1(1 - ty), ty0(ty), byte(kByte);
+    const F ty1(1 - ty), ty0(ty);
     int x = 0;
     if (r.unscaled && r.count > 0) {
         // The weights hold along the row and the texels lie side by side.
@@ -102,6 +124,27 @@ void DrawRow(const wide::SeparableQuad& r, std::uint32_t* pixels, const std::uin
     for (; x < r.count; x += kLanes) {
         I c0, c1, c2, c3;
         const I xa = L::Load(r.xa + x);
+        if constexpr (L::kWindows) {
+            // The group's texels lie close together (the columns move one way along the row):
+            // read them as whole words from one place and sort them into the lanes.
+            const I xb = r.point ? xa : L::Load(r.xb + x);
+            const int first = r.xa[x], last = r.xa[x + kLanes - 1];
+            const int base = L::WindowBase(first < last ? first : last, r.textureWidth);
+            if (base >= 0) {
+                const I ia = L::Plus(xa, -base), ib = L::Plus(xb, -base);
+                if (L::InWindow(ia, ib)) {
+                    const typename L::Window window = L::Place(ia, ib);
+                    L::Pick(rowA + base, window, c0, c1);
+                    if (sameRow) {
+                        c2 = c0, c3 = c1;
+                    } else {
+                        L::Pick(rowB + base, window, c2, c3);
+                    }
+                    Draw4<L>(r, pixels, x, c0, c1, c2, c3, ty0, ty1, color, fx);
+                    continue;
+                }
+            }
+        }
         if (r.point) {
             // One texel per sample: every tap reads it.
             c0 = c1 = c2 = c3 = L::Gather(rowA, xa);
@@ -119,12 +162,7 @@ void DrawRow(const wide::SeparableQuad& r, std::uint32_t* pixels, const std::uin
                 c2 = L::Gather(rowB, xa), c3 = L::Gather(rowB, xb);
             }
         }
-        if (L::Clear(c0, c1, c2, c3)) continue;
-        const F tx0(L::LoadF(r.tx + x)), tx1 = F(1.0f) - tx0;
-        Shade<L>(pixels + x, r.count - x < kLanes ? r.count - x : kLanes,
-                 Sum<L>(c0, c1, c2, c3, tx1 * ty1 * byte, tx0 * ty1 * byte, tx1 * ty0 * byte,
-                        tx0 * ty0 * byte),
-                 F(0.0f), F(0.0f), color, fx);
+        Draw4<L>(r, pixels, x, c0, c1, c2, c3, ty0, ty1, color, fx);
     }
 }
 
