@@ -50,10 +50,10 @@ inline Rgba<typename L::F> Sum(typename L::I c0, typename L::I c1, typename L::I
             Weighed<L, 16>(c0, c1, c2, c3, k0, k1, k2, k3), Weighed<L, 24>(c0, c1, c2, c3, k0, k1, k2, k3)};
 }
 
-// Shades `count` (1..kLanes) pixels at `out` from their texels and the shape's values, and
-// writes the ones drawn.
+// Shades the pixels of `lanes` at `out` (all kLanes when `whole`) from their texels and the
+// shape's values, and writes the ones drawn.
 template <class L>
-[[gnu::always_inline]] inline void Shade(std::uint32_t* out, int count,
+[[gnu::always_inline]] inline void Shade(std::uint32_t* out, bool whole, const typename L::Lanes& lanes,
                                          const Rgba<typename L::F>& texel, typename L::F lu,
                                          typename L::F lv, const Rgba<float>& color,
                                          const Shading& fx) {
@@ -61,8 +61,6 @@ template <class L>
     typename L::M draw = NotLe(texel.a, F(0.0f));
     if (!L::Any(draw)) return;
     const Rgba<F> s = Shaded(color, texel, lu, lv, fx, draw);
-    const bool whole = count == L::kLanes;
-    const typename L::Lanes lanes = L::First(count);
     // Alpha clamps to 1 on every lane written: blending keeps nothing of the target (its
     // share is a product with zero), so it is not read.
     if (!fx.additive && L::AllOpaque(s.a, lanes)) {
@@ -77,102 +75,114 @@ template <class L>
     L::StorePixels(out, whole, lanes, L::Merge(before, L::Pack(blended), draw));
 }
 
-// The group of pixels from column x of a row, from the texels under it: c0 and c1 from the
-// first texture row, c2 and c3 from the second, weighted by the columns' tx and the row's ty.
+// The same for the first `count` (1..kLanes) pixels.
 template <class L>
-[[gnu::always_inline]] inline void Draw4(const wide::SeparableQuad& r, std::uint32_t* pixels, int x,
-                                         typename L::I c0, typename L::I c1, typename L::I c2,
-                                         typename L::I c3, typename L::F ty0, typename L::F ty1,
-                                         const Rgba<float>& color, const Shading& fx) {
-    using F = typename L::F;
-    if (L::Clear(c0, c1, c2, c3)) return;
-    const F byte(kByte);
-    const F tx0(L::LoadF(r.tx + x)), tx1 = F(1.0f) - tx0;
-    Shade<L>(pixels + x, r.count - x < L::kLanes ? r.count - x : L::kLanes,
-             Sum<L>(c0, c1, c2, c3, tx1 * ty1 * byte, tx0 * ty1 * byte, tx1 * ty0 * byte,
-                    tx0 * ty0 * byte),
-             F(0.0f), F(0.0f), color, fx);
+[[gnu::always_inline]] inline void Shade(std::uint32_t* out, int count,
+                                         const Rgba<typename L::F>& texel, typename L::F lu,
+                                         typename L::F lv, const Rgba<float>& color,
+                                         const Shading& fx) {
+    Shade<L>(out, count == L::kLanes, L::First(count), texel, lu, lv, color, fx);
 }
 
-// One row of the quad: texture rows a and b weighted by ty.
-template <class L>
-void DrawRow(const wide::SeparableQuad& r, std::uint32_t* pixels, const std::uint32_t* rowA,
-             const std::uint32_t* rowB, float ty, const Rgba<float>& color) {
+// One group of kLanes columns of a separable quad (fewer at the right end) down rows
+// [from, to): what depends on the columns alone (their weights, the lanes written and how
+// their texels are read) is worked out once, and `fetch(rowA, rowB, c0, c1, c2, c3)` reads
+// each row's texels, c0 and c1 from the first texture row and c2 and c3 from the second.
+template <class L, class Fetch>
+[[gnu::always_inline]] inline void DrawColumn(const wide::SeparableQuad& r, int x, int from, int to,
+                                              const Rgba<float>& color, Fetch fetch) {
     using F = typename L::F;
     using I = typename L::I;
-    constexpr int kLanes = L::kLanes;
     const Shading& fx = *r.fx;
-    const F ty1(1 - ty), ty0(ty);
-    int x = 0;
-    if (r.unscaled && r.count > 0) {
-        // The weights hold along the row and the texels lie side by side.
-        const float tx = r.tx[0];
-        const F w0((1 - tx) * (1 - ty) * kByte), w1(tx * (1 - ty) * kByte),
-            w2((1 - tx) * ty * kByte), w3(tx * ty * kByte);
-        const int step = r.point ? 0 : 1;
-        for (int column = r.firstColumn;
-             x + kLanes <= r.count && column >= 0 && column + kLanes - 1 + step < r.textureWidth;
-             x += kLanes, column += kLanes) {
-            const I c0 = L::Load(rowA + column), c1 = L::Load(rowA + column + step),
-                    c2 = L::Load(rowB + column), c3 = L::Load(rowB + column + step);
-            if (L::Clear(c0, c1, c2, c3)) continue;
-            Shade<L>(pixels + x, kLanes, Sum<L>(c0, c1, c2, c3, w0, w1, w2, w3), F(0.0f), F(0.0f),
-                     color, fx);
-        }
-    }
-    const bool sameRow = rowA == rowB;
-    for (; x < r.count; x += kLanes) {
+    const int count = r.count - x < L::kLanes ? r.count - x : L::kLanes;
+    const bool whole = count == L::kLanes;
+    const typename L::Lanes lanes = L::First(count);
+    const F byte(kByte);
+    const F tx0(L::LoadF(r.tx + x)), tx1 = F(1.0f) - tx0;
+    std::uint32_t* out = r.pixels + static_cast<std::ptrdiff_t>(from) * r.stride + x;
+    for (int j = from; j < to; ++j, out += r.stride) {
+        const std::uint32_t* rowA = r.rowA[j];
+        if (rowA == nullptr) continue;
         I c0, c1, c2, c3;
-        const I xa = L::Load(r.xa + x);
-        if constexpr (L::kWindows) {
-            // The group's texels lie close together (the columns move one way along the row):
-            // read them as whole words from one place and sort them into the lanes.
+        fetch(rowA, r.rowB[j], c0, c1, c2, c3);
+        if (L::Clear(c0, c1, c2, c3)) continue;
+        const float ty = r.ty[j];
+        const F ty1(1 - ty), ty0(ty);
+        Shade<L>(out, whole, lanes,
+                 Sum<L>(c0, c1, c2, c3, tx1 * ty1 * byte, tx0 * ty1 * byte, tx1 * ty0 * byte,
+                        tx0 * ty0 * byte),
+                 F(0.0f), F(0.0f), color, fx);
+    }
+}
+
+// The quad group by group of columns, each down a block of rows (so a tall draw does not
+// walk far from the target lines the previous group left in the cache). Every way of
+// reading a group's texels gives the same words; the cheapest that fits is picked once.
+template <class L>
+void DrawRows(const wide::SeparableQuad& r) {
+    using I = typename L::I;
+    constexpr int kLanes = L::kLanes, kRowBlock = 64;
+    const Rgba<float> color{r.color[0], r.color[1], r.color[2], r.color[3]};
+    const int step = r.point ? 0 : 1;
+    for (int from = 0; from < r.rows; from += kRowBlock) {
+        const int to = r.rows - from < kRowBlock ? r.rows : from + kRowBlock;
+        for (int x = 0; x < r.count; x += kLanes) {
+            // One texel per pixel, side by side: straight loads.
+            const int column = r.firstColumn + x;
+            if (r.unscaled && x + kLanes <= r.count && column >= 0 &&
+                column + kLanes - 1 + step < r.textureWidth) {
+                DrawColumn<L>(r, x, from, to, color,
+                              [&](const std::uint32_t* a, const std::uint32_t* b, I& c0, I& c1, I& c2, I& c3) {
+                                  c0 = L::Load(a + column), c1 = L::Load(a + column + step);
+                                  c2 = L::Load(b + column), c3 = L::Load(b + column + step);
+                              });
+                continue;
+            }
+            const I xa = L::Load(r.xa + x);
             const I xb = r.point ? xa : L::Load(r.xb + x);
-            const int first = r.xa[x], last = r.xa[x + kLanes - 1];
-            const int base = L::WindowBase(first < last ? first : last, r.textureWidth);
-            if (base >= 0) {
-                const I ia = L::Plus(xa, -base), ib = L::Plus(xb, -base);
-                if (L::InWindow(ia, ib)) {
-                    const typename L::Window window = L::Place(ia, ib);
-                    L::Pick(rowA + base, window, c0, c1);
-                    if (sameRow) {
-                        c2 = c0, c3 = c1;
-                    } else {
-                        L::Pick(rowB + base, window, c2, c3);
-                    }
-                    Draw4<L>(r, pixels, x, c0, c1, c2, c3, ty0, ty1, color, fx);
+            if constexpr (L::kWindows) {
+                // The group's texels lie close together (the columns move one way along the
+                // row): read them as whole words from one place and sort them into the lanes.
+                const int first = r.xa[x], last = r.xa[x + kLanes - 1];
+                const int base = L::WindowBase(first < last ? first : last, r.textureWidth);
+                if (base >= 0 && L::InWindow(L::Plus(xa, -base), L::Plus(xb, -base))) {
+                    const typename L::Window window = L::Place(L::Plus(xa, -base), L::Plus(xb, -base));
+                    DrawColumn<L>(r, x, from, to, color,
+                                  [&](const std::uint32_t* a, const std::uint32_t* b, I& c0, I& c1, I& c2, I& c3) {
+                                      L::Pick(a + base, window, c0, c1);
+                                      if (a == b) {
+                                          c2 = c0, c3 = c1;
+                                      } else {
+                                          L::Pick(b + base, window, c2, c3);
+                                      }
+                                  });
                     continue;
                 }
             }
-        }
-        if (r.point) {
-            // One texel per sample: every tap reads it.
-            c0 = c1 = c2 = c3 = L::Gather(rowA, xa);
-        } else {
-            const I xb = L::Load(r.xb + x);
-            if (L::Adjacent(xa, xb)) {
-                L::Pairs(rowA, r.xa + x, c0, c1);
-                if (sameRow) {
-                    c2 = c0, c3 = c1;
-                } else {
-                    L::Pairs(rowB, r.xa + x, c2, c3);
-                }
+            if (r.point) {
+                // One texel per sample: every tap reads it.
+                DrawColumn<L>(r, x, from, to, color,
+                              [&](const std::uint32_t* a, const std::uint32_t*, I& c0, I& c1, I& c2, I& c3) {
+                                  c0 = c1 = c2 = c3 = L::Gather(a, xa);
+                              });
+            } else if (L::Adjacent(xa, xb)) {
+                DrawColumn<L>(r, x, from, to, color,
+                              [&](const std::uint32_t* a, const std::uint32_t* b, I& c0, I& c1, I& c2, I& c3) {
+                                  L::Pairs(a, r.xa + x, c0, c1);
+                                  if (a == b) {
+                                      c2 = c0, c3 = c1;
+                                  } else {
+                                      L::Pairs(b, r.xa + x, c2, c3);
+                                  }
+                              });
             } else {
-                c0 = L::Gather(rowA, xa), c1 = L::Gather(rowA, xb);
-                c2 = L::Gather(rowB, xa), c3 = L::Gather(rowB, xb);
+                DrawColumn<L>(r, x, from, to, color,
+                              [&](const std::uint32_t* a, const std::uint32_t* b, I& c0, I& c1, I& c2, I& c3) {
+                                  c0 = L::Gather(a, xa), c1 = L::Gather(a, xb);
+                                  c2 = L::Gather(b, xa), c3 = L::Gather(b, xb);
+                              });
             }
         }
-        Draw4<L>(r, pixels, x, c0, c1, c2, c3, ty0, ty1, color, fx);
-    }
-}
-
-template <class L>
-void DrawRows(const wide::SeparableQuad& r) {
-    const Rgba<float> color{r.color[0], r.color[1], r.color[2], r.color[3]};
-    for (int j = 0; j < r.rows; ++j) {
-        if (r.rowA[j] == nullptr) continue;
-        DrawRow<L>(r, r.pixels + static_cast<std::ptrdiff_t>(j) * r.stride, r.rowA[j], r.rowB[j],
-                   r.ty[j], color);
     }
 }
 
