@@ -62,9 +62,10 @@ template <class L>
     if (!L::Any(draw)) return;
     const Rgba<F> s = Shaded(color, texel, lu, lv, fx, draw);
     // Alpha clamps to 1 on every lane written: blending keeps nothing of the target (its
-    // share is a product with zero), so it is not read.
+    // share is a product with zero), so it is not read. The colour is not clamped first:
+    // Pack clamps the scaled value, which gives the bytes of the clamped one (NaN included).
     if (!fx.additive && L::AllOpaque(s.a, lanes)) {
-        L::StorePixels(out, whole, lanes, L::Pack({Saturate(s.r), Saturate(s.g), Saturate(s.b), F(1.0f)}));
+        L::StorePixels(out, whole, lanes, L::Pack({s.r, s.g, s.b, F(1.0f)}));
         return;
     }
     const typename L::I before = L::LoadPixels(out, whole, lanes);
