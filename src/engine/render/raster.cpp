@@ -159,12 +159,15 @@ struct Stepper {
         dr = step - dq * d;
         return true;
     }
-    // Without a branch: the carry is as likely as not on scaled sprites.
+    // Without a branch: the carry is as likely as not on scaled sprites. The remainder is
+    // picked rather than multiplied by the carry, so each step waits on three operations of
+    // the last rather than on a product.
     void Next() {
         r += dr;
-        const std::int64_t carry = r >= den;
+        const bool carry = r >= den;
+        const std::int64_t less = r - den;
         q += dq + carry;
-        r -= carry * den;
+        r = carry ? less : r;
     }
 };
 
