@@ -506,10 +506,12 @@ int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to,
         const int n = std::min(kRun, to - x + 1);
         Stepper start[kAttributes];
         std::copy(std::begin(value), std::end(value), start);
-        bool inside = true;
+        // The positions move one way along the row, so the run fits when its ends do.
+        const std::int64_t firstU = value[kTexU].q >> (kAttrBits - 8), firstV = value[kTexV].q >> (kAttrBits - 8);
+        std::int64_t lastU = firstU, lastV = firstV;
         for (int k = 0; k < n; ++k) {
             const std::int64_t qu = value[kTexU].q >> (kAttrBits - 8), qv = value[kTexV].q >> (kAttrBits - 8);
-            inside = inside && fits(qu) && fits(qv);
+            lastU = qu, lastV = qv;
             s[k] = int(qu), t[k] = int(qv);
             value[kTexU].Next();
             value[kTexV].Next();
@@ -519,7 +521,7 @@ int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to,
                 value[kLocalV].Next();
             }
         }
-        if (!inside) {
+        if (!(fits(firstU) && fits(firstV) && fits(lastU) && fits(lastV))) {
             std::copy(std::begin(start), std::end(start), value);
             return x;
         }
@@ -647,6 +649,9 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
         Wide stepOf[kAttributes];
         for (int i = 0; i < kAttributes; ++i)
             stepOf[i] = Wide(dw[0]) * a.value[i] + Wide(dw[1]) * b.value[i] + Wide(dw[2]) * c.value[i];
+        // Each row starts the values it needs afresh; the others keep their zero start and
+        // no step, so one set serves every row.
+        Stepper value[kAttributes];
         for (int y = y0; y <= y1; ++y) {
             const std::int64_t py = (std::int64_t(y) << kSubBits) + kHalf;
             const std::int64_t px0 = (std::int64_t(x0) << kSubBits) + kHalf;
@@ -671,7 +676,6 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
             if (from > to) continue;
             const std::int64_t k = from - x0;
             const std::int64_t wf[3] = {w[0] + dw[0] * k, w[1] + dw[1] * k, w[2] + dw[2] * k};
-            Stepper value[kAttributes];
             bool usable = true;
             for (int i = 0; i < kAttributes; ++i) {
                 if (!(i < kLocalU ? needs.tex : needs.local)) continue;
