@@ -526,7 +526,8 @@ int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to,
             return x;
         }
         // Lanes past the run read its last pixel again; they are not written.
-        for (int k = n; k < n + kPad; ++k) s[k] = s[n - 1], t[k] = t[n - 1], lu[k] = lv[k] = 0.0f;
+        const int lastS = s[n - 1], lastT = t[n - 1];
+        for (int k = n; k < n + kPad; ++k) s[k] = lastS, t[k] = lastT, lu[k] = lv[k] = 0.0f;
         run.pixels = reinterpret_cast<std::uint32_t*>(row + x);
         run.count = n;
         kernels.triangleRun(run);
@@ -752,8 +753,9 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
 class ColumnTaps {
 public:
     ColumnTaps() = default;
-    // Columns [fromX, toX) of the quad, u starting at `u` on column fromX.
-    void Place(const Source& source, Stepper u, int fromX, int toX) {
+    // Columns [fromX, toX) of the quad, u starting at `u` on column fromX. Out of line, so
+    // its loop keeps its values in registers rather than beside the span draw's many.
+    [[gnu::noinline]] void Place(const Source& source, Stepper u, int fromX, int toX) {
         from_ = fromX, to_ = toX;
         const Sampler& sampler = source.sampler;
         if (source.trimmed) {
@@ -790,8 +792,11 @@ public:
         to_ = end;
         // Lanes past the last column read it again; their pixels are not written.
         const int count = to_ - from_;
-        for (int k = count; count > 0 && k < count + int(kPad); ++k)
-            xa_[k] = xa_[k - 1], xb_[k] = xb_[k - 1], tx_[k] = tx_[k - 1];
+        if (count > 0) {
+            const int lastA = xa_[count - 1], lastB = xb_[count - 1];
+            const float lastTx = tx_[count - 1];
+            for (int k = count; k < count + int(kPad); ++k) xa_[k] = lastA, xb_[k] = lastB, tx_[k] = lastTx;
+        }
     }
     ColumnTaps(const ColumnTaps&) = delete;
     ColumnTaps& operator=(const ColumnTaps&) = delete;
@@ -826,8 +831,8 @@ private:
 class RowTaps {
 public:
     RowTaps() = default;
-    // Rows [fromY, toY), v starting at `v` on row fromY.
-    void Place(const Source& source, Stepper v, int fromY, int toY) {
+    // Rows [fromY, toY), v starting at `v` on row fromY. Out of line, as the columns' is.
+    [[gnu::noinline]] void Place(const Source& source, Stepper v, int fromY, int toY) {
         const Sampler& sampler = source.sampler;
         const std::size_t count = static_cast<std::size_t>(toY - fromY);
         if (count <= kInline) {
