@@ -50,17 +50,29 @@ inline Rgba<typename L::F> Sum(typename L::I c0, typename L::I c1, typename L::I
             Weighed<L, 16>(c0, c1, c2, c3, k0, k1, k2, k3), Weighed<L, 24>(c0, c1, c2, c3, k0, k1, k2, k3)};
 }
 
+// Whether a colour is white and opaque: multiplying by it changes no value, so the texel
+// is the colour as it is.
+inline bool White(const Rgba<float>& color) {
+    return color.r == 1.0f && color.g == 1.0f && color.b == 1.0f && color.a == 1.0f;
+}
+
 // Shades the pixels of `lanes` at `out` (all kLanes when `whole`) from their texels and the
-// shape's values, and writes the ones drawn.
+// shape's values, and writes the ones drawn; `white`: White(color).
 template <class L>
 [[gnu::always_inline]] inline void Shade(std::uint32_t* out, bool whole, const typename L::Lanes& lanes,
                                          const Rgba<typename L::F>& texel, typename L::F lu,
-                                         typename L::F lv, const Rgba<float>& color,
+                                         typename L::F lv, const Rgba<float>& color, bool white,
                                          const Shading& fx) {
     using F = typename L::F;
     typename L::M draw = NotLe(texel.a, F(0.0f));
     if (!L::Any(draw)) return;
-    const Rgba<F> s = Shaded(color, texel, lu, lv, fx, draw);
+    Rgba<F> s;
+    if (white) {
+        s = texel;
+        ApplyEffect(s, lu, lv, fx);
+    } else {
+        s = Shaded(color, texel, lu, lv, fx, draw);
+    }
     // Alpha clamps to 1 on every lane written: blending keeps nothing of the target (its
     // share is a product with zero), so it is not read. The colour is not clamped first:
     // Pack clamps the scaled value, which gives the bytes of the clamped one (NaN included).
@@ -80,9 +92,9 @@ template <class L>
 template <class L>
 [[gnu::always_inline]] inline void Shade(std::uint32_t* out, int count,
                                          const Rgba<typename L::F>& texel, typename L::F lu,
-                                         typename L::F lv, const Rgba<float>& color,
+                                         typename L::F lv, const Rgba<float>& color, bool white,
                                          const Shading& fx) {
-    Shade<L>(out, count == L::kLanes, L::First(count), texel, lu, lv, color, fx);
+    Shade<L>(out, count == L::kLanes, L::First(count), texel, lu, lv, color, white, fx);
 }
 
 // One group of kLanes columns of a separable quad (fewer at the right end) down rows
@@ -100,6 +112,7 @@ template <class L, class Fetch>
     const typename L::Lanes lanes = L::First(count);
     const F byte(kByte);
     const F tx0(L::LoadF(r.tx + x)), tx1 = F(1.0f) - tx0;
+    const bool white = White(color);
     std::uint32_t* out = r.pixels + static_cast<std::ptrdiff_t>(from) * r.stride + x;
     for (int j = from; j < to; ++j, out += r.stride) {
         const std::uint32_t* rowA = r.rowA[j];
@@ -112,7 +125,7 @@ template <class L, class Fetch>
         Shade<L>(out, whole, lanes,
                  Sum<L>(c0, c1, c2, c3, tx1 * ty1 * byte, tx0 * ty1 * byte, tx1 * ty0 * byte,
                         tx0 * ty0 * byte),
-                 F(0.0f), F(0.0f), color, fx);
+                 F(0.0f), F(0.0f), color, white, fx);
     }
 }
 
@@ -196,6 +209,7 @@ void DrawTriangleRun(const wide::TriangleRun& r) {
     constexpr int kLanes = L::kLanes;
     const Shading& fx = *r.fx;
     const Rgba<float> color{r.color[0], r.color[1], r.color[2], r.color[3]};
+    const bool white = White(color);
     const F one(1.0f), byte(kByte), sub(1.0f / 256.0f);
     const int lastColumn = r.textureWidth - 1, lastRow = r.textureHeight - 1;
     for (int x = 0; x < r.count; x += kLanes) {
@@ -234,7 +248,7 @@ void DrawTriangleRun(const wide::TriangleRun& r) {
         const F lu = r.lu ? F(L::LoadF(r.lu + x)) : F(0.0f);
         const F lv = r.lv ? F(L::LoadF(r.lv + x)) : F(0.0f);
         Shade<L>(r.pixels + x, r.count - x < kLanes ? r.count - x : kLanes,
-                 Sum<L>(c0, c1, c2, c3, k0, k1, k2, k3), lu, lv, color, fx);
+                 Sum<L>(c0, c1, c2, c3, k0, k1, k2, k3), lu, lv, color, white, fx);
     }
 }
 
