@@ -772,6 +772,9 @@ public:
             xa_ = heapXa_.data(), xb_ = heapXb_.data(), tx_ = heapTx_.data();
         }
         int end = from_;
+        if (sampler.wrap == TextureWrapMode::Clamp) {
+            end = sampler.point ? PlaceClamped<true>(source, u) : PlaceClamped<false>(source, u);
+        }
         for (; end < to_; ++end, u.Next()) {
             if (source.trimmed && source.ColumnsTransparent(u.q)) break;
             const int k = end - from_;
@@ -800,6 +803,38 @@ public:
     }
     ColumnTaps(const ColumnTaps&) = delete;
     ColumnTaps& operator=(const ColumnTaps&) = delete;
+
+private:
+    // The columns of a clamped texture (every trimmed one is): the columns read are the
+    // clamped ones the opaque test looks at, worked out once. Returns where it stopped.
+    template <bool kPoint>
+    int PlaceClamped(const Source& source, Stepper& u) {
+        const int last = source.sampler.w - 1;
+        const bool trimmed = source.trimmed;
+        const int opaqueFrom = source.opaque.x0, opaqueTo = source.opaque.x1;
+        int end = from_;
+        for (; end < to_; ++end, u.Next()) {
+            int raw, lo, hi;
+            float tx = 0.0f;
+            if constexpr (kPoint) {
+                raw = int(u.q >> kAttrBits);
+                lo = hi = std::clamp(raw, 0, last);
+            } else {
+                const std::int64_t su = (u.q >> (kAttrBits - 8)) - 128;
+                raw = int(su >> 8);
+                lo = std::clamp(raw, 0, last);
+                hi = std::clamp(raw + 1, 0, last);
+                tx = float(su & 255) * (1.0f / 256.0f);
+            }
+            if (trimmed && (hi < opaqueFrom || lo >= opaqueTo)) break;
+            const int k = end - from_;
+            xa_[k] = lo, xb_[k] = hi, tx_[k] = tx;
+            if (k == 0) firstRaw_ = raw;
+        }
+        return end;
+    }
+
+public:
 
     // The opaque columns, [from, to).
     int from() const { return from_; }
@@ -845,7 +880,30 @@ public:
             return reinterpret_cast<const std::uint32_t*>(sampler.data) +
                    static_cast<std::size_t>(y) * sampler.w;
         };
-        for (std::size_t k = 0; k < count; ++k, v.Next()) {
+        std::size_t k = 0;
+        if (sampler.wrap == TextureWrapMode::Clamp) {
+            // As the columns': the rows read are the clamped ones the opaque test looks at.
+            const int last = sampler.h - 1;
+            const int opaqueFrom = source.opaque.y0, opaqueTo = source.opaque.y1;
+            for (; k < count; ++k, v.Next()) {
+                int lo, hi;
+                float ty = 0.0f;
+                if (sampler.point) {
+                    lo = hi = std::clamp(int(v.q >> kAttrBits), 0, last);
+                } else {
+                    const std::int64_t sv = (v.q >> (kAttrBits - 8)) - 128;
+                    lo = std::clamp(int(sv >> 8), 0, last);
+                    hi = std::clamp(int(sv >> 8) + 1, 0, last);
+                    ty = float(sv & 255) * (1.0f / 256.0f);
+                }
+                if (source.trimmed && (hi < opaqueFrom || lo >= opaqueTo)) {
+                    a_[k] = b_[k] = nullptr, ty_[k] = 0.0f;
+                } else {
+                    a_[k] = row(lo), b_[k] = row(hi), ty_[k] = ty;
+                }
+            }
+        }
+        for (; k < count; ++k, v.Next()) {
             ty_[k] = 0.0f;
             if (source.trimmed && source.RowsTransparent(v.q)) {
                 a_[k] = b_[k] = nullptr;
