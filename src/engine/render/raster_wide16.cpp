@@ -133,6 +133,7 @@ struct Avx512 {
     }
     // Reads each group's texels by the pairs and gathers above.
     static constexpr bool kWindows = false;
+    static constexpr bool kPairGathers = false;
 
     using Lanes = __mmask16;
     static Lanes First(int count) { return static_cast<__mmask16>((1u << count) - 1); }

@@ -21,6 +21,8 @@
 //   Plus(I, n), Times(I, n), Add(I, I): sums and products of words;
 //   Outside(lo, hi, from, to): lanes with hi < from or lo >= to; Either(M, M): either set;
 //   GatherWhere(row, at, M): Gather on the lanes not set, zero on the others;
+//   kPairGathers: whether the lane set has PairsWhere(row, at, M, left, right): GatherWhere of
+//   at and at + 1 in one read per lane;
 //   kWindows: whether the lane set reads a group's texels as a window of whole words:
 //   WindowBase(lowest, width): where a window holding column `lowest` starts inside a texture
 //   row `width` words long (negative: none fits), InWindow(ia, ib): every lane's two places
@@ -237,10 +239,22 @@ void DrawTriangleRun(const wide::TriangleRun& r) {
         if (r.point) {
             c0 = c1 = c2 = c3 = L::GatherWhere(r.texels, L::Add(rowA, xa), skip);
         } else {
-            c0 = L::GatherWhere(r.texels, L::Add(rowA, xa), skip);
-            c1 = L::GatherWhere(r.texels, L::Add(rowA, xb), skip);
-            c2 = L::GatherWhere(r.texels, L::Add(rowB, xa), skip);
-            c3 = L::GatherWhere(r.texels, L::Add(rowB, xb), skip);
+            bool paired = false;
+            if constexpr (L::kPairGathers) {
+                // Away from the right edge each lane's two columns sit side by side: one read
+                // of both per lane and row.
+                if (L::Adjacent(xa, xb)) {
+                    L::PairsWhere(r.texels, L::Add(rowA, xa), skip, c0, c1);
+                    L::PairsWhere(r.texels, L::Add(rowB, xa), skip, c2, c3);
+                    paired = true;
+                }
+            }
+            if (!paired) {
+                c0 = L::GatherWhere(r.texels, L::Add(rowA, xa), skip);
+                c1 = L::GatherWhere(r.texels, L::Add(rowA, xb), skip);
+                c2 = L::GatherWhere(r.texels, L::Add(rowB, xa), skip);
+                c3 = L::GatherWhere(r.texels, L::Add(rowB, xb), skip);
+            }
         }
         if (L::Clear(c0, c1, c2, c3)) continue;
         const F k0 = (one - tx) * (one - ty) * byte, k1 = tx * (one - ty) * byte,
