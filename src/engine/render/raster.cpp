@@ -159,6 +159,26 @@ struct Stepper {
         dr = step - dq * d;
         return true;
     }
+    // Starts again at n with the step of the last successful Start, which is not worked out
+    // again (rows of a triangle share it); false when n is out of range.
+    bool Restart(Wide n) {
+        constexpr Wide kNarrow = Wide(std::int64_t(1) << 62);
+        constexpr std::int64_t kLimit = std::int64_t(1) << 60;
+        const std::int64_t d = den;
+        if (n <= kNarrow && n >= -kNarrow && d <= (std::int64_t(1) << 61)) {
+            const auto m = static_cast<std::int64_t>(n);
+            const std::int64_t q0 = m / d;
+            if (q0 > kLimit || q0 < -kLimit) return false;
+            q = q0 - (m % d != 0 && m < 0);
+            r = m - q * d;
+            return true;
+        }
+        const Wide q0 = n / d;
+        if (q0 > Wide(kLimit) || q0 < -Wide(kLimit)) return false;
+        q = FloorDiv(n, d);
+        r = static_cast<std::int64_t>(n - Wide(q) * d);
+        return true;
+    }
     // Without a branch: the carry is as likely as not on scaled sprites. The remainder is
     // picked rather than multiplied by the carry, so each step waits on three operations of
     // the last rather than on a product.
@@ -650,9 +670,15 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
         Wide stepOf[kAttributes];
         for (int i = 0; i < kAttributes; ++i)
             stepOf[i] = Wide(dw[0]) * a.value[i] + Wide(dw[1]) * b.value[i] + Wide(dw[2]) * c.value[i];
-        // Each row starts the values it needs afresh; the others keep their zero start and
-        // no step, so one set serves every row.
+        // Each row starts the values it needs afresh, with the steps worked out here; the
+        // others keep their zero start and no step, so one set serves every row. A step out
+        // of range would refuse every row.
         Stepper value[kAttributes];
+        bool steps = true;
+        for (int i = 0; i < kAttributes; ++i) {
+            if (i < kLocalU ? needs.tex : needs.local) steps = steps && value[i].Start(0, stepOf[i], area);
+        }
+        if (!steps) continue;
         for (int y = y0; y <= y1; ++y) {
             const std::int64_t py = (std::int64_t(y) << kSubBits) + kHalf;
             const std::int64_t px0 = (std::int64_t(x0) << kSubBits) + kHalf;
@@ -682,7 +708,7 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
                 if (!(i < kLocalU ? needs.tex : needs.local)) continue;
                 const Wide n = Wide(wf[0]) * a.value[i] + Wide(wf[1]) * b.value[i] +
                                Wide(wf[2]) * c.value[i];
-                usable = usable && value[i].Start(n, stepOf[i], area);
+                usable = usable && value[i].Restart(n);
             }
             if (!usable) continue;
             const float k0 = float(k);
