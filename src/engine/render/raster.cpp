@@ -159,12 +159,35 @@ struct Stepper {
         dr = step - dq * d;
         return true;
     }
-    // Without a branch: the carry is as likely as not on scaled sprites.
+    // Starts again at n with the step of the last successful Start, which is not worked out
+    // again (rows of a triangle share it); false when n is out of range.
+    bool Restart(Wide n) {
+        constexpr Wide kNarrow = Wide(std::int64_t(1) << 62);
+        constexpr std::int64_t kLimit = std::int64_t(1) << 60;
+        const std::int64_t d = den;
+        if (n <= kNarrow && n >= -kNarrow && d <= (std::int64_t(1) << 61)) {
+            const auto m = static_cast<std::int64_t>(n);
+            const std::int64_t q0 = m / d;
+            if (q0 > kLimit || q0 < -kLimit) return false;
+            q = q0 - (m % d != 0 && m < 0);
+            r = m - q * d;
+            return true;
+        }
+        const Wide q0 = n / d;
+        if (q0 > Wide(kLimit) || q0 < -Wide(kLimit)) return false;
+        q = FloorDiv(n, d);
+        r = static_cast<std::int64_t>(n - Wide(q) * d);
+        return true;
+    }
+    // Without a branch: the carry is as likely as not on scaled sprites. The remainder is
+    // picked rather than multiplied by the carry, so each step waits on three operations of
+    // the last rather than on a product.
     void Next() {
         r += dr;
-        const std::int64_t carry = r >= den;
+        const bool carry = r >= den;
+        const std::int64_t less = r - den;
         q += dq + carry;
-        r -= carry * den;
+        r = carry ? less : r;
     }
 };
 
@@ -503,10 +526,12 @@ int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to,
         const int n = std::min(kRun, to - x + 1);
         Stepper start[kAttributes];
         std::copy(std::begin(value), std::end(value), start);
-        bool inside = true;
+        // The positions move one way along the row, so the run fits when its ends do.
+        const std::int64_t firstU = value[kTexU].q >> (kAttrBits - 8), firstV = value[kTexV].q >> (kAttrBits - 8);
+        std::int64_t lastU = firstU, lastV = firstV;
         for (int k = 0; k < n; ++k) {
             const std::int64_t qu = value[kTexU].q >> (kAttrBits - 8), qv = value[kTexV].q >> (kAttrBits - 8);
-            inside = inside && fits(qu) && fits(qv);
+            lastU = qu, lastV = qv;
             s[k] = int(qu), t[k] = int(qv);
             value[kTexU].Next();
             value[kTexV].Next();
@@ -516,12 +541,13 @@ int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to,
                 value[kLocalV].Next();
             }
         }
-        if (!inside) {
+        if (!(fits(firstU) && fits(firstV) && fits(lastU) && fits(lastV))) {
             std::copy(std::begin(start), std::end(start), value);
             return x;
         }
         // Lanes past the run read its last pixel again; they are not written.
-        for (int k = n; k < n + kPad; ++k) s[k] = s[n - 1], t[k] = t[n - 1], lu[k] = lv[k] = 0.0f;
+        const int lastS = s[n - 1], lastT = t[n - 1];
+        for (int k = n; k < n + kPad; ++k) s[k] = lastS, t[k] = lastT, lu[k] = lv[k] = 0.0f;
         run.pixels = reinterpret_cast<std::uint32_t*>(row + x);
         run.count = n;
         kernels.triangleRun(run);
@@ -644,6 +670,15 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
         Wide stepOf[kAttributes];
         for (int i = 0; i < kAttributes; ++i)
             stepOf[i] = Wide(dw[0]) * a.value[i] + Wide(dw[1]) * b.value[i] + Wide(dw[2]) * c.value[i];
+        // Each row starts the values it needs afresh, with the steps worked out here; the
+        // others keep their zero start and no step, so one set serves every row. A step out
+        // of range would refuse every row.
+        Stepper value[kAttributes];
+        bool steps = true;
+        for (int i = 0; i < kAttributes; ++i) {
+            if (i < kLocalU ? needs.tex : needs.local) steps = steps && value[i].Start(0, stepOf[i], area);
+        }
+        if (!steps) continue;
         for (int y = y0; y <= y1; ++y) {
             const std::int64_t py = (std::int64_t(y) << kSubBits) + kHalf;
             const std::int64_t px0 = (std::int64_t(x0) << kSubBits) + kHalf;
@@ -668,13 +703,12 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
             if (from > to) continue;
             const std::int64_t k = from - x0;
             const std::int64_t wf[3] = {w[0] + dw[0] * k, w[1] + dw[1] * k, w[2] + dw[2] * k};
-            Stepper value[kAttributes];
             bool usable = true;
             for (int i = 0; i < kAttributes; ++i) {
                 if (!(i < kLocalU ? needs.tex : needs.local)) continue;
                 const Wide n = Wide(wf[0]) * a.value[i] + Wide(wf[1]) * b.value[i] +
                                Wide(wf[2]) * c.value[i];
-                usable = usable && value[i].Start(n, stepOf[i], area);
+                usable = usable && value[i].Restart(n);
             }
             if (!usable) continue;
             const float k0 = float(k);
@@ -745,8 +779,9 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
 class ColumnTaps {
 public:
     ColumnTaps() = default;
-    // Columns [fromX, toX) of the quad, u starting at `u` on column fromX.
-    void Place(const Source& source, Stepper u, int fromX, int toX) {
+    // Columns [fromX, toX) of the quad, u starting at `u` on column fromX. Out of line, so
+    // its loop keeps its values in registers rather than beside the span draw's many.
+    [[gnu::noinline]] void Place(const Source& source, Stepper u, int fromX, int toX) {
         from_ = fromX, to_ = toX;
         const Sampler& sampler = source.sampler;
         if (source.trimmed) {
@@ -763,6 +798,9 @@ public:
             xa_ = heapXa_.data(), xb_ = heapXb_.data(), tx_ = heapTx_.data();
         }
         int end = from_;
+        if (sampler.wrap == TextureWrapMode::Clamp) {
+            end = sampler.point ? PlaceClamped<true>(source, u) : PlaceClamped<false>(source, u);
+        }
         for (; end < to_; ++end, u.Next()) {
             if (source.trimmed && source.ColumnsTransparent(u.q)) break;
             const int k = end - from_;
@@ -783,11 +821,46 @@ public:
         to_ = end;
         // Lanes past the last column read it again; their pixels are not written.
         const int count = to_ - from_;
-        for (int k = count; count > 0 && k < count + int(kPad); ++k)
-            xa_[k] = xa_[k - 1], xb_[k] = xb_[k - 1], tx_[k] = tx_[k - 1];
+        if (count > 0) {
+            const int lastA = xa_[count - 1], lastB = xb_[count - 1];
+            const float lastTx = tx_[count - 1];
+            for (int k = count; k < count + int(kPad); ++k) xa_[k] = lastA, xb_[k] = lastB, tx_[k] = lastTx;
+        }
     }
     ColumnTaps(const ColumnTaps&) = delete;
     ColumnTaps& operator=(const ColumnTaps&) = delete;
+
+private:
+    // The columns of a clamped texture (every trimmed one is): the columns read are the
+    // clamped ones the opaque test looks at, worked out once. Returns where it stopped.
+    template <bool kPoint>
+    int PlaceClamped(const Source& source, Stepper& u) {
+        const int last = source.sampler.w - 1;
+        const bool trimmed = source.trimmed;
+        const int opaqueFrom = source.opaque.x0, opaqueTo = source.opaque.x1;
+        int end = from_;
+        for (; end < to_; ++end, u.Next()) {
+            int raw, lo, hi;
+            float tx = 0.0f;
+            if constexpr (kPoint) {
+                raw = int(u.q >> kAttrBits);
+                lo = hi = std::clamp(raw, 0, last);
+            } else {
+                const std::int64_t su = (u.q >> (kAttrBits - 8)) - 128;
+                raw = int(su >> 8);
+                lo = std::clamp(raw, 0, last);
+                hi = std::clamp(raw + 1, 0, last);
+                tx = float(su & 255) * (1.0f / 256.0f);
+            }
+            if (trimmed && (hi < opaqueFrom || lo >= opaqueTo)) break;
+            const int k = end - from_;
+            xa_[k] = lo, xb_[k] = hi, tx_[k] = tx;
+            if (k == 0) firstRaw_ = raw;
+        }
+        return end;
+    }
+
+public:
 
     // The opaque columns, [from, to).
     int from() const { return from_; }
@@ -819,8 +892,8 @@ private:
 class RowTaps {
 public:
     RowTaps() = default;
-    // Rows [fromY, toY), v starting at `v` on row fromY.
-    void Place(const Source& source, Stepper v, int fromY, int toY) {
+    // Rows [fromY, toY), v starting at `v` on row fromY. Out of line, as the columns' is.
+    [[gnu::noinline]] void Place(const Source& source, Stepper v, int fromY, int toY) {
         const Sampler& sampler = source.sampler;
         const std::size_t count = static_cast<std::size_t>(toY - fromY);
         if (count <= kInline) {
@@ -833,7 +906,30 @@ public:
             return reinterpret_cast<const std::uint32_t*>(sampler.data) +
                    static_cast<std::size_t>(y) * sampler.w;
         };
-        for (std::size_t k = 0; k < count; ++k, v.Next()) {
+        std::size_t k = 0;
+        if (sampler.wrap == TextureWrapMode::Clamp) {
+            // As the columns': the rows read are the clamped ones the opaque test looks at.
+            const int last = sampler.h - 1;
+            const int opaqueFrom = source.opaque.y0, opaqueTo = source.opaque.y1;
+            for (; k < count; ++k, v.Next()) {
+                int lo, hi;
+                float ty = 0.0f;
+                if (sampler.point) {
+                    lo = hi = std::clamp(int(v.q >> kAttrBits), 0, last);
+                } else {
+                    const std::int64_t sv = (v.q >> (kAttrBits - 8)) - 128;
+                    lo = std::clamp(int(sv >> 8), 0, last);
+                    hi = std::clamp(int(sv >> 8) + 1, 0, last);
+                    ty = float(sv & 255) * (1.0f / 256.0f);
+                }
+                if (source.trimmed && (hi < opaqueFrom || lo >= opaqueTo)) {
+                    a_[k] = b_[k] = nullptr, ty_[k] = 0.0f;
+                } else {
+                    a_[k] = row(lo), b_[k] = row(hi), ty_[k] = ty;
+                }
+            }
+        }
+        for (; k < count; ++k, v.Next()) {
             ty_[k] = 0.0f;
             if (source.trimmed && source.RowsTransparent(v.q)) {
                 a_[k] = b_[k] = nullptr;

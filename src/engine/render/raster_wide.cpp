@@ -120,6 +120,46 @@ struct Avx2 {
         return _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), at, 4);
     }
 
+    // A group's texels read as sixteen words in two loads and sorted with permutes: far
+    // cheaper here than sixteen separate reads or gathers. Both loads stay inside the row.
+    static constexpr bool kWindows = true;
+    static constexpr int kWindow = 16;
+    static int WindowBase(int lowest, int width) {
+        return width < kWindow ? -1 : (lowest < width - kWindow ? lowest : width - kWindow);
+    }
+    static bool InWindow(I ia, I ib) {
+        return _mm256_testz_si256(_mm256_or_si256(ia, ib), _mm256_set1_epi32(~(kWindow - 1)));
+    }
+    struct Window {
+        I ia, ib;
+        // Lanes whose place is in the second eight words; null when every place is in the
+        // first eight, which alone are read then.
+        I highA, highB;
+        bool narrow;
+    };
+    static Window Place(I ia, I ib) {
+        Window w{ia, ib, _mm256_setzero_si256(), _mm256_setzero_si256(),
+                 static_cast<bool>(_mm256_testz_si256(_mm256_or_si256(ia, ib), _mm256_set1_epi32(~7)))};
+        if (!w.narrow) {
+            w.highA = _mm256_cmpgt_epi32(ia, _mm256_set1_epi32(7));
+            w.highB = _mm256_cmpgt_epi32(ib, _mm256_set1_epi32(7));
+        }
+        return w;
+    }
+    static void Pick(const std::uint32_t* from, const Window& w, I& left, I& right) {
+        const I low = Load(from);
+        if (w.narrow) {
+            left = _mm256_permutevar8x32_epi32(low, w.ia);
+            right = _mm256_permutevar8x32_epi32(low, w.ib);
+            return;
+        }
+        const I high = Load(from + 8);
+        left = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, w.ia),
+                                  _mm256_permutevar8x32_epi32(high, w.ia), w.highA);
+        right = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, w.ib),
+                                   _mm256_permutevar8x32_epi32(high, w.ib), w.highB);
+    }
+
     struct Lanes {
         __m256i mask;
         int bits;
@@ -166,6 +206,24 @@ struct Avx2 {
         const __m256i take = _mm256_xor_si256(_mm256_castps_si256(skip.m), _mm256_set1_epi32(-1));
         return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(row), at,
                                            take, 4);
+    }
+    // Two gathers of four word pairs rather than two of eight words: half the reads.
+    static constexpr bool kPairGathers = true;
+    static void PairsWhere(const std::uint32_t* row, I at, M skip, I& left, I& right) {
+        const __m256i take = _mm256_xor_si256(_mm256_castps_si256(skip.m), _mm256_set1_epi32(-1));
+        const auto* base = reinterpret_cast<const long long*>(row);
+        const __m256i low = _mm256_mask_i32gather_epi64(
+            _mm256_setzero_si256(), base, _mm256_castsi256_si128(at),
+            _mm256_cvtepi32_epi64(_mm256_castsi256_si128(take)), 4);
+        const __m256i high = _mm256_mask_i32gather_epi64(
+            _mm256_setzero_si256(), base, _mm256_extracti128_si256(at, 1),
+            _mm256_cvtepi32_epi64(_mm256_extracti128_si256(take, 1)), 4);
+        // Words of lanes 0, 1, 4, 5 then 2, 3, 6, 7 in each half, put back in order.
+        const __m256 x = _mm256_castsi256_ps(low), y = _mm256_castsi256_ps(high);
+        left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0))),
+                                        _MM_SHUFFLE(3, 1, 2, 0));
+        right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1))),
+                                         _MM_SHUFFLE(3, 1, 2, 0));
     }
 };
 

@@ -131,6 +131,9 @@ struct Avx512 {
     static I Gather(const std::uint32_t* row, I at) {
         return _mm512_i32gather_epi32(at, row, 4);
     }
+    // Reads each group's texels by the pairs and gathers above.
+    static constexpr bool kWindows = false;
+    static constexpr bool kPairGathers = false;
 
     using Lanes = __mmask16;
     static Lanes First(int count) { return static_cast<__mmask16>((1u << count) - 1); }

@@ -20,7 +20,14 @@
 //   ToFloat(I): each word as a float; Clamp(I, hi): each word in [0, hi];
 //   Plus(I, n), Times(I, n), Add(I, I): sums and products of words;
 //   Outside(lo, hi, from, to): lanes with hi < from or lo >= to; Either(M, M): either set;
-//   GatherWhere(row, at, M): Gather on the lanes not set, zero on the others.
+//   GatherWhere(row, at, M): Gather on the lanes not set, zero on the others;
+//   kPairGathers: whether the lane set has PairsWhere(row, at, M, left, right): GatherWhere of
+//   at and at + 1 in one read per lane;
+//   kWindows: whether the lane set reads a group's texels as a window of whole words:
+//   WindowBase(lowest, width): where a window holding column `lowest` starts inside a texture
+//   row `width` words long (negative: none fits), InWindow(ia, ib): every lane's two places
+//   lie in a window, Place(ia, ib): the window's reading of those places, Pick(from, window,
+//   left, right): the words at the places, read from the window at `from`.
 #include <cstddef>
 #include <cstdint>
 
@@ -45,23 +52,34 @@ inline Rgba<typename L::F> Sum(typename L::I c0, typename L::I c1, typename L::I
             Weighed<L, 16>(c0, c1, c2, c3, k0, k1, k2, k3), Weighed<L, 24>(c0, c1, c2, c3, k0, k1, k2, k3)};
 }
 
-// Shades `count` (1..kLanes) pixels at `out` from their texels and the shape's values, and
-// writes the ones drawn.
+// Whether a colour is white and opaque: multiplying by it changes no value, so the texel
+// is the colour as it is.
+inline bool White(const Rgba<float>& color) {
+    return color.r == 1.0f && color.g == 1.0f && color.b == 1.0f && color.a == 1.0f;
+}
+
+// Shades the pixels of `lanes` at `out` (all kLanes when `whole`) from their texels and the
+// shape's values, and writes the ones drawn; `white`: White(color).
 template <class L>
-[[gnu::always_inline]] inline void Shade(std::uint32_t* out, int count,
+[[gnu::always_inline]] inline void Shade(std::uint32_t* out, bool whole, const typename L::Lanes& lanes,
                                          const Rgba<typename L::F>& texel, typename L::F lu,
-                                         typename L::F lv, const Rgba<float>& color,
+                                         typename L::F lv, const Rgba<float>& color, bool white,
                                          const Shading& fx) {
     using F = typename L::F;
     typename L::M draw = NotLe(texel.a, F(0.0f));
     if (!L::Any(draw)) return;
-    const Rgba<F> s = Shaded(color, texel, lu, lv, fx, draw);
-    const bool whole = count == L::kLanes;
-    const typename L::Lanes lanes = L::First(count);
+    Rgba<F> s;
+    if (white) {
+        s = texel;
+        ApplyEffect(s, lu, lv, fx);
+    } else {
+        s = Shaded(color, texel, lu, lv, fx, draw);
+    }
     // Alpha clamps to 1 on every lane written: blending keeps nothing of the target (its
-    // share is a product with zero), so it is not read.
+    // share is a product with zero), so it is not read. The colour is not clamped first:
+    // Pack clamps the scaled value, which gives the bytes of the clamped one (NaN included).
     if (!fx.additive && L::AllOpaque(s.a, lanes)) {
-        L::StorePixels(out, whole, lanes, L::Pack({Saturate(s.r), Saturate(s.g), Saturate(s.b), F(1.0f)}));
+        L::StorePixels(out, whole, lanes, L::Pack({s.r, s.g, s.b, F(1.0f)}));
         return;
     }
     const typename L::I before = L::LoadPixels(out, whole, lanes);
@@ -72,69 +90,115 @@ template <class L>
     L::StorePixels(out, whole, lanes, L::Merge(before, L::Pack(blended), draw));
 }
 
-// One row of the quad: texture rows a and b weighted by ty.
+// The same for the first `count` (1..kLanes) pixels.
 template <class L>
-void DrawRow(const wide::SeparableQuad& r, std::uint32_t* pixels, const std::uint32_t* rowA,
-             const std::uint32_t* rowB, float ty, const Rgba<float>& color) {
+[[gnu::always_inline]] inline void Shade(std::uint32_t* out, int count,
+                                         const Rgba<typename L::F>& texel, typename L::F lu,
+                                         typename L::F lv, const Rgba<float>& color, bool white,
+                                         const Shading& fx) {
+    Shade<L>(out, count == L::kLanes, L::First(count), texel, lu, lv, color, white, fx);
+}
+
+// One group of kLanes columns of a separable quad (fewer at the right end) down rows
+// [from, to): what depends on the columns alone (their weights, the lanes written and how
+// their texels are read) is worked out once, and `fetch(rowA, rowB, c0, c1, c2, c3)` reads
+// each row's texels, c0 and c1 from the first texture row and c2 and c3 from the second.
+template <class L, class Fetch>
+[[gnu::always_inline]] inline void DrawColumn(const wide::SeparableQuad& r, int x, int from, int to,
+                                              const Rgba<float>& color, Fetch fetch) {
     using F = typename L::F;
     using I = typename L::I;
-    constexpr int kLanes = L::kLanes;
     const Shading& fx = *r.fx;
-    const F ty1(1 - ty), ty0(ty), byte(kByte);
-    int x = 0;
-    if (r.unscaled && r.count > 0) {
-        // The weights hold along the row and the texels lie side by side.
-        const float tx = r.tx[0];
-        const F w0((1 - tx) * (1 - ty) * kByte), w1(tx * (1 - ty) * kByte),
-            w2((1 - tx) * ty * kByte), w3(tx * ty * kByte);
-        const int step = r.point ? 0 : 1;
-        for (int column = r.firstColumn;
-             x + kLanes <= r.count && column >= 0 && column + kLanes - 1 + step < r.textureWidth;
-             x += kLanes, column += kLanes) {
-            const I c0 = L::Load(rowA + column), c1 = L::Load(rowA + column + step),
-                    c2 = L::Load(rowB + column), c3 = L::Load(rowB + column + step);
-            if (L::Clear(c0, c1, c2, c3)) continue;
-            Shade<L>(pixels + x, kLanes, Sum<L>(c0, c1, c2, c3, w0, w1, w2, w3), F(0.0f), F(0.0f),
-                     color, fx);
-        }
-    }
-    const bool sameRow = rowA == rowB;
-    for (; x < r.count; x += kLanes) {
+    const int count = r.count - x < L::kLanes ? r.count - x : L::kLanes;
+    const bool whole = count == L::kLanes;
+    const typename L::Lanes lanes = L::First(count);
+    const F byte(kByte);
+    const F tx0(L::LoadF(r.tx + x)), tx1 = F(1.0f) - tx0;
+    const bool white = White(color);
+    std::uint32_t* out = r.pixels + static_cast<std::ptrdiff_t>(from) * r.stride + x;
+    for (int j = from; j < to; ++j, out += r.stride) {
+        const std::uint32_t* rowA = r.rowA[j];
+        if (rowA == nullptr) continue;
         I c0, c1, c2, c3;
-        const I xa = L::Load(r.xa + x);
-        if (r.point) {
-            // One texel per sample: every tap reads it.
-            c0 = c1 = c2 = c3 = L::Gather(rowA, xa);
-        } else {
-            const I xb = L::Load(r.xb + x);
-            if (L::Adjacent(xa, xb)) {
-                L::Pairs(rowA, r.xa + x, c0, c1);
-                if (sameRow) {
-                    c2 = c0, c3 = c1;
-                } else {
-                    L::Pairs(rowB, r.xa + x, c2, c3);
-                }
-            } else {
-                c0 = L::Gather(rowA, xa), c1 = L::Gather(rowA, xb);
-                c2 = L::Gather(rowB, xa), c3 = L::Gather(rowB, xb);
-            }
-        }
+        fetch(rowA, r.rowB[j], c0, c1, c2, c3);
         if (L::Clear(c0, c1, c2, c3)) continue;
-        const F tx0(L::LoadF(r.tx + x)), tx1 = F(1.0f) - tx0;
-        Shade<L>(pixels + x, r.count - x < kLanes ? r.count - x : kLanes,
+        const float ty = r.ty[j];
+        const F ty1(1 - ty), ty0(ty);
+        Shade<L>(out, whole, lanes,
                  Sum<L>(c0, c1, c2, c3, tx1 * ty1 * byte, tx0 * ty1 * byte, tx1 * ty0 * byte,
                         tx0 * ty0 * byte),
-                 F(0.0f), F(0.0f), color, fx);
+                 F(0.0f), F(0.0f), color, white, fx);
     }
 }
 
+// The quad group by group of columns, each down a block of rows (so a tall draw does not
+// walk far from the target lines the previous group left in the cache). Every way of
+// reading a group's texels gives the same words; the cheapest that fits is picked once.
 template <class L>
 void DrawRows(const wide::SeparableQuad& r) {
+    using I = typename L::I;
+    constexpr int kLanes = L::kLanes, kRowBlock = 64;
     const Rgba<float> color{r.color[0], r.color[1], r.color[2], r.color[3]};
-    for (int j = 0; j < r.rows; ++j) {
-        if (r.rowA[j] == nullptr) continue;
-        DrawRow<L>(r, r.pixels + static_cast<std::ptrdiff_t>(j) * r.stride, r.rowA[j], r.rowB[j],
-                   r.ty[j], color);
+    const int step = r.point ? 0 : 1;
+    for (int from = 0; from < r.rows; from += kRowBlock) {
+        const int to = r.rows - from < kRowBlock ? r.rows : from + kRowBlock;
+        for (int x = 0; x < r.count; x += kLanes) {
+            // One texel per pixel, side by side: straight loads.
+            const int column = r.firstColumn + x;
+            if (r.unscaled && x + kLanes <= r.count && column >= 0 &&
+                column + kLanes - 1 + step < r.textureWidth) {
+                DrawColumn<L>(r, x, from, to, color,
+                              [&](const std::uint32_t* a, const std::uint32_t* b, I& c0, I& c1, I& c2, I& c3) {
+                                  c0 = L::Load(a + column), c1 = L::Load(a + column + step);
+                                  c2 = L::Load(b + column), c3 = L::Load(b + column + step);
+                              });
+                continue;
+            }
+            const I xa = L::Load(r.xa + x);
+            const I xb = r.point ? xa : L::Load(r.xb + x);
+            if constexpr (L::kWindows) {
+                // The group's texels lie close together (the columns move one way along the
+                // row): read them as whole words from one place and sort them into the lanes.
+                const int first = r.xa[x], last = r.xa[x + kLanes - 1];
+                const int base = L::WindowBase(first < last ? first : last, r.textureWidth);
+                if (base >= 0 && L::InWindow(L::Plus(xa, -base), L::Plus(xb, -base))) {
+                    const typename L::Window window = L::Place(L::Plus(xa, -base), L::Plus(xb, -base));
+                    DrawColumn<L>(r, x, from, to, color,
+                                  [&](const std::uint32_t* a, const std::uint32_t* b, I& c0, I& c1, I& c2, I& c3) {
+                                      L::Pick(a + base, window, c0, c1);
+                                      if (a == b) {
+                                          c2 = c0, c3 = c1;
+                                      } else {
+                                          L::Pick(b + base, window, c2, c3);
+                                      }
+                                  });
+                    continue;
+                }
+            }
+            if (r.point) {
+                // One texel per sample: every tap reads it.
+                DrawColumn<L>(r, x, from, to, color,
+                              [&](const std::uint32_t* a, const std::uint32_t*, I& c0, I& c1, I& c2, I& c3) {
+                                  c0 = c1 = c2 = c3 = L::Gather(a, xa);
+                              });
+            } else if (L::Adjacent(xa, xb)) {
+                DrawColumn<L>(r, x, from, to, color,
+                              [&](const std::uint32_t* a, const std::uint32_t* b, I& c0, I& c1, I& c2, I& c3) {
+                                  L::Pairs(a, r.xa + x, c0, c1);
+                                  if (a == b) {
+                                      c2 = c0, c3 = c1;
+                                  } else {
+                                      L::Pairs(b, r.xa + x, c2, c3);
+                                  }
+                              });
+            } else {
+                DrawColumn<L>(r, x, from, to, color,
+                              [&](const std::uint32_t* a, const std::uint32_t* b, I& c0, I& c1, I& c2, I& c3) {
+                                  c0 = L::Gather(a, xa), c1 = L::Gather(a, xb);
+                                  c2 = L::Gather(b, xa), c3 = L::Gather(b, xb);
+                              });
+            }
+        }
     }
 }
 
@@ -147,6 +211,7 @@ void DrawTriangleRun(const wide::TriangleRun& r) {
     constexpr int kLanes = L::kLanes;
     const Shading& fx = *r.fx;
     const Rgba<float> color{r.color[0], r.color[1], r.color[2], r.color[3]};
+    const bool white = White(color);
     const F one(1.0f), byte(kByte), sub(1.0f / 256.0f);
     const int lastColumn = r.textureWidth - 1, lastRow = r.textureHeight - 1;
     for (int x = 0; x < r.count; x += kLanes) {
@@ -174,10 +239,22 @@ void DrawTriangleRun(const wide::TriangleRun& r) {
         if (r.point) {
             c0 = c1 = c2 = c3 = L::GatherWhere(r.texels, L::Add(rowA, xa), skip);
         } else {
-            c0 = L::GatherWhere(r.texels, L::Add(rowA, xa), skip);
-            c1 = L::GatherWhere(r.texels, L::Add(rowA, xb), skip);
-            c2 = L::GatherWhere(r.texels, L::Add(rowB, xa), skip);
-            c3 = L::GatherWhere(r.texels, L::Add(rowB, xb), skip);
+            bool paired = false;
+            if constexpr (L::kPairGathers) {
+                // Away from the right edge each lane's two columns sit side by side: one read
+                // of both per lane and row.
+                if (L::Adjacent(xa, xb)) {
+                    L::PairsWhere(r.texels, L::Add(rowA, xa), skip, c0, c1);
+                    L::PairsWhere(r.texels, L::Add(rowB, xa), skip, c2, c3);
+                    paired = true;
+                }
+            }
+            if (!paired) {
+                c0 = L::GatherWhere(r.texels, L::Add(rowA, xa), skip);
+                c1 = L::GatherWhere(r.texels, L::Add(rowA, xb), skip);
+                c2 = L::GatherWhere(r.texels, L::Add(rowB, xa), skip);
+                c3 = L::GatherWhere(r.texels, L::Add(rowB, xb), skip);
+            }
         }
         if (L::Clear(c0, c1, c2, c3)) continue;
         const F k0 = (one - tx) * (one - ty) * byte, k1 = tx * (one - ty) * byte,
@@ -185,7 +262,7 @@ void DrawTriangleRun(const wide::TriangleRun& r) {
         const F lu = r.lu ? F(L::LoadF(r.lu + x)) : F(0.0f);
         const F lv = r.lv ? F(L::LoadF(r.lv + x)) : F(0.0f);
         Shade<L>(r.pixels + x, r.count - x < kLanes ? r.count - x : kLanes,
-                 Sum<L>(c0, c1, c2, c3, k0, k1, k2, k3), lu, lv, color, fx);
+                 Sum<L>(c0, c1, c2, c3, k0, k1, k2, k3), lu, lv, color, white, fx);
     }
 }
 

@@ -80,16 +80,20 @@ protected:
     // Draws with each kernel onto the same background and compares every byte.
     void ExpectSameBytes(const DrawGeometry& g, const raster::Effect& effect, raster::Clip clip,
                          bool span = true) {
+        ExpectSameBytes(g, effect, clip, span, kWidth, kHeight, background_);
+    }
+    void ExpectSameBytes(const DrawGeometry& g, const raster::Effect& effect, raster::Clip clip,
+                         bool span, int width, int height, const std::vector<Color32>& background) {
         const raster::View view{{1, 0, 0, 0}, {0, 1, 0, 0}};
-        const raster::Plan plan = raster::MakePlan(kWidth, kHeight, clip, view, g, effect);
+        const raster::Plan plan = raster::MakePlan(width, height, clip, view, g, effect);
         ASSERT_EQ(plan.span, span);
-        std::vector<Color32> portable = background_;
-        raster::Draw(portable.data(), kWidth, kHeight, clip, view, g, effect, plan,
+        std::vector<Color32> portable = background;
+        raster::Draw(portable.data(), width, height, clip, view, g, effect, plan,
                      raster::Kernels::Portable);
-        EXPECT_NE(std::memcmp(portable.data(), background_.data(), portable.size() * 4), 0);
+        EXPECT_NE(std::memcmp(portable.data(), background.data(), portable.size() * 4), 0);
         for (const raster::Kernels kernels : {raster::Kernels::Widest, raster::Kernels::EightLanes}) {
-            std::vector<Color32> wide = background_;
-            raster::Draw(wide.data(), kWidth, kHeight, clip, view, g, effect, plan, kernels);
+            std::vector<Color32> wide = background;
+            raster::Draw(wide.data(), width, height, clip, view, g, effect, plan, kernels);
             EXPECT_EQ(std::memcmp(wide.data(), portable.data(), wide.size() * 4), 0)
                 << (kernels == raster::Kernels::Widest ? "widest" : "eight lanes");
         }
@@ -155,6 +159,33 @@ TEST_F(RasterKernelsTest, WidestKernelMatchesPortableOnes) {
                     }
                 }
             }
+        }
+    }
+}
+
+// The wide kernels go down a quad in blocks of rows: a draw taller than a block, on a
+// target wider than one group of lanes, crosses from one block to the next mid-column.
+TEST_F(RasterKernelsTest, TallQuadsMatchPortableOnes) {
+    constexpr int kTallWidth = 37, kTallHeight = 203;
+    std::vector<Color32> background(static_cast<std::size_t>(kTallWidth) * kTallHeight);
+    for (std::size_t i = 0; i < background.size(); ++i)
+        background[i] = Color32(std::uint8_t(i * 7), std::uint8_t(i * 13), std::uint8_t(i * 3), std::uint8_t(i * 11));
+    const float w = float(texture_->width()), h = float(texture_->height());
+    texture_->SetWrapMode(TextureWrapMode::Clamp);
+    Material material("Sprites/Default");
+    material.SetColor("_Color", Color(1, 0.9f, 0.8f, 0.85f));
+    const raster::Effect effect = raster::MakeEffect(material, nullptr);
+    const Color vertex(1, 1, 1, 1);
+    const raster::Clip clips[] = {{0, 0, kTallWidth, kTallHeight}, {3, 61, 30, 190}};
+    for (const bool point : {false, true}) {
+        texture_->SetFilterMode(point ? FilterMode::Point : FilterMode::Bilinear);
+        for (const raster::Clip& clip : clips) {
+            SCOPED_TRACE(::testing::Message() << (point ? "point" : "bilinear") << ", clip from row " << clip.y0);
+            // Stretched tall; and one texel per pixel, running on past the texture's last row.
+            ExpectSameBytes(Quad(0.5f, 0.5f, 36.5f, 202.5f, 0, 0, 1, 1, vertex, false), effect, clip, true,
+                            kTallWidth, kTallHeight, background);
+            ExpectSameBytes(Quad(2, 1, 2 + w, 200, 0, 0, 1, 199 / h, vertex, true), effect, clip, true,
+                            kTallWidth, kTallHeight, background);
         }
     }
 }
