@@ -482,15 +482,30 @@ void World::SyncBody(BodyRec& b) {
                                              : b.colliders.front()->object->transform();
         b.transformAlive = b.transform;
         b.syncedStamp = 0;
+        b.rotationKnown = false;
     }
     // Most bodies that code does not move this step are skipped here without reading a value.
-    const std::uint64_t stamp = b.transform->worldStamp();
+    const Transform* t = b.transform;
+    const std::uint64_t stamp = t->worldStamp();
     if (stamp == b.syncedStamp) return;
     b.syncedStamp = stamp;
-    const Vector3 p = b.transform->position();
-    const Quaternion q = b.transform->rotation();
-    const bool turned = q.x != b.syncedRotation.x || q.y != b.syncedRotation.y ||
-                        q.z != b.syncedRotation.z || q.w != b.syncedRotation.w;
+    const Vector3 p = t->position();
+    // A body that code only moves keeps its local rotation and its parent's chain, and so its
+    // world rotation: that is not read again (a walk up the chain).
+    const Transform* parent = t->parent();
+    const std::uint64_t parentStamp = parent != nullptr ? parent->worldStamp() : 0;
+    const Quaternion local = t->localRotation();
+    Quaternion q = b.syncedRotation;
+    if (!b.rotationKnown || parent != b.rotationParent || parentStamp != b.rotationParentStamp ||
+        !SameRotation(local, b.rotationLocal)) {
+        q = t->rotation();
+        b.rotationKnown = true;
+        b.rotationParent = parent;
+        b.rotationParentStamp = parentStamp;
+        b.rotationLocal = local;
+    }
+    // (A rotation holding NaN never matches, so it counts as turned every time, held or read.)
+    const bool turned = !SameRotation(q, b.syncedRotation);
     if (!turned && p.x == b.syncedPosition.x && p.y == b.syncedPosition.y) return;
     b.syncedPosition.Set(p.x, p.y);
     b.xf.p = b.syncedPosition;
@@ -683,6 +698,7 @@ void World::PostStep() {
         const Vector3 back = t->position();
         b->syncedPosition.Set(back.x, back.y);
         b->syncedRotation = t->rotation();
+        b->rotationKnown = false;  // read here after the Transform was written
         b->syncedAngle = turned ? a : b->syncedAngle;
         b->syncedStamp = t->worldStamp();
     }

@@ -48,6 +48,13 @@ struct BodyRec {
     Quaternion syncedRotation;
     float syncedAngle = 0.0f;  // radians
     std::uint64_t syncedStamp = 0;  // the Transform's world stamp at that moment
+    // What syncedRotation was read from, when rotationKnown: the Transform's parent, that
+    // parent's world stamp (0 for a root) and the local rotation. The world rotation follows
+    // from these alone, so while they hold (a body that code only moves) it is not read again.
+    bool rotationKnown = false;
+    const Transform* rotationParent = nullptr;
+    std::uint64_t rotationParentStamp = 0;
+    Quaternion rotationLocal;
     // The pose the grid pairs and finds a gridOnly body's shapes at. Box2D's copy of it is
     // written only when something asks Box2D about the body (posePending until then): a
     // bullet moved every step would otherwise pay Box2D's transform and fixture updates for a
@@ -371,5 +378,9 @@ constexpr float kRadToDeg = 57.29577951308232f;
 
 // The z angle (radians) of a rotation, as seen looking down the z axis.
 float AngleOf(const Quaternion& q);
+// The same four components (Quaternion's == is approximate).
+inline bool SameRotation(const Quaternion& a, const Quaternion& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
 
 }  // namespace engine::physics_detail
