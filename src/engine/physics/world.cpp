@@ -885,16 +885,7 @@ void World::RefreshGrid() {
             __builtin_prefetch(gridShapes_[i + kAhead].xf);
         }
         const GridShape& g = gridShapes_[i];
-        if (g.shape->m_type == b2Shape::e_circle) {
-            // Box2D's own box for a circle, without the virtual call.
-            const auto* circle = static_cast<const b2CircleShape*>(g.shape);
-            const b2Vec2 p = g.xf->p + b2Mul(g.xf->q, circle->m_p);
-            const float r = circle->m_radius;
-            gridBoxes_[i].lowerBound.Set(p.x - r, p.y - r);
-            gridBoxes_[i].upperBound.Set(p.x + r, p.y + r);
-        } else {
-            g.shape->ComputeAABB(&gridBoxes_[i], *g.xf, 0);
-        }
+        gridBoxes_[i] = BoxOf(*g.shape, *g.xf);
     }
     grid_.Build(gridBoxes_, gridKinds_);
     for (BodyRec* b : staleBodies_) b->stale = false;
@@ -962,8 +953,7 @@ void World::FindGridOverlaps() {
         const b2Transform& xf = d.fixture->GetBody()->GetTransform();
         const GridShape self{d.rec, d.rec->body, d.fixture->GetShape(), &xf, d.rec->layer,
                              d.rec->trigger, false};
-        b2AABB box;
-        self.shape->ComputeAABB(&box, xf, 0);
+        const b2AABB box = BoxOf(*self.shape, xf);
         grid_.Query(box, [&](std::uint32_t i) {
             const GridShape& g = gridShapes_[i];
             if (!g.gridOnly) return;  // held by Box2D, which makes that contact
