@@ -489,11 +489,21 @@ void World::SyncBody(BodyRec& b) {
     const std::uint64_t stamp = t->worldStamp();
     if (stamp == b.syncedStamp) return;
     b.syncedStamp = stamp;
-    const Vector3 p = t->position();
     // A body that code only moves keeps its local rotation and its parent's chain, and so its
     // world rotation: that is not read again (a walk up the chain).
     const Transform* parent = t->parent();
     const std::uint64_t parentStamp = parent != nullptr ? parent->worldStamp() : 0;
+    Vector3 p;
+    if (const ParentChain* chain = parent != nullptr ? &ChainOf(parent, parentStamp) : nullptr;
+        chain != nullptr && chain->plain) {
+        p = t->localPosition();
+        for (int level = 0; level < chain->levels; ++level) {
+            p.x = chain->offsets[2 * level] + p.x;
+            p.y = chain->offsets[2 * level + 1] + p.y;
+        }
+    } else {
+        p = t->position();
+    }
     const Quaternion local = t->localRotation();
     Quaternion q = b.syncedRotation;
     if (!b.rotationKnown || parent != b.rotationParent || parentStamp != b.rotationParentStamp ||
@@ -525,6 +535,30 @@ void World::SyncBody(BodyRec& b) {
     // bodies that are all asleep or static are not updated: it would meet nothing there.
     // (Bodies that are not dynamic are paired by the overlap pass, awake or not.)
     if (b.type == b2_dynamicBody) b.box2d->SetAwake(true);
+}
+
+const World::ParentChain& World::ChainOf(const Transform* parent, std::uint64_t stamp) {
+    ParentChain& chain = parentChains_[(reinterpret_cast<std::uintptr_t>(parent) >> 6) % parentChains_.size()];
+    if (chain.parent == parent && chain.stamp == stamp) return chain;
+    chain.parent = parent;
+    chain.stamp = stamp;
+    chain.levels = 0;
+    chain.plain = true;
+    for (const Transform* level = parent; level != nullptr; level = level->parent()) {
+        const Quaternion q = level->localRotation();
+        const Vector3 s = level->localScale();
+        const bool plain = q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f && s.x == 1.0f &&
+                           s.y == 1.0f && s.z == 1.0f;
+        if (!plain || chain.levels == kChainLevels) {
+            chain.plain = false;
+            break;
+        }
+        const Vector3 at = level->localPosition();
+        chain.offsets[2 * chain.levels] = at.x;
+        chain.offsets[2 * chain.levels + 1] = at.y;
+        ++chain.levels;
+    }
+    return chain;
 }
 
 void World::CheckCollider(ColliderRec& rec, bool layersHeld, std::vector<ColliderRec*>& reattach) {

@@ -318,6 +318,21 @@ private:
     std::uint64_t transformReplacementsSeen_ = 0;
     bool dispatching_ = false;
     bool stepPending_ = false;         // a step ran whose callbacks are not dispatched yet
+
+    // A parent's chain as the sync last walked it. Bodies hung under a controller (a shower's
+    // rocks) share one parent whose chain neither turns nor scales: a child's world position is
+    // then its local one plus each level's local one, the very sums the walk would make, and
+    // the chain is walked again only when the parent's world stamp moves.
+    static constexpr int kChainLevels = 4;
+    struct ParentChain {
+        const Transform* parent = nullptr;
+        std::uint64_t stamp = 0;
+        bool plain = false;  // every level unturned and unscaled, and no more of them than fit
+        int levels = 0;
+        std::array<float, 2 * kChainLevels> offsets{};  // each level's local x and y, parent first
+    };
+    const ParentChain& ChainOf(const Transform* parent, std::uint64_t stamp);
+    std::array<ParentChain, 8> parentChains_{};
 };
 
 template <class F>
