@@ -537,9 +537,7 @@ void World::SyncBody(BodyRec& b) {
     if (b.type == b2_dynamicBody) b.box2d->SetAwake(true);
 }
 
-const World::ParentChain& World::ChainOf(const Transform* parent, std::uint64_t stamp) {
-    ParentChain& chain = parentChains_[(reinterpret_cast<std::uintptr_t>(parent) >> 6) % parentChains_.size()];
-    if (chain.parent == parent && chain.stamp == stamp) return chain;
+void World::WalkChain(ParentChain& chain, const Transform* parent, std::uint64_t stamp) {
     chain.parent = parent;
     chain.stamp = stamp;
     chain.levels = 0;
@@ -558,7 +556,6 @@ const World::ParentChain& World::ChainOf(const Transform* parent, std::uint64_t 
         chain.offsets[2 * chain.levels + 1] = at.y;
         ++chain.levels;
     }
-    return chain;
 }
 
 void World::CheckCollider(ColliderRec& rec, bool layersHeld, std::vector<ColliderRec*>& reattach) {

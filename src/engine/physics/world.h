@@ -331,7 +331,13 @@ private:
         int levels = 0;
         std::array<float, 2 * kChainLevels> offsets{};  // each level's local x and y, parent first
     };
-    const ParentChain& ChainOf(const Transform* parent, std::uint64_t stamp);
+    const ParentChain& ChainOf(const Transform* parent, std::uint64_t stamp) {
+        ParentChain& chain =
+            parentChains_[(reinterpret_cast<std::uintptr_t>(parent) >> 6) % parentChains_.size()];
+        if (chain.parent != parent || chain.stamp != stamp) WalkChain(chain, parent, stamp);
+        return chain;
+    }
+    static void WalkChain(ParentChain& chain, const Transform* parent, std::uint64_t stamp);
     std::array<ParentChain, 8> parentChains_{};
 };
 
