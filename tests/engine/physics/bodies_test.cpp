@@ -197,5 +197,38 @@ TEST_F(BodiesTest, ABodyTurnedThroughItsParentKeepsThatTurnWhileCodeMovesIt) {
     }
 }
 
+TEST_F(BodiesTest, ABodyUnderAChainTakesTheChainsOwnWorldPositionEveryStep) {
+    // Sums near 2^24 round differently in another order, so a position put together other
+    // than the way the Transform walks its chain shows in the low bits.
+    GameObject* top = MakeObject("top");
+    GameObject* mid = MakeObject("mid", top);
+    GameObject* rock = Body("rock", {0, 0}, RigidbodyType2D::Kinematic, mid);
+    rock->AddComponent<CircleCollider2D>()->SetIsTrigger(true);
+    auto* rb = rock->GetComponent<Rigidbody2D>();
+    const float far = 16777216.0f;
+    const struct {
+        const char* what;
+        Vector3 top, midScale, rock;
+        float topTurn;
+    } steps[] = {{"a plain chain", {far, -far, 0}, {1, 1, 1}, {1, -1, 0}, 0},
+                 {"the top moved alone", {far + 2, 0.1f, 0}, {1, 1, 1}, {1, -1, 0}, 0},
+                 {"the body moved alone", {far + 2, 0.1f, 0}, {1, 1, 1}, {3, 0.7f, 0}, 0},
+                 {"the middle scaled", {far + 2, 0.1f, 0}, {2, 2, 1}, {3, 0.7f, 0}, 0},
+                 {"the top turned", {0.3f, 0.1f, 0}, {1, 1, 1}, {3, 0.7f, 0}, 30},
+                 {"plain again", {far, far, 0}, {1, 1, 1}, {1, 1, 0}, 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        top->transform()->SetLocalPosition(step.top);
+        top->transform()->SetLocalRotation(Quaternion::Euler(0, 0, step.topTurn));
+        mid->transform()->SetLocalPosition(Vector3(1, 1, 0));
+        mid->transform()->SetLocalScale(step.midScale);
+        rock->transform()->SetLocalPosition(step.rock);
+        StepPhysics();
+        const Vector2 walked(rock->transform()->position());
+        EXPECT_EQ(rb->position().x, walked.x);
+        EXPECT_EQ(rb->position().y, walked.y);
+    }
+}
+
 }  // namespace
 }  // namespace engine::testing
