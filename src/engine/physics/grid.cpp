@@ -48,7 +48,7 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
     // box order (the order of placed_ and big_) what it covers, with the number of items of
     // each kind and the span of the cells, so the items are then written straight into kind
     // order.
-    static const bool wide = WideCellIndicesAvailable();
+    static const std::optional<CellLanes> lanes = WidestCellLanes();
     static_assert(sizeof(b2AABB) == 4 * sizeof(float));
     const auto* coords = reinterpret_cast<const float*>(boxes.data());
     const std::size_t n = boxes.size();
@@ -56,8 +56,9 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
     finite_.resize(n);
     inside_.resize(n);
     const std::size_t done =
-        wide ? WideCellIndices(coords, n, inverseCell_, kMaxIndex, cellIndex_.data(), finite_.data(), inside_.data())
-             : 0;
+        lanes ? WideCellIndices(*lanes, coords, n, inverseCell_, kMaxIndex, cellIndex_.data(), finite_.data(),
+                                inside_.data())
+              : 0;
     CellIndices(coords + 4 * done, n - done, inverseCell_, cellIndex_.data() + 4 * done,
                 finite_.data() + done, inside_.data() + done);
     placed_.clear();

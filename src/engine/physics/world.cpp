@@ -482,15 +482,40 @@ void World::SyncBody(BodyRec& b) {
                                              : b.colliders.front()->object->transform();
         b.transformAlive = b.transform;
         b.syncedStamp = 0;
+        b.rotationKnown = false;
     }
     // Most bodies that code does not move this step are skipped here without reading a value.
-    const std::uint64_t stamp = b.transform->worldStamp();
+    const Transform* t = b.transform;
+    const std::uint64_t stamp = t->worldStamp();
     if (stamp == b.syncedStamp) return;
     b.syncedStamp = stamp;
-    const Vector3 p = b.transform->position();
-    const Quaternion q = b.transform->rotation();
-    const bool turned = q.x != b.syncedRotation.x || q.y != b.syncedRotation.y ||
-                        q.z != b.syncedRotation.z || q.w != b.syncedRotation.w;
+    // A body that code only moves keeps its local rotation and its parent's chain, and so its
+    // world rotation: that is not read again (a walk up the chain).
+    const Transform* parent = t->parent();
+    const std::uint64_t parentStamp = parent != nullptr ? parent->worldStamp() : 0;
+    Vector3 p;
+    if (const ParentChain* chain = parent != nullptr ? &ChainOf(parent, parentStamp) : nullptr;
+        chain != nullptr && chain->plain) {
+        p = t->localPosition();
+        for (int level = 0; level < chain->levels; ++level) {
+            p.x = chain->offsets[2 * level] + p.x;
+            p.y = chain->offsets[2 * level + 1] + p.y;
+        }
+    } else {
+        p = t->position();
+    }
+    const Quaternion local = t->localRotation();
+    Quaternion q = b.syncedRotation;
+    if (!b.rotationKnown || parent != b.rotationParent || parentStamp != b.rotationParentStamp ||
+        !SameRotation(local, b.rotationLocal)) {
+        q = t->rotation();
+        b.rotationKnown = true;
+        b.rotationParent = parent;
+        b.rotationParentStamp = parentStamp;
+        b.rotationLocal = local;
+    }
+    // (A rotation holding NaN never matches, so it counts as turned every time, held or read.)
+    const bool turned = !SameRotation(q, b.syncedRotation);
     if (!turned && p.x == b.syncedPosition.x && p.y == b.syncedPosition.y) return;
     b.syncedPosition.Set(p.x, p.y);
     b.xf.p = b.syncedPosition;
@@ -510,6 +535,27 @@ void World::SyncBody(BodyRec& b) {
     // bodies that are all asleep or static are not updated: it would meet nothing there.
     // (Bodies that are not dynamic are paired by the overlap pass, awake or not.)
     if (b.type == b2_dynamicBody) b.box2d->SetAwake(true);
+}
+
+void World::WalkChain(ParentChain& chain, const Transform* parent, std::uint64_t stamp) {
+    chain.parent = parent;
+    chain.stamp = stamp;
+    chain.levels = 0;
+    chain.plain = true;
+    for (const Transform* level = parent; level != nullptr; level = level->parent()) {
+        const Quaternion q = level->localRotation();
+        const Vector3 s = level->localScale();
+        const bool plain = q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f && s.x == 1.0f &&
+                           s.y == 1.0f && s.z == 1.0f;
+        if (!plain || chain.levels == kChainLevels) {
+            chain.plain = false;
+            break;
+        }
+        const Vector3 at = level->localPosition();
+        chain.offsets[2 * chain.levels] = at.x;
+        chain.offsets[2 * chain.levels + 1] = at.y;
+        ++chain.levels;
+    }
 }
 
 void World::CheckCollider(ColliderRec& rec, bool layersHeld, std::vector<ColliderRec*>& reattach) {
@@ -683,6 +729,7 @@ void World::PostStep() {
         const Vector3 back = t->position();
         b->syncedPosition.Set(back.x, back.y);
         b->syncedRotation = t->rotation();
+        b->rotationKnown = false;  // read here after the Transform was written
         b->syncedAngle = turned ? a : b->syncedAngle;
         b->syncedStamp = t->worldStamp();
     }
@@ -869,16 +916,7 @@ void World::RefreshGrid() {
             __builtin_prefetch(gridShapes_[i + kAhead].xf);
         }
         const GridShape& g = gridShapes_[i];
-        if (g.shape->m_type == b2Shape::e_circle) {
-            // Box2D's own box for a circle, without the virtual call.
-            const auto* circle = static_cast<const b2CircleShape*>(g.shape);
-            const b2Vec2 p = g.xf->p + b2Mul(g.xf->q, circle->m_p);
-            const float r = circle->m_radius;
-            gridBoxes_[i].lowerBound.Set(p.x - r, p.y - r);
-            gridBoxes_[i].upperBound.Set(p.x + r, p.y + r);
-        } else {
-            g.shape->ComputeAABB(&gridBoxes_[i], *g.xf, 0);
-        }
+        gridBoxes_[i] = BoxOf(*g.shape, *g.xf);
     }
     grid_.Build(gridBoxes_, gridKinds_);
     for (BodyRec* b : staleBodies_) b->stale = false;
@@ -946,8 +984,7 @@ void World::FindGridOverlaps() {
         const b2Transform& xf = d.fixture->GetBody()->GetTransform();
         const GridShape self{d.rec, d.rec->body, d.fixture->GetShape(), &xf, d.rec->layer,
                              d.rec->trigger, false};
-        b2AABB box;
-        self.shape->ComputeAABB(&box, xf, 0);
+        const b2AABB box = BoxOf(*self.shape, xf);
         grid_.Query(box, [&](std::uint32_t i) {
             const GridShape& g = gridShapes_[i];
             if (!g.gridOnly) return;  // held by Box2D, which makes that contact

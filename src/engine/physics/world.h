@@ -48,6 +48,13 @@ struct BodyRec {
     Quaternion syncedRotation;
     float syncedAngle = 0.0f;  // radians
     std::uint64_t syncedStamp = 0;  // the Transform's world stamp at that moment
+    // What syncedRotation was read from, when rotationKnown: the Transform's parent, that
+    // parent's world stamp (0 for a root) and the local rotation. The world rotation follows
+    // from these alone, so while they hold (a body that code only moves) it is not read again.
+    bool rotationKnown = false;
+    const Transform* rotationParent = nullptr;
+    std::uint64_t rotationParentStamp = 0;
+    Quaternion rotationLocal;
     // The pose the grid pairs and finds a gridOnly body's shapes at. Box2D's copy of it is
     // written only when something asks Box2D about the body (posePending until then): a
     // bullet moved every step would otherwise pay Box2D's transform and fixture updates for a
@@ -311,6 +318,27 @@ private:
     std::uint64_t transformReplacementsSeen_ = 0;
     bool dispatching_ = false;
     bool stepPending_ = false;         // a step ran whose callbacks are not dispatched yet
+
+    // A parent's chain as the sync last walked it. Bodies hung under a controller (a shower's
+    // rocks) share one parent whose chain neither turns nor scales: a child's world position is
+    // then its local one plus each level's local one, the very sums the walk would make, and
+    // the chain is walked again only when the parent's world stamp moves.
+    static constexpr int kChainLevels = 4;
+    struct ParentChain {
+        const Transform* parent = nullptr;
+        std::uint64_t stamp = 0;
+        bool plain = false;  // every level unturned and unscaled, and no more of them than fit
+        int levels = 0;
+        std::array<float, 2 * kChainLevels> offsets{};  // each level's local x and y, parent first
+    };
+    const ParentChain& ChainOf(const Transform* parent, std::uint64_t stamp) {
+        ParentChain& chain =
+            parentChains_[(reinterpret_cast<std::uintptr_t>(parent) >> 6) % parentChains_.size()];
+        if (chain.parent != parent || chain.stamp != stamp) WalkChain(chain, parent, stamp);
+        return chain;
+    }
+    static void WalkChain(ParentChain& chain, const Transform* parent, std::uint64_t stamp);
+    std::array<ParentChain, 8> parentChains_{};
 };
 
 template <class F>
@@ -371,5 +399,9 @@ constexpr float kRadToDeg = 57.29577951308232f;
 
 // The z angle (radians) of a rotation, as seen looking down the z axis.
 float AngleOf(const Quaternion& q);
+// The same four components (Quaternion's == is approximate).
+inline bool SameRotation(const Quaternion& a, const Quaternion& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
 
 }  // namespace engine::physics_detail

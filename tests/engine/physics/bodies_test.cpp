@@ -162,5 +162,73 @@ TEST_F(BodiesTest, CodeTurnedTriggersArePairedReadAndHandedToBox2DAtTheirPose) {
     EXPECT_EQ(Physics2D::OverlapPoint({3, 4}), roundCircle);
 }
 
+// A body under a parent takes its world turn from the parent's chain: turned through its
+// parent alone, then moved under it with its own rotation untouched, its off-centre circle
+// swings with every turn and keeps the turn while it only moves.
+TEST_F(BodiesTest, ABodyTurnedThroughItsParentKeepsThatTurnWhileCodeMovesIt) {
+    GameObject* holder = MakeObject("holder");
+    GameObject* arm = Body("arm", {0, 0}, RigidbodyType2D::Kinematic, holder);
+    auto* circle = arm->AddComponent<CircleCollider2D>();
+    circle->SetRadius(0.25f);
+    circle->SetOffset({1, 0});
+    circle->SetIsTrigger(true);
+    Record(arm);
+    Trigger("probe", {0, 1});
+    StepPhysics();
+    const struct {
+        const char* what;
+        float holderTurn;
+        Vector2 armLocal;
+        const char* expected;  // the arm's callback, or none
+    } steps[] = {{"holder turned a quarter", 90, {0, 0}, "arm enter probe"},
+                 {"arm moved under it", 90, {0.1f, 0}, "arm stay probe"},
+                 {"arm moved again", 90, {0.2f, 0}, "arm stay probe"},
+                 {"holder turned back", 0, {0.2f, 0}, "arm exit probe"},
+                 {"arm moved back", 0, {0, 0}, nullptr}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        log.Clear();
+        holder->transform()->SetLocalRotation(Quaternion::Euler(0, 0, step.holderTurn));
+        arm->transform()->SetLocalPosition(Vector3(step.armLocal.x, step.armLocal.y, 0));
+        StepPhysics();
+        EXPECT_EQ(log.Matching("arm"), step.expected ? std::vector<std::string>{step.expected}
+                                                     : std::vector<std::string>{});
+        EXPECT_NEAR(arm->GetComponent<Rigidbody2D>()->rotation(), step.holderTurn, 1e-3f);
+    }
+}
+
+TEST_F(BodiesTest, ABodyUnderAChainTakesTheChainsOwnWorldPositionEveryStep) {
+    // Sums near 2^24 round differently in another order, so a position put together other
+    // than the way the Transform walks its chain shows in the low bits.
+    GameObject* top = MakeObject("top");
+    GameObject* mid = MakeObject("mid", top);
+    GameObject* rock = Body("rock", {0, 0}, RigidbodyType2D::Kinematic, mid);
+    rock->AddComponent<CircleCollider2D>()->SetIsTrigger(true);
+    auto* rb = rock->GetComponent<Rigidbody2D>();
+    const float far = 16777216.0f;
+    const struct {
+        const char* what;
+        Vector3 top, midScale, rock;
+        float topTurn;
+    } steps[] = {{"a plain chain", {far, -far, 0}, {1, 1, 1}, {1, -1, 0}, 0},
+                 {"the top moved alone", {far + 2, 0.1f, 0}, {1, 1, 1}, {1, -1, 0}, 0},
+                 {"the body moved alone", {far + 2, 0.1f, 0}, {1, 1, 1}, {3, 0.7f, 0}, 0},
+                 {"the middle scaled", {far + 2, 0.1f, 0}, {2, 2, 1}, {3, 0.7f, 0}, 0},
+                 {"the top turned", {0.3f, 0.1f, 0}, {1, 1, 1}, {3, 0.7f, 0}, 30},
+                 {"plain again", {far, far, 0}, {1, 1, 1}, {1, 1, 0}, 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        top->transform()->SetLocalPosition(step.top);
+        top->transform()->SetLocalRotation(Quaternion::Euler(0, 0, step.topTurn));
+        mid->transform()->SetLocalPosition(Vector3(1, 1, 0));
+        mid->transform()->SetLocalScale(step.midScale);
+        rock->transform()->SetLocalPosition(step.rock);
+        StepPhysics();
+        const Vector2 walked(rock->transform()->position());
+        EXPECT_EQ(rb->position().x, walked.x);
+        EXPECT_EQ(rb->position().y, walked.y);
+    }
+}
+
 }  // namespace
 }  // namespace engine::testing

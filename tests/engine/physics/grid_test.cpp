@@ -114,25 +114,27 @@ TEST(BoxGridPairs, SameBoxesGiveTheSameOrderAfterARebuild) {
     EXPECT_EQ(order(), first);
 }
 
-// The wide and the scalar cell indices agree on every coordinate, both floor the exact
-// product, and both say alike which coordinates are finite and which stay within the indices:
-// cell edges, either side of zero, tiny and huge values, infinities and NaN.
+// Every wide form the CPU runs agrees with the scalar cell indices on every coordinate, both
+// floor the exact product, and both say alike which coordinates are finite and which stay
+// within the indices: cell edges, either side of zero, tiny and huge values, infinities and
+// NaN. An odd number of boxes leaves each form a tail for the scalar form.
 TEST(BoxGridCells, WideAndScalarIndicesAgree) {
+    using engine::physics_detail::CellLanes;
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const float denormal = std::numeric_limits<float>::denorm_min();
     std::vector<float> coords = {0.0f, -0.0f, 1.0f, -1.0f, 0.7299f, -0.7299f, 2.74f, -2.74f,
                                  denormal, -denormal, 1e-30f, -1e-30f, 3.0e8f, -3.0e8f, 1.0e9f,
-                                 -1.0e9f, inf, -inf, nan, 5.0f, 123.456f, -99.99f, 0.5f, -0.5f};
+                                 -1.0e9f, inf, -inf, nan, 5.0f, 123.456f, -99.99f, 0.5f, -0.5f,
+                                 -nan, 2.0e5f, -2.0e5f, 268435455.0f};
     std::mt19937 random(5);
     std::uniform_real_distribution<float> any(-50.0f, 50.0f);
-    while (coords.size() < 4 * 64) coords.push_back(any(random));
+    while (coords.size() < 4 * 67) coords.push_back(any(random));
     const std::size_t boxes = coords.size() / 4;
-    const bool wide = engine::physics_detail::WideCellIndicesAvailable();
     for (const float cell : {1.37f, 0.5f, 3.0f, 1e-3f}) {
         SCOPED_TRACE(cell);
         const double inverse = static_cast<float>(1.0 / cell);
-        std::vector<std::int32_t> cells(coords.size()), wideCells(coords.size());
-        std::vector<std::uint8_t> finite(boxes), inside(boxes), wideFinite(boxes), wideInside(boxes);
+        std::vector<std::int32_t> cells(coords.size());
+        std::vector<std::uint8_t> finite(boxes), inside(boxes);
         BoxGrid::CellIndices(coords.data(), boxes, inverse, cells.data(), finite.data(), inside.data());
         for (std::size_t i = 0; i < coords.size(); ++i) {
             const bool isFinite = (finite[i / 4] >> (i % 4)) & 1u;
@@ -145,15 +147,24 @@ TEST(BoxGridCells, WideAndScalarIndicesAgree) {
                 EXPECT_EQ(cells[i], static_cast<std::int32_t>(exact)) << coords[i];
             }
         }
-        if (!wide) continue;
-        ASSERT_EQ(engine::physics_detail::WideCellIndices(coords.data(), boxes, inverse, BoxGrid::kMaxIndex,
-                                                          wideCells.data(), wideFinite.data(), wideInside.data()),
-                  boxes);
-        EXPECT_EQ(wideFinite, finite);
-        EXPECT_EQ(wideInside, inside);
-        for (std::size_t i = 0; i < coords.size(); ++i) {
-            if ((inside[i / 4] >> (i % 4)) & 1u) {
-                EXPECT_EQ(wideCells[i], cells[i]) << coords[i];
+        for (const CellLanes lanes : {CellLanes::Sixteen, CellLanes::Eight}) {
+            if (!engine::physics_detail::CellLanesAvailable(lanes)) continue;
+            SCOPED_TRACE(lanes == CellLanes::Sixteen ? "sixteen lanes" : "eight lanes");
+            std::vector<std::int32_t> wideCells(coords.size());
+            std::vector<std::uint8_t> wideFinite(boxes), wideInside(boxes);
+            const std::size_t done = engine::physics_detail::WideCellIndices(
+                lanes, coords.data(), boxes, inverse, BoxGrid::kMaxIndex, wideCells.data(), wideFinite.data(),
+                wideInside.data());
+            ASSERT_GT(done, boxes - 4);
+            ASSERT_LE(done, boxes);
+            BoxGrid::CellIndices(coords.data() + 4 * done, boxes - done, inverse, wideCells.data() + 4 * done,
+                                 wideFinite.data() + done, wideInside.data() + done);
+            EXPECT_EQ(wideFinite, finite);
+            EXPECT_EQ(wideInside, inside);
+            for (std::size_t i = 0; i < coords.size(); ++i) {
+                if ((inside[i / 4] >> (i % 4)) & 1u) {
+                    EXPECT_EQ(wideCells[i], cells[i]) << coords[i];
+                }
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <variant>
@@ -209,6 +210,48 @@ TEST(ShapesOverlapTest, PolygonsAtTheTurningDistanceAgreeWithBox2D) {
             {"polygons " + std::to_string(i), a, xa, b, b2Transform(xa.p + (in + gap) * dir, qb)});
         if (HasFailure()) return;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using engine::physics_detail::BoxOf;
+
+// A shape's box matches Box2D's bit for bit: circles off and on the origin, boxes turned and
+// not, a many-sided polygon, at poses near and far, turned by awkward angles; an edge goes to
+// Box2D itself.
+TEST(ShapeBoxTest, SameBitsAsBox2D) {
+    std::vector<Shape> shapes = {Circle(0.5f), Circle(0.25f, {1.0f, -0.3f}), Box(0.5f, 0.5f),
+                                 Box(1.2f, 0.1f, {0.4f, 0.7f}, 0.3f)};
+    b2PolygonShape many;
+    std::array<b2Vec2, 7> points;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const float a = 2.0f * b2_pi * static_cast<float>(i) / 7.0f;
+        points[i].Set(0.9f * std::cos(a) + 0.2f, 0.6f * std::sin(a));
+    }
+    many.Set(points.data(), static_cast<int32>(points.size()));
+    shapes.push_back(many);
+    std::vector<b2Transform> poses = {Pose(0, 0), Pose(3.7f, -2.1f, 0.5f * b2_pi), Pose(-1e4f, 3e3f, 2.9f),
+                                      Pose(0.1f, 0.2f, -1.234f)};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> at(-50.0f, 50.0f), turn(-b2_pi, b2_pi);
+    for (int i = 0; i < 40; ++i) poses.push_back(Pose(at(random), at(random), turn(random)));
+    auto same = [](const b2AABB& a, const b2AABB& b) {
+        return std::memcmp(&a, &b, sizeof(b2AABB)) == 0;
+    };
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        for (const b2Transform& xf : poses) {
+            b2AABB box2d;
+            Of(shapes[s]).ComputeAABB(&box2d, xf, 0);
+            EXPECT_TRUE(same(BoxOf(Of(shapes[s]), xf), box2d)) << "shape " << s << " at " << xf.p.x;
+        }
+    }
+    b2EdgeShape edge;
+    edge.SetTwoSided({-1.0f, 0.5f}, {2.0f, -0.25f});
+    b2AABB box2d;
+    edge.ComputeAABB(&box2d, poses[1], 0);
+    EXPECT_TRUE(same(BoxOf(edge, poses[1]), box2d));
 }
 
 }  // namespace
