@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -283,7 +282,6 @@ void ParticleSystem::OnEnable() {
 
 void ParticleSystem::OnDisable() {
     particles_.clear();
-    boundsKept_ = false;
     state_ = State::Stopped;
 }
 
@@ -342,18 +340,12 @@ void ParticleSystem::Pause(bool withChildren) {
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
     for (ParticleSystem* ps : Family(withChildren)) {
         ps->state_ = State::Stopped;
-        if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) {
-            ps->particles_.clear();
-            ps->boundsKept_ = false;
-        }
+        if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) ps->particles_.clear();
     }
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-    for (ParticleSystem* ps : Family(withChildren)) {
-        ps->particles_.clear();
-        ps->boundsKept_ = false;
-    }
+    for (ParticleSystem* ps : Family(withChildren)) ps->particles_.clear();
 }
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
@@ -389,7 +381,6 @@ void ParticleSystem::Simulate(float seconds, bool withChildren, bool restart, bo
     for (ParticleSystem* ps : Family(withChildren)) {
         if (restart) {
             ps->particles_.clear();
-            ps->boundsKept_ = false;
             ps->state_ = State::Stopped;
         }
         if (ps->state_ == State::Stopped) ps->Restart();
@@ -546,7 +537,6 @@ void ParticleSystem::EmitOne(const EmitParams* params, float age, const BirthFra
         p.rotation += p.angularVelocity * age;
     }
     particles_.push_back(p);
-    boundsKept_ = false;
 }
 
 // Emission between cycle times `from` and `to` of a step that ends `endGap` seconds after
@@ -607,7 +597,6 @@ void ParticleSystem::EmitFromModules(float from, float to, float endGap) {
 void ParticleSystem::StepSelf(float dt) {
     if (state_ == State::Paused || !(dt > 0.0f)) return;
     const float duration = std::max(kMinDuration, main_.duration);
-    boundsKept_ = false;  // the particles move
 
     // Particles alive before this step move by the whole step.
     if (!particles_.empty()) {
@@ -688,7 +677,6 @@ void ParticleSystem::SetParticles(std::span<const Particle> particles, int size)
     std::size_t n = size < 0 ? particles.size() : std::min(particles.size(), std::size_t(size));
     n = std::min(n, static_cast<std::size_t>(std::max(0, main_.maxParticles)));
     particles_.assign(particles.begin(), particles.begin() + static_cast<std::ptrdiff_t>(n));
-    boundsKept_ = false;
     Wake();
 }
 
@@ -727,48 +715,21 @@ static float AspectOf(const ParticleSystem& ps) {
     return r.width > 0.0f ? r.height / r.width : 1.0f;
 }
 
-float ParticleSystem::Reach() const {
-    // Half the diagonal covers any rotation of the quad.
-    return SizeScale() * std::max(1.0f, AspectOf(*this)) * 0.7072f;
-}
-
-namespace {
-// One particle's quad, centred at `c` with half-reach `r`, added to the box.
-void Extend(Vector3& lo, Vector3& hi, Vector3 c, float r) {
-    lo = Vector3(std::min(lo.x, c.x - r), std::min(lo.y, c.y - r), std::min(lo.z, c.z));
-    hi = Vector3(std::max(hi.x, c.x + r), std::max(hi.y, c.y + r), std::max(hi.z, c.z));
-}
-
-template <typename T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-}  // namespace
-
 Bounds ParticleSystem::bounds() const {
     if (particles_.empty()) return Renderer::bounds();
     const AffineMatrix m = SimulationToWorld();
-    const float reach = Reach();
+    // Half the diagonal covers any rotation of the quad.
+    const float reach = SizeScale() * std::max(1.0f, AspectOf(*this)) * 0.7072f;
     const bool sized = sizeOverLifetime_.enabled;
-    Bounds b;
-    // A box already walked holds while the particles and what they were folded with are as
-    // they were then.
-    if (!sized && boundsKept_ && SameBits(keptBounds_.toWorld.m, m.m) &&
-        SameBits(keptBounds_.reach, reach)) {
-        b.SetMinMax(keptBounds_.lo, keptBounds_.hi);
-        return b;
-    }
     Vector3 lo(Mathf::Infinity, Mathf::Infinity, Mathf::Infinity), hi = -lo;
     for (const Particle& p : particles_) {
         const Vector3 c = m.MultiplyPoint(p.position);
-        Extend(lo, hi, c, std::fabs(sized ? p.GetCurrentSize(*this) : p.startSize) * reach);
+        const float r = std::fabs(sized ? p.GetCurrentSize(*this) : p.startSize) * reach;
+        lo = Vector3(std::min(lo.x, c.x - r), std::min(lo.y, c.y - r), std::min(lo.z, c.z));
+        hi = Vector3(std::max(hi.x, c.x + r), std::max(hi.y, c.y + r), std::max(hi.z, c.z));
     }
+    Bounds b;
     b.SetMinMax(lo, hi);
-    // Sizes over the lifetime read a module that may change before the next call: not kept.
-    if (!sized) {
-        keptBounds_ = {m, reach, lo, hi};
-        boundsKept_ = true;
-    }
     return b;
 }
 

@@ -373,19 +373,6 @@ private:
     AffineMatrix SimulationToWorld() const;
     AffineMatrix LocalToSimulation() const;
     float SizeScale() const;
-    // How far a particle's box reaches per unit of its size, in the world.
-    float Reach() const;
-
-    // The last box bounds() walked, with the world matrix and reach it was walked with. The
-    // frame asks twice (visibility, then each camera) for particles that have not moved in
-    // between. Any change to the particles drops it; it is kept only while the size is the
-    // start size (no size over lifetime), so the box depends on nothing else. Written by
-    // bounds(), which only the frame's own thread calls.
-    struct KeptBounds {
-        AffineMatrix toWorld;
-        float reach = 0.0f;
-        Vector3 lo, hi;
-    };
 
     // Run-time state (not copied). First, so that what every step reads lies in the lines
     // before the main module's start (duration, loop).
@@ -393,7 +380,6 @@ private:
     State state_ = State::Stopped;
     bool cycleDone_ = false;       // a non-looping system has emitted for its duration
     bool awake_ = false;           // on the simulation's list of systems to step
-    mutable bool boundsKept_ = false;  // keptBounds_ holds for the particles as they are
     float time_ = 0.0f;            // playback time in the current cycle
     float delayLeft_ = 0.0f;       // start delay still to wait
     float emitCarry_ = 0.0f;       // fraction of a particle owed by the rate
@@ -409,8 +395,6 @@ private:
     ParticleVelocityOverLifetimeModule velocityOverLifetime_;
     ParticleRotationOverLifetimeModule rotationOverLifetime_;
     SpriteRef sprite_;
-    // Run-time, read only by bounds(): after the settings, off the step's lines.
-    mutable KeptBounds keptBounds_;
 
     friend class ParticleSimulation;
     // Puts the system on its simulation's list: it plays or holds particles now.

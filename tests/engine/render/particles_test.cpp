@@ -1,8 +1,6 @@
 // Particle systems on the manual clock: emission, lifetimes, the over-lifetime modules,
 // playback states, Simulate with and without restart and with children, reading and writing
 // particles, simulation spaces, and particles drawn into a frame.
-#include <functional>
-
 #include "engine/scene/scene.h"
 #include "render_fixture.h"
 
@@ -296,64 +294,6 @@ TEST_F(ParticleSystemTest, BoundsCoverEachParticleAtItsCurrentSize) {
         EXPECT_NEAR(b.min().y, 2 + 2 * 0 - 0.5f * k, 1e-4f) << sized;
         EXPECT_NEAR(b.max().x, 1 + 2 * 2 + 1.0f * k, 1e-4f) << sized;
         EXPECT_NEAR(b.max().y, 2 + 2 * 3 + 1.0f * k, 1e-4f) << sized;
-    }
-}
-
-// The box asked for twice is the box a fresh walk gives, to the bit, whatever changed in
-// between. The reference is a twin handed the same particles (which it has not walked yet).
-TEST_F(ParticleSystemTest, BoundsAskedAgainMatchAFreshWalkAfterChanges) {
-    using Change = std::function<void(ParticleSystem&)>;
-    auto tall = Sprite::Create(SolidSprite(Color::white(), 8)->texture(), Rect(0, 0, 2, 8));
-    const std::vector<std::pair<const char*, Change>> changes = {
-        {"nothing", [](ParticleSystem&) {}},
-        {"moved and turned",
-         [](ParticleSystem& ps) {
-             ps.transform()->SetPosition({-3, 1.5f, 0});
-             ps.transform()->SetRotation(Quaternion::Euler(0, 0, 33));
-         }},
-        {"scaled", [](ParticleSystem& ps) { ps.transform()->SetLocalScale({1.5f, 0.5f, 1}); }},
-        {"tall sprite", [&](ParticleSystem& ps) { ps.SetSprite(tall); }},
-        {"sized", [](ParticleSystem& ps) { ps.sizeOverLifetime().enabled = true; }},
-        {"emitted", [](ParticleSystem& ps) { ps.Emit(3); }},
-        {"cleared and emitted",
-         [](ParticleSystem& ps) {
-             ps.Clear();
-             ps.Emit(2);
-         }},
-    };
-    for (const auto space :
-         {ParticleSystemSimulationSpace::Local, ParticleSystemSimulationSpace::World}) {
-        ParticleSystem* ps = MakeQuiet("fx");
-        ParticleSystem* twin = MakeQuiet("twin");
-        for (ParticleSystem* s : {ps, twin}) {
-            s->main().simulationSpace = space;
-            s->main().startSize = MinMaxCurve(0.2f, 1.4f);
-            s->main().gravityModifier = 0.3f;
-            s->sizeOverLifetime().size = MinMaxCurve(1.0f, AnimationCurve::Linear(0, 1, 1, 0.2f));
-        }
-        ps->shape().enabled = true;
-        ps->shape().shapeType = ParticleSystemShapeType::Circle;
-        ps->emission().rateOverTime = 40.0f;
-        ps->emission().bursts = {ParticleBurst{}};
-        ps->transform()->SetPosition({1, 2, 0});
-        ps->Play();
-        for (const auto& [name, change] : changes) {
-            Step(7);
-            ASSERT_GT(ps->particleCount(), 0) << name;
-            (void)ps->bounds();
-            change(*ps);
-            const Transform& from = *ps->transform();
-            twin->transform()->SetPosition(from.position());
-            twin->transform()->SetRotation(from.rotation());
-            twin->transform()->SetLocalScale(from.localScale());
-            twin->SetSprite(ps->sprite());
-            twin->sizeOverLifetime().enabled = ps->sizeOverLifetime().enabled;
-            twin->SetParticles(ps->GetParticles());
-            const Bounds kept = ps->bounds(), walked = twin->bounds();
-            EXPECT_EQ(kept.min(), walked.min()) << name << " space " << int(space);
-            EXPECT_EQ(kept.max(), walked.max()) << name << " space " << int(space);
-            ps->sizeOverLifetime().enabled = false;
-        }
     }
 }
 
