@@ -76,6 +76,11 @@ public:
     // Filled in by ENGINE_COMPONENT / ENGINE_BEHAVIOUR.
     virtual std::unique_ptr<Component> CloneComponent() const { return nullptr; }
     virtual std::uint32_t StepMask() const { return 0; }
+    // The steps dispatched to this component, set when it is attached: its class's StepMask(),
+    // or every step for a class declared without its own macro; zero for a component that is
+    // no behaviour. Read without a virtual call, so dispatchers can pass over the components
+    // of an object cheaply.
+    std::uint32_t dispatchedSteps() const { return stepMask_; }
     virtual int ExecutionOrder() const { return 0; }
     virtual const MethodTable& Methods() const;
     virtual const std::type_info& DeclaredType() const { return typeid(Component); }

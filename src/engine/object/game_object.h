@@ -83,6 +83,10 @@ public:
     Component* componentAt(std::size_t index) const {
         return index < components_.size() ? components_[index].get() : nullptr;
     }
+    // The step bits (StepBit) of every behaviour on the object, ORed: a dispatcher of a step
+    // that finds its bit clear knows no component listens, without reading any of them. It
+    // may still hold a bit of a component that was destroyed but not yet removed.
+    std::uint32_t componentSteps() const { return componentSteps_; }
     // Same as Destroy(component): removed at the end of the frame. The Transform cannot be
     // removed (logs an error).
     void RemoveComponent(Component* component);
@@ -113,7 +117,7 @@ private:
         const std::type_info* type;
         void* found;
     };
-    void ComponentsChanged() { lookups_.clear(); }
+    void ComponentsChanged();
 
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;  // transform first
@@ -122,6 +126,7 @@ private:
     Scene* scene_ = nullptr;
     std::size_t rootIndex_ = 0;  // where it was last put among its scene's roots (a hint)
     int layer_ = 0;
+    std::uint32_t componentSteps_ = 0;
     inline static std::uint64_t layerChanges_ = 0;
     inline static std::uint64_t transformReplacements_ = 0;
     bool activeSelf_ = true;

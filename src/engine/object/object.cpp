@@ -248,6 +248,12 @@ bool Behaviour::IsInvoking(std::string_view methodName) const {
 GameObject::GameObject(std::string name) : Object(std::move(name)) {}
 GameObject::~GameObject() = default;
 
+void GameObject::ComponentsChanged() {
+    lookups_.clear();
+    componentSteps_ = 0;
+    for (const auto& c : components_) componentSteps_ |= c->stepMask_;
+}
+
 GameObject* GameObject::Create(std::string name) {
     detail::World& w = detail::World::Get();
     return w.CreateObject(std::move(name), w.ActiveSceneOrCreate(), nullptr);
@@ -599,7 +605,7 @@ bool IsDispatchable(const Behaviour* behaviour, bool includeDisabled) {
 
 void ForEachBehaviour(GameObject* object, std::uint32_t step, std::string_view what,
                       const std::function<void(Behaviour&)>& fn, bool includeDisabled) {
-    if (object == nullptr || object->IsDestroyed()) return;
+    if (object == nullptr || object->IsDestroyed() || (object->componentSteps() & step) == 0) return;
     // The targets are taken first, so fn may add or destroy components. Most objects have a
     // few, held on the stack: this runs for every contact and visibility change.
     constexpr std::size_t kInline = 8;

@@ -1142,8 +1142,9 @@ public:
         const std::size_t n = go->componentCount();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = go->componentAt(i);
-            // Only behaviours have steps: a component with the bit is one.
-            if ((c->StepMask() & step) == 0) continue;
+            // Only behaviours have steps: a component with the bit is one. The stored mask
+            // holds every bit of the class's, so it passes over the rest without a call.
+            if ((c->dispatchedSteps() & step) == 0 || (c->StepMask() & step) == 0) continue;
             auto* b = static_cast<Behaviour*>(c);
             if (count_ < kInline) {
                 inline_[count_] = b;
@@ -1197,7 +1198,10 @@ void World::Deliver(const Event& e) {
     for (GameObject* go : owners) {
         if (go == nullptr) continue;
         if (!valid()) return;
-        // Only objects that listen pay for the checks and the call.
+        // Only objects that listen pay for the checks and the call; most receivers (the
+        // targets of a contact) have no listener at all, and their mask says so without
+        // touching their components.
+        if ((go->componentSteps() & kBits[kind]) == 0) continue;
         const Listeners listeners(go, kBits[kind]);
         if (listeners.empty()) continue;
         if (Doomed(e.self) || (e.kind != EventKind::TriggerExit && Doomed(other))) return;

@@ -257,6 +257,7 @@ ParticleSystem::ParticleSystem() : simulation_(Engine::CurrentSystem<ParticleSim
 
 ParticleSystem::ParticleSystem(const ParticleSystem& other)
     : Renderer(other),
+      simulation_(Engine::CurrentSystem<ParticleSimulation>()),
       main_(other.main_),
       emission_(other.emission_),
       shape_(other.shape_),
@@ -264,8 +265,7 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
       sizeOverLifetime_(other.sizeOverLifetime_),
       velocityOverLifetime_(other.velocityOverLifetime_),
       rotationOverLifetime_(other.rotationOverLifetime_),
-      sprite_(other.sprite_),
-      simulation_(Engine::CurrentSystem<ParticleSimulation>()) {
+      sprite_(other.sprite_) {
     if (simulation_ != nullptr) simulation_->Add(this);
 }
 
@@ -781,10 +781,36 @@ void ParticleSimulation::Wake(ParticleSystem* system) {
     awake_.insert(at, system);
 }
 
+void ParticleSimulation::PrefetchFields(const ParticleSystem* ps) {
+    PrefetchLines(ps);  // the object and behaviour fields IsLive reads
+    PrefetchLines(&ps->particles_, 2);  // the run-time state and the main module's start
+    PrefetchLines(&ps->main_.gravityModifier);
+    PrefetchLines(&ps->main_.simulationSpeed);
+    PrefetchLines(&ps->emission_);
+    PrefetchLines(&ps->velocityOverLifetime_);
+    PrefetchLines(&ps->rotationOverLifetime_);
+}
+
+void ParticleSimulation::PrefetchPointees(const ParticleSystem* ps) {
+    PrefetchLines(ps->gameObject(), 3);
+    constexpr std::size_t kMostLines = 16;
+    const std::size_t bytes = ps->particles_.size() * sizeof(Particle);
+    PrefetchLines(ps->particles_.data(), std::min(kMostLines, (bytes + kCacheLine - 1) / kCacheLine));
+}
+
 void ParticleSimulation::Advance() {
     const float scaled = Time::deltaTime(), unscaled = Time::unscaledDeltaTime();
+    // A frame steps dozens of short bursts, each its own heap object with its particles in a
+    // block of their own, and little of it is still in the cache from the last frame: the
+    // pass waits for memory, not for its work. So the systems a few places ahead are asked
+    // for while this one steps.
+    constexpr std::size_t kAhead = 3;
+    for (std::size_t k = 0; k < std::min(awake_.size(), 2 * kAhead); ++k) PrefetchFields(awake_[k]);
     std::size_t kept = 0;
     for (std::size_t k = 0; k < awake_.size(); ++k) {
+        const std::size_t n = awake_.size();
+        if (k + 2 * kAhead < n) PrefetchFields(awake_[k + 2 * kAhead]);
+        if (k + kAhead < n) PrefetchPointees(awake_[k + kAhead]);
         ParticleSystem* ps = awake_[k];
         if (IsLive(ps)) {
             const float dt = (ps->main().useUnscaledTime ? unscaled : scaled) *

@@ -374,6 +374,19 @@ private:
     AffineMatrix LocalToSimulation() const;
     float SizeScale() const;
 
+    // Run-time state (not copied). First, so that what every step reads lies in the lines
+    // before the main module's start (duration, loop).
+    std::vector<Particle> particles_;
+    State state_ = State::Stopped;
+    bool cycleDone_ = false;       // a non-looping system has emitted for its duration
+    bool awake_ = false;           // on the simulation's list of systems to step
+    float time_ = 0.0f;            // playback time in the current cycle
+    float delayLeft_ = 0.0f;       // start delay still to wait
+    float emitCarry_ = 0.0f;       // fraction of a particle owed by the rate
+    std::vector<int> burstFired_;  // repeats fired per burst in this cycle
+    ParticleSimulation* simulation_ = nullptr;  // of the engine it was made in
+    std::uint64_t made_ = 0;                    // its place in the simulation's making order
+
     ParticleMainModule main_;
     ParticleEmissionModule emission_;
     ParticleShapeModule shape_;
@@ -382,18 +395,6 @@ private:
     ParticleVelocityOverLifetimeModule velocityOverLifetime_;
     ParticleRotationOverLifetimeModule rotationOverLifetime_;
     SpriteRef sprite_;
-
-    // Run-time state (not copied).
-    std::vector<Particle> particles_;
-    State state_ = State::Stopped;
-    float time_ = 0.0f;            // playback time in the current cycle
-    float delayLeft_ = 0.0f;       // start delay still to wait
-    float emitCarry_ = 0.0f;       // fraction of a particle owed by the rate
-    bool cycleDone_ = false;       // a non-looping system has emitted for its duration
-    std::vector<int> burstFired_;  // repeats fired per burst in this cycle
-    ParticleSimulation* simulation_ = nullptr;  // of the engine it was made in
-    std::uint64_t made_ = 0;                    // its place in the simulation's making order
-    bool awake_ = false;                        // on the simulation's list of systems to step
 
     friend class ParticleSimulation;
     // Puts the system on its simulation's list: it plays or holds particles now.
@@ -410,6 +411,11 @@ public:
     void Wake(ParticleSystem* system);
 
 private:
+    // Asks for the memory a step of `system` reads: its own fields (stage 1), then what they
+    // point at, its object and its particles (stage 2, once the fields have arrived).
+    static void PrefetchFields(const ParticleSystem* system);
+    static void PrefetchPointees(const ParticleSystem* system);
+
     // The systems that play or hold particles, in making order. A stopped, empty system has
     // nothing to step; it leaves the list at the next Advance and comes back when it plays
     // or gets particles, so pooled and finished effects cost the frame nothing.

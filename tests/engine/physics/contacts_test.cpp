@@ -495,6 +495,35 @@ TEST_F(ContactsTest, AnExceptionInOneCallbackIsLoggedAndTheOthersStillRun) {
     EXPECT_EQ(ErrorCount("boom"), 1u);
 }
 
+// Dispatch passes over objects with no contact listener; one that gains or loses a listener
+// while a contact goes on is heard from, or silent, from the next step on.
+TEST_F(ContactsTest, AListenerAddedOrRemovedDuringAContactFollowsIt) {
+    GameObject* target = Body("target", {0, 0}, RigidbodyType2D::Kinematic);
+    target->AddComponent<BoxCollider2D>()->SetIsTrigger(true);
+    Trigger("probe", {0.5f, 0});
+    StepPhysics();
+    EXPECT_EQ(log.events(), (Events{"probe enter target"}));
+
+    log.Clear();
+    ContactRecorder* late = Record(target);
+    StepPhysics();
+    EXPECT_EQ(log.Count("target stay probe"), 1u);
+    EXPECT_EQ(log.Count("probe stay target"), 1u);
+
+    log.Clear();
+    target->RemoveComponent(late);
+    StepPhysics(3);
+    EXPECT_EQ(log.Count("target stay probe"), 0u);
+    EXPECT_EQ(log.Count("probe stay target"), 3u);
+
+    log.Clear();
+    Record(target);
+    MoveTo(target, {10, 0});
+    StepPhysics();
+    EXPECT_EQ(log.Count("target exit probe"), 1u);
+    EXPECT_EQ(log.Count("probe exit target"), 1u);
+}
+
 TEST_F(ContactsTest, NoPhysicsStepsWhileTheTimeScaleIsZero) {
     GameObject* ball = Body("ball", {0, 0}, RigidbodyType2D::Dynamic);
     ball->AddComponent<CircleCollider2D>()->SetIsTrigger(true);
