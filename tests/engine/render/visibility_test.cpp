@@ -31,6 +31,21 @@ namespace {
 using testing::RenderFixture;
 using Events = std::vector<std::string>;
 
+// The box of the quad a renderer draws, from its geometry.
+Bounds DrawnBounds(SpriteRenderer* r) {
+    DrawGeometry g;
+    EXPECT_TRUE(r->BuildGeometry(g));
+    Bounds drawn;
+    if (g.vertices.empty()) return drawn;
+    Vector3 lo = g.vertices[0].position, hi = lo;
+    for (const DrawVertex& v : g.vertices) {
+        lo = Vector3::Min(lo, v.position);
+        hi = Vector3::Max(hi, v.position);
+    }
+    drawn.SetMinMax(lo, hi);
+    return drawn;
+}
+
 class RenderVisibilityTest : public RenderFixture {
 protected:
     // A one-unit sprite with a probe; the main camera sees x and y in -5..5.
@@ -193,15 +208,7 @@ TEST_F(RenderVisibilityTest, BoundsAreTheDrawnQuadInEveryPose) {
         r->SetFlipX(c.flipX);
         r->SetFlipY(c.flipY);
         const Bounds b = r->bounds();  // before anything fills the kept matrix
-        DrawGeometry g;
-        ASSERT_TRUE(r->BuildGeometry(g));
-        Vector3 lo = g.vertices[0].position, hi = lo;
-        for (const DrawVertex& v : g.vertices) {
-            lo = Vector3::Min(lo, v.position);
-            hi = Vector3::Max(hi, v.position);
-        }
-        Bounds drawn;
-        drawn.SetMinMax(lo, hi);
+        const Bounds drawn = DrawnBounds(r);
         for (std::size_t axis = 0; axis < 3; ++axis) {
             EXPECT_EQ(b.center[axis], drawn.center[axis]) << "axis " << axis;
             EXPECT_EQ(b.extents[axis], drawn.extents[axis]) << "axis " << axis;
@@ -233,16 +240,10 @@ TEST_F(RenderVisibilityTest, KeptBoundsFollowEveryChange) {
         SCOPED_TRACE(what);
         const Bounds before = r->bounds();
         change();
-        DrawGeometry g;
-        ASSERT_TRUE(r->BuildGeometry(g));
-        Vector3 lo = g.vertices[0].position, hi = lo;
-        for (const DrawVertex& v : g.vertices) {
-            lo = Vector3::Min(lo, v.position);
-            hi = Vector3::Max(hi, v.position);
-        }
+        const Bounds drawn = DrawnBounds(r);
         const Bounds b = r->bounds();
-        EXPECT_EQ(b.min(), lo);
-        EXPECT_EQ(b.max(), hi);
+        EXPECT_EQ(b.min(), drawn.min());
+        EXPECT_EQ(b.max(), drawn.max());
         EXPECT_FALSE(b.min().Equals(before.min()) && b.max().Equals(before.max()));
     }
 }
