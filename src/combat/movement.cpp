@@ -160,6 +160,15 @@ void HeatSeekerMovement::Move(engine::GameObject* entity) {
             const float most = missileTurnSpeed * dt;
             const engine::Quaternion now = t->rotation();
             const engine::Quaternion turned = TurnTowardsAboutZ(now, aim, most, turn_.Of(most));
+            // A root writes its rotation back even when the turn left it as it was: the test
+            // would be a branch on the end of the chain of roots and divides above, which a
+            // seeker tracking its target takes one way or the other from frame to frame.
+            if (t->parent() == nullptr) {
+                const bool same = turned.Equals(now);
+                const engine::Quaternion q(same ? now.x : turned.x, same ? now.y : turned.y,
+                                           same ? now.z : turned.z, same ? now.w : turned.w);
+                return TurnAndAdvance(t, q, missileSpeed * dt);
+            }
             if (!turned.Equals(now)) return TurnAndAdvance(t, turned, missileSpeed * dt);
         }
     }

@@ -35,6 +35,11 @@ public:
     // Calls fn(i) once for every box that overlaps `box`.
     template <class F>
     void Query(const b2AABB& box, F&& fn) const;
+    // Query's boxes in an order of its own, for callers that order what they find: a box
+    // covering every cell in use (a blast over a crowd) tests each box once, in box order,
+    // instead of walking the cells and each box in every cell it covers.
+    template <class F>
+    void QueryAnyOrder(const b2AABB& box, F&& fn) const;
 
     // The scalar form of WideCellIndices (grid_wide.h), which Build uses where the CPU lacks
     // the wide one: the same indices and bits.
@@ -201,6 +206,22 @@ void BoxGrid::Query(const b2AABB& box, F&& fn) const {
                 }
             }
         }
+    }
+    for (const std::uint32_t o : big_) {
+        if (Overlap(box, boxes[o])) fn(o);
+    }
+}
+
+template <class F>
+void BoxGrid::QueryAnyOrder(const b2AABB& box, F&& fn) const {
+    Cell lo{}, hi{};
+    if (boxes_ == nullptr || !dense_ || !Range(box, lo, hi) || lo.x > spanLo_.x || lo.y > spanLo_.y ||
+        hi.x < spanHi_.x || hi.y < spanHi_.y) {
+        return Query(box, fn);
+    }
+    const std::vector<b2AABB>& boxes = *boxes_;
+    for (const std::uint32_t o : placed_) {
+        if (Overlap(box, boxes[o])) fn(o);
     }
     for (const std::uint32_t o : big_) {
         if (Overlap(box, boxes[o])) fn(o);

@@ -6,6 +6,25 @@
 
 namespace engine::physics_detail {
 
+// b2TestOverlap's answer for two circles, step for step as its distance routine works it out
+// for two points, so never unsure. The square root is taken only near the rim: a squared
+// distance within the radii's square (in double, exact for floats) has a root within them, and
+// one past (r + 1e-5 + 1e-6 r) squared a root whose distance beyond the radii stays above the
+// routine's tolerance after rounding. Inline, for the queries that test a crowd of circles.
+inline bool CirclesOverlap(const b2CircleShape& a, const b2Transform& xa, const b2CircleShape& b,
+                           const b2Transform& xb) {
+    const b2Vec2 c = b2Mul(xa, a.m_p) - b2Mul(xb, b.m_p);
+    const float s = c.x * c.x + c.y * c.y;  // b2Distance's sum, before its root
+    const float r = a.m_radius + b.m_radius;
+    const double r2 = double{r} * r;
+    if (double{s} <= r2) return true;
+    const double far = double{r} + 1e-5 + 1e-6 * r;
+    if (double{s} > far * far) return false;
+    const float d = b2Sqrt(s);
+    if (d > r && d > b2_epsilon) return d - r < 10.0f * b2_epsilon;
+    return true;
+}
+
 // Whether the shapes (child 0 of each) overlap at these poses exactly as b2TestOverlap decides
 // it: the distance between their cores, radii taken off, below 10 * b2_epsilon. Two circles
 // follow its arithmetic exactly; circles and polygons are measured directly, and a gap that

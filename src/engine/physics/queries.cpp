@@ -7,6 +7,7 @@
 
 namespace engine::Physics2D {
 
+using physics_detail::CirclesOverlap;
 using physics_detail::ColliderRec;
 using physics_detail::FromB2;
 using physics_detail::GridShape;
@@ -55,43 +56,59 @@ private:
 
 // Fixtures whose broad-phase box meets `box`, passed through `test(shape, pose)`; one entry
 // per collider, `project(record)`, ordered by when the colliders were switched on. A collider
-// is in when any of its fixtures passes: duplicates go in the sort, which is cheaper than
-// looking each hit up in the list. The grid's fixtures are tested at the pose it holds, on its
-// copies of layer and trigger switch, so a query over many of them reads neither their
-// objects nor Box2D.
+// is in when any of its fixtures passes: duplicates are merged by the ordering, which is
+// cheaper than looking each hit up in the list. The grid's fixtures are tested at the pose it
+// holds, on its copies of layer and trigger switch, so a query over many of them reads neither
+// their objects nor Box2D.
 template <class Test, class Project>
 auto Gather(const b2AABB& box, int mask, Test&& test, Project project) {
     World& world = World::Get();
-    struct Found {
-        std::uint32_t serial;
-        ColliderRec* rec;
-    };
+    using Found = World::Found;
     struct Query final : b2QueryCallback {
         World* world;
         int mask;
         std::remove_reference_t<Test>* test;
-        std::vector<Found> found;
+        std::vector<Found>* found;
         bool ReportFixture(b2Fixture* f) override {
             ColliderRec* rec = World::RecOf(f);
             if (rec == nullptr || !world->Accepts(*rec, mask)) return true;
-            if ((*test)(*f->GetShape(), f->GetBody()->GetTransform())) found.push_back({rec->serial, rec});
+            if ((*test)(*f->GetShape(), f->GetBody()->GetTransform())) found->push_back({rec->serial, rec});
             return true;
         }
     } query;
+    std::vector<Found>& found = world.queryFound;
+    found.clear();
     query.world = &world;
     query.mask = mask;
     query.test = &test;
+    query.found = &found;
     world.b2().QueryAABB(&query, box);
     const bool layersSynced = world.LayersSynced();
     world.QueryGridShapes(box, [&](const GridShape& g) {
         const int layer = layersSynced ? g.layer : g.rec->object->layer();
         if (!world.Accepts(layer, g.trigger, mask) || !test(*g.shape, *g.xf)) return;
-        query.found.push_back({g.rec->serial, g.rec});
+        found.push_back({g.rec->serial, g.rec});
     });
-    std::vector<Found>& found = query.found;
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.serial < b.serial; });
     std::vector<decltype(project(found.front().rec))> out;
+    if (found.empty()) return out;
+    std::uint32_t lo = found.front().serial, hi = lo;
+    for (const Found& f : found) {
+        lo = std::min(lo, f.serial);
+        hi = std::max(hi, f.serial);
+    }
     out.reserve(found.size());
+    const std::size_t span = std::size_t{hi - lo} + 1;
+    if (span <= 4 * found.size() + 64) {
+        // Serials close together (a crowd switched on about the same time): a table over
+        // their span orders them and merges duplicates in one pass, with no sort.
+        std::vector<ColliderRec*>& slots = world.querySlots;
+        slots.assign(span, nullptr);
+        for (const Found& f : found) slots[f.serial - lo] = f.rec;
+        for (ColliderRec* rec : slots)
+            if (rec != nullptr) out.push_back(project(rec));
+        return out;
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.serial < b.serial; });
     for (std::size_t i = 0; i < found.size(); ++i) {
         if (i == 0 || found[i].serial != found[i - 1].serial) out.push_back(project(found[i].rec));
     }
@@ -355,6 +372,8 @@ std::vector<Collider2D*> OverlapCircleAll(Vector2 point, float radius, int layer
     box.lowerBound = ToB2(point) - b2Vec2(radius, radius);
     box.upperBound = ToB2(point) + b2Vec2(radius, radius);
     return Collect(box, layerMask, [&](const b2Shape& s, const b2Transform& at) {
+        if (s.m_type == b2Shape::e_circle)
+            return CirclesOverlap(circle, xf, static_cast<const b2CircleShape&>(s), at);
         return ShapesOverlap(circle, xf, s, at);
     });
 }

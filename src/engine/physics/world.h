@@ -88,6 +88,9 @@ struct ShapeKey {
 
 struct ColliderRec {
     Collider2D* collider = nullptr;
+    // Registration number: query order and pair identity. Beside the collider, which a query
+    // reads with it.
+    std::uint32_t serial = 0;
     // The collider's object and transform, fixed for the component's life (kept here so the
     // per-step checks do not go through the component).
     GameObject* object = nullptr;
@@ -107,7 +110,6 @@ struct ColliderRec {
     // itself moved or turned, which moves its shapes with the body and leaves them as they are.
     std::uint64_t parentStamp = 0;
     float localSx = 1.0f, localSy = 1.0f;
-    std::uint32_t serial = 0;  // registration number: query order and pair identity
     int layer = 0;
     bool shapeDirty = true;
     bool turnFree = true;  // its shapes are circles about the body's origin
@@ -208,13 +210,22 @@ public:
     // grid's copy of it, is its object's.
     bool LayersSynced() const { return GameObject::layerChanges() == layerChangesSeen_; }
     const TouchingPairs& pairs() const { return pairs_; }
+    // Lists an overlap query fills and leaves for the next one (queries do not nest), so a
+    // query over a crowd allocates only its answer.
+    struct Found {
+        std::uint32_t serial;
+        ColliderRec* rec;
+    };
+    std::vector<Found> queryFound;
+    std::vector<ColliderRec*> querySlots;
     // Calls fn(fixture) for the fixtures of gridOnly bodies whose box overlaps `box` (Box2D's
     // own queries find every other fixture).
     template <class F>
     void QueryGrid(const b2AABB& box, F&& fn);
     // Calls fn(shape) with the grid's record of each fixture of a gridOnly body whose box
     // overlaps `box`, `shape.xf` the body's pose (the one Box2D's copy would be given), for
-    // queries that test the shapes themselves: Box2D's copy of the pose is left pending.
+    // queries that test the shapes themselves: Box2D's copy of the pose is left pending. The
+    // calls come in no set order.
     template <class F>
     void QueryGridShapes(const b2AABB& box, F&& fn);
 
@@ -367,9 +378,11 @@ void World::QueryGrid(const b2AABB& box, F&& fn) {
 template <class F>
 void World::QueryGridShapes(const b2AABB& box, F&& fn) {
     RefreshGrid();
-    grid_.Query(box, [&](std::uint32_t i) {
+    // The grid's copy of gridOnly is its body's once refreshed; only listed bodies are stale.
+    const bool anyStale = !staleBodies_.empty();
+    grid_.QueryAnyOrder(box, [&](std::uint32_t i) {
         const GridShape& g = gridShapes_[i];
-        if (!g.body->gridOnly || g.body->stale) return;
+        if (!g.gridOnly || (anyStale && g.body->stale)) return;
         // A turn-free body's angle may lag, which moves none of its shapes.
         if (!g.body->turnFree) g.body->TakeAngle();
         fn(g);

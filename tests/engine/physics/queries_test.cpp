@@ -222,6 +222,67 @@ TEST_F(QueriesTest, CircleQueriesFindCirclesUpToTheirEdges) {
     }
 }
 
+// A blast over a crowd of code-moved triggers: whether the query covers every cell the grid
+// uses or only some of them, and whether the switch-on order of the finds lies close together
+// or far apart, the answer comes in switch-on order with each collider once. Colliders switched
+// off and on again go last although the grid still holds them where they were.
+TEST_F(QueriesTest, CrowdsOfTriggersComeInSwitchOnOrder) {
+    std::vector<CircleCollider2D*> crowd;
+    for (int i = 0; i < 24; ++i) {
+        GameObject* go = MakeObject("c" + std::to_string(i));
+        MoveTo(go, {static_cast<float>(i % 6) * 0.6f - 1.5f, static_cast<float>(i / 6) * 0.6f});
+        auto* circle = go->AddComponent<CircleCollider2D>();
+        circle->SetIsTrigger(true);
+        crowd.push_back(circle);
+    }
+    // A concave trigger among them: several fixtures, one answer.
+    GameObject* u = MakeObject("u");
+    MoveTo(u, {0.3f, 0.9f});
+    auto* outline = u->AddComponent<PolygonCollider2D>();
+    outline->SetPoints({{-1, -1}, {1, -1}, {1, 1}, {0.5f, 1}, {0.5f, -0.5f}, {-0.5f, -0.5f}, {-0.5f, 1}, {-1, 1}});
+    outline->SetIsTrigger(true);
+    for (int i : {4, 13}) {
+        crowd[static_cast<std::size_t>(i)]->SetEnabled(false);
+        crowd[static_cast<std::size_t>(i)]->SetEnabled(true);
+    }
+    Physics2D::SyncTransforms();
+    // The names a query should give: the crowd in switch-on order, the outline (which every
+    // query below meets), then the two switched on again.
+    auto expected = [&](auto&& within) {
+        std::vector<std::string> names;
+        const std::vector<int> order = [] {
+            std::vector<int> o;
+            for (int i = 0; i < 24; ++i)
+                if (i != 4 && i != 13) o.push_back(i);
+            return o;
+        }();
+        for (int i : order)
+            if (within(crowd[static_cast<std::size_t>(i)])) names.push_back(crowd[static_cast<std::size_t>(i)]->name());
+        names.push_back("u");
+        for (int i : {4, 13})
+            if (within(crowd[static_cast<std::size_t>(i)])) names.push_back(crowd[static_cast<std::size_t>(i)]->name());
+        return names;
+    };
+    EXPECT_EQ(Names(Physics2D::OverlapCircleAll({0, 1}, 10.0f)), expected([](Collider2D*) { return true; }));
+    // The left of the crowd only; every centre lies at least 0.1 inside or outside the reach.
+    const Vector2 left(-1.5f, 0.9f);
+    EXPECT_EQ(Names(Physics2D::OverlapCircleAll(left, 0.9f)), expected([&](Collider2D* c) {
+                  return (Vector2(c->transform()->position()) - left).magnitude() < 0.9f + 0.5f;
+              }));
+
+    // A long run of switching on and off leaves the finds' places far apart (ordered by sorting
+    // rather than by a table over their span).
+    for (int i = 0; i < 300; ++i) {
+        crowd[0]->SetEnabled(false);
+        crowd[0]->SetEnabled(true);
+    }
+    GameObject* late = MakeObject("late");
+    MoveTo(late, {-1.2f, -0.3f});
+    late->AddComponent<CircleCollider2D>()->SetIsTrigger(true);
+    Physics2D::SyncTransforms();
+    EXPECT_EQ(Names(Physics2D::OverlapPointAll({-1.2f, 0.0f})), (std::vector<std::string>{"c1", "c0", "late"}));
+}
+
 TEST_F(QueriesTest, QueriesSeeMovedTransformsAfterAStepOrASync) {
     Collider2D* box = BoxAt("box", {0, 0});
     MoveTo(box->gameObject(), {5, 0});
