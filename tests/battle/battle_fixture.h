@@ -28,6 +28,7 @@ protected:
         GameUtils::currentLevelName = "1-1";
         GameUtils::gameMode = GameplayGameMode::MISSION;
         Context::CurrentSelectItem = SelectItemType::ItemType::None;
+        GameplayController::currentEnemiesZoneDB.reset();
     }
 
     // Loads "Level"; its objects have had their creation steps, Start comes with the next Step.

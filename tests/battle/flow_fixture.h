@@ -18,11 +18,15 @@ class FlowFixture : public BattleFixture {
 protected:
     void SetUp() override {
         BattleFixture::SetUp();
+        engine::Platform::ClearCalls();  // the record is the process's: count this test's only
         root_ = kelvarin::testing::FreshDir("kelvarin-flow");
         engine::DataFolder::SetRoot(root_);
         input_ = std::make_unique<engine::InputSystem>(engine());
     }
     void TearDown() override {
+        // The ad networks' stand-ins live as long as the process: undo NoVideos.
+        engine::VideoAds::SetLoadFailures("local-video-rewarded", 0);
+        engine::MobileAds::Configure("local-mobile-rewarded", {});
         input_.reset();
         engine::RemoteConfig::JoinWorkers();
         BattleFixture::TearDown();

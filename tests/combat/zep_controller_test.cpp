@@ -23,6 +23,9 @@ public:
 
 class ZepShotCtrlTest : public PatternFixture {
 protected:
+    // The record outlives each test: start every test from an empty one.
+    ZepShotCtrlTest() { CountingShot::fired.clear(); }
+
     ZepShotCtrl* Controller(bool startOnAwake) {
         auto* ctrl = MakeWith<ZepShotCtrl>("ctrl");
         ctrl->StartOnAwake = startOnAwake;

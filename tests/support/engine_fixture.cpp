@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/prefs/prefs.h"
+#include "engine/scene/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/systems/systems.h"
 
@@ -17,7 +18,12 @@ void EngineFixture::SetUp() {
     AddEngineSystems(*engine_);
 }
 
-void EngineFixture::TearDown() { engine_.reset(); }
+void EngineFixture::TearDown() {
+    engine_.reset();
+    // Cached data assets hold handles to the templates of the engine just gone; the next
+    // test starts from files, as a new process would.
+    Resources::UnloadAll();
+}
 
 GameObject* EngineFixture::MakeObject(std::string name, GameObject* parent) {
     if (parent != nullptr) return GameObject::Create(std::move(name), parent->transform());

@@ -1,5 +1,7 @@
 // The one draw order: sorting layer, then order, then depth, then creation.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "render_fixture.h"
 
@@ -122,7 +124,11 @@ TEST_F(RenderSortingTest, ADepthThatIsNotANumberLeavesTheOthersInOrder) {
 }
 
 TEST_F(RenderSortingTest, LayerNamesAndIds) {
-    EXPECT_EQ(SortingLayer::Names(), (std::vector<std::string>{"Default", "GUI0", "GUI"}));
+    // Layers are process-wide and only ever added on top: the built-in three are the bottom.
+    const std::vector<std::string> names = SortingLayer::Names();
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+              (std::vector<std::string>{"Default", "GUI0", "GUI"}));
     EXPECT_EQ(SortingLayer::NameToID("GUI"), 2);
     EXPECT_EQ(SortingLayer::NameToID("Nope"), -1);
     EXPECT_EQ(SortingLayer::GetLayerValueFromName("GUI0"), 1);
