@@ -29,6 +29,7 @@ namespace engine {
 
 namespace detail {
 class WorkerPool;
+class DrawSchedule;
 class GpuScreen;
 struct DrawOrderKey;
 }
@@ -164,12 +165,13 @@ private:
     RenderStats stats_;
     RenderSettings settings_;
     std::unique_ptr<detail::WorkerPool> pool_;
+    std::unique_ptr<detail::DrawSchedule> schedule_;  // the jobs of the camera being drawn
     // Reused every camera, so geometry buffers keep their capacity.
     std::unique_ptr<DrawList> list_;
     // Item indices per run of renderers and tile, in drawing order.
     std::vector<std::vector<std::uint32_t>> bins_;
-    std::vector<std::size_t> tileCosts_;  // draws per tile
-    std::vector<int> tileOrder_;          // tiles in the order they are handed out
+    std::vector<std::size_t> tileCosts_;  // per phase, draws per tile
+    std::vector<int> tileOrder_;          // per phase, tiles in the order they are handed out
     std::vector<std::size_t> runEnds_;    // per run of renderers, the end of its draws
     std::vector<detail::DrawOrderKey> keys_, mergedKeys_;  // the draw order being worked out
     std::vector<DrawList> screenLists_;  // per screen camera, for the card
