@@ -73,8 +73,10 @@ struct RenderSettings {
     // the machine's cores, at most 7). Drawing is the same whatever the number.
     int drawThreads = -1;
     // Side of the square tiles each draw is binned into by its pixel bounds; one thread
-    // draws a tile's items in order. The pixels are the same whatever the size.
-    int tileSize = 64;
+    // draws a tile's items in order. The pixels are the same whatever the size. Each draw
+    // works out its rows and columns again in every tile it touches, so large tiles (about
+    // five per eight-thread row of a portrait screen) beat small ones' finer balance.
+    int tileSize = 128;
     // Axis-aligned quads (unturned sprites, text, backgrounds) drawn as row spans; off, they
     // go through the triangle path like turned ones. The pixels are the same either way.
     bool spans = true;
