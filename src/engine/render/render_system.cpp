@@ -185,25 +185,35 @@ bool KeyOf(Renderer* r, LayerValues& layers, detail::DrawOrderKey& key) {
 
 }  // namespace
 
-struct RenderSystem::DrawItem {
+// A draw as the main thread gathers it. The helpers work out its plan into a list of their
+// own, so that neither side writes into cache lines the other is reading: the main thread
+// gathers the next runs while the helpers plan the runs before.
+struct alignas(kCacheLine) RenderSystem::DrawItem {
     DrawGeometry geometry;
     const Material* material = nullptr;
     const MaterialPropertyBlock* block = nullptr;
+    raster::Clip clip;
+};
+
+// What the helpers work out of a draw.
+struct alignas(kCacheLine) RenderSystem::DrawPlan {
     // Neighbours sharing a material share the effect of the first of them.
     const raster::Effect* effect = nullptr;
-    raster::Clip clip;
     raster::Plan plan;
 };
 
-// A camera's draws, and the effects they point at (item i's own, when it resolves one, in
-// effects[i]). Both only grow, so an item's geometry buffers keep their capacity.
+// A camera's draws, their plans, and the effects those point at (item i's own, when it
+// resolves one, in effects[i]). They only grow, so an item's geometry buffers keep their
+// capacity.
 struct RenderSystem::DrawList {
     std::vector<DrawItem> items;
+    std::vector<DrawPlan> plans;
     std::vector<raster::Effect> effects;
 
     // Room for `count` items, made before anyone holds pointers into the list.
     void Reserve(std::size_t count) {
         if (items.size() < count) items.resize(count);
+        if (plans.size() < count) plans.resize(count);
         if (effects.size() < count) effects.resize(count);
     }
 };
@@ -407,12 +417,13 @@ std::size_t RenderSystem::CollectRange(const Gather& gather, const std::vector<R
     // triangles. `sorted` holds the renderers live after the visibility messages, and no
     // game code runs while the cameras draw.
     std::vector<DrawItem>& items = list.items;
+    int triangles = 0;  // counted here: the stats share cache lines with what the helpers read
     for (std::size_t i = from; i < to; ++i) {
         PrefetchAhead(sorted, i);
         // The item filled a few draws from now, and its triangles' storage.
         if (used + kItemLead < items.size()) {
             const DrawItem& next = items[used + kItemLead];
-            PrefetchLines(&next, 2);
+            PrefetchLines(&next, sizeof(DrawItem) / kCacheLine);
             PrefetchLines(next.geometry.vertices.data(), 3);
         }
         Renderer* r = sorted[i];
@@ -424,9 +435,10 @@ std::size_t RenderSystem::CollectRange(const Gather& gather, const std::vector<R
         item.material = r->sharedMaterial().get();
         item.block = &r->propertyBlock();
         item.clip = r->clipRect() ? PixelClip(gather.view, *r->clipRect()) : gather.screen;
-        stats_.triangles += static_cast<int>(item.geometry.indices.size() / 3);
+        triangles += static_cast<int>(item.geometry.indices.size() / 3);
         ++used;
     }
+    stats_.triangles += triangles;
     return used;
 }
 
@@ -446,22 +458,23 @@ void RenderSystem::PlanItems(const raster::View& view, const RenderTexture& targ
     const Material* resolved = nullptr;
     const raster::Effect* effect = nullptr;
     for (std::size_t i = from; i < to; ++i) {
-        DrawItem& item = list.items[i];
+        const DrawItem& item = list.items[i];
+        DrawPlan& plan = list.plans[i];
         const bool plain = item.block->isEmpty();
         if (!plain || item.material != resolved) {
             list.effects[i] = raster::MakeEffect(*item.material, plain ? nullptr : item.block);
             effect = &list.effects[i];
             resolved = plain ? item.material : nullptr;
         }
-        item.effect = effect;
-        item.plan = raster::MakePlan(target.width(), target.height(), item.clip, view, item.geometry,
+        plan.effect = effect;
+        plan.plan = raster::MakePlan(target.width(), target.height(), item.clip, view, item.geometry,
                                      *effect, settings_.spans);
     }
 }
 
 void RenderSystem::CountSpans(const DrawList& list, std::size_t used) {
     for (std::size_t i = 0; i < used; ++i)
-        if (list.items[i].plan.span) ++stats_.spanDraws;
+        if (list.plans[i].plan.span) ++stats_.spanDraws;
 }
 
 void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, DrawList& list,
@@ -526,7 +539,7 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, DrawList& li
         std::vector<std::uint32_t>* bins = &bins_[tiles * run];
         for (std::size_t t = 0; t < tiles; ++t) bins[t].clear();
         for (std::size_t i = from; i < to; ++i) {
-            const raster::Clip& b = list.items[i].plan.bounds;
+            const raster::Clip& b = list.plans[i].plan.bounds;
             if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
             for (int ty = b.y0 / side; ty <= (b.y1 - 1) / side; ++ty)
                 for (int tx = b.x0 / side; tx <= (b.x1 - 1) / side; ++tx)
@@ -560,13 +573,18 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, DrawList& li
         schedule_->AwaitTile(tile, phase);
         if (clear && phase == 0) ClearRows(pixels, width, clip, background);
         // A tile's items lie far apart in the list: ask for them a few draws ahead.
-        constexpr std::size_t kItemLines = (sizeof(DrawItem) + kCacheLine - 1) / kCacheLine;
+        constexpr std::size_t kItemLines = sizeof(DrawItem) / kCacheLine;
+        constexpr std::size_t kPlanLines = sizeof(DrawPlan) / kCacheLine;
         for (int run = phaseStart(phase); run < phaseStart(phase + 1); ++run) {
             const std::vector<std::uint32_t>& bin = bins_[tiles * run + tile];
             for (std::size_t k = 0; k < bin.size(); ++k) {
-                if (k + kTileItemLead < bin.size()) PrefetchLines(&list.items[bin[k + kTileItemLead]], kItemLines);
-                const DrawItem& item = list.items[bin[k]];
-                raster::Draw(pixels, width, height, clip, view, item.geometry, *item.effect, item.plan);
+                if (k + kTileItemLead < bin.size()) {
+                    PrefetchLines(&list.items[bin[k + kTileItemLead]], kItemLines);
+                    PrefetchLines(&list.plans[bin[k + kTileItemLead]], kPlanLines);
+                }
+                const DrawPlan& plan = list.plans[bin[k]];
+                raster::Draw(pixels, width, height, clip, view, list.items[bin[k]].geometry, *plan.effect,
+                             plan.plan);
             }
         }
         schedule_->TileDrawn(tile, phase);
@@ -635,7 +653,8 @@ bool RenderSystem::DrawScreenOnGpu(const std::vector<Camera*>& cameras,
         pass.view = view;
         for (std::size_t i = 0; i < used[k]; ++i) {
             const DrawItem& item = list.items[i];
-            pass.items.push_back({&item.geometry, item.effect, &item.plan, item.clip});
+            const DrawPlan& plan = list.plans[i];
+            pass.items.push_back({&item.geometry, plan.effect, &plan.plan, item.clip});
         }
     }
     if (backend_->gpu()->Draw(passes)) return true;

@@ -133,6 +133,7 @@ private:
     // The same with a depth that is not a number among them.
     static void SortAsCompared(const std::vector<Renderer*>& live, std::vector<Renderer*>& sorted);
     struct DrawItem;
+    struct DrawPlan;
     struct DrawList;
     struct Gather;
     Gather GatherFor(Camera& camera, const RenderTexture& target);
