@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
-#include "engine/render/worker_pool.h"
-
 namespace engine::detail {
 
 void DrawSchedule::Reset(int runs, int phases, int tiles) {
     runs_ = std::max(runs, 0);
     phases_ = std::clamp(phases, 1, kMostPhases);
     tiles_ = std::max(tiles, 0);
+    const std::size_t claims = static_cast<std::size_t>(tiles_) * phases_;
     if (drawn_.size() < static_cast<std::size_t>(tiles_)) drawn_ = std::vector<std::atomic<int>>(tiles_);
+    if (claimed_.size() < claims) claimed_ = std::vector<std::atomic<bool>>(claims);
     for (int t = 0; t < tiles_; ++t) drawn_[t].store(0, std::memory_order_relaxed);
+    for (std::size_t c = 0; c < claims; ++c) claimed_[c].store(false, std::memory_order_relaxed);
     gathered_.store(0, std::memory_order_relaxed);
     nextBin_.store(0, std::memory_order_relaxed);
     tilePhase_.store(0, std::memory_order_relaxed);
@@ -54,10 +55,22 @@ bool DrawSchedule::Moved() const {
     return phase >= phases_ || ready_[phase].load(std::memory_order_acquire);
 }
 
-void DrawSchedule::AwaitTile(int tile, int phase) const {
-    const std::atomic<int>& drawn = drawn_[tile];
-    if (drawn.load(std::memory_order_acquire) < phase)
-        SpinUntil([&] { return drawn.load(std::memory_order_acquire) >= phase; });
+// A tile's phase is drawn once: by the thread it is handed out to, if the phase before is
+// drawn by then, else by the thread that drew that one, if the phase is open by then. Both
+// sides publish before they look (the phase's opening, the phase before being drawn) in one
+// order of every thread's steps, so at least one of them sees the other's; the claim flag
+// settles which one draws.
+bool DrawSchedule::Claim(int tile, int phase) {
+    if (phase == 0) return true;
+    if (drawn_[tile].load() < phase) return false;
+    return !claimed_[static_cast<std::size_t>(phase) * tiles_ + tile].exchange(true);
+}
+
+int DrawSchedule::Drawn(int tile, int phase) {
+    drawn_[tile].store(phase + 1);
+    const int next = phase + 1;
+    if (next >= phases_ || !ready_[next].load()) return -1;
+    return claimed_[static_cast<std::size_t>(next) * tiles_ + tile].exchange(true) ? -1 : next;
 }
 
 bool DrawSchedule::Binned(int run) {

@@ -5,9 +5,9 @@
 // binned (planned and sorted into tile lists) by whichever thread asks first; the runs fall
 // into a few phases, and once every run of a phase is binned and its tiles ordered, the
 // tiles of that phase are handed out, while later runs are still being gathered. Binning
-// comes before drawing, so the gathering is never waited for longer than needed; the
-// phases' tiles are handed out in phase order, so a tile's job waits at most for its own
-// job of the phase before, which has already been handed out.
+// comes before drawing, so the gathering is never waited for longer than needed. A tile
+// handed out while its phase before is still being drawn is not waited for: the thread
+// drawing it goes on with it, which also keeps the tile's pixels in that thread's cache.
 #include <atomic>
 #include <vector>
 
@@ -51,11 +51,14 @@ public:
     // the phase's tiles and then call Open.
     bool Binned(int run);
     // The phase's tile order is written: its tiles may be handed out.
-    void Open(int phase) { ready_[phase].store(true, std::memory_order_release); }
-    // Before drawing `tile` in `phase`: waits until the tile's phase before is drawn.
-    void AwaitTile(int tile, int phase) const;
-    // After drawing `tile` in `phase`.
-    void TileDrawn(int tile, int phase) { drawn_[tile].store(phase + 1, std::memory_order_release); }
+    void Open(int phase) { ready_[phase].store(true); }
+    // A tile handed out for `phase` (`tile` < the tile jobs of Reset): true when the calling
+    // thread is to draw it; false when its phase before is still being drawn (the thread
+    // drawing that goes on with it) or another thread has gone on with it already.
+    bool Claim(int tile, int phase);
+    // After drawing `tile` in `phase`: the tile's next phase, when it is open and the calling
+    // thread is to draw it as well, else -1.
+    int Drawn(int tile, int phase);
 
 private:
     int runs_ = 0, phases_ = 1, tiles_ = 0;
@@ -65,7 +68,9 @@ private:
     std::atomic<int> nextTile_[kMostPhases] = {};
     std::atomic<int> binned_[kMostPhases] = {};  // runs of each phase binned
     std::atomic<bool> ready_[kMostPhases] = {};
-    std::vector<std::atomic<int>> drawn_;  // per tile, the phases drawn
+    // Per tile, the phases drawn; per phase and tile, whether a thread has taken it on.
+    std::vector<std::atomic<int>> drawn_;
+    std::vector<std::atomic<bool>> claimed_;
 };
 
 }  // namespace engine::detail

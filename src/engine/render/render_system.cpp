@@ -565,12 +565,10 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, DrawList& li
     };
     const Color32 background = clear ? Color32(camera.backgroundColor()) : Color32();
     Color32* pixels = target.MutablePixels();
-    auto draw = [&](int phase, int job) {
-        const int tile = tileOrder_[tiles * phase + job], tx = tile % columns, ty = tile / columns;
+    auto draw = [&](int phase, int tile) {
+        const int tx = tile % columns, ty = tile / columns;
         const raster::Clip clip{tx * side, ty * side, std::min(width, (tx + 1) * side),
                                 std::min(height, (ty + 1) * side)};
-        // The tile's phase before may still be drawing elsewhere: it was handed out earlier.
-        schedule_->AwaitTile(tile, phase);
         if (clear && phase == 0) ClearRows(pixels, width, clip, background);
         // A tile's items lie far apart in the list: ask for them a few draws ahead.
         constexpr std::size_t kItemLines = sizeof(DrawItem) / kCacheLine;
@@ -587,7 +585,6 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, DrawList& li
                              plan.plan);
             }
         }
-        schedule_->TileDrawn(tile, phase);
     };
     for (int phase = 0; phase < phases; ++phase) {
         if (phaseStart(phase) < phaseStart(phase + 1)) continue;
@@ -606,9 +603,13 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, DrawList& li
                     schedule_->Open(job.phase);
                 }
                 break;
-            case detail::DrawSchedule::Job::kTile:
-                draw(job.phase, job.index);
+            case detail::DrawSchedule::Job::kTile: {
+                // A tile whose phase before is still drawing is left to the thread drawing it.
+                const int tile = tileOrder_[tiles * job.phase + job.index];
+                if (!schedule_->Claim(tile, job.phase)) break;
+                for (int phase = job.phase; phase >= 0; phase = schedule_->Drawn(tile, phase)) draw(phase, tile);
                 break;
+            }
             case detail::DrawSchedule::Job::kWait:
                 detail::SpinUntil([&] { return schedule_->Moved(); });
                 break;

@@ -1,6 +1,6 @@
 // The jobs of a camera's frame: gathered runs are binned before any tile is drawn from them,
 // a phase's tiles come only once all its runs are binned, binning goes before drawing, and
-// on several threads every job runs once, each tile's phases in turn.
+// on several threads every job runs once, each tile's phases in turn, one thread at a time.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -69,6 +69,38 @@ TEST(RenderDrawSchedule, APhaseWithoutRunsHandsOutItsTilesOnceOpened) {
     }
 }
 
+// A tile handed out while its phase before is still being drawn is left to the thread
+// drawing it, which goes on with it once done; one whose phase before is drawn by then is
+// drawn by the thread it is handed out to.
+TEST(RenderDrawSchedule, ATileWhosePhaseBeforeIsDrawingIsLeftToItsDrawer) {
+    for (const bool drawnFirst : {false, true}) {
+        SCOPED_TRACE(drawnFirst);
+        DrawSchedule s;
+        s.Reset(2, 2, 1);
+        s.Gathered(2);
+        EXPECT_TRUE(Is(s.Take(), Job::kBin, 0, 0));
+        EXPECT_TRUE(Is(s.Take(), Job::kBin, 1, 1));
+        EXPECT_TRUE(s.Binned(0));
+        s.Open(0);
+        EXPECT_TRUE(Is(s.Take(), Job::kTile, 0, 0));
+        EXPECT_TRUE(s.Claim(0, 0));
+        EXPECT_TRUE(s.Binned(1));
+        if (drawnFirst) {
+            EXPECT_EQ(s.Drawn(0, 0), -1);  // phase 1 is not open yet
+            s.Open(1);
+            EXPECT_TRUE(Is(s.Take(), Job::kTile, 0, 1));
+            EXPECT_TRUE(s.Claim(0, 1));
+        } else {
+            s.Open(1);
+            EXPECT_TRUE(Is(s.Take(), Job::kTile, 0, 1));
+            EXPECT_FALSE(s.Claim(0, 1));
+            EXPECT_EQ(s.Drawn(0, 0), 1);
+        }
+        EXPECT_EQ(s.Drawn(0, 1), -1);
+        EXPECT_TRUE(Is(s.Take(), Job::kDone));
+    }
+}
+
 // Threads working through a frame as the render system does, while one gathers: each bin
 // job once, every run binned before its phase's tiles, and each tile's phases in order, one
 // at a time.
@@ -96,13 +128,15 @@ TEST(RenderDrawSchedule, ThreadsRunEveryJobOnceAndEachTilesPhasesInTurn) {
                             s.Open(job.phase);
                         }
                     } else {
-                        if (opened[job.phase].load() != 1) ++wrong;
                         // The job's index stands for the tile itself here.
-                        s.AwaitTile(job.index, job.phase);
-                        if (tilePhase[job.index].exchange(-1) != job.phase) ++wrong;
-                        ++drawn[static_cast<std::size_t>(job.index) * phases + job.phase];
-                        tilePhase[job.index].store(job.phase + 1);
-                        s.TileDrawn(job.index, job.phase);
+                        const int tile = job.index;
+                        if (!s.Claim(tile, job.phase)) continue;
+                        for (int p = job.phase; p >= 0; p = s.Drawn(tile, p)) {
+                            if (opened[p].load() != 1) ++wrong;
+                            if (tilePhase[tile].exchange(-1) != p) ++wrong;
+                            ++drawn[static_cast<std::size_t>(tile) * phases + p];
+                            tilePhase[tile].store(p + 1);
+                        }
                     }
                 }
             };
