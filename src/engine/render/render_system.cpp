@@ -4,11 +4,13 @@
 #include <atomic>
 #include <exception>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
 #include "engine/base/base.h"
 #include "engine/render/draw_order.h"
+#include "engine/render/draw_schedule.h"
 #include "engine/render/gpu_screen.h"
 #include "engine/render/raster.h"
 #include "engine/render/worker_pool.h"
@@ -110,6 +112,17 @@ raster::Clip PixelClip(const raster::View& view, const Rect& world) {
     return {edge(lo[0]), edge(lo[1]), edge(hi[0]), edge(hi[1])};
 }
 
+// Fills a tile with one colour: its first row pixel by pixel, the others copied from it,
+// which goes many pixels at a time.
+void ClearRows(Color32* pixels, int width, const raster::Clip& clip, Color32 colour) {
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
+    Color32* first = pixels + static_cast<std::size_t>(clip.y0) * width + clip.x0;
+    const std::size_t count = static_cast<std::size_t>(clip.x1 - clip.x0);
+    std::fill(first, first + count, colour);
+    for (int y = clip.y0 + 1; y < clip.y1; ++y)
+        std::memcpy(pixels + static_cast<std::size_t>(y) * width + clip.x0, first, count * sizeof(Color32));
+}
+
 bool WritePng(const Texture& texture, const std::filesystem::path& file) {
     const std::vector<std::uint8_t> png = texture.EncodeToPNG();
     if (png.empty()) return false;
@@ -140,6 +153,15 @@ std::size_t RunLength(std::size_t renderers, int threads) {
     return std::max(kShortest, (renderers + kMostRuns - 1) / kMostRuns);
 }
 
+// Phases the runs of a camera's draws fall into: the tiles draw a phase while the main
+// thread gathers the runs of the later ones. Each phase costs a visit of every tile, so a
+// few of two runs or more; one without helpers (nothing would draw beside the gathering).
+int PhaseCount(int runs, int threads) {
+    constexpr int kMostPhases = 6;
+    if (threads == 0) return 1;
+    return std::clamp(runs / 2, 1, kMostPhases);
+}
+
 // The sorting layers' places, asked for every renderer: neighbours mostly share a layer.
 class LayerValues {
 public:
@@ -163,25 +185,35 @@ bool KeyOf(Renderer* r, LayerValues& layers, detail::DrawOrderKey& key) {
 
 }  // namespace
 
-struct RenderSystem::DrawItem {
+// A draw as the main thread gathers it. The helpers work out its plan into a list of their
+// own, so that neither side writes into cache lines the other is reading: the main thread
+// gathers the next runs while the helpers plan the runs before.
+struct alignas(kCacheLine) RenderSystem::DrawItem {
     DrawGeometry geometry;
     const Material* material = nullptr;
     const MaterialPropertyBlock* block = nullptr;
+    raster::Clip clip;
+};
+
+// What the helpers work out of a draw.
+struct alignas(kCacheLine) RenderSystem::DrawPlan {
     // Neighbours sharing a material share the effect of the first of them.
     const raster::Effect* effect = nullptr;
-    raster::Clip clip;
     raster::Plan plan;
 };
 
-// A camera's draws, and the effects they point at (item i's own, when it resolves one, in
-// effects[i]). Both only grow, so an item's geometry buffers keep their capacity.
+// A camera's draws, their plans, and the effects those point at (item i's own, when it
+// resolves one, in effects[i]). They only grow, so an item's geometry buffers keep their
+// capacity.
 struct RenderSystem::DrawList {
     std::vector<DrawItem> items;
+    std::vector<DrawPlan> plans;
     std::vector<raster::Effect> effects;
 
     // Room for `count` items, made before anyone holds pointers into the list.
     void Reserve(std::size_t count) {
         if (items.size() < count) items.resize(count);
+        if (plans.size() < count) plans.resize(count);
         if (effects.size() < count) effects.resize(count);
     }
 };
@@ -202,6 +234,7 @@ RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend, RenderSetting
         threads = std::clamp(cores - 1, 0, 7);
     }
     pool_ = std::make_unique<detail::WorkerPool>(threads);
+    schedule_ = std::make_unique<detail::DrawSchedule>();
     list_ = std::make_unique<DrawList>();
     if (!backend_) backend_ = MakeNullBackend();
     frame_ = std::make_unique<RenderTexture>(backend_->width(), backend_->height());
@@ -384,12 +417,13 @@ std::size_t RenderSystem::CollectRange(const Gather& gather, const std::vector<R
     // triangles. `sorted` holds the renderers live after the visibility messages, and no
     // game code runs while the cameras draw.
     std::vector<DrawItem>& items = list.items;
+    int triangles = 0;  // counted here: the stats share cache lines with what the helpers read
     for (std::size_t i = from; i < to; ++i) {
         PrefetchAhead(sorted, i);
         // The item filled a few draws from now, and its triangles' storage.
         if (used + kItemLead < items.size()) {
             const DrawItem& next = items[used + kItemLead];
-            PrefetchLines(&next, 2);
+            PrefetchLines(&next, sizeof(DrawItem) / kCacheLine);
             PrefetchLines(next.geometry.vertices.data(), 3);
         }
         Renderer* r = sorted[i];
@@ -401,9 +435,10 @@ std::size_t RenderSystem::CollectRange(const Gather& gather, const std::vector<R
         item.material = r->sharedMaterial().get();
         item.block = &r->propertyBlock();
         item.clip = r->clipRect() ? PixelClip(gather.view, *r->clipRect()) : gather.screen;
-        stats_.triangles += static_cast<int>(item.geometry.indices.size() / 3);
+        triangles += static_cast<int>(item.geometry.indices.size() / 3);
         ++used;
     }
+    stats_.triangles += triangles;
     return used;
 }
 
@@ -423,47 +458,56 @@ void RenderSystem::PlanItems(const raster::View& view, const RenderTexture& targ
     const Material* resolved = nullptr;
     const raster::Effect* effect = nullptr;
     for (std::size_t i = from; i < to; ++i) {
-        DrawItem& item = list.items[i];
+        const DrawItem& item = list.items[i];
+        DrawPlan& plan = list.plans[i];
         const bool plain = item.block->isEmpty();
         if (!plain || item.material != resolved) {
             list.effects[i] = raster::MakeEffect(*item.material, plain ? nullptr : item.block);
             effect = &list.effects[i];
             resolved = plain ? item.material : nullptr;
         }
-        item.effect = effect;
-        item.plan = raster::MakePlan(target.width(), target.height(), item.clip, view, item.geometry,
+        plan.effect = effect;
+        plan.plan = raster::MakePlan(target.width(), target.height(), item.clip, view, item.geometry,
                                      *effect, settings_.spans);
     }
 }
 
 void RenderSystem::CountSpans(const DrawList& list, std::size_t used) {
     for (std::size_t i = 0; i < used; ++i)
-        if (list.items[i].plan.span) ++stats_.spanDraws;
+        if (list.plans[i].plan.span) ++stats_.spanDraws;
 }
 
 void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, DrawList& list,
                              const std::vector<Renderer*>* sorted, std::size_t planned) {
     const raster::View view = ViewOf(camera, target.width(), target.height());
     // Each item goes into the tiles its pixels touch; a tile draws its items in order on one
-    // thread, so the picture is the same as drawing everything on one thread. A tile clears
-    // its own pixels first. The renderers are gathered in runs on this thread; meanwhile the
-    // pool works out the effects and plans of each gathered run (they read only the item's
-    // material, block and geometry) and bins it into lists of its own, which a tile then
-    // reads run after run. Planning, binning and the tiles are one run of the pool, so its
-    // helpers are woken once a frame.
+    // thread at a time, so the picture is the same as drawing everything on one thread. A
+    // tile clears its own pixels first. The renderers are gathered in runs on this thread;
+    // meanwhile the pool works out the effects and plans of each gathered run (they read only
+    // the item's material, block and geometry) and bins it into lists of its own, which a
+    // tile then reads run after run. The runs fall into phases: once a phase's runs are
+    // binned, its tiles are drawn while the runs of later phases are still being gathered,
+    // each tile taking up a phase only after it finished the one before. Planning, binning
+    // and the tiles are one run of the pool, so its helpers are woken once a frame.
     const bool gather = sorted != nullptr;
     const std::size_t count = gather ? sorted->size() : planned;
     const std::size_t length = RunLength(count, pool_->threads());
     const int runs = count == 0 ? 0 : static_cast<int>((count + length - 1) / length);
+    const int phases = PhaseCount(runs, pool_->threads());
     const int width = target.width(), height = target.height();
     const int side = settings_.tileSize;
     const int columns = (width + side - 1) / side, rows = (height + side - 1) / side;
     const std::size_t tiles = static_cast<std::size_t>(columns) * rows;
     bins_.resize(std::max(bins_.size(), tiles * runs));
-    tileOrder_.resize(tiles);
+    tileOrder_.resize(tiles * phases);
+    tileCosts_.resize(tiles * phases);
     runEnds_.resize(std::max<std::size_t>(runEnds_.size(), runs));
-    // Runs gathered so far: the ends of the runs before it are written.
-    std::atomic<int> gathered{gather ? 0 : runs};
+    // Nothing to draw and nothing to clear: no tiles. Drawing is known to be empty only once
+    // the renderers are gathered; drawing every tile of nothing is the same picture.
+    const bool clear = camera.clearFlags() == CameraClearFlags::SolidColor;
+    schedule_->Reset(runs, phases, count == 0 && !clear ? 0 : static_cast<int>(tiles));
+    if (!gather) schedule_->Gathered(runs);
+    auto phaseStart = [&](int phase) { return schedule_->PhaseStart(phase); };
     std::exception_ptr failed;
     if (!gather) {
         for (int run = 0; run < runs; ++run) runEnds_[run] = std::min(count, length * (run + 1));
@@ -478,71 +522,103 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, DrawList& li
             for (int run = 0; run < runs; ++run) {
                 used = CollectRange(g, *sorted, length * run, std::min(count, length * (run + 1)), list, used);
                 runEnds_[run] = used;
-                gathered.store(run + 1, std::memory_order_release);
+                schedule_->Gathered(run + 1);
             }
         } catch (...) {
             // The runs not gathered are left empty, so the pool finishes; the error goes on
             // once it has.
             failed = std::current_exception();
-            for (int run = gathered.load(std::memory_order_relaxed); run < runs; ++run) runEnds_[run] = used;
-            gathered.store(runs, std::memory_order_release);
+            for (int run = schedule_->gathered(); run < runs; ++run) runEnds_[run] = used;
+            schedule_->Gathered(runs);
         }
         stats_.draws += static_cast<int>(used);
     };
     auto bin = [&](int run) {
-        if (gathered.load(std::memory_order_acquire) <= run)
-            detail::SpinUntil([&] { return gathered.load(std::memory_order_acquire) > run; });
         const std::size_t from = run == 0 ? 0 : runEnds_[run - 1], to = runEnds_[run];
         if (gather) PlanItems(view, target, list, from, to);
         std::vector<std::uint32_t>* bins = &bins_[tiles * run];
         for (std::size_t t = 0; t < tiles; ++t) bins[t].clear();
         for (std::size_t i = from; i < to; ++i) {
-            const raster::Clip& b = list.items[i].plan.bounds;
+            const raster::Clip& b = list.plans[i].plan.bounds;
             if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
             for (int ty = b.y0 / side; ty <= (b.y1 - 1) / side; ++ty)
                 for (int tx = b.x0 / side; tx <= (b.x1 - 1) / side; ++tx)
                     bins[static_cast<std::size_t>(ty) * columns + tx].push_back(static_cast<std::uint32_t>(i));
         }
     };
-    // Tiles go down the columns: a tile's rows share a cache line with the tiles beside it
-    // (rows are not a whole number of lines), so those should not be drawn at once. With
-    // helpers, the tiles with the most draws go first, so a crowded one does not finish last
-    // (alone, the main thread keeps neighbours together, which reads the same art in turn).
-    auto order = [&] {
+    // A phase's tiles go down the columns: a tile's rows share a cache line with the tiles
+    // beside it (rows are not a whole number of lines), so those should not be drawn at once.
+    // With helpers, the tiles with the most draws in the phase go first, so a crowded one
+    // does not finish last (alone, the main thread keeps neighbours together, which reads the
+    // same art in turn).
+    auto order = [&](int phase) {
+        int* order = &tileOrder_[tiles * phase];
         for (std::size_t job = 0; job < tiles; ++job)
-            tileOrder_[job] = static_cast<int>(job % rows) * columns + static_cast<int>(job / rows);
+            order[job] = static_cast<int>(job % rows) * columns + static_cast<int>(job / rows);
         if (pool_->threads() == 0) return;
-        tileCosts_.assign(tiles, 0);
-        for (int run = 0; run < runs; ++run)
-            for (std::size_t t = 0; t < tiles; ++t) tileCosts_[t] += bins_[tiles * run + t].size();
-        std::stable_sort(tileOrder_.begin(), tileOrder_.end(),
-                         [&](int a, int b) { return tileCosts_[a] > tileCosts_[b]; });
+        // Phases may be ordered at once on two threads: each counts into its own.
+        std::size_t* costs = &tileCosts_[tiles * phase];
+        std::fill(costs, costs + tiles, 0);
+        for (int run = phaseStart(phase); run < phaseStart(phase + 1); ++run)
+            for (std::size_t t = 0; t < tiles; ++t) costs[t] += bins_[tiles * run + t].size();
+        std::stable_sort(order, order + tiles, [&](int a, int b) { return costs[a] > costs[b]; });
     };
-    const bool clear = camera.clearFlags() == CameraClearFlags::SolidColor;
     const Color32 background = clear ? Color32(camera.backgroundColor()) : Color32();
     Color32* pixels = target.MutablePixels();
-    auto draw = [&](int job) {
-        const int tile = tileOrder_[job], tx = tile % columns, ty = tile / columns;
+    auto draw = [&](int phase, int tile) {
+        const int tx = tile % columns, ty = tile / columns;
         const raster::Clip clip{tx * side, ty * side, std::min(width, (tx + 1) * side),
                                 std::min(height, (ty + 1) * side)};
-        for (int y = clip.y0; clear && y < clip.y1; ++y)
-            std::fill(pixels + static_cast<std::size_t>(y) * width + clip.x0,
-                      pixels + static_cast<std::size_t>(y) * width + clip.x1, background);
+        if (clear && phase == 0) ClearRows(pixels, width, clip, background);
         // A tile's items lie far apart in the list: ask for them a few draws ahead.
-        constexpr std::size_t kItemLines = (sizeof(DrawItem) + kCacheLine - 1) / kCacheLine;
-        for (int run = 0; run < runs; ++run) {
+        constexpr std::size_t kItemLines = sizeof(DrawItem) / kCacheLine;
+        constexpr std::size_t kPlanLines = sizeof(DrawPlan) / kCacheLine;
+        for (int run = phaseStart(phase); run < phaseStart(phase + 1); ++run) {
             const std::vector<std::uint32_t>& bin = bins_[tiles * run + tile];
             for (std::size_t k = 0; k < bin.size(); ++k) {
-                if (k + kTileItemLead < bin.size()) PrefetchLines(&list.items[bin[k + kTileItemLead]], kItemLines);
-                const DrawItem& item = list.items[bin[k]];
-                raster::Draw(pixels, width, height, clip, view, item.geometry, *item.effect, item.plan);
+                if (k + kTileItemLead < bin.size()) {
+                    PrefetchLines(&list.items[bin[k + kTileItemLead]], kItemLines);
+                    PrefetchLines(&list.plans[bin[k + kTileItemLead]], kPlanLines);
+                }
+                const DrawPlan& plan = list.plans[bin[k]];
+                raster::Draw(pixels, width, height, clip, view, list.items[bin[k]].geometry, *plan.effect,
+                             plan.plan);
             }
         }
     };
-    // Nothing to draw and nothing to clear: no tiles. Drawing is known to be empty only once
-    // the renderers are gathered; drawing every tile of nothing is the same picture.
-    const int tileJobs = count == 0 && !clear ? 0 : static_cast<int>(tiles);
-    pool_->Run(collect, runs, bin, order, tileJobs, draw);
+    for (int phase = 0; phase < phases; ++phase) {
+        if (phaseStart(phase) < phaseStart(phase + 1)) continue;
+        order(phase);
+        schedule_->Open(phase);
+    }
+    // Every thread takes jobs until none are left; the main thread once it has gathered.
+    auto work = [&](int) {
+        for (;;) {
+            const detail::DrawSchedule::Job job = schedule_->Take();
+            switch (job.kind) {
+            case detail::DrawSchedule::Job::kBin:
+                bin(job.index);
+                if (schedule_->Binned(job.index)) {
+                    order(job.phase);
+                    schedule_->Open(job.phase);
+                }
+                break;
+            case detail::DrawSchedule::Job::kTile: {
+                // A tile whose phase before is still drawing is left to the thread drawing it.
+                const int tile = tileOrder_[tiles * job.phase + job.index];
+                if (!schedule_->Claim(tile, job.phase)) break;
+                for (int phase = job.phase; phase >= 0; phase = schedule_->Drawn(tile, phase)) draw(phase, tile);
+                break;
+            }
+            case detail::DrawSchedule::Job::kWait:
+                detail::SpinUntil([&] { return schedule_->Moved(); });
+                break;
+            case detail::DrawSchedule::Job::kDone:
+                return;
+            }
+        }
+    };
+    pool_->Run(collect, pool_->threads() + 1, work, {}, 0, {});
     if (failed) std::rethrow_exception(failed);
     if (gather) CountSpans(list, runs == 0 ? 0 : runEnds_[runs - 1]);
     target.MarkDrawn();
@@ -578,7 +654,8 @@ bool RenderSystem::DrawScreenOnGpu(const std::vector<Camera*>& cameras,
         pass.view = view;
         for (std::size_t i = 0; i < used[k]; ++i) {
             const DrawItem& item = list.items[i];
-            pass.items.push_back({&item.geometry, item.effect, &item.plan, item.clip});
+            const DrawPlan& plan = list.plans[i];
+            pass.items.push_back({&item.geometry, plan.effect, &plan.plan, item.clip});
         }
     }
     if (backend_->gpu()->Draw(passes)) return true;

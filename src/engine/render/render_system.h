@@ -29,6 +29,7 @@ namespace engine {
 
 namespace detail {
 class WorkerPool;
+class DrawSchedule;
 class GpuScreen;
 struct DrawOrderKey;
 }
@@ -72,8 +73,10 @@ struct RenderSettings {
     // the machine's cores, at most 7). Drawing is the same whatever the number.
     int drawThreads = -1;
     // Side of the square tiles each draw is binned into by its pixel bounds; one thread
-    // draws a tile's items in order. The pixels are the same whatever the size.
-    int tileSize = 64;
+    // draws a tile's items in order. The pixels are the same whatever the size. Each draw
+    // works out its rows and columns again in every tile it touches, so large tiles (about
+    // five per eight-thread row of a portrait screen) beat small ones' finer balance.
+    int tileSize = 128;
     // Axis-aligned quads (unturned sprites, text, backgrounds) drawn as row spans; off, they
     // go through the triangle path like turned ones. The pixels are the same either way.
     bool spans = true;
@@ -130,6 +133,7 @@ private:
     // The same with a depth that is not a number among them.
     static void SortAsCompared(const std::vector<Renderer*>& live, std::vector<Renderer*>& sorted);
     struct DrawItem;
+    struct DrawPlan;
     struct DrawList;
     struct Gather;
     Gather GatherFor(Camera& camera, const RenderTexture& target);
@@ -164,12 +168,13 @@ private:
     RenderStats stats_;
     RenderSettings settings_;
     std::unique_ptr<detail::WorkerPool> pool_;
+    std::unique_ptr<detail::DrawSchedule> schedule_;  // the jobs of the camera being drawn
     // Reused every camera, so geometry buffers keep their capacity.
     std::unique_ptr<DrawList> list_;
     // Item indices per run of renderers and tile, in drawing order.
     std::vector<std::vector<std::uint32_t>> bins_;
-    std::vector<std::size_t> tileCosts_;  // draws per tile
-    std::vector<int> tileOrder_;          // tiles in the order they are handed out
+    std::vector<std::size_t> tileCosts_;  // per phase, draws per tile
+    std::vector<int> tileOrder_;          // per phase, tiles in the order they are handed out
     std::vector<std::size_t> runEnds_;    // per run of renderers, the end of its draws
     std::vector<detail::DrawOrderKey> keys_, mergedKeys_;  // the draw order being worked out
     std::vector<DrawList> screenLists_;  // per screen camera, for the card

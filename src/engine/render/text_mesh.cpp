@@ -196,14 +196,18 @@ std::string TextMesh::plainText() const {
 const detail::TextImage* TextMesh::Image() const {
     if (text_.empty()) {
         image_.reset();
-        imageKey_.clear();
+        imageSettings_.reset();
+        imageText_.clear();
         return nullptr;
     }
+    // Asked for several times a frame (content, bounds, triangles): the settings and text it
+    // was made for are compared before any key is written.
     const int size = fontSize_ > 0 ? std::min(fontSize_, kMaxPixelSize) : kDefaultFontSize;
+    const ImageSettings settings{size, fontStyle_, richText_, lineSpacing_, alignment_};
+    if (imageSettings_ == settings && imageText_ == text_) return image_.get();
     std::string key = std::to_string(size) + '|' + std::to_string(int(fontStyle_)) + '|' +
                       (richText_ ? '1' : '0') + '|' + std::to_string(lineSpacing_) + '|' +
                       std::to_string(int(alignment_)) + '|' + text_;
-    if (key == imageKey_) return image_.get();
     auto& cache = ImageCache();
     std::shared_ptr<const detail::TextImage> image;
     if (auto it = cache.find(key); it != cache.end()) image = it->second.lock();
@@ -217,7 +221,8 @@ const detail::TextImage* TextMesh::Image() const {
         if (image) cache[key] = image;
     }
     image_ = std::move(image);
-    imageKey_ = std::move(key);
+    imageSettings_ = settings;
+    imageText_ = text_;
     return image_.get();
 }
 

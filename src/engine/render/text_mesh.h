@@ -16,6 +16,7 @@
 // mesh showing the same thing; changing `color` never rasterises again.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -99,8 +100,18 @@ private:
     float lineSpacing_ = 1.0f;
     bool richText_ = true;
 
+    // What the image was made from: the pixel size and the settings, and the text.
+    struct ImageSettings {
+        int size;
+        Style style;
+        bool rich;
+        float lineSpacing;
+        TextAlignment alignment;
+        bool operator==(const ImageSettings&) const = default;
+    };
     mutable std::shared_ptr<const detail::TextImage> image_;
-    mutable std::string imageKey_;
+    mutable std::optional<ImageSettings> imageSettings_;
+    mutable std::string imageText_;
 };
 
 template <>

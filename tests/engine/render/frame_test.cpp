@@ -278,13 +278,17 @@ TEST_F(RenderFrameTest, DrawsWorkedOutAndDrawnOnSeveralThreadsMatchOneThread) {
         sprites.push_back(r);
     }
     // One draw leaves most slices of the work empty; sixty fill every slice; hundreds are
-    // gathered in several runs while the helpers plan the runs before. Between the frames of
-    // a count, some renderers change their place in the order.
+    // gathered in several runs while the helpers plan the runs before and draw the tiles of
+    // the phases already planned. Between the frames of a count, some renderers change their
+    // place in the order.
     for (const int count : {1, 60, 700}) {
         SCOPED_TRACE(count);
         for (int i = 0; i < 700; ++i) sprites[i]->SetEnabled(i < count);
         RenderSystem one(MakeOffscreenBackend(kSize, kSize), RenderSettings{.drawThreads = 0});
         RenderSystem many(MakeOffscreenBackend(kSize, kSize), RenderSettings{.drawThreads = 5});
+        // Small tiles: most draws span several, each drawn phase after phase.
+        RenderSystem small(MakeOffscreenBackend(kSize, kSize),
+                           RenderSettings{.drawThreads = 3, .tileSize = 8});
         for (int frame = 0; frame < 2; ++frame) {
             SCOPED_TRACE(frame);
             if (frame == 1) {
@@ -292,12 +296,14 @@ TEST_F(RenderFrameTest, DrawsWorkedOutAndDrawnOnSeveralThreadsMatchOneThread) {
                 for (int i = 3; i < count; i += 11) sprites[i]->transform()->SetPosition({-1, 0.5f, float(i % 3)});
             }
             one.RenderFrame();
-            many.RenderFrame();
-            EXPECT_EQ(std::memcmp(one.frame().data(), many.frame().data(), kSize * kSize * 4), 0);
             EXPECT_EQ(one.stats().draws, count);
-            EXPECT_EQ(many.stats().draws, count);
-            EXPECT_EQ(many.stats().spanDraws, one.stats().spanDraws);
-            EXPECT_EQ(many.stats().triangles, one.stats().triangles);
+            for (RenderSystem* other : {&many, &small}) {
+                other->RenderFrame();
+                EXPECT_EQ(std::memcmp(one.frame().data(), other->frame().data(), kSize * kSize * 4), 0);
+                EXPECT_EQ(other->stats().draws, count);
+                EXPECT_EQ(other->stats().spanDraws, one.stats().spanDraws);
+                EXPECT_EQ(other->stats().triangles, one.stats().triangles);
+            }
         }
     }
 }
