@@ -59,13 +59,11 @@ void Advance(engine::Transform* t, float distance) {
     t->Translate(NoseStep(t->localRotation(), distance), engine::Space::World);
 }
 
-// SetRotation then Advance, the root's step worked out from the new rotation at hand. The
-// two inline writes cost less than SetPositionAndRotation's one, whose call hands the
-// rotation over in halves and reads it back whole.
+// SetRotation then Advance in one write, the root's step worked out from the new rotation
+// at hand.
 inline void TurnAndAdvance(engine::Transform* t, engine::Quaternion rotation, float distance) {
-    t->SetRotation(rotation);
-    if (t->parent() != nullptr) return Advance(t, distance);
-    t->Translate(NoseStep(rotation, distance), engine::Space::World);
+    if (t->parent() != nullptr) return t->SetRotationAndTranslate(rotation, engine::Vector3::up() * distance);
+    t->SetRotationAndTranslate(rotation, NoseStep(rotation, distance), engine::Space::World);
 }
 
 // Exactly the identity (the quaternion's own == is a tolerance).
@@ -185,8 +183,9 @@ void DelaySeekerMovement::Move(engine::GameObject* entity) {
     if (!isTurned && engine::Time::time() > timeSinceLastShoot + _linearTime) {
         engine::Vector3 toTarget = _targetPosition - t->position();
         toTarget.z = 0.0f;
-        t->SetRotation(engine::Quaternion::AngleAxis(NoseAngle(toTarget.normalized()), engine::Vector3::forward()));
         isTurned = true;
+        return TurnAndAdvance(t, engine::Quaternion::AngleAxis(NoseAngle(toTarget.normalized()), engine::Vector3::forward()),
+                              bullettSpeed * engine::Time::deltaTime());
     }
     Advance(t, bullettSpeed * engine::Time::deltaTime());
 }
