@@ -1,6 +1,9 @@
 #include "combat/movement.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/function_extension.h"
 #include "core/kivo.h"
@@ -35,6 +38,25 @@ engine::Quaternion TurnTowardsAboutZ(engine::Quaternion from, engine::Quaternion
     return {0.0f, 0.0f, from.w * s + from.z * step.cos, from.w * step.cos - from.z * s};
 }
 
+// `now` where `turned` equals it (== on every part, so a zero of either sign matches), else
+// `turned`. The test stands at the end of the seeker's chain of roots and divides, and a seeker
+// tracking its target comes out either way from frame to frame: picked with vector masks, it
+// is no jump to guess, which the compiler makes of the plain form's four compares.
+engine::Quaternion KeepIfSame(engine::Quaternion now, engine::Quaternion turned) {
+#if defined(__SSE2__)
+    const __m128 n = _mm_setr_ps(now.x, now.y, now.z, now.w);
+    const __m128 t = _mm_setr_ps(turned.x, turned.y, turned.z, turned.w);
+    __m128 same = _mm_cmpeq_ps(n, t);
+    same = _mm_and_ps(same, _mm_shuffle_ps(same, same, _MM_SHUFFLE(2, 3, 0, 1)));
+    same = _mm_and_ps(same, _mm_shuffle_ps(same, same, _MM_SHUFFLE(1, 0, 3, 2)));
+    alignas(16) float q[4];
+    _mm_store_ps(q, _mm_or_ps(_mm_and_ps(same, n), _mm_andnot_ps(same, t)));
+    return {q[0], q[1], q[2], q[3]};
+#else
+    return turned.Equals(now) ? now : turned;
+#endif
+}
+
 // rotation * (up * distance): the rotated point's terms in its y alone, as the general
 // product works them out, without the terms it multiplies by the zero x and z (zeros for
 // any finite rotation, so the sum differs at most in the sign of a zero).
@@ -59,13 +81,11 @@ void Advance(engine::Transform* t, float distance) {
     t->Translate(NoseStep(t->localRotation(), distance), engine::Space::World);
 }
 
-// SetRotation then Advance, the root's step worked out from the new rotation at hand. The
-// two inline writes cost less than SetPositionAndRotation's one, whose call hands the
-// rotation over in halves and reads it back whole.
+// SetRotation then Advance in one write, the root's step worked out from the new rotation
+// at hand.
 inline void TurnAndAdvance(engine::Transform* t, engine::Quaternion rotation, float distance) {
-    t->SetRotation(rotation);
-    if (t->parent() != nullptr) return Advance(t, distance);
-    t->Translate(NoseStep(rotation, distance), engine::Space::World);
+    if (t->parent() != nullptr) return t->SetRotationAndTranslate(rotation, engine::Vector3::up() * distance);
+    t->SetRotationAndTranslate(rotation, NoseStep(rotation, distance), engine::Space::World);
 }
 
 // Exactly the identity (the quaternion's own == is a tolerance).
@@ -160,15 +180,9 @@ void HeatSeekerMovement::Move(engine::GameObject* entity) {
             const float most = missileTurnSpeed * dt;
             const engine::Quaternion now = t->rotation();
             const engine::Quaternion turned = TurnTowardsAboutZ(now, aim, most, turn_.Of(most));
-            // A root writes its rotation back even when the turn left it as it was: the test
-            // would be a branch on the end of the chain of roots and divides above, which a
-            // seeker tracking its target takes one way or the other from frame to frame.
-            if (t->parent() == nullptr) {
-                const bool same = turned.Equals(now);
-                const engine::Quaternion q(same ? now.x : turned.x, same ? now.y : turned.y,
-                                           same ? now.z : turned.z, same ? now.w : turned.w);
-                return TurnAndAdvance(t, q, missileSpeed * dt);
-            }
+            // A root writes its rotation back even when the turn left it as it was, so that
+            // the test is a pick rather than a jump.
+            if (t->parent() == nullptr) return TurnAndAdvance(t, KeepIfSame(now, turned), missileSpeed * dt);
             if (!turned.Equals(now)) return TurnAndAdvance(t, turned, missileSpeed * dt);
         }
     }
@@ -185,8 +199,9 @@ void DelaySeekerMovement::Move(engine::GameObject* entity) {
     if (!isTurned && engine::Time::time() > timeSinceLastShoot + _linearTime) {
         engine::Vector3 toTarget = _targetPosition - t->position();
         toTarget.z = 0.0f;
-        t->SetRotation(engine::Quaternion::AngleAxis(NoseAngle(toTarget.normalized()), engine::Vector3::forward()));
         isTurned = true;
+        return TurnAndAdvance(t, engine::Quaternion::AngleAxis(NoseAngle(toTarget.normalized()), engine::Vector3::forward()),
+                              bullettSpeed * engine::Time::deltaTime());
     }
     Advance(t, bullettSpeed * engine::Time::deltaTime());
 }

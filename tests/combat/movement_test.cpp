@@ -125,6 +125,24 @@ TEST_F(MovementTest, HeatSeekersSharingOneStrategyShareTheTargetAndFallBackToBos
     EXPECT_NEAR(a->transform()->position().y, 2.0f / 60.0f, 1e-4f) << "flies on along its nose";
 }
 
+// On its aim already, a root seeker's turn hands back the aim itself, equal to its rotation
+// but with a negative zero; it keeps its own rotation, bits and all.
+TEST_F(MovementTest, HeatSeekerOnItsAimKeepsItsRotationExactly) {
+    Enemy({0, 5, 0});
+    auto seeker = std::make_shared<HeatSeekerMovement>();
+    seeker->missileSpeed = 1;
+    seeker->missileTurnSpeed = 90;
+    Flyer* f = Fly(seeker, {0, 0, 0}, 0);
+    ASSERT_FALSE(std::signbit(f->transform()->localRotation().z));
+    for (int i = 0; i < 3; ++i) {
+        Step();
+        const Quaternion q = f->transform()->localRotation();
+        EXPECT_FALSE(std::signbit(q.z)) << "frame " << i;
+        EXPECT_EQ(q.w, 1.0f) << "frame " << i;
+    }
+    EXPECT_NEAR(f->transform()->position().y, 3.0f / 60.0f, 1e-5f);
+}
+
 TEST_F(MovementTest, DelayedSeekerTurnsOnceAfterItsStraightTime) {
     auto seeker = std::make_shared<DelaySeekerMovement>();
     seeker->SetTargetPosition({5, 0, 0});

@@ -266,6 +266,13 @@ void Transform::TranslateUnderParent(Vector3 translation, Space relativeTo) {
     SetPosition(position() + delta);
 }
 
+void Transform::SetRotationAndTranslateUnderParent(Quaternion rotation, Vector3 translation, Space relativeTo) {
+    localRotation_ = LocalRotationUnderParent(rotation);
+    const Vector3 delta = relativeTo == Space::Self ? TransformDirection(translation) : translation;
+    localPosition_ = parent_->InverseTransformPoint(position() + delta);
+    Changed();
+}
+
 void Transform::Rotate(Vector3 eulerAngles, Space relativeTo) {
     const Quaternion q = Quaternion::Euler(eulerAngles);
     if (relativeTo == Space::Self) {

@@ -120,6 +120,14 @@ public:
     void Translate(float x, float y, float z, Space relativeTo = Space::Self) {
         Translate(Vector3(x, y, z), relativeTo);
     }
+    // SetRotation(rotation) then Translate(translation, relativeTo), the same values, as one
+    // change: movers that turn and step every frame notify and restamp once.
+    void SetRotationAndTranslate(Quaternion rotation, Vector3 translation, Space relativeTo = Space::Self) {
+        if (parent_ != nullptr) return SetRotationAndTranslateUnderParent(rotation, translation, relativeTo);
+        localRotation_ = rotation;
+        localPosition_ = localPosition_ + (relativeTo == Space::Self ? rotation * translation : translation);
+        Changed();
+    }
     void Rotate(Vector3 eulerAngles, Space relativeTo = Space::Self);
     void Rotate(float x, float y, float z, Space relativeTo = Space::Self) {
         Rotate(Vector3(x, y, z), relativeTo);
@@ -158,6 +166,7 @@ private:
     friend class detail::World;
     friend class GameObject;
     void TranslateUnderParent(Vector3 translation, Space relativeTo);
+    void SetRotationAndTranslateUnderParent(Quaternion rotation, Vector3 translation, Space relativeTo);
     Quaternion RotationUnderParent() const;
     Quaternion LocalRotationUnderParent(Quaternion world) const;
     void Changed() {

@@ -155,6 +155,38 @@ TEST_F(ObjectTransformTest, KeptWorldValuesFollowEveryChangeOnTheChain) {
     }
 }
 
+// The one-write turn and step gives exactly the values of the two writes it stands for, on a
+// root and under a turned, scaled parent, along its own axes and the world's, and it counts
+// as a change for the world stamp and hasChanged.
+TEST_F(ObjectTransformTest, RotationAndTranslationAtOnceMatchTheTwoWrites) {
+    Transform* parent = MakeObject("P")->transform();
+    parent->SetPosition(Vector3(3, -1, 0));
+    parent->SetRotation(Quaternion::Euler(0, 0, 35));
+    parent->SetLocalScale(Vector3(2, 0.5f, 1));
+    const Quaternion turn = Quaternion::Euler(0, 0, -20);
+    const Vector3 step(0.3f, 1.7f, 0);
+    for (Transform* above : {static_cast<Transform*>(nullptr), parent}) {
+        for (const Space space : {Space::Self, Space::World}) {
+            SCOPED_TRACE(::testing::Message() << (above ? "under a parent" : "root") << (space == Space::Self ? ", self" : ", world"));
+            Transform* a = MakeObject("A", above ? above->gameObject() : nullptr)->transform();
+            Transform* b = MakeObject("B", above ? above->gameObject() : nullptr)->transform();
+            for (Transform* t : {a, b}) {
+                t->SetPosition(Vector3(0.5f, 2.25f, 0));
+                t->SetRotation(Quaternion::Euler(0, 0, 50));
+                t->SetHasChanged(false);
+            }
+            a->SetRotation(turn);
+            a->Translate(step, space);
+            const std::uint64_t before = b->worldStamp();
+            b->SetRotationAndTranslate(turn, step, space);
+            ExpectExact(b->localPosition(), a->localPosition());
+            EXPECT_TRUE(b->localRotation().Equals(a->localRotation()));
+            EXPECT_NE(b->worldStamp(), before);
+            EXPECT_TRUE(b->hasChanged());
+        }
+    }
+}
+
 // World points and rotations walk the chain without recursing; a chain deeper than the
 // levels gathered for the way back down must give what the levels taken one by one give.
 TEST_F(ObjectTransformTest, PointTransformsThroughDeepChains) {
