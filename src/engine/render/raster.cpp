@@ -501,7 +501,8 @@ const WideKernels* WideOf(Kernels kernels) {
 // Pixels from `x` on of a triangle's row in one colour through a wide kernel, in runs whose
 // lanes take their texel positions from the steppers; returns where it stopped: at to + 1,
 // or earlier where a position does not fit a lane's 32 bits (the values are left there).
-int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to,
+// Pixels before `own` are the caller's: a run may read them and write them back.
+int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to, int own,
                      Stepper (&value)[kAttributes], const Source& source, bool local,
                      const Color& vertexColor, const Shading& shading) {
     constexpr int kRun = 64, kPad = 16;
@@ -550,6 +551,7 @@ int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to,
         for (int k = n; k < n + kPad; ++k) s[k] = lastS, t[k] = lastT, lu[k] = lv[k] = 0.0f;
         run.pixels = reinterpret_cast<std::uint32_t*>(row + x);
         run.count = n;
+        run.room = own - x;
         kernels.triangleRun(run);
         x += n;
     }
@@ -560,8 +562,9 @@ int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to,
 #if defined(__SSE2__)
 // Pixels [from, to] of a triangle's row in one colour, four side by side: each reads its own
 // four texels (the texture need not line up with the row), and the colour steps are the
-// span kernels'. A lane whose texels are skipped reads nothing and is not drawn.
-void DrawTriangleRow(Color32* row, int from, int to, Stepper (&value)[kAttributes],
+// span kernels'. A lane whose texels are skipped reads nothing and is not drawn. Pixels
+// before `own` are the caller's, as for the runs.
+void DrawTriangleRow(Color32* row, int from, int to, int own, Stepper (&value)[kAttributes],
                      const Source& source, bool local, const Color& vertexColor,
                      const Shading& shading, const WideKernels* wide) {
     const Sampler& sampler = source.sampler;
@@ -569,7 +572,7 @@ void DrawTriangleRow(Color32* row, int from, int to, Stepper (&value)[kAttribute
     const F4 one(1.0f), byte(kByte);
     int x = from;
     if (wide && sampler.wrap == TextureWrapMode::Clamp)
-        x = DrawTriangleRuns(*wide, row, x, to, value, source, local, vertexColor, shading);
+        x = DrawTriangleRuns(*wide, row, x, to, own, value, source, local, vertexColor, shading);
     for (; x <= to; x += 4) {
         const int n = std::min(4, to - x + 1);
         alignas(16) std::uint32_t texels[4][4] = {};  // [tap][lane]
@@ -610,7 +613,7 @@ void DrawTriangleRow(Color32* row, int from, int to, Stepper (&value)[kAttribute
 // The triangle loop, compiled once per kind of pixel work so the common sprite path carries
 // no tests for programs or copies.
 template <bool kProgram, bool kReplace>
-void DrawTriangles(Color32* target, int width, int height, Clip clip, const View& view,
+void DrawTriangles(Color32* target, int width, int height, Clip clip, int own, const View& view,
                    const DrawGeometry& g, const Effect& fx, Kernels kernels) {
     clip = Within(clip, width, height);
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
@@ -719,7 +722,7 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
 #if defined(__SSE2__)
             if constexpr (!kProgram && !kReplace) {
                 if (flat && sampler.data) {
-                    DrawTriangleRow(row, from, to, value, source, needs.local, a.color, shading,
+                    DrawTriangleRow(row, from, to, own, value, source, needs.local, a.color, shading,
                                     WideOf(kernels));
                     continue;
                 }
@@ -966,7 +969,7 @@ private:
 // An axis-aligned quad as row spans: per row the values start exactly where the triangle loop
 // would have them, then step along the row; transparent texels at the sprite's edges are
 // skipped without reading them.
-void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeometry& g,
+void DrawSpans(Color32* target, int width, int height, Clip clip, int own, const DrawGeometry& g,
                const Effect& fx, const SpanQuad& q, Kernels kernels) {
     clip = Within(clip, width, height);
     // Pixel centres inside: x0 <= cx < x1 (left edge in) and y0 < cy <= y1 (top edge in).
@@ -1023,6 +1026,7 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
         r.stride = width;
         r.rows = toY - fromY;
         r.count = columns.to() - columns.from();
+        r.room = own - columns.from();
         r.xa = columns.xa(columns.from()), r.xb = columns.xb(columns.from());
         r.tx = columns.tx(columns.from());
         r.rowA = rows.a(), r.rowB = rows.b(), r.ty = rows.ty();
@@ -1239,21 +1243,22 @@ Plan MakePlan(int width, int height, Clip clip, const View& view, const DrawGeom
 void Draw(Color32* target, int width, int height, Clip clip, const View& view,
           const DrawGeometry& geometry, const Effect& effect, const Plan& plan, Kernels kernels) {
     if (plan.bounds.x0 >= plan.bounds.x1) return;
+    const int own = std::min(width, clip.x1);
     clip = {std::max(clip.x0, plan.bounds.x0), std::max(clip.y0, plan.bounds.y0),
             std::min(clip.x1, plan.bounds.x1), std::min(clip.y1, plan.bounds.y1)};
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
     if (plan.span) {
-        DrawSpans(target, width, height, clip, geometry, effect, plan.quad, kernels);
+        DrawSpans(target, width, height, clip, own, geometry, effect, plan.quad, kernels);
     } else if (effect.program != nullptr) {
         if (effect.replace) {
-            DrawTriangles<true, true>(target, width, height, clip, view, geometry, effect, kernels);
+            DrawTriangles<true, true>(target, width, height, clip, own, view, geometry, effect, kernels);
         } else {
-            DrawTriangles<true, false>(target, width, height, clip, view, geometry, effect, kernels);
+            DrawTriangles<true, false>(target, width, height, clip, own, view, geometry, effect, kernels);
         }
     } else if (effect.replace) {
-        DrawTriangles<false, true>(target, width, height, clip, view, geometry, effect, kernels);
+        DrawTriangles<false, true>(target, width, height, clip, own, view, geometry, effect, kernels);
     } else {
-        DrawTriangles<false, false>(target, width, height, clip, view, geometry, effect, kernels);
+        DrawTriangles<false, false>(target, width, height, clip, own, view, geometry, effect, kernels);
     }
 }
 

@@ -83,7 +83,8 @@ enum class Kernels { Widest, EightLanes, Portable };
 
 // Draws `geometry` into the pixels of `target` (width x height, rows bottom first) inside
 // `clip`, with straight-alpha blending, or adding for additive effects. Separate tiles may be
-// drawn on separate threads at once.
+// drawn on separate threads at once: a draw reads and writes only pixels inside `clip`, the
+// ones it does not change written back as they were.
 void Draw(Color32* target, int width, int height, Clip clip, const View& view,
           const DrawGeometry& geometry, const Effect& effect, const Plan& plan,
           Kernels kernels = Kernels::Widest);

@@ -83,17 +83,25 @@ struct Avx2 {
             return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(pixels, pick));
         }
     }
-    // Color32's conversion on each lane, as the four-lane form does it: the scaled value clamped.
-    static I ToBytes(F f) {
+    // Color32's conversion of the four channels into each lane's word. The four-lane form
+    // clamps the scaled value to [0, 255] and truncates; here only the top is clamped
+    // (minps(255, x) keeps x unless 255 < x, NaN included) and the saturating packs take
+    // care of the rest: a value below 0 truncates to 0 or to a negative word, and NaN to
+    // the negative 0x80000000, both of which pack to 0, as the clamp to 0 gives.
+    static I ToWords(F f) {
         const __m256 scaled =
             _mm256_add_ps(_mm256_mul_ps(f.v, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f));
-        return _mm256_cvttps_epi32(
-            _mm256_min_ps(_mm256_max_ps(scaled, _mm256_setzero_ps()), _mm256_set1_ps(255.0f)));
+        return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_set1_ps(255.0f), scaled));
     }
     static I Pack(const Rgba<F>& c) {
-        return _mm256_or_si256(
-            _mm256_or_si256(ToBytes(c.r), _mm256_slli_epi32(ToBytes(c.g), 8)),
-            _mm256_or_si256(_mm256_slli_epi32(ToBytes(c.b), 16), _mm256_slli_epi32(ToBytes(c.a), 24)));
+        // Within each half: r, g then b, a as 16 bits, then all four as bytes, r0-3 g0-3
+        // b0-3 a0-3, sorted into pixels.
+        const __m256i rg = _mm256_packus_epi32(ToWords(c.r), ToWords(c.g));
+        const __m256i ba = _mm256_packus_epi32(ToWords(c.b), ToWords(c.a));
+        const __m256i bytes = _mm256_packus_epi16(rg, ba);
+        const __m256i pixels = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
+                                                0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+        return _mm256_shuffle_epi8(bytes, pixels);
     }
 
     static bool Clear(I c0, I c1, I c2, I c3) {
@@ -186,6 +194,9 @@ struct Avx2 {
     static I Merge(I before, I after, M draw) {
         return _mm256_blendv_epi8(before, after, _mm256_castps_si256(draw.m));
     }
+    // Masked stores cost here about as much as a dozen whole ones.
+    static constexpr bool kWholeGroupWrites = true;
+    static M Within(const Lanes& lanes) { return {_mm256_castsi256_ps(lanes.mask)}; }
 
     static I Shift8(I v) { return _mm256_srai_epi32(v, 8); }
     static I Low8(I v) { return _mm256_and_si256(v, _mm256_set1_epi32(0xff)); }

@@ -16,6 +16,9 @@
 //   LoadPixels/StorePixels(p, whole, lanes[, words]): the lanes' pixels (all kLanes when
 //   `whole`), lanes past them read as zero and are not written;
 //   Merge(before, after, M): after on the lanes set, before elsewhere;
+//   kWholeGroupWrites: whether a group whose last lanes are not the draw's but the tile's is
+//   cheaper read and written whole than through lane masks; if so, Within(Lanes): those lanes
+//   as a mask;
 //   Shift8(I), Low8(I): each word shifted right by 8 (keeping the sign), its low byte;
 //   ToFloat(I): each word as a float; Clamp(I, hi): each word in [0, hi];
 //   Plus(I, n), Times(I, n), Add(I, I): sums and products of words;
@@ -59,9 +62,13 @@ inline bool White(const Rgba<float>& color) {
 }
 
 // Shades the pixels of `lanes` at `out` (all kLanes when `whole`) from their texels and the
-// shape's values, and writes the ones drawn; `white`: White(color).
+// shape's values, and writes the ones drawn; `white`: White(color). `spare`: the group's
+// pixels past `lanes` are the tile's own, so where the lane set reads and writes whole groups
+// more cheaply than masked ones (kWholeGroupWrites), they are read and written back as they
+// were.
 template <class L>
-[[gnu::always_inline]] inline void Shade(std::uint32_t* out, bool whole, const typename L::Lanes& lanes,
+[[gnu::always_inline]] inline void Shade(std::uint32_t* out, bool whole, bool spare,
+                                         const typename L::Lanes& lanes,
                                          const Rgba<typename L::F>& texel, typename L::F lu,
                                          typename L::F lv, const Rgba<float>& color, bool white,
                                          const Shading& fx) {
@@ -75,28 +82,39 @@ template <class L>
     } else {
         s = Shaded(color, texel, lu, lv, fx, draw);
     }
+    const bool full = whole || (L::kWholeGroupWrites && spare);
     // Alpha clamps to 1 on every lane written: blending keeps nothing of the target (its
     // share is a product with zero), so it is not read. The colour is not clamped first:
     // Pack clamps the scaled value, which gives the bytes of the clamped one (NaN included).
     if (!fx.additive && L::AllOpaque(s.a, lanes)) {
-        L::StorePixels(out, whole, lanes, L::Pack({s.r, s.g, s.b, F(1.0f)}));
+        const typename L::I words = L::Pack({s.r, s.g, s.b, F(1.0f)});
+        if constexpr (L::kWholeGroupWrites) {
+            if (!whole && full) {
+                L::StorePixels(out, true, lanes, L::Merge(L::Load(out), words, L::Within(lanes)));
+                return;
+            }
+        }
+        L::StorePixels(out, whole, lanes, words);
         return;
     }
-    const typename L::I before = L::LoadPixels(out, whole, lanes);
+    const typename L::I before = L::LoadPixels(out, full, lanes);
     const F byte(kByte);
     const Rgba<F> dst{L::template Channel<0>(before) * byte, L::template Channel<8>(before) * byte,
                       L::template Channel<16>(before) * byte, L::template Channel<24>(before) * byte};
     const Rgba<F> blended = Blend(s, dst, fx.additive, draw);
-    L::StorePixels(out, whole, lanes, L::Merge(before, L::Pack(blended), draw));
+    if constexpr (L::kWholeGroupWrites) {
+        if (!whole && full) draw = draw && L::Within(lanes);
+    }
+    L::StorePixels(out, full, lanes, L::Merge(before, L::Pack(blended), draw));
 }
 
 // The same for the first `count` (1..kLanes) pixels.
 template <class L>
-[[gnu::always_inline]] inline void Shade(std::uint32_t* out, int count,
+[[gnu::always_inline]] inline void Shade(std::uint32_t* out, int count, bool spare,
                                          const Rgba<typename L::F>& texel, typename L::F lu,
                                          typename L::F lv, const Rgba<float>& color, bool white,
                                          const Shading& fx) {
-    Shade<L>(out, count == L::kLanes, L::First(count), texel, lu, lv, color, white, fx);
+    Shade<L>(out, count == L::kLanes, spare, L::First(count), texel, lu, lv, color, white, fx);
 }
 
 // One group of kLanes columns of a separable quad (fewer at the right end) down rows
@@ -110,7 +128,7 @@ template <class L, class Fetch>
     using I = typename L::I;
     const Shading& fx = *r.fx;
     const int count = r.count - x < L::kLanes ? r.count - x : L::kLanes;
-    const bool whole = count == L::kLanes;
+    const bool whole = count == L::kLanes, spare = x + L::kLanes <= r.room;
     const typename L::Lanes lanes = L::First(count);
     const F byte(kByte);
     const F tx0(L::LoadF(r.tx + x)), tx1 = F(1.0f) - tx0;
@@ -124,7 +142,7 @@ template <class L, class Fetch>
         if (L::Clear(c0, c1, c2, c3)) continue;
         const float ty = r.ty[j];
         const F ty1(1 - ty), ty0(ty);
-        Shade<L>(out, whole, lanes,
+        Shade<L>(out, whole, spare, lanes,
                  Sum<L>(c0, c1, c2, c3, tx1 * ty1 * byte, tx0 * ty1 * byte, tx1 * ty0 * byte,
                         tx0 * ty0 * byte),
                  F(0.0f), F(0.0f), color, white, fx);
@@ -261,7 +279,7 @@ void DrawTriangleRun(const wide::TriangleRun& r) {
                 k2 = (one - tx) * ty * byte, k3 = tx * ty * byte;
         const F lu = r.lu ? F(L::LoadF(r.lu + x)) : F(0.0f);
         const F lv = r.lv ? F(L::LoadF(r.lv + x)) : F(0.0f);
-        Shade<L>(r.pixels + x, r.count - x < kLanes ? r.count - x : kLanes,
+        Shade<L>(r.pixels + x, r.count - x < kLanes ? r.count - x : kLanes, x + kLanes <= r.room,
                  Sum<L>(c0, c1, c2, c3, k0, k1, k2, k3), lu, lv, color, white, fx);
     }
 }
