@@ -58,6 +58,10 @@ inline F8 Abs(F8 a) {
 inline F8 Saturate(F8 v) {
     return _mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_max_ps(_mm256_setzero_ps(), v.v));
 }
+// minps(1, v) is v unless 1 < v: Saturate's upper half, and the generic form's answer.
+inline F8 AtMostOne(F8 v) {
+    return _mm256_min_ps(_mm256_set1_ps(1.0f), v.v);
+}
 
 // The eight lanes raster_wide_rows.h asks for.
 struct Avx2 {

@@ -61,12 +61,34 @@ inline bool White(const Rgba<float>& color) {
     return color.r == 1.0f && color.g == 1.0f && color.b == 1.0f && color.a == 1.0f;
 }
 
+// Whether a draw is plain: a white, opaque colour, no effect and straight alpha. Its texels
+// go down as they are, and their channels, sums of products of bytes and weights, are never
+// below +0 nor NaN: clamping them to [0, 1] is taking at most 1.
+inline bool Plain(const Rgba<float>& color, const Shading& fx) {
+    return White(color) && !fx.useMatrix && !fx.shine && !fx.beam && !fx.additive;
+}
+template <class T>
+T AtMostOne(T v) {
+    return Sel(Gt(v, T(1.0f)), T(1.0f), v);
+}
+// Blend's straight-alpha steps for a plain draw's texel: the same operations, but for the
+// clamps from below, which change none of its values.
+template <class T, class M>
+[[gnu::always_inline]] inline Rgba<T> BlendPlain(const Rgba<T>& s, const Rgba<T>& d, M& draw) {
+    const T sa = AtMostOne(s.a);
+    draw = draw && NotLe(sa, T(0.0f));
+    const T sr = AtMostOne(s.r), sg = AtMostOne(s.g), sb = AtMostOne(s.b);
+    const T k = T(1.0f) - sa;
+    return {sr * sa + d.r * k, sg * sa + d.g * k, sb * sa + d.b * k, sa + d.a * k};
+}
+
 // Shades the pixels of `lanes` at `out` (all kLanes when `whole`) from their texels and the
-// shape's values, and writes the ones drawn; `white`: White(color). `spare`: the group's
+// shape's values, and writes the ones drawn; `white`: White(color); kPlain: Plain(color,
+// fx), known when compiled. `spare`: the group's
 // pixels past `lanes` are the tile's own, so where the lane set reads and writes whole groups
 // more cheaply than masked ones (kWholeGroupWrites), they are read and written back as they
 // were.
-template <class L>
+template <class L, bool kPlain>
 [[gnu::always_inline]] inline void Shade(std::uint32_t* out, bool whole, bool spare,
                                          const typename L::Lanes& lanes,
                                          const Rgba<typename L::F>& texel, typename L::F lu,
@@ -76,17 +98,20 @@ template <class L>
     typename L::M draw = NotLe(texel.a, F(0.0f));
     if (!L::Any(draw)) return;
     Rgba<F> s;
-    if (white) {
+    if constexpr (kPlain) {
+        s = texel;
+    } else if (white) {
         s = texel;
         ApplyEffect(s, lu, lv, fx);
     } else {
         s = Shaded(color, texel, lu, lv, fx, draw);
     }
+    const bool additive = !kPlain && fx.additive;
     const bool full = whole || (L::kWholeGroupWrites && spare);
     // Alpha clamps to 1 on every lane written: blending keeps nothing of the target (its
     // share is a product with zero), so it is not read. The colour is not clamped first:
     // Pack clamps the scaled value, which gives the bytes of the clamped one (NaN included).
-    if (!fx.additive && L::AllOpaque(s.a, lanes)) {
+    if (!additive && L::AllOpaque(s.a, lanes)) {
         const typename L::I words = L::Pack({s.r, s.g, s.b, F(1.0f)});
         if constexpr (L::kWholeGroupWrites) {
             if (!whole && full) {
@@ -101,7 +126,12 @@ template <class L>
     const F byte(kByte);
     const Rgba<F> dst{L::template Channel<0>(before) * byte, L::template Channel<8>(before) * byte,
                       L::template Channel<16>(before) * byte, L::template Channel<24>(before) * byte};
-    const Rgba<F> blended = Blend(s, dst, fx.additive, draw);
+    Rgba<F> blended;
+    if constexpr (kPlain) {
+        blended = BlendPlain(s, dst, draw);
+    } else {
+        blended = Blend(s, dst, additive, draw);
+    }
     if constexpr (L::kWholeGroupWrites) {
         if (!whole && full) draw = draw && L::Within(lanes);
     }
@@ -109,19 +139,19 @@ template <class L>
 }
 
 // The same for the first `count` (1..kLanes) pixels.
-template <class L>
+template <class L, bool kPlain>
 [[gnu::always_inline]] inline void Shade(std::uint32_t* out, int count, bool spare,
                                          const Rgba<typename L::F>& texel, typename L::F lu,
                                          typename L::F lv, const Rgba<float>& color, bool white,
                                          const Shading& fx) {
-    Shade<L>(out, count == L::kLanes, spare, L::First(count), texel, lu, lv, color, white, fx);
+    Shade<L, kPlain>(out, count == L::kLanes, spare, L::First(count), texel, lu, lv, color, white, fx);
 }
 
 // One group of kLanes columns of a separable quad (fewer at the right end) down rows
 // [from, to): what depends on the columns alone (their weights, the lanes written and how
 // their texels are read) is worked out once, and `fetch(rowA, rowB, c0, c1, c2, c3)` reads
 // each row's texels, c0 and c1 from the first texture row and c2 and c3 from the second.
-template <class L, class Fetch>
+template <class L, bool kPlain, class Fetch>
 [[gnu::always_inline]] inline void DrawColumn(const wide::SeparableQuad& r, int x, int from, int to,
                                               const Rgba<float>& color, Fetch fetch) {
     using F = typename L::F;
@@ -142,7 +172,7 @@ template <class L, class Fetch>
         if (L::Clear(c0, c1, c2, c3)) continue;
         const float ty = r.ty[j];
         const F ty1(1 - ty), ty0(ty);
-        Shade<L>(out, whole, spare, lanes,
+        Shade<L, kPlain>(out, whole, spare, lanes,
                  Sum<L>(c0, c1, c2, c3, tx1 * ty1 * byte, tx0 * ty1 * byte, tx1 * ty0 * byte,
                         tx0 * ty0 * byte),
                  F(0.0f), F(0.0f), color, white, fx);
@@ -152,8 +182,8 @@ template <class L, class Fetch>
 // The quad group by group of columns, each down a block of rows (so a tall draw does not
 // walk far from the target lines the previous group left in the cache). Every way of
 // reading a group's texels gives the same words; the cheapest that fits is picked once.
-template <class L>
-void DrawRows(const wide::SeparableQuad& r) {
+template <class L, bool kPlain>
+void DrawRowsOf(const wide::SeparableQuad& r) {
     using I = typename L::I;
     constexpr int kLanes = L::kLanes, kRowBlock = 64;
     const Rgba<float> color{r.color[0], r.color[1], r.color[2], r.color[3]};
@@ -165,7 +195,7 @@ void DrawRows(const wide::SeparableQuad& r) {
             const int column = r.firstColumn + x;
             if (r.unscaled && x + kLanes <= r.count && column >= 0 &&
                 column + kLanes - 1 + step < r.textureWidth) {
-                DrawColumn<L>(r, x, from, to, color,
+                DrawColumn<L, kPlain>(r, x, from, to, color,
                               [&](const std::uint32_t* a, const std::uint32_t* b, I& c0, I& c1, I& c2, I& c3) {
                                   c0 = L::Load(a + column), c1 = L::Load(a + column + step);
                                   c2 = L::Load(b + column), c3 = L::Load(b + column + step);
@@ -181,7 +211,7 @@ void DrawRows(const wide::SeparableQuad& r) {
                 const int base = L::WindowBase(first < last ? first : last, r.textureWidth);
                 if (base >= 0 && L::InWindow(L::Plus(xa, -base), L::Plus(xb, -base))) {
                     const typename L::Window window = L::Place(L::Plus(xa, -base), L::Plus(xb, -base));
-                    DrawColumn<L>(r, x, from, to, color,
+                    DrawColumn<L, kPlain>(r, x, from, to, color,
                                   [&](const std::uint32_t* a, const std::uint32_t* b, I& c0, I& c1, I& c2, I& c3) {
                                       L::Pick(a + base, window, c0, c1);
                                       if (a == b) {
@@ -195,12 +225,12 @@ void DrawRows(const wide::SeparableQuad& r) {
             }
             if (r.point) {
                 // One texel per sample: every tap reads it.
-                DrawColumn<L>(r, x, from, to, color,
+                DrawColumn<L, kPlain>(r, x, from, to, color,
                               [&](const std::uint32_t* a, const std::uint32_t*, I& c0, I& c1, I& c2, I& c3) {
                                   c0 = c1 = c2 = c3 = L::Gather(a, xa);
                               });
             } else if (L::Adjacent(xa, xb)) {
-                DrawColumn<L>(r, x, from, to, color,
+                DrawColumn<L, kPlain>(r, x, from, to, color,
                               [&](const std::uint32_t* a, const std::uint32_t* b, I& c0, I& c1, I& c2, I& c3) {
                                   L::Pairs(a, r.xa + x, c0, c1);
                                   if (a == b) {
@@ -210,7 +240,7 @@ void DrawRows(const wide::SeparableQuad& r) {
                                   }
                               });
             } else {
-                DrawColumn<L>(r, x, from, to, color,
+                DrawColumn<L, kPlain>(r, x, from, to, color,
                               [&](const std::uint32_t* a, const std::uint32_t* b, I& c0, I& c1, I& c2, I& c3) {
                                   c0 = L::Gather(a, xa), c1 = L::Gather(a, xb);
                                   c2 = L::Gather(b, xa), c3 = L::Gather(b, xb);
@@ -220,10 +250,20 @@ void DrawRows(const wide::SeparableQuad& r) {
     }
 }
 
+// The quad's rows compiled apart for plain draws (most sprites).
+template <class L>
+void DrawRows(const wide::SeparableQuad& r) {
+    if (Plain({r.color[0], r.color[1], r.color[2], r.color[3]}, *r.fx)) {
+        DrawRowsOf<L, true>(r);
+    } else {
+        DrawRowsOf<L, false>(r);
+    }
+}
+
 // A triangle row's run: each lane finds its own texels, as the one-pixel sampler does with a
 // clamped texture, and skips them where the texture is trimmed away.
-template <class L>
-void DrawTriangleRun(const wide::TriangleRun& r) {
+template <class L, bool kPlain>
+void DrawTriangleRunOf(const wide::TriangleRun& r) {
     using F = typename L::F;
     using I = typename L::I;
     constexpr int kLanes = L::kLanes;
@@ -279,8 +319,18 @@ void DrawTriangleRun(const wide::TriangleRun& r) {
                 k2 = (one - tx) * ty * byte, k3 = tx * ty * byte;
         const F lu = r.lu ? F(L::LoadF(r.lu + x)) : F(0.0f);
         const F lv = r.lv ? F(L::LoadF(r.lv + x)) : F(0.0f);
-        Shade<L>(r.pixels + x, r.count - x < kLanes ? r.count - x : kLanes, x + kLanes <= r.room,
+        Shade<L, kPlain>(r.pixels + x, r.count - x < kLanes ? r.count - x : kLanes, x + kLanes <= r.room,
                  Sum<L>(c0, c1, c2, c3, k0, k1, k2, k3), lu, lv, color, white, fx);
+    }
+}
+
+// The runs compiled apart for plain draws, as the quads' rows are.
+template <class L>
+void DrawTriangleRun(const wide::TriangleRun& r) {
+    if (Plain({r.color[0], r.color[1], r.color[2], r.color[3]}, *r.fx)) {
+        DrawTriangleRunOf<L, true>(r);
+    } else {
+        DrawTriangleRunOf<L, false>(r);
     }
 }
 
