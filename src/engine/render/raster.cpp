@@ -790,35 +790,35 @@ struct ColumnRange {
 // columns read are the clamped ones the opaque test looks at, worked out once. Returns where
 // it stopped.
 template <bool kPoint>
-int PlaceClampedColumns(const Source& source, Stepper& u, ColumnRange& range, int* xa, int* xb, float* tx) {
+int PlaceClampedColumns(const Source& source, const Stepper& u, ColumnRange& range, int* xa, int* xb,
+                        float* tx) {
     // Locals throughout: the stores could otherwise be taken to change what they were read from.
     const int last = source.sampler.w - 1;
     const bool trimmed = source.trimmed;
     const int opaqueFrom = source.opaque.x0, opaqueTo = source.opaque.x1;
-    const int from = range.from, to = range.to;
+    const int count = range.to - range.from;
+    // First each column's texel column before clamping, and its weight: the stepping is then
+    // the loop's one chain.
     Stepper at = u;
-    int end = from, firstRaw = range.firstRaw;
-    for (; end < to; ++end, at.Next()) {
-        int raw, lo, hi;
-        float weight = 0.0f;
+    for (int k = 0; k < count; ++k, at.Next()) {
         if constexpr (kPoint) {
-            raw = int(at.q >> kAttrBits);
-            lo = hi = std::clamp(raw, 0, last);
+            xa[k] = int(at.q >> kAttrBits), tx[k] = 0.0f;
         } else {
             const std::int64_t su = (at.q >> (kAttrBits - 8)) - 128;
-            raw = int(su >> 8);
-            lo = std::clamp(raw, 0, last);
-            hi = std::clamp(raw + 1, 0, last);
-            weight = float(su & 255) * (1.0f / 256.0f);
+            xa[k] = int(su >> 8), tx[k] = float(su & 255) * (1.0f / 256.0f);
         }
-        if (trimmed && (hi < opaqueFrom || lo >= opaqueTo)) break;
-        const int k = end - from;
-        xa[k] = lo, xb[k] = hi, tx[k] = weight;
-        if (k == 0) firstRaw = raw;
     }
-    u = at;
-    range.firstRaw = firstRaw;
-    return end;
+    if (count > 0) range.firstRaw = xa[0];
+    // Then clamped, up to the first column whose texels are all clear: the opaque columns
+    // are one run, and the first is opaque.
+    int k = 0;
+    for (; k < count; ++k) {
+        const int raw = xa[k];
+        const int lo = std::clamp(raw, 0, last), hi = kPoint ? lo : std::clamp(raw + 1, 0, last);
+        if (trimmed && (hi < opaqueFrom || lo >= opaqueTo)) break;
+        xa[k] = lo, xb[k] = hi;
+    }
+    return range.from + k;
 }
 
 // Where each of the columns [fromX, toX) of a separable quad reads, u starting at `u` on
@@ -842,23 +842,24 @@ int PlaceClampedColumns(const Source& source, Stepper& u, ColumnRange& range, in
     if (sampler.wrap == TextureWrapMode::Clamp) {
         end = sampler.point ? PlaceClampedColumns<true>(source, u, range, xa, xb, tx)
                             : PlaceClampedColumns<false>(source, u, range, xa, xb, tx);
-    }
-    for (; end < range.to; ++end, u.Next()) {
-        if (source.trimmed && source.ColumnsTransparent(u.q)) break;
-        const int k = end - range.from;
-        int raw;
-        tx[k] = 0.0f;
-        if (sampler.point) {
-            raw = int(u.q >> kAttrBits);
-            xa[k] = xb[k] = sampler.Wrap(raw, sampler.w);
-        } else {
-            const std::int64_t su = (u.q >> (kAttrBits - 8)) - 128;
-            raw = int(su >> 8);
-            xa[k] = sampler.Wrap(raw, sampler.w);
-            xb[k] = sampler.Wrap(raw + 1, sampler.w);
-            tx[k] = float(su & 255) * (1.0f / 256.0f);
+    } else {
+        for (; end < range.to; ++end, u.Next()) {
+            if (source.trimmed && source.ColumnsTransparent(u.q)) break;
+            const int k = end - range.from;
+            int raw;
+            tx[k] = 0.0f;
+            if (sampler.point) {
+                raw = int(u.q >> kAttrBits);
+                xa[k] = xb[k] = sampler.Wrap(raw, sampler.w);
+            } else {
+                const std::int64_t su = (u.q >> (kAttrBits - 8)) - 128;
+                raw = int(su >> 8);
+                xa[k] = sampler.Wrap(raw, sampler.w);
+                xb[k] = sampler.Wrap(raw + 1, sampler.w);
+                tx[k] = float(su & 255) * (1.0f / 256.0f);
+            }
+            if (k == 0) range.firstRaw = raw;
         }
-        if (k == 0) range.firstRaw = raw;
     }
     range.to = end;
     // Lanes past the last column read it again; their pixels are not written.

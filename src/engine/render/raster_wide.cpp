@@ -222,23 +222,17 @@ struct Avx2 {
         return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(row), at,
                                            take, 4);
     }
-    // Two gathers of four word pairs rather than two of eight words: half the reads.
+    // Each lane's pair read as one 64-bit word, as Pairs reads them, and the skipped lanes
+    // cleared after: their places are clamped into the texture, so reading them is safe, and
+    // eight plain reads cost here less than the gathers of four pairs.
     static constexpr bool kPairGathers = true;
     static void PairsWhere(const std::uint32_t* row, I at, M skip, I& left, I& right) {
-        const __m256i take = _mm256_xor_si256(_mm256_castps_si256(skip.m), _mm256_set1_epi32(-1));
-        const auto* base = reinterpret_cast<const long long*>(row);
-        const __m256i low = _mm256_mask_i32gather_epi64(
-            _mm256_setzero_si256(), base, _mm256_castsi256_si128(at),
-            _mm256_cvtepi32_epi64(_mm256_castsi256_si128(take)), 4);
-        const __m256i high = _mm256_mask_i32gather_epi64(
-            _mm256_setzero_si256(), base, _mm256_extracti128_si256(at, 1),
-            _mm256_cvtepi32_epi64(_mm256_extracti128_si256(take, 1)), 4);
-        // Words of lanes 0, 1, 4, 5 then 2, 3, 6, 7 in each half, put back in order.
-        const __m256 x = _mm256_castsi256_ps(low), y = _mm256_castsi256_ps(high);
-        left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0))),
-                                        _MM_SHUFFLE(3, 1, 2, 0));
-        right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1))),
-                                         _MM_SHUFFLE(3, 1, 2, 0));
+        alignas(32) int places[kLanes];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(places), at);
+        Pairs(row, places, left, right);
+        const __m256i skipped = _mm256_castps_si256(skip.m);
+        left = _mm256_andnot_si256(skipped, left);
+        right = _mm256_andnot_si256(skipped, right);
     }
 };
 

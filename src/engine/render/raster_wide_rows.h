@@ -25,7 +25,7 @@
 //   Outside(lo, hi, from, to): lanes with hi < from or lo >= to; Either(M, M): either set;
 //   GatherWhere(row, at, M): Gather on the lanes not set, zero on the others;
 //   kPairGathers: whether the lane set has PairsWhere(row, at, M, left, right): GatherWhere of
-//   at and at + 1 in one read per lane;
+//   at and at + 1 in one read per lane (a skipped lane's places lie in the texture too);
 //   kWindows: whether the lane set reads a group's texels as a window of whole words:
 //   WindowBase(lowest, width): where a window holding column `lowest` starts inside a texture
 //   row `width` words long (negative: none fits), InWindow(ia, ib): every lane's two places
@@ -156,21 +156,26 @@ template <class L, bool kPlain, class Fetch>
                                               const Rgba<float>& color, Fetch fetch) {
     using F = typename L::F;
     using I = typename L::I;
-    const Shading& fx = *r.fx;
+    // Copies, as the pixels written could otherwise be taken to change them.
+    const Shading fx = *r.fx;
+    const std::uint32_t* const* rowsA = r.rowA;
+    const std::uint32_t* const* rowsB = r.rowB;
+    const float* weights = r.ty;
+    const std::ptrdiff_t stride = r.stride;
     const int count = r.count - x < L::kLanes ? r.count - x : L::kLanes;
     const bool whole = count == L::kLanes, spare = x + L::kLanes <= r.room;
     const typename L::Lanes lanes = L::First(count);
     const F byte(kByte);
     const F tx0(L::LoadF(r.tx + x)), tx1 = F(1.0f) - tx0;
     const bool white = White(color);
-    std::uint32_t* out = r.pixels + static_cast<std::ptrdiff_t>(from) * r.stride + x;
-    for (int j = from; j < to; ++j, out += r.stride) {
-        const std::uint32_t* rowA = r.rowA[j];
+    std::uint32_t* out = r.pixels + from * stride + x;
+    for (int j = from; j < to; ++j, out += stride) {
+        const std::uint32_t* rowA = rowsA[j];
         if (rowA == nullptr) continue;
         I c0, c1, c2, c3;
-        fetch(rowA, r.rowB[j], c0, c1, c2, c3);
+        fetch(rowA, rowsB[j], c0, c1, c2, c3);
         if (L::Clear(c0, c1, c2, c3)) continue;
-        const float ty = r.ty[j];
+        const float ty = weights[j];
         const F ty1(1 - ty), ty0(ty);
         Shade<L, kPlain>(out, whole, spare, lanes,
                  Sum<L>(c0, c1, c2, c3, tx1 * ty1 * byte, tx0 * ty1 * byte, tx1 * ty0 * byte,
