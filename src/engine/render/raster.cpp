@@ -1301,9 +1301,11 @@ bool MakeSpanQuad(const View& view, const DrawGeometry& g, const Effect& fx, Spa
     const Needs needs = NeedsOf(source, fx);
     for (int i = 0; i < kAttributes; ++i) {
         if (!(i < kLocalU ? needs.tex : needs.local)) continue;
+        // A value that does not change one way (u down a column or v along a row, for most
+        // quads) steps by nothing that way, with no division to find it.
         Stepper along, down;
-        out.fits[i] = along.Start(0, Wide(out.acrossX[i]) * (h << kSubBits), w * h) &&
-                      down.Start(0, Wide(out.acrossY[i]) * (w << kSubBits), w * h);
+        out.fits[i] = (out.acrossX[i] == 0 || along.Start(0, Wide(out.acrossX[i]) * (h << kSubBits), w * h)) &&
+                      (out.acrossY[i] == 0 || down.Start(0, Wide(out.acrossY[i]) * (w << kSubBits), w * h));
         out.alongWhole[i] = along.dq, out.alongRest[i] = along.dr;
         out.downWhole[i] = down.dq, out.downRest[i] = down.dr;
     }
