@@ -159,8 +159,9 @@ struct Stepper {
         dr = step - dq * d;
         return true;
     }
-    // Starts again at n with the step of the last successful Start, which is not worked out
-    // again (rows of a triangle share it); false when n is out of range.
+    // Starts again at n with the step it holds (of the last successful Start, or a quad's
+    // steps), which is not worked out again (rows of a triangle, tiles of a quad share it);
+    // false when n is out of range.
     bool Restart(Wide n) {
         constexpr Wide kNarrow = Wide(std::int64_t(1) << 62);
         constexpr std::int64_t kLimit = std::int64_t(1) << 60;
@@ -501,7 +502,8 @@ const WideKernels* WideOf(Kernels kernels) {
 // Pixels from `x` on of a triangle's row in one colour through a wide kernel, in runs whose
 // lanes take their texel positions from the steppers; returns where it stopped: at to + 1,
 // or earlier where a position does not fit a lane's 32 bits (the values are left there).
-int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to,
+// Pixels before `own` are the caller's: a run may read them and write them back.
+int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to, int own,
                      Stepper (&value)[kAttributes], const Source& source, bool local,
                      const Color& vertexColor, const Shading& shading) {
     constexpr int kRun = 64, kPad = 16;
@@ -550,6 +552,7 @@ int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to,
         for (int k = n; k < n + kPad; ++k) s[k] = lastS, t[k] = lastT, lu[k] = lv[k] = 0.0f;
         run.pixels = reinterpret_cast<std::uint32_t*>(row + x);
         run.count = n;
+        run.room = own - x;
         kernels.triangleRun(run);
         x += n;
     }
@@ -560,8 +563,9 @@ int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to,
 #if defined(__SSE2__)
 // Pixels [from, to] of a triangle's row in one colour, four side by side: each reads its own
 // four texels (the texture need not line up with the row), and the colour steps are the
-// span kernels'. A lane whose texels are skipped reads nothing and is not drawn.
-void DrawTriangleRow(Color32* row, int from, int to, Stepper (&value)[kAttributes],
+// span kernels'. A lane whose texels are skipped reads nothing and is not drawn. Pixels
+// before `own` are the caller's, as for the runs.
+void DrawTriangleRow(Color32* row, int from, int to, int own, Stepper (&value)[kAttributes],
                      const Source& source, bool local, const Color& vertexColor,
                      const Shading& shading, const WideKernels* wide) {
     const Sampler& sampler = source.sampler;
@@ -569,7 +573,7 @@ void DrawTriangleRow(Color32* row, int from, int to, Stepper (&value)[kAttribute
     const F4 one(1.0f), byte(kByte);
     int x = from;
     if (wide && sampler.wrap == TextureWrapMode::Clamp)
-        x = DrawTriangleRuns(*wide, row, x, to, value, source, local, vertexColor, shading);
+        x = DrawTriangleRuns(*wide, row, x, to, own, value, source, local, vertexColor, shading);
     for (; x <= to; x += 4) {
         const int n = std::min(4, to - x + 1);
         alignas(16) std::uint32_t texels[4][4] = {};  // [tap][lane]
@@ -610,7 +614,7 @@ void DrawTriangleRow(Color32* row, int from, int to, Stepper (&value)[kAttribute
 // The triangle loop, compiled once per kind of pixel work so the common sprite path carries
 // no tests for programs or copies.
 template <bool kProgram, bool kReplace>
-void DrawTriangles(Color32* target, int width, int height, Clip clip, const View& view,
+void DrawTriangles(Color32* target, int width, int height, Clip clip, int own, const View& view,
                    const DrawGeometry& g, const Effect& fx, Kernels kernels) {
     clip = Within(clip, width, height);
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
@@ -719,7 +723,7 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
 #if defined(__SSE2__)
             if constexpr (!kProgram && !kReplace) {
                 if (flat && sampler.data) {
-                    DrawTriangleRow(row, from, to, value, source, needs.local, a.color, shading,
+                    DrawTriangleRow(row, from, to, own, value, source, needs.local, a.color, shading,
                                     WideOf(kernels));
                     continue;
                 }
@@ -772,112 +776,198 @@ void DrawTriangles(Color32* target, int width, int height, Clip clip, const View
 }
 
 #if defined(__SSE2__)
-// Where each column of a separable quad reads: u follows the column alone, so the texel
-// columns, the weight between them and the opaque range are the same on every row and are
-// worked out once per draw instead of once per pixel. Kept as arrays, so lanes load them
-// side by side.
+// Lanes past a quad's last column read it again (their pixels are not written): the column
+// arrays hold this many more.
+constexpr int kColumnPad = 16;
+
+// A separable quad's opaque columns, [from, to), and the texel column under `from` before
+// wrapping.
+struct ColumnRange {
+    int from = 0, to = 0, firstRaw = 0;
+};
+
+// The columns of a clamped texture (every trimmed one is), from column `range.from` on: the
+// columns read are the clamped ones the opaque test looks at, worked out once. Returns where
+// it stopped.
+template <bool kPoint>
+int PlaceClampedColumns(const Source& source, const Stepper& u, ColumnRange& range, int* xa, int* xb,
+                        float* tx) {
+    // Locals throughout: the stores could otherwise be taken to change what they were read from.
+    const int last = source.sampler.w - 1;
+    const bool trimmed = source.trimmed;
+    const int opaqueFrom = source.opaque.x0, opaqueTo = source.opaque.x1;
+    const int count = range.to - range.from;
+    // First each column's texel column before clamping, and its weight: the stepping is then
+    // the loop's one chain.
+    Stepper at = u;
+    for (int k = 0; k < count; ++k, at.Next()) {
+        if constexpr (kPoint) {
+            xa[k] = int(at.q >> kAttrBits), tx[k] = 0.0f;
+        } else {
+            const std::int64_t su = (at.q >> (kAttrBits - 8)) - 128;
+            xa[k] = int(su >> 8), tx[k] = float(su & 255) * (1.0f / 256.0f);
+        }
+    }
+    if (count > 0) range.firstRaw = xa[0];
+    // Then clamped, up to the first column whose texels are all clear: the opaque columns
+    // are one run, and the first is opaque.
+    int k = 0;
+    for (; k < count; ++k) {
+        const int raw = xa[k];
+        const int lo = std::clamp(raw, 0, last), hi = kPoint ? lo : std::clamp(raw + 1, 0, last);
+        if (trimmed && (hi < opaqueFrom || lo >= opaqueTo)) break;
+        xa[k] = lo, xb[k] = hi;
+    }
+    return range.from + k;
+}
+
+// Where each of the columns [fromX, toX) of a separable quad reads, u starting at `u` on
+// column fromX: u follows the column alone, so the texel columns, the weight between them and
+// the opaque range are the same on every row and are worked out once, not once per pixel.
+// They go into arrays from the first opaque column on (room for toX - fromX + kColumnPad),
+// so lanes load them side by side. The opaque columns are one run, as u moves one way along
+// a row: the columns of any part of [fromX, toX) are that part of these. Out of line, so its
+// loop keeps its values in registers rather than beside the span draw's many.
+[[gnu::noinline]] ColumnRange PlaceColumns(const Source& source, Stepper u, int fromX, int toX, int* xa,
+                                           int* xb, float* tx) {
+    ColumnRange range{fromX, toX, 0};
+    const Sampler& sampler = source.sampler;
+    if (source.trimmed) {
+        while (range.from < range.to && source.ColumnsTransparent(u.q)) {
+            u.Next();
+            ++range.from;
+        }
+    }
+    int end = range.from;
+    if (sampler.wrap == TextureWrapMode::Clamp) {
+        end = sampler.point ? PlaceClampedColumns<true>(source, u, range, xa, xb, tx)
+                            : PlaceClampedColumns<false>(source, u, range, xa, xb, tx);
+    } else {
+        for (; end < range.to; ++end, u.Next()) {
+            if (source.trimmed && source.ColumnsTransparent(u.q)) break;
+            const int k = end - range.from;
+            int raw;
+            tx[k] = 0.0f;
+            if (sampler.point) {
+                raw = int(u.q >> kAttrBits);
+                xa[k] = xb[k] = sampler.Wrap(raw, sampler.w);
+            } else {
+                const std::int64_t su = (u.q >> (kAttrBits - 8)) - 128;
+                raw = int(su >> 8);
+                xa[k] = sampler.Wrap(raw, sampler.w);
+                xb[k] = sampler.Wrap(raw + 1, sampler.w);
+                tx[k] = float(su & 255) * (1.0f / 256.0f);
+            }
+            if (k == 0) range.firstRaw = raw;
+        }
+    }
+    range.to = end;
+    // Lanes past the last column read it again; their pixels are not written.
+    const int count = range.to - range.from;
+    if (count > 0) {
+        const int lastA = xa[count - 1], lastB = xb[count - 1];
+        const float lastTx = tx[count - 1];
+        for (int k = count; k < count + kColumnPad; ++k) xa[k] = lastA, xb[k] = lastB, tx[k] = lastTx;
+    }
+    return range;
+}
+
+// The rows of a clamped texture, as the columns': the rows read are the clamped ones the
+// opaque test looks at, worked out once.
+template <bool kPoint>
+void PlaceClampedRows(const Source& source, Stepper v, std::size_t count, const std::uint32_t** a,
+                      const std::uint32_t** b, float* ty) {
+    // Locals throughout, as for the columns.
+    const auto* data = reinterpret_cast<const std::uint32_t*>(source.sampler.data);
+    const std::size_t width = static_cast<std::size_t>(source.sampler.w);
+    const int last = source.sampler.h - 1;
+    const bool trimmed = source.trimmed;
+    const int opaqueFrom = source.opaque.y0, opaqueTo = source.opaque.y1;
+    for (std::size_t k = 0; k < count; ++k, v.Next()) {
+        int lo, hi;
+        float weight = 0.0f;
+        if constexpr (kPoint) {
+            lo = hi = std::clamp(int(v.q >> kAttrBits), 0, last);
+        } else {
+            const std::int64_t sv = (v.q >> (kAttrBits - 8)) - 128;
+            lo = std::clamp(int(sv >> 8), 0, last);
+            hi = std::clamp(int(sv >> 8) + 1, 0, last);
+            weight = float(sv & 255) * (1.0f / 256.0f);
+        }
+        const bool clear = trimmed && (hi < opaqueFrom || lo >= opaqueTo);
+        a[k] = clear ? nullptr : data + static_cast<std::size_t>(lo) * width;
+        b[k] = clear ? nullptr : data + static_cast<std::size_t>(hi) * width;
+        ty[k] = clear ? 0.0f : weight;
+    }
+}
+
+// The rows [fromY, toY) of a separable quad, v starting at `v` on row fromY: the two texture
+// rows each reads and the weight between them; a row whose texels are all transparent reads
+// none (null). Out of line, as the columns' is.
+[[gnu::noinline]] void PlaceRows(const Source& source, Stepper v, int fromY, int toY,
+                                 const std::uint32_t** a, const std::uint32_t** b, float* ty) {
+    const Sampler& sampler = source.sampler;
+    const std::size_t count = static_cast<std::size_t>(toY - fromY);
+    if (sampler.wrap == TextureWrapMode::Clamp) {
+        if (sampler.point) {
+            PlaceClampedRows<true>(source, v, count, a, b, ty);
+        } else {
+            PlaceClampedRows<false>(source, v, count, a, b, ty);
+        }
+        return;
+    }
+    auto row = [&](int y) {
+        return reinterpret_cast<const std::uint32_t*>(sampler.data) + static_cast<std::size_t>(y) * sampler.w;
+    };
+    for (std::size_t k = 0; k < count; ++k, v.Next()) {
+        ty[k] = 0.0f;
+        if (source.trimmed && source.RowsTransparent(v.q)) {
+            a[k] = b[k] = nullptr;
+        } else if (sampler.point) {
+            a[k] = b[k] = row(sampler.Wrap(int(v.q >> kAttrBits), sampler.h));
+        } else {
+            const std::int64_t sv = (v.q >> (kAttrBits - 8)) - 128;
+            a[k] = row(sampler.Wrap(int(sv >> 8), sampler.h));
+            b[k] = row(sampler.Wrap(int(sv >> 8) + 1, sampler.h));
+            ty[k] = float(sv & 255) * (1.0f / 256.0f);
+        }
+    }
+}
+
+// The columns of one tile's part of a quad, kept beside the draw: room for a tile's columns
+// without going to the heap.
 class ColumnTaps {
 public:
     ColumnTaps() = default;
-    // Columns [fromX, toX) of the quad, u starting at `u` on column fromX. Out of line, so
-    // its loop keeps its values in registers rather than beside the span draw's many.
-    [[gnu::noinline]] void Place(const Source& source, Stepper u, int fromX, int toX) {
-        from_ = fromX, to_ = toX;
-        const Sampler& sampler = source.sampler;
-        if (source.trimmed) {
-            while (from_ < to_ && source.ColumnsTransparent(u.q)) {
-                u.Next();
-                ++from_;
-            }
-        }
-        const std::size_t room = static_cast<std::size_t>(to_ - from_) + kPad;
+    // Columns [fromX, toX) of the quad, u starting at `u` on column fromX.
+    void Place(const Source& source, const Stepper& u, int fromX, int toX) {
+        const std::size_t room = static_cast<std::size_t>(toX - fromX) + kColumnPad;
         if (room <= kInline) {
             xa_ = inlineXa_, xb_ = inlineXb_, tx_ = inlineTx_;
         } else {
             heapXa_.resize(room), heapXb_.resize(room), heapTx_.resize(room);
             xa_ = heapXa_.data(), xb_ = heapXb_.data(), tx_ = heapTx_.data();
         }
-        int end = from_;
-        if (sampler.wrap == TextureWrapMode::Clamp) {
-            end = sampler.point ? PlaceClamped<true>(source, u) : PlaceClamped<false>(source, u);
-        }
-        for (; end < to_; ++end, u.Next()) {
-            if (source.trimmed && source.ColumnsTransparent(u.q)) break;
-            const int k = end - from_;
-            int raw;
-            tx_[k] = 0.0f;
-            if (sampler.point) {
-                raw = int(u.q >> kAttrBits);
-                xa_[k] = xb_[k] = sampler.Wrap(raw, sampler.w);
-            } else {
-                const std::int64_t su = (u.q >> (kAttrBits - 8)) - 128;
-                raw = int(su >> 8);
-                xa_[k] = sampler.Wrap(raw, sampler.w);
-                xb_[k] = sampler.Wrap(raw + 1, sampler.w);
-                tx_[k] = float(su & 255) * (1.0f / 256.0f);
-            }
-            if (k == 0) firstRaw_ = raw;
-        }
-        to_ = end;
-        // Lanes past the last column read it again; their pixels are not written.
-        const int count = to_ - from_;
-        if (count > 0) {
-            const int lastA = xa_[count - 1], lastB = xb_[count - 1];
-            const float lastTx = tx_[count - 1];
-            for (int k = count; k < count + int(kPad); ++k) xa_[k] = lastA, xb_[k] = lastB, tx_[k] = lastTx;
-        }
+        range_ = PlaceColumns(source, u, fromX, toX, xa_, xb_, tx_);
     }
     ColumnTaps(const ColumnTaps&) = delete;
     ColumnTaps& operator=(const ColumnTaps&) = delete;
 
-private:
-    // The columns of a clamped texture (every trimmed one is): the columns read are the
-    // clamped ones the opaque test looks at, worked out once. Returns where it stopped.
-    template <bool kPoint>
-    int PlaceClamped(const Source& source, Stepper& u) {
-        const int last = source.sampler.w - 1;
-        const bool trimmed = source.trimmed;
-        const int opaqueFrom = source.opaque.x0, opaqueTo = source.opaque.x1;
-        int end = from_;
-        for (; end < to_; ++end, u.Next()) {
-            int raw, lo, hi;
-            float tx = 0.0f;
-            if constexpr (kPoint) {
-                raw = int(u.q >> kAttrBits);
-                lo = hi = std::clamp(raw, 0, last);
-            } else {
-                const std::int64_t su = (u.q >> (kAttrBits - 8)) - 128;
-                raw = int(su >> 8);
-                lo = std::clamp(raw, 0, last);
-                hi = std::clamp(raw + 1, 0, last);
-                tx = float(su & 255) * (1.0f / 256.0f);
-            }
-            if (trimmed && (hi < opaqueFrom || lo >= opaqueTo)) break;
-            const int k = end - from_;
-            xa_[k] = lo, xb_[k] = hi, tx_[k] = tx;
-            if (k == 0) firstRaw_ = raw;
-        }
-        return end;
-    }
-
-public:
-
     // The opaque columns, [from, to).
-    int from() const { return from_; }
-    int to() const { return to_; }
+    int from() const { return range_.from; }
+    int to() const { return range_.to; }
     // The left texel column of column from() before wrapping.
-    int firstRaw() const { return firstRaw_; }
+    int firstRaw() const { return range_.firstRaw; }
     // Per column from x on: the two texel columns read and the weight of the second; each
-    // can be read kPad past to().
-    const int* xa(int x) const { return xa_ + (x - from_); }
-    const int* xb(int x) const { return xb_ + (x - from_); }
-    const float* tx(int x) const { return tx_ + (x - from_); }
+    // can be read kColumnPad past to().
+    const int* xa(int x) const { return xa_ + (x - range_.from); }
+    const int* xb(int x) const { return xb_ + (x - range_.from); }
+    const float* tx(int x) const { return tx_ + (x - range_.from); }
 
 private:
-    // Room for the columns of a tile without going to the heap; the arrays are left
-    // uninitialised, as zeroing them cost more than a small draw.
-    static constexpr std::size_t kInline = 144, kPad = 16;
-    int from_ = 0, to_ = 0, firstRaw_ = 0;
+    // The arrays are left uninitialised, as zeroing them cost more than a small draw.
+    static constexpr std::size_t kInline = 144;
+    ColumnRange range_;
     int* xa_ = nullptr;
     int* xb_ = nullptr;
     float* tx_ = nullptr;
@@ -887,14 +977,12 @@ private:
     std::vector<float> heapTx_;
 };
 
-// The rows of a separable quad: the two texture rows each reads and the weight between them,
-// worked out once per draw; a row whose texels are all transparent reads none (null).
+// The rows of one tile's part of a quad, kept as the columns are.
 class RowTaps {
 public:
     RowTaps() = default;
-    // Rows [fromY, toY), v starting at `v` on row fromY. Out of line, as the columns' is.
-    [[gnu::noinline]] void Place(const Source& source, Stepper v, int fromY, int toY) {
-        const Sampler& sampler = source.sampler;
+    // Rows [fromY, toY), v starting at `v` on row fromY.
+    void Place(const Source& source, const Stepper& v, int fromY, int toY) {
         const std::size_t count = static_cast<std::size_t>(toY - fromY);
         if (count <= kInline) {
             a_ = inlineA_, b_ = inlineB_, ty_ = inlineTy_;
@@ -902,46 +990,7 @@ public:
             heapA_.resize(count), heapB_.resize(count), heapTy_.resize(count);
             a_ = heapA_.data(), b_ = heapB_.data(), ty_ = heapTy_.data();
         }
-        auto row = [&](int y) {
-            return reinterpret_cast<const std::uint32_t*>(sampler.data) +
-                   static_cast<std::size_t>(y) * sampler.w;
-        };
-        std::size_t k = 0;
-        if (sampler.wrap == TextureWrapMode::Clamp) {
-            // As the columns': the rows read are the clamped ones the opaque test looks at.
-            const int last = sampler.h - 1;
-            const int opaqueFrom = source.opaque.y0, opaqueTo = source.opaque.y1;
-            for (; k < count; ++k, v.Next()) {
-                int lo, hi;
-                float ty = 0.0f;
-                if (sampler.point) {
-                    lo = hi = std::clamp(int(v.q >> kAttrBits), 0, last);
-                } else {
-                    const std::int64_t sv = (v.q >> (kAttrBits - 8)) - 128;
-                    lo = std::clamp(int(sv >> 8), 0, last);
-                    hi = std::clamp(int(sv >> 8) + 1, 0, last);
-                    ty = float(sv & 255) * (1.0f / 256.0f);
-                }
-                if (source.trimmed && (hi < opaqueFrom || lo >= opaqueTo)) {
-                    a_[k] = b_[k] = nullptr, ty_[k] = 0.0f;
-                } else {
-                    a_[k] = row(lo), b_[k] = row(hi), ty_[k] = ty;
-                }
-            }
-        }
-        for (; k < count; ++k, v.Next()) {
-            ty_[k] = 0.0f;
-            if (source.trimmed && source.RowsTransparent(v.q)) {
-                a_[k] = b_[k] = nullptr;
-            } else if (sampler.point) {
-                a_[k] = b_[k] = row(sampler.Wrap(int(v.q >> kAttrBits), sampler.h));
-            } else {
-                const std::int64_t sv = (v.q >> (kAttrBits - 8)) - 128;
-                a_[k] = row(sampler.Wrap(int(sv >> 8), sampler.h));
-                b_[k] = row(sampler.Wrap(int(sv >> 8) + 1, sampler.h));
-                ty_[k] = float(sv & 255) * (1.0f / 256.0f);
-            }
-        }
+        PlaceRows(source, v, fromY, toY, a_, b_, ty_);
     }
     RowTaps(const RowTaps&) = delete;
     RowTaps& operator=(const RowTaps&) = delete;
@@ -963,47 +1012,92 @@ private:
 };
 #endif
 
-// An axis-aligned quad as row spans: per row the values start exactly where the triangle loop
-// would have them, then step along the row; transparent texels at the sprite's edges are
-// skipped without reading them.
-void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeometry& g,
-               const Effect& fx, const SpanQuad& q, Kernels kernels) {
-    clip = Within(clip, width, height);
-    // Pixel centres inside: x0 <= cx < x1 (left edge in) and y0 < cy <= y1 (top edge in).
+// The pixels of a span quad inside a clip: columns [fromX, toX) and rows [fromY, toY).
+struct SpanPixels {
+    int fromX, toX, fromY, toY;
+    bool empty() const { return fromX >= toX || fromY >= toY; }
+};
+// Pixel centres inside: x0 <= cx < x1 (left edge in) and y0 < cy <= y1 (top edge in).
+SpanPixels PixelsOf(const SpanQuad& q, Clip clip) {
     auto firstColumn = [](std::int64_t edge) { return FloorDiv(Wide(edge - kHalf + 255), 256); };
-    const int fromX = static_cast<int>(std::max<std::int64_t>(clip.x0, firstColumn(q.x0)));
-    const int toX = static_cast<int>(std::min<std::int64_t>(clip.x1, firstColumn(q.x1)));
-    const int fromY = static_cast<int>(
-        std::max<std::int64_t>(clip.y0, FloorDiv(Wide(q.y0 - kHalf), 256) + 1));
-    const int toY = static_cast<int>(
-        std::min<std::int64_t>(clip.y1, FloorDiv(Wide(q.y1 - kHalf), 256) + 1));
-    if (fromX >= toX || fromY >= toY) return;
-    const Source source(g, fx);
+    auto firstRow = [](std::int64_t edge) { return FloorDiv(Wide(edge - kHalf), 256) + 1; };
+    return {static_cast<int>(std::max<std::int64_t>(clip.x0, firstColumn(q.x0))),
+            static_cast<int>(std::min<std::int64_t>(clip.x1, firstColumn(q.x1))),
+            static_cast<int>(std::max<std::int64_t>(clip.y0, firstRow(q.y0))),
+            static_cast<int>(std::min<std::int64_t>(clip.y1, firstRow(q.y1)))};
+}
+
+// Value i of a span quad at pixel (x, y), stepping by `whole` and `rest` (over the quad's
+// area) per pixel; false when its steps or the value are out of range.
+bool ValueAt(const SpanQuad& q, int i, int x, int y, std::int64_t whole, std::int64_t rest, Stepper& out) {
+    if (!q.fits[i]) return false;
+    const std::int64_t w = q.x1 - q.x0, h = q.y1 - q.y0;
+    const std::int64_t cx = (std::int64_t(x) << kSubBits) + kHalf;
+    const std::int64_t cy = (std::int64_t(y) << kSubBits) + kHalf;
+    out.dq = whole, out.dr = rest, out.den = w * h;
+    return out.Restart(Wide(q.base[i]) * (w * h) + Wide(q.acrossX[i]) * (cx - q.x0) * h +
+                       Wide(q.acrossY[i]) * (cy - q.y0) * w);
+}
+
+// u along x alone and v along y alone: rows and columns are trimmed apart, and a row reads
+// two texture rows throughout.
+bool Separable(const SpanQuad& q) {
+    return q.acrossY[kTexU] == 0 && q.acrossX[kTexV] == 0;
+}
+
+#if defined(__SSE2__)
+// A separable quad's pixels `px` (a tile's part of it) through a wide kernel, with the taps of
+// its columns and rows worked out for them. Pixels on its rows before `own` are the caller's.
+void DrawSeparable(Color32* target, int width, const SpanPixels& px, int own, const Source& source,
+                   const Effect& fx, const SpanQuad& q, const WideKernels& kernels) {
+    Stepper u, v;
+    if (!ValueAt(q, kTexU, px.fromX, px.fromY, q.alongWhole[kTexU], q.alongRest[kTexU], u) ||
+        !ValueAt(q, kTexV, px.fromX, px.fromY, q.downWhole[kTexV], q.downRest[kTexV], v)) {
+        return;
+    }
+    ColumnTaps columns;
+    columns.Place(source, u, px.fromX, px.toX);
+    if (columns.from() >= columns.to()) return;
+    RowTaps rows;
+    rows.Place(source, v, px.fromY, px.toY);
+    const Shading shading = ShadingOf(fx);
     const Sampler& sampler = source.sampler;
-    const Needs needs = NeedsOf(source, fx);
+    wide::SeparableQuad r;
+    r.pixels = reinterpret_cast<std::uint32_t*>(target) + static_cast<std::size_t>(px.fromY) * width +
+               columns.from();
+    r.stride = width;
+    r.rows = px.toY - px.fromY;
+    r.count = columns.to() - columns.from();
+    r.room = own - columns.from();
+    r.xa = columns.xa(columns.from()), r.xb = columns.xb(columns.from());
+    r.tx = columns.tx(columns.from());
+    r.rowA = rows.a(), r.rowB = rows.b(), r.ty = rows.ty();
+    r.textureWidth = sampler.w;
+    r.point = sampler.point;
+    r.unscaled = q.alongWhole[kTexU] == (1 << kAttrBits) && q.alongRest[kTexU] == 0;
+    r.firstColumn = columns.firstRaw();
+    r.color[0] = q.color.r, r.color[1] = q.color.g, r.color[2] = q.color.b, r.color[3] = q.color.a;
+    r.fx = &shading;
+    kernels.quad(r);
+}
+#endif
+
+// A span quad's pixels `px` row by row, four or one at a time.
+[[gnu::noinline]] void DrawSpanRows(Color32* target, int width, const SpanPixels& px, const Source& source,
+                                    const Needs& needs, const Effect& fx, const SpanQuad& q) {
+    const int fromX = px.fromX, toX = px.toX, fromY = px.fromY, toY = px.toY;
+    const Sampler& sampler = source.sampler;
     const Shading shading = ShadingOf(fx);
     const Rgba<float> color{q.color.r, q.color.g, q.color.b, q.color.a};
-    const std::int64_t w = q.x1 - q.x0, h = q.y1 - q.y0;
-    const std::int64_t den = w * h;
     // Each value at the first column of the first row, stepped down the rows; along a row
     // it steps by the same amount on every row.
     Stepper down[kAttributes], along[kAttributes];
-    {
-        const std::int64_t cx = (std::int64_t(fromX) << kSubBits) + kHalf;
-        const std::int64_t cy = (std::int64_t(fromY) << kSubBits) + kHalf;
-        for (int i = 0; i < kAttributes; ++i) {
-            if (!(i < kLocalU ? needs.tex : needs.local)) continue;
-            const Wide n = Wide(q.base[i]) * den + Wide(q.acrossX[i]) * (cx - q.x0) * h +
-                           Wide(q.acrossY[i]) * (cy - q.y0) * w;
-            if (!down[i].Start(n, Wide(q.acrossY[i]) * (w << kSubBits), den) ||
-                !along[i].Start(0, Wide(q.acrossX[i]) * (h << kSubBits), den)) {
-                return;
-            }
-        }
+    for (int i = 0; i < kAttributes; ++i) {
+        if (!(i < kLocalU ? needs.tex : needs.local)) continue;
+        along[i].dq = q.alongWhole[i], along[i].dr = q.alongRest[i], along[i].den = (q.x1 - q.x0) * (q.y1 - q.y0);
+        if (!ValueAt(q, i, fromX, fromY, q.downWhole[i], q.downRest[i], down[i])) return;
     }
-    // u along x alone and v along y alone: rows and columns are trimmed apart, and a row
-    // reads two texture rows throughout.
-    const bool separable = q.acrossY[kTexU] == 0 && q.acrossX[kTexV] == 0;
+    const bool separable = Separable(q);
 #if defined(__SSE2__)
     ColumnTaps columns;
     const bool byColumn = separable && sampler.data;
@@ -1012,28 +1106,6 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
         u.q = down[kTexU].q, u.r = down[kTexU].r;
         columns.Place(source, u, fromX, toX);
         if (columns.from() >= columns.to()) return;
-    }
-    const WideKernels* wideKernels = byColumn && !needs.local ? WideOf(kernels) : nullptr;
-    if (wideKernels) {
-        RowTaps rows;
-        rows.Place(source, down[kTexV], fromY, toY);
-        wide::SeparableQuad r;
-        r.pixels = reinterpret_cast<std::uint32_t*>(target) + static_cast<std::size_t>(fromY) * width +
-                   columns.from();
-        r.stride = width;
-        r.rows = toY - fromY;
-        r.count = columns.to() - columns.from();
-        r.xa = columns.xa(columns.from()), r.xb = columns.xb(columns.from());
-        r.tx = columns.tx(columns.from());
-        r.rowA = rows.a(), r.rowB = rows.b(), r.ty = rows.ty();
-        r.textureWidth = sampler.w;
-        r.point = sampler.point;
-        r.unscaled = along[kTexU].dq == (1 << kAttrBits) && along[kTexU].dr == 0;
-        r.firstColumn = columns.firstRaw();
-        r.color[0] = color.r, r.color[1] = color.g, r.color[2] = color.b, r.color[3] = color.a;
-        r.fx = &shading;
-        wideKernels->quad(r);
-        return;
     }
 #endif
     for (int y = fromY; y < toY; ++y) {
@@ -1164,6 +1236,26 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, const DrawGeom
     }
 }
 
+// An axis-aligned quad as row spans: per row the values start exactly where the triangle loop
+// would have them, then step along the row; transparent texels at the sprite's edges are
+// skipped without reading them.
+void DrawSpans(Color32* target, int width, int height, Clip clip, int own, const DrawGeometry& g,
+               const Effect& fx, const SpanQuad& q, Kernels kernels) {
+    const SpanPixels px = PixelsOf(q, Within(clip, width, height));
+    if (px.empty()) return;
+    const Source source(g, fx);
+    const Needs needs = NeedsOf(source, fx);
+#if defined(__SSE2__)
+    if (Separable(q) && source.sampler.data && !needs.local) {
+        if (const WideKernels* wide = WideOf(kernels)) {
+            DrawSeparable(target, width, px, own, source, fx, q, *wide);
+            return;
+        }
+    }
+#endif
+    DrawSpanRows(target, width, px, source, needs, fx, q);
+}
+
 // The span form of a quad when its snapped corners make a rectangle (any quarter turn and
 // flip) and its values are affine over it; false otherwise.
 bool MakeSpanQuad(const View& view, const DrawGeometry& g, const Effect& fx, SpanQuad& out) {
@@ -1205,6 +1297,18 @@ bool MakeSpanQuad(const View& view, const DrawGeometry& g, const Effect& fx, Spa
         out.acrossX[i] = v10 - v00;
         out.acrossY[i] = v01 - v00;
     }
+    const std::int64_t w = out.x1 - out.x0, h = out.y1 - out.y0;
+    const Needs needs = NeedsOf(source, fx);
+    for (int i = 0; i < kAttributes; ++i) {
+        if (!(i < kLocalU ? needs.tex : needs.local)) continue;
+        // A value that does not change one way (u down a column or v along a row, for most
+        // quads) steps by nothing that way, with no division to find it.
+        Stepper along, down;
+        out.fits[i] = (out.acrossX[i] == 0 || along.Start(0, Wide(out.acrossX[i]) * (h << kSubBits), w * h)) &&
+                      (out.acrossY[i] == 0 || down.Start(0, Wide(out.acrossY[i]) * (w << kSubBits), w * h));
+        out.alongWhole[i] = along.dq, out.alongRest[i] = along.dr;
+        out.downWhole[i] = down.dq, out.downRest[i] = down.dr;
+    }
     out.color = g.vertices[0].color * fx.tint;
     return true;
 }
@@ -1239,21 +1343,22 @@ Plan MakePlan(int width, int height, Clip clip, const View& view, const DrawGeom
 void Draw(Color32* target, int width, int height, Clip clip, const View& view,
           const DrawGeometry& geometry, const Effect& effect, const Plan& plan, Kernels kernels) {
     if (plan.bounds.x0 >= plan.bounds.x1) return;
+    const int own = std::min(width, clip.x1);
     clip = {std::max(clip.x0, plan.bounds.x0), std::max(clip.y0, plan.bounds.y0),
             std::min(clip.x1, plan.bounds.x1), std::min(clip.y1, plan.bounds.y1)};
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
     if (plan.span) {
-        DrawSpans(target, width, height, clip, geometry, effect, plan.quad, kernels);
+        DrawSpans(target, width, height, clip, own, geometry, effect, plan.quad, kernels);
     } else if (effect.program != nullptr) {
         if (effect.replace) {
-            DrawTriangles<true, true>(target, width, height, clip, view, geometry, effect, kernels);
+            DrawTriangles<true, true>(target, width, height, clip, own, view, geometry, effect, kernels);
         } else {
-            DrawTriangles<true, false>(target, width, height, clip, view, geometry, effect, kernels);
+            DrawTriangles<true, false>(target, width, height, clip, own, view, geometry, effect, kernels);
         }
     } else if (effect.replace) {
-        DrawTriangles<false, true>(target, width, height, clip, view, geometry, effect, kernels);
+        DrawTriangles<false, true>(target, width, height, clip, own, view, geometry, effect, kernels);
     } else {
-        DrawTriangles<false, false>(target, width, height, clip, view, geometry, effect, kernels);
+        DrawTriangles<false, false>(target, width, height, clip, own, view, geometry, effect, kernels);
     }
 }
 

@@ -62,6 +62,13 @@ struct SpanQuad {
     std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     std::int64_t base[kAttributes] = {}, acrossX[kAttributes] = {}, acrossY[kAttributes] = {};
     Color color;  // vertex colour times the tint, the same at every corner
+    // Each value's change from one pixel centre to the next along a row and down a column,
+    // as floor(change / area) and the rest over the area (x1 - x0) * (y1 - y0): the same in
+    // every tile the quad is drawn in, so worked out once. A value whose steps do not fit
+    // (`fits` false) refuses the draw where it is needed.
+    std::int64_t alongWhole[kAttributes] = {}, alongRest[kAttributes] = {};
+    std::int64_t downWhole[kAttributes] = {}, downRest[kAttributes] = {};
+    bool fits[kAttributes] = {};
 };
 
 // One draw worked out once per frame: the pixels it can touch, so it is binned only into the
@@ -83,7 +90,8 @@ enum class Kernels { Widest, EightLanes, Portable };
 
 // Draws `geometry` into the pixels of `target` (width x height, rows bottom first) inside
 // `clip`, with straight-alpha blending, or adding for additive effects. Separate tiles may be
-// drawn on separate threads at once.
+// drawn on separate threads at once: a draw reads and writes only pixels inside `clip`, the
+// ones it does not change written back as they were.
 void Draw(Color32* target, int width, int height, Clip clip, const View& view,
           const DrawGeometry& geometry, const Effect& effect, const Plan& plan,
           Kernels kernels = Kernels::Widest);

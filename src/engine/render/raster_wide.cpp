@@ -58,6 +58,10 @@ inline F8 Abs(F8 a) {
 inline F8 Saturate(F8 v) {
     return _mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_max_ps(_mm256_setzero_ps(), v.v));
 }
+// minps(1, v) is v unless 1 < v: Saturate's upper half, and the generic form's answer.
+inline F8 AtMostOne(F8 v) {
+    return _mm256_min_ps(_mm256_set1_ps(1.0f), v.v);
+}
 
 // The eight lanes raster_wide_rows.h asks for.
 struct Avx2 {
@@ -83,17 +87,25 @@ struct Avx2 {
             return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(pixels, pick));
         }
     }
-    // Color32's conversion on each lane, as the four-lane form does it: the scaled value clamped.
-    static I ToBytes(F f) {
+    // Color32's conversion of the four channels into each lane's word. The four-lane form
+    // clamps the scaled value to [0, 255] and truncates; here only the top is clamped
+    // (minps(255, x) keeps x unless 255 < x, NaN included) and the saturating packs take
+    // care of the rest: a value below 0 truncates to 0 or to a negative word, and NaN to
+    // the negative 0x80000000, both of which pack to 0, as the clamp to 0 gives.
+    static I ToWords(F f) {
         const __m256 scaled =
             _mm256_add_ps(_mm256_mul_ps(f.v, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f));
-        return _mm256_cvttps_epi32(
-            _mm256_min_ps(_mm256_max_ps(scaled, _mm256_setzero_ps()), _mm256_set1_ps(255.0f)));
+        return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_set1_ps(255.0f), scaled));
     }
     static I Pack(const Rgba<F>& c) {
-        return _mm256_or_si256(
-            _mm256_or_si256(ToBytes(c.r), _mm256_slli_epi32(ToBytes(c.g), 8)),
-            _mm256_or_si256(_mm256_slli_epi32(ToBytes(c.b), 16), _mm256_slli_epi32(ToBytes(c.a), 24)));
+        // Within each half: r, g then b, a as 16 bits, then all four as bytes, r0-3 g0-3
+        // b0-3 a0-3, sorted into pixels.
+        const __m256i rg = _mm256_packus_epi32(ToWords(c.r), ToWords(c.g));
+        const __m256i ba = _mm256_packus_epi32(ToWords(c.b), ToWords(c.a));
+        const __m256i bytes = _mm256_packus_epi16(rg, ba);
+        const __m256i pixels = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
+                                                0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+        return _mm256_shuffle_epi8(bytes, pixels);
     }
 
     static bool Clear(I c0, I c1, I c2, I c3) {
@@ -186,6 +198,9 @@ struct Avx2 {
     static I Merge(I before, I after, M draw) {
         return _mm256_blendv_epi8(before, after, _mm256_castps_si256(draw.m));
     }
+    // Masked stores cost here about as much as a dozen whole ones.
+    static constexpr bool kWholeGroupWrites = true;
+    static M Within(const Lanes& lanes) { return {_mm256_castsi256_ps(lanes.mask)}; }
 
     static I Shift8(I v) { return _mm256_srai_epi32(v, 8); }
     static I Low8(I v) { return _mm256_and_si256(v, _mm256_set1_epi32(0xff)); }
@@ -207,23 +222,17 @@ struct Avx2 {
         return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(row), at,
                                            take, 4);
     }
-    // Two gathers of four word pairs rather than two of eight words: half the reads.
+    // Each lane's pair read as one 64-bit word, as Pairs reads them, and the skipped lanes
+    // cleared after: their places are clamped into the texture, so reading them is safe, and
+    // eight plain reads cost here less than the gathers of four pairs.
     static constexpr bool kPairGathers = true;
     static void PairsWhere(const std::uint32_t* row, I at, M skip, I& left, I& right) {
-        const __m256i take = _mm256_xor_si256(_mm256_castps_si256(skip.m), _mm256_set1_epi32(-1));
-        const auto* base = reinterpret_cast<const long long*>(row);
-        const __m256i low = _mm256_mask_i32gather_epi64(
-            _mm256_setzero_si256(), base, _mm256_castsi256_si128(at),
-            _mm256_cvtepi32_epi64(_mm256_castsi256_si128(take)), 4);
-        const __m256i high = _mm256_mask_i32gather_epi64(
-            _mm256_setzero_si256(), base, _mm256_extracti128_si256(at, 1),
-            _mm256_cvtepi32_epi64(_mm256_extracti128_si256(take, 1)), 4);
-        // Words of lanes 0, 1, 4, 5 then 2, 3, 6, 7 in each half, put back in order.
-        const __m256 x = _mm256_castsi256_ps(low), y = _mm256_castsi256_ps(high);
-        left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0))),
-                                        _MM_SHUFFLE(3, 1, 2, 0));
-        right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1))),
-                                         _MM_SHUFFLE(3, 1, 2, 0));
+        alignas(32) int places[kLanes];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(places), at);
+        Pairs(row, places, left, right);
+        const __m256i skipped = _mm256_castps_si256(skip.m);
+        left = _mm256_andnot_si256(skipped, left);
+        right = _mm256_andnot_si256(skipped, right);
     }
 };
 

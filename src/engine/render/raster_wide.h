@@ -17,6 +17,9 @@ namespace engine::raster::wide {
 struct SeparableQuad {
     std::uint32_t* pixels;
     int stride, rows, count;
+    // Pixels [0, room) of each row (room >= count) may be read and written back as they were:
+    // they are the tile's own, so no other thread draws them meanwhile.
+    int room;
     const int* xa;
     const int* xb;
     const float* tx;
@@ -39,6 +42,8 @@ struct SeparableQuad {
 struct TriangleRun {
     std::uint32_t* pixels;
     int count;
+    // Pixels [0, room) (room >= count) may be read and written back as they were, as above.
+    int room;
     const int* s;
     const int* t;
     const float* lu;

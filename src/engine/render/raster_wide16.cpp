@@ -148,6 +148,8 @@ struct Avx512 {
         _mm512_mask_storeu_epi32(p, lanes, words);
     }
     static I Merge(I before, I after, M draw) { return _mm512_mask_blend_epi32(draw.m, before, after); }
+    // Masked writes are as cheap as whole ones.
+    static constexpr bool kWholeGroupWrites = false;
 
     static I Shift8(I v) { return _mm512_srai_epi32(v, 8); }
     static I Low8(I v) { return _mm512_and_si512(v, _mm512_set1_epi32(0xff)); }

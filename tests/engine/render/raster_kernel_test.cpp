@@ -4,6 +4,7 @@
 // whose triangle rows the wide kernels draw too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -220,6 +221,63 @@ TEST_F(RasterKernelsTest, WideTriangleRowsMatchPortableOnes) {
                             ExpectSameBytes(TurnedQuad(s.x0, s.y0, s.x1, s.y1, s.degrees,
                                                        Color(1, 1, 1, solid ? 1.0f : 0.8f), trimmed),
                                             effect, clip, false);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A frame plans each draw once for the whole target and draws it tile by tile: each tile
+// takes its part of what the plan worked out, and a row's last lanes stop at the tile's edge
+// or run on over its pixels beside the draw, which they must leave as they were.
+TEST_F(RasterKernelsTest, DrawsPlannedOnceAndDrawnTileByTileMatchPortableOnes) {
+    struct Shape {
+        const char* name;
+        float x0, y0, x1, y1, u0, v0, u1, v1, degrees;
+    };
+    const float w = float(texture_->width()), h = float(texture_->height());
+    const Shape shapes[] = {
+        {"unscaled", 3, 2, 3 + w, 2 + h, 0, 0, 1, 1, 0},
+        {"unscaled, offset", 3.62f, 2.61f, 3.62f + w, 2.61f + h, 0, 0, 1, 1, 0},
+        {"magnified", 1.2f, 0.5f, 58.7f, 45.1f, 0, 0, 1, 1, 0},
+        {"minified", 5.5f, 4.25f, 21.75f, 13.5f, 0, 0, 1, 1, 0},
+        {"flipped", 2.5f, 1.5f, 50.5f, 40.5f, 1, 1, 0, 0, 0},
+        {"turned", 6.5f, 4.2f, 54.3f, 42.9f, 0, 0, 1, 1, 17},
+    };
+    const raster::View view{{1, 0, 0, 0}, {0, 1, 0, 0}};
+    const raster::Clip whole{0, 0, kWidth, kHeight};
+    texture_->SetWrapMode(TextureWrapMode::Clamp);
+    for (const bool point : {false, true}) {
+        texture_->SetFilterMode(point ? FilterMode::Point : FilterMode::Bilinear);
+        for (const char* shader : {"Sprites/Default", "Sprites/Additive"}) {
+            Material material(shader);
+            for (const bool solid : {true, false}) {
+                material.SetColor("_Color", solid ? Color(1, 1, 1, 1) : Color(1, 0.9f, 0.8f, 0.85f));
+                const raster::Effect effect = raster::MakeEffect(material, nullptr);
+                for (const Shape& s : shapes) {
+                    const DrawGeometry g =
+                        s.degrees != 0 ? TurnedQuad(s.x0, s.y0, s.x1, s.y1, s.degrees, Color(1, 1, 1, 1), true)
+                                       : Quad(s.x0, s.y0, s.x1, s.y1, s.u0, s.v0, s.u1, s.v1, Color(1, 1, 1, 1), true);
+                    const raster::Plan plan = raster::MakePlan(kWidth, kHeight, whole, view, g, effect);
+                    std::vector<Color32> portable = background_;
+                    raster::Draw(portable.data(), kWidth, kHeight, whole, view, g, effect, plan,
+                                 raster::Kernels::Portable);
+                    for (const int side : {8, 13, 24}) {
+                        for (const raster::Kernels kernels : {raster::Kernels::Widest, raster::Kernels::EightLanes}) {
+                            SCOPED_TRACE(::testing::Message()
+                                         << shader << ", " << s.name << (point ? ", point" : "")
+                                         << (solid ? ", opaque tint" : "") << ", tiles of " << side
+                                         << (kernels == raster::Kernels::Widest ? ", widest" : ", eight lanes"));
+                            std::vector<Color32> tiled = background_;
+                            for (int y = 0; y < kHeight; y += side) {
+                                for (int x = 0; x < kWidth; x += side) {
+                                    const raster::Clip tile{x, y, std::min(kWidth, x + side), std::min(kHeight, y + side)};
+                                    raster::Draw(tiled.data(), kWidth, kHeight, tile, view, g, effect, plan, kernels);
+                                }
+                            }
+                            EXPECT_EQ(std::memcmp(tiled.data(), portable.data(), tiled.size() * 4), 0);
                         }
                     }
                 }
