@@ -45,9 +45,8 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
     inverseCell_ = static_cast<float>(1.0 / cell);
 
     // Each box's cell range (the indices of many boxes at once where the CPU can), then in
-    // box order (the order of placed_ and big_) what it covers, with the number of items of
-    // each kind and the span of the cells, so the items are then written straight into kind
-    // order.
+    // box order (the order of placed_ and big_) what it covers, with the number of boxes of
+    // each kind and the span of the cells.
     static const std::optional<CellLanes> lanes = WidestCellLanes();
     static_assert(sizeof(b2AABB) == 4 * sizeof(float));
     const auto* coords = reinterpret_cast<const float*>(boxes.data());
@@ -63,7 +62,11 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
                 finite_.data() + done, inside_.data() + done);
     placed_.clear();
     big_.clear();
+    // Per kind, one past its index: the placed boxes of the kind.
     std::array<std::uint32_t, kKinds + 1> kindStarts{};
+    bool inKindOrder = true;  // placed_ is already in kind order (a field of one kind)
+    std::uint8_t lastKind = 0;
+    std::uint32_t count = 0;
     Cell lo{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()};
     Cell hi{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min()};
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -75,12 +78,14 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
             continue;
         }
         placed_.push_back(i);
-        kindStarts[kinds[i] + 1u] += static_cast<std::uint32_t>(cells);
+        const std::uint8_t kind = kinds[i];
+        inKindOrder = inKindOrder && kind >= lastKind;
+        lastKind = kind;
+        ++kindStarts[kind + 1u];
+        count += static_cast<std::uint32_t>(cells);
         lo = {std::min(lo.x, first.x), std::min(lo.y, first.y)};
         hi = {std::max(hi.x, last.x), std::max(hi.y, last.y)};
     }
-    for (std::size_t k = 0; k < kKinds; ++k) kindStarts[k + 1] += kindStarts[k];
-    const std::uint32_t count = kindStarts[kKinds];
 
     // Buckets: the span's cells when it is small, else a power of two at least twice the
     // items; filled by counting.
@@ -100,35 +105,47 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
         while (buckets < 2 * count) buckets *= 2;
         mask_ = buckets - 1;
     }
-    starts_.assign(buckets + 1, 0);
-    // In kind order, each kind's items by box: scattered into buckets in that order, a bucket
-    // holds its items by kind and box; a bucket shared by several cells (a hash collision) is
-    // sorted by cell too.
-    byKind_.resize(count);
-    bucketOf_.resize(count);
-    for (const std::uint32_t i : placed_) {
-        const std::uint8_t kind = kinds[i];
-        std::uint32_t at = kindStarts[kind];
-        const Cell first = First(i), last = Last(i);
-        for (std::int32_t y = first.y; y <= last.y; ++y) {
-            for (std::int32_t x = first.x; x <= last.x; ++x, ++at) {
-                const Cell cell{x, y};
-                const std::uint32_t bucket = Bucket(cell);
-                byKind_[at] = {i, cell, kind};
-                bucketOf_[at] = bucket;
-                ++starts_[bucket + 1];
-            }
-        }
-        kindStarts[kind] = at;
+    // The boxes in kind order, each kind's by box: items counted and written in that order
+    // reach every bucket by kind and box. (Ordering the boxes moves one index per box, where
+    // ordering the items would move each item twice.)
+    const std::vector<std::uint32_t>* order = &placed_;
+    if (!inKindOrder) {
+        for (std::size_t k = 0; k < kKinds; ++k) kindStarts[k + 1] += kindStarts[k];
+        byKind_.resize(placed_.size());
+        for (const std::uint32_t i : placed_) byKind_[kindStarts[kinds[i]]++] = i;
+        order = &byKind_;
     }
-    for (std::uint32_t b = 0; b < buckets; ++b) starts_[b + 1] += starts_[b];
+    // Counted one place up (starts_[b + 2]), so that after the sums starts_[b + 1] is where
+    // bucket b begins, and writing each item at starts_[b + 1]++ leaves starts_[b + 1] where
+    // bucket b + 1 begins: the starts, with one entry to spare.
+    starts_.assign(buckets + 2, 0);
     items_.resize(count);
-    fill_.assign(starts_.begin(), starts_.end() - 1);
-    for (std::uint32_t k = 0; k < count; ++k) items_[fill_[bucketOf_[k]]++] = byKind_[k];
+    auto scatter = [&](auto bucket) {
+        for (const std::uint32_t i : *order) {
+            const Cell first = First(i), last = Last(i);
+            for (std::int32_t y = first.y; y <= last.y; ++y)
+                for (std::int32_t x = first.x; x <= last.x; ++x) ++starts_[bucket(x, y) + 2];
+        }
+        for (std::uint32_t b = 2; b <= buckets; ++b) starts_[b] += starts_[b - 1];
+        for (const std::uint32_t i : *order) {
+            const std::uint8_t kind = kinds[i];
+            const Cell first = First(i), last = Last(i);
+            for (std::int32_t y = first.y; y <= last.y; ++y)
+                for (std::int32_t x = first.x; x <= last.x; ++x) items_[starts_[bucket(x, y) + 1]++] = {i, {x, y}, kind};
+        }
+        starts_.pop_back();
+    };
+    if (dense_) {
+        const std::int32_t width = spanWidth_;
+        scatter([lo, width](std::int32_t x, std::int32_t y) {
+            return static_cast<std::uint32_t>((y - lo.y) * width + (x - lo.x));
+        });
+        // A dense grid's buckets are single cells, whose items arrived in kind and box order.
+        return;
+    }
+    scatter([this](std::int32_t x, std::int32_t y) { return HashBucket({x, y}); });
     // The order within a bucket: by cell, then kind, then box (a box is in a cell once, so the
-    // order is total and the same on every run). A dense grid's buckets are single cells, whose
-    // items arrived in that order.
-    if (dense_) return;
+    // order is total and the same on every run).
     auto before = [](const Item& a, const Item& b) {
         if (a.cell.y != b.cell.y) return a.cell.y < b.cell.y;
         if (a.cell.x != b.cell.x) return a.cell.x < b.cell.x;
