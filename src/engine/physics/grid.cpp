@@ -120,13 +120,16 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
     // bucket b + 1 begins: the starts, with one entry to spare.
     starts_.assign(buckets + 2, 0);
     items_.resize(count);
+    auto sums = [&] {
+        for (std::uint32_t b = 2; b <= buckets; ++b) starts_[b] += starts_[b - 1];
+    };
     auto scatter = [&](auto bucket) {
         for (const std::uint32_t i : *order) {
             const Cell first = First(i), last = Last(i);
             for (std::int32_t y = first.y; y <= last.y; ++y)
                 for (std::int32_t x = first.x; x <= last.x; ++x) ++starts_[bucket(x, y) + 2];
         }
-        for (std::uint32_t b = 2; b <= buckets; ++b) starts_[b] += starts_[b - 1];
+        sums();
         for (const std::uint32_t i : *order) {
             const std::uint8_t kind = kinds[i];
             const Cell first = First(i), last = Last(i);
@@ -136,10 +139,54 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
         starts_.pop_back();
     };
     if (dense_) {
+        // Most boxes cover one to four cells, as many as the loops' turns, which differ from box
+        // to box: such a box's cells are counted and written without a branch on their number.
+        // A cell the box does not cover adds nothing and writes its item past the end.
         const std::int32_t width = spanWidth_;
-        scatter([lo, width](std::int32_t x, std::int32_t y) {
+        auto bucket = [lo, width](std::int32_t x, std::int32_t y) {
             return static_cast<std::uint32_t>((y - lo.y) * width + (x - lo.x));
-        });
+        };
+        items_.resize(count + 1);
+        std::uint32_t* const counts = starts_.data() + 2;
+        for (const std::uint32_t i : *order) {
+            const Cell first = First(i), last = Last(i);
+            const auto dx = static_cast<std::uint32_t>(last.x - first.x), dy = static_cast<std::uint32_t>(last.y - first.y);
+            if ((dx | dy) > 1u) {
+                for (std::int32_t y = first.y; y <= last.y; ++y)
+                    for (std::int32_t x = first.x; x <= last.x; ++x) ++counts[bucket(x, y)];
+                continue;
+            }
+            const std::uint32_t b = bucket(first.x, first.y), up = dy * static_cast<std::uint32_t>(width);
+            counts[b] += 1;
+            counts[b + dx] += dx;
+            counts[b + up] += dy;
+            counts[b + up + dx] += dx & dy;
+        }
+        sums();
+        std::uint32_t* const fill = starts_.data() + 1;
+        Item* const items = items_.data();
+        for (const std::uint32_t i : *order) {
+            const std::uint8_t kind = kinds[i];
+            const Cell first = First(i), last = Last(i);
+            const auto dx = static_cast<std::uint32_t>(last.x - first.x), dy = static_cast<std::uint32_t>(last.y - first.y);
+            if ((dx | dy) > 1u) {
+                for (std::int32_t y = first.y; y <= last.y; ++y)
+                    for (std::int32_t x = first.x; x <= last.x; ++x) items[fill[bucket(x, y)]++] = {i, {x, y}, kind};
+                continue;
+            }
+            const std::uint32_t b = bucket(first.x, first.y), up = dy * static_cast<std::uint32_t>(width);
+            const std::int32_t x1 = first.x + static_cast<std::int32_t>(dx), y1 = first.y + static_cast<std::int32_t>(dy);
+            auto put = [&](std::uint32_t at, bool covered, Cell cell) {
+                items[covered ? fill[at] : count] = {i, cell, kind};
+                fill[at] += covered ? 1u : 0u;
+            };
+            put(b, true, first);
+            put(b + dx, dx != 0, {x1, first.y});
+            put(b + up, dy != 0, {first.x, y1});
+            put(b + up + dx, (dx & dy) != 0, {x1, y1});
+        }
+        starts_.pop_back();
+        items_.pop_back();
         // A dense grid's buckets are single cells, whose items arrived in kind and box order.
         return;
     }
