@@ -29,19 +29,17 @@ void BoxGrid::CellIndices(const float* coords, std::size_t boxes, double inverse
 }
 
 void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uint8_t>& kinds) {
+    Sizes sizes;
+    for (const b2AABB& b : boxes) sizes.Add(b);
+    Build(boxes, kinds, sizes);
+}
+
+void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uint8_t>& kinds, const Sizes& sizes) {
     boxes_ = &boxes;
     kinds_ = &kinds;
     // Cells twice the mean box size: a box then covers one to four cells.
-    double size = 0.0;
-    std::size_t counted = 0;
-    for (const b2AABB& b : boxes) {
-        if (!Finite(b)) continue;
-        const double w = double{b.upperBound.x} - b.lowerBound.x;
-        const double h = double{b.upperBound.y} - b.lowerBound.y;
-        size += std::max(w, h);
-        ++counted;
-    }
-    const double cell = counted > 0 ? std::max(2.0 * size / static_cast<double>(counted), 1e-3) : 1.0;
+    const std::size_t counted = sizes.counted;
+    const double cell = counted > 0 ? std::max(2.0 * sizes.sum / static_cast<double>(counted), 1e-3) : 1.0;
     inverseCell_ = static_cast<float>(1.0 / cell);
 
     // Each box's cell range (the indices of many boxes at once where the CPU can), then in

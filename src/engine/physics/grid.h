@@ -22,10 +22,27 @@ public:
     static constexpr std::size_t kKinds = 64;
     using PairTable = std::array<std::uint64_t, kKinds>;
 
+    // The boxes' sizes, which set the cells': the sum of the larger sides of the finite boxes,
+    // added in box order.
+    struct Sizes {
+        double sum = 0.0;
+        std::size_t counted = 0;
+        void Add(const b2AABB& b) {
+            if (!Finite(b)) return;
+            const double w = double{b.upperBound.x} - b.lowerBound.x;
+            const double h = double{b.upperBound.y} - b.lowerBound.y;
+            sum += std::max(w, h);
+            ++counted;
+        }
+    };
+
     // Rebuilds over `boxes`, of kinds `kinds` (each below kKinds, one per box); a box's index
     // is its id in the callbacks. Boxes that are not finite are left out (they overlap
     // nothing).
     void Build(const std::vector<b2AABB>& boxes, const std::vector<std::uint8_t>& kinds);
+    // The same with the boxes' sizes added up by the caller, while it made them (the sum is a
+    // chain of additions, which costs little beside other work).
+    void Build(const std::vector<b2AABB>& boxes, const std::vector<std::uint8_t>& kinds, const Sizes& sizes);
 
     // Calls fn(i, j) once for every two boxes that overlap (edges included), i != j, whose
     // kinds pair in `table`.

@@ -491,7 +491,7 @@ bool StepMayMove(const BodyRec& b) {
 
 }  // namespace
 
-void World::FollowTransform(BodyRec& b) {
+inline void World::FollowTransform(BodyRec& b) {
     // The handle is asked only when some Transform was replaced since the last sync: its
     // table is large and read nowhere near the body.
     if (GameObject::transformReplacements() != transformReplacementsSeen_ && !b.transformAlive) {
@@ -587,7 +587,8 @@ void World::WalkChain(ParentChain& chain, const Transform* parent, std::uint64_t
     }
 }
 
-void World::CheckCollider(ColliderRec& rec, bool layersHeld, std::vector<ColliderRec*>& reattach) {
+// Inline in the sync's loop: most colliders pass its first checks.
+inline void World::CheckCollider(ColliderRec& rec, bool layersHeld, std::vector<ColliderRec*>& reattach) {
     // A handle to the very Transform the body follows is alive: SyncBody has just asked.
     if (GameObject::transformReplacements() != transformReplacementsSeen_ &&
         rec.transformAlive != rec.body->transformAlive && !rec.transformAlive) {
@@ -597,11 +598,7 @@ void World::CheckCollider(ColliderRec& rec, bool layersHeld, std::vector<Collide
         reattach.push_back(&rec);
         return;
     }
-    if (!layersHeld && rec.object->layer() != rec.layer) {
-        rec.layer = rec.object->layer();
-        Relist(*rec.body);  // the grid's copies of the fixtures' kinds
-        Refilter(rec);
-    }
+    if (!layersHeld && rec.object->layer() != rec.layer) TakeLayer(rec);
     // SyncBody has just taken the stamp of the body's Transform.
     const BodyRec& body = *rec.body;
     const std::uint64_t stamp = rec.transform == body.transform
@@ -620,6 +617,16 @@ void World::CheckCollider(ColliderRec& rec, bool layersHeld, std::vector<Collide
             if (scale.x == rec.localSx && scale.y == rec.localSy) return;
         }
     }
+    CheckPlacement(rec, reattach);
+}
+
+void World::TakeLayer(ColliderRec& rec) {
+    rec.layer = rec.object->layer();
+    Relist(*rec.body);  // the grid's copies of the fixtures' kinds
+    Refilter(rec);
+}
+
+void World::CheckPlacement(ColliderRec& rec, std::vector<ColliderRec*>& reattach) {
     if (AncestorsChanged(rec)) {
         reattach.push_back(&rec);
         return;
@@ -959,6 +966,7 @@ void World::RefreshGrid() {
     const std::size_t n = gridShapes_.size();
     gridBoxes_.resize(n);
     constexpr std::size_t kAhead = 8;  // the shapes and bodies are scattered: fetched ahead
+    BoxGrid::Sizes sizes;
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
             __builtin_prefetch(gridShapes_[i + kAhead].shape);
@@ -966,8 +974,9 @@ void World::RefreshGrid() {
         }
         const GridShape& g = gridShapes_[i];
         gridBoxes_[i] = BoxOf(*g.shape, *g.xf);
+        sizes.Add(gridBoxes_[i]);
     }
-    grid_.Build(gridBoxes_, gridKinds_);
+    grid_.Build(gridBoxes_, gridKinds_, sizes);
     for (BodyRec* b : staleBodies_) b->stale = false;
     staleBodies_.clear();
 }

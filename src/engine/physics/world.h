@@ -275,6 +275,9 @@ private:
     // layer changed since), parent chain, scale or placement (right after SyncBody of its
     // body, whose stamp it reads).
     void CheckCollider(ColliderRec& rec, bool layersHeld, std::vector<ColliderRec*>& reattach);
+    void TakeLayer(ColliderRec& rec);  // the object's layer changed
+    // The rest of CheckCollider, once the collider may have changed more than its pose.
+    void CheckPlacement(ColliderRec& rec, std::vector<ColliderRec*>& reattach);
     // Follows the object's new Transform once the one the body followed was replaced.
     void FollowTransform(BodyRec& body);
     struct ParentChain;
