@@ -58,32 +58,41 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
               : 0;
     CellIndices(coords + 4 * done, n - done, inverseCell_, cellIndex_.data() + 4 * done,
                 finite_.data() + done, inside_.data() + done);
-    placed_.clear();
+    // Three passes, each with little enough state to stay in registers (a value kept in
+    // memory from one box to the next makes each box wait for the last): the boxes placed in
+    // cells and their items, then the span of their cells, then whether they are in kind order
+    // already (a field of one kind is).
+    placed_.resize(n);
     big_.clear();
-    // Per kind, one past its index: the placed boxes of the kind.
-    std::array<std::uint32_t, kKinds + 1> kindStarts{};
-    bool inKindOrder = true;  // placed_ is already in kind order (a field of one kind)
-    std::uint8_t lastKind = 0;
+    std::uint32_t* const placed = placed_.data();
+    const std::int32_t* const indices = cellIndex_.data();
+    const std::uint8_t* const finite = finite_.data();
+    const std::uint8_t* const inside = inside_.data();
+    std::uint32_t placedCount = 0;
     std::uint32_t count = 0;
-    Cell lo{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()};
-    Cell hi{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min()};
     for (std::uint32_t i = 0; i < n; ++i) {
-        if (finite_[i] != 0xfu) continue;
-        const Cell first = First(i), last = Last(i);
-        const std::int64_t cells = (std::int64_t{last.x} - first.x + 1) * (std::int64_t{last.y} - first.y + 1);
-        if (inside_[i] != 0xfu || cells > kMaxCells) {
+        if (finite[i] != 0xfu) continue;
+        const std::int32_t* c = indices + 4 * i;
+        const std::int64_t cells = (std::int64_t{c[2]} - c[0] + 1) * (std::int64_t{c[3]} - c[1] + 1);
+        if (inside[i] != 0xfu || cells > kMaxCells) {
             big_.push_back(i);
             continue;
         }
-        placed_.push_back(i);
-        const std::uint8_t kind = kinds[i];
-        inKindOrder = inKindOrder && kind >= lastKind;
-        lastKind = kind;
-        ++kindStarts[kind + 1u];
+        placed[placedCount++] = i;
         count += static_cast<std::uint32_t>(cells);
-        lo = {std::min(lo.x, first.x), std::min(lo.y, first.y)};
-        hi = {std::max(hi.x, last.x), std::max(hi.y, last.y)};
     }
+    placed_.resize(placedCount);
+    Cell lo{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()};
+    Cell hi{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min()};
+    for (const std::uint32_t i : placed_) {
+        const std::int32_t* c = indices + 4 * i;
+        lo = {std::min(lo.x, c[0]), std::min(lo.y, c[1])};
+        hi = {std::max(hi.x, c[2]), std::max(hi.y, c[3])};
+    }
+    const std::uint8_t* const kindOf = kinds.data();
+    const bool inKindOrder = std::is_sorted(placed_.begin(), placed_.end(), [kindOf](std::uint32_t a, std::uint32_t b) {
+        return kindOf[a] < kindOf[b];
+    });
 
     // Buckets: the span's cells when it is small, else a power of two at least twice the
     // items; filled by counting.
@@ -108,6 +117,8 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
     // ordering the items would move each item twice.)
     const std::vector<std::uint32_t>* order = &placed_;
     if (!inKindOrder) {
+        std::array<std::uint32_t, kKinds + 1> kindStarts{};  // per kind, one past its index
+        for (const std::uint32_t i : placed_) ++kindStarts[kinds[i] + 1u];
         for (std::size_t k = 0; k < kKinds; ++k) kindStarts[k + 1] += kindStarts[k];
         byKind_.resize(placed_.size());
         for (const std::uint32_t i : placed_) byKind_[kindStarts[kinds[i]]++] = i;
