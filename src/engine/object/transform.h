@@ -154,6 +154,9 @@ public:
             s = s > t->stamp_ ? s : t->stamp_;
         return s;
     }
+    // This transform's own share of worldStamp(), which is the highest of these up the chain:
+    // a reader that already has the parent's world stamp needs only this one.
+    std::uint64_t localStamp() const { return stamp_; }
 
     void VisitFields(FieldVisitor& v) override;
 

@@ -29,25 +29,22 @@ void BoxGrid::CellIndices(const float* coords, std::size_t boxes, double inverse
 }
 
 void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uint8_t>& kinds) {
+    Sizes sizes;
+    for (const b2AABB& b : boxes) sizes.Add(b);
+    Build(boxes, kinds, sizes);
+}
+
+void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uint8_t>& kinds, const Sizes& sizes) {
     boxes_ = &boxes;
     kinds_ = &kinds;
     // Cells twice the mean box size: a box then covers one to four cells.
-    double size = 0.0;
-    std::size_t counted = 0;
-    for (const b2AABB& b : boxes) {
-        if (!Finite(b)) continue;
-        const double w = double{b.upperBound.x} - b.lowerBound.x;
-        const double h = double{b.upperBound.y} - b.lowerBound.y;
-        size += std::max(w, h);
-        ++counted;
-    }
-    const double cell = counted > 0 ? std::max(2.0 * size / static_cast<double>(counted), 1e-3) : 1.0;
+    const std::size_t counted = sizes.counted;
+    const double cell = counted > 0 ? std::max(2.0 * sizes.sum / static_cast<double>(counted), 1e-3) : 1.0;
     inverseCell_ = static_cast<float>(1.0 / cell);
 
     // Each box's cell range (the indices of many boxes at once where the CPU can), then in
-    // box order (the order of placed_ and big_) what it covers, with the number of items of
-    // each kind and the span of the cells, so the items are then written straight into kind
-    // order.
+    // box order (the order of placed_ and big_) what it covers, with the number of boxes of
+    // each kind and the span of the cells.
     static const std::optional<CellLanes> lanes = WidestCellLanes();
     static_assert(sizeof(b2AABB) == 4 * sizeof(float));
     const auto* coords = reinterpret_cast<const float*>(boxes.data());
@@ -61,26 +58,41 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
               : 0;
     CellIndices(coords + 4 * done, n - done, inverseCell_, cellIndex_.data() + 4 * done,
                 finite_.data() + done, inside_.data() + done);
-    placed_.clear();
+    // Three passes, each with little enough state to stay in registers (a value kept in
+    // memory from one box to the next makes each box wait for the last): the boxes placed in
+    // cells and their items, then the span of their cells, then whether they are in kind order
+    // already (a field of one kind is).
+    placed_.resize(n);
     big_.clear();
-    std::array<std::uint32_t, kKinds + 1> kindStarts{};
-    Cell lo{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()};
-    Cell hi{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min()};
+    std::uint32_t* const placed = placed_.data();
+    const std::int32_t* const indices = cellIndex_.data();
+    const std::uint8_t* const finite = finite_.data();
+    const std::uint8_t* const inside = inside_.data();
+    std::uint32_t placedCount = 0;
+    std::uint32_t count = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
-        if (finite_[i] != 0xfu) continue;
-        const Cell first = First(i), last = Last(i);
-        const std::int64_t cells = (std::int64_t{last.x} - first.x + 1) * (std::int64_t{last.y} - first.y + 1);
-        if (inside_[i] != 0xfu || cells > kMaxCells) {
+        if (finite[i] != 0xfu) continue;
+        const std::int32_t* c = indices + 4 * i;
+        const std::int64_t cells = (std::int64_t{c[2]} - c[0] + 1) * (std::int64_t{c[3]} - c[1] + 1);
+        if (inside[i] != 0xfu || cells > kMaxCells) {
             big_.push_back(i);
             continue;
         }
-        placed_.push_back(i);
-        kindStarts[kinds[i] + 1u] += static_cast<std::uint32_t>(cells);
-        lo = {std::min(lo.x, first.x), std::min(lo.y, first.y)};
-        hi = {std::max(hi.x, last.x), std::max(hi.y, last.y)};
+        placed[placedCount++] = i;
+        count += static_cast<std::uint32_t>(cells);
     }
-    for (std::size_t k = 0; k < kKinds; ++k) kindStarts[k + 1] += kindStarts[k];
-    const std::uint32_t count = kindStarts[kKinds];
+    placed_.resize(placedCount);
+    Cell lo{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()};
+    Cell hi{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min()};
+    for (const std::uint32_t i : placed_) {
+        const std::int32_t* c = indices + 4 * i;
+        lo = {std::min(lo.x, c[0]), std::min(lo.y, c[1])};
+        hi = {std::max(hi.x, c[2]), std::max(hi.y, c[3])};
+    }
+    const std::uint8_t* const kindOf = kinds.data();
+    const bool inKindOrder = std::is_sorted(placed_.begin(), placed_.end(), [kindOf](std::uint32_t a, std::uint32_t b) {
+        return kindOf[a] < kindOf[b];
+    });
 
     // Buckets: the span's cells when it is small, else a power of two at least twice the
     // items; filled by counting.
@@ -100,35 +112,96 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
         while (buckets < 2 * count) buckets *= 2;
         mask_ = buckets - 1;
     }
-    starts_.assign(buckets + 1, 0);
-    // In kind order, each kind's items by box: scattered into buckets in that order, a bucket
-    // holds its items by kind and box; a bucket shared by several cells (a hash collision) is
-    // sorted by cell too.
-    byKind_.resize(count);
-    bucketOf_.resize(count);
-    for (const std::uint32_t i : placed_) {
-        const std::uint8_t kind = kinds[i];
-        std::uint32_t at = kindStarts[kind];
-        const Cell first = First(i), last = Last(i);
-        for (std::int32_t y = first.y; y <= last.y; ++y) {
-            for (std::int32_t x = first.x; x <= last.x; ++x, ++at) {
-                const Cell cell{x, y};
-                const std::uint32_t bucket = Bucket(cell);
-                byKind_[at] = {i, cell, kind};
-                bucketOf_[at] = bucket;
-                ++starts_[bucket + 1];
-            }
-        }
-        kindStarts[kind] = at;
+    // The boxes in kind order, each kind's by box: items counted and written in that order
+    // reach every bucket by kind and box. (Ordering the boxes moves one index per box, where
+    // ordering the items would move each item twice.)
+    const std::vector<std::uint32_t>* order = &placed_;
+    if (!inKindOrder) {
+        std::array<std::uint32_t, kKinds + 1> kindStarts{};  // per kind, one past its index
+        for (const std::uint32_t i : placed_) ++kindStarts[kinds[i] + 1u];
+        for (std::size_t k = 0; k < kKinds; ++k) kindStarts[k + 1] += kindStarts[k];
+        byKind_.resize(placed_.size());
+        for (const std::uint32_t i : placed_) byKind_[kindStarts[kinds[i]]++] = i;
+        order = &byKind_;
     }
-    for (std::uint32_t b = 0; b < buckets; ++b) starts_[b + 1] += starts_[b];
+    // Counted one place up (starts_[b + 2]), so that after the sums starts_[b + 1] is where
+    // bucket b begins, and writing each item at starts_[b + 1]++ leaves starts_[b + 1] where
+    // bucket b + 1 begins: the starts, with one entry to spare.
+    starts_.assign(buckets + 2, 0);
     items_.resize(count);
-    fill_.assign(starts_.begin(), starts_.end() - 1);
-    for (std::uint32_t k = 0; k < count; ++k) items_[fill_[bucketOf_[k]]++] = byKind_[k];
+    auto sums = [&] {
+        for (std::uint32_t b = 2; b <= buckets; ++b) starts_[b] += starts_[b - 1];
+    };
+    auto scatter = [&](auto bucket) {
+        for (const std::uint32_t i : *order) {
+            const Cell first = First(i), last = Last(i);
+            for (std::int32_t y = first.y; y <= last.y; ++y)
+                for (std::int32_t x = first.x; x <= last.x; ++x) ++starts_[bucket(x, y) + 2];
+        }
+        sums();
+        for (const std::uint32_t i : *order) {
+            const std::uint8_t kind = kinds[i];
+            const Cell first = First(i), last = Last(i);
+            for (std::int32_t y = first.y; y <= last.y; ++y)
+                for (std::int32_t x = first.x; x <= last.x; ++x) items_[starts_[bucket(x, y) + 1]++] = {i, {x, y}, kind};
+        }
+        starts_.pop_back();
+    };
+    if (dense_) {
+        // Most boxes cover one to four cells, as many as the loops' turns, which differ from box
+        // to box: such a box's cells are counted and written without a branch on their number.
+        // A cell the box does not cover adds nothing and writes its item past the end.
+        const std::int32_t width = spanWidth_;
+        auto bucket = [lo, width](std::int32_t x, std::int32_t y) {
+            return static_cast<std::uint32_t>((y - lo.y) * width + (x - lo.x));
+        };
+        items_.resize(count + 1);
+        std::uint32_t* const counts = starts_.data() + 2;
+        for (const std::uint32_t i : *order) {
+            const Cell first = First(i), last = Last(i);
+            const auto dx = static_cast<std::uint32_t>(last.x - first.x), dy = static_cast<std::uint32_t>(last.y - first.y);
+            if ((dx | dy) > 1u) {
+                for (std::int32_t y = first.y; y <= last.y; ++y)
+                    for (std::int32_t x = first.x; x <= last.x; ++x) ++counts[bucket(x, y)];
+                continue;
+            }
+            const std::uint32_t b = bucket(first.x, first.y), up = dy * static_cast<std::uint32_t>(width);
+            counts[b] += 1;
+            counts[b + dx] += dx;
+            counts[b + up] += dy;
+            counts[b + up + dx] += dx & dy;
+        }
+        sums();
+        std::uint32_t* const fill = starts_.data() + 1;
+        Item* const items = items_.data();
+        for (const std::uint32_t i : *order) {
+            const std::uint8_t kind = kinds[i];
+            const Cell first = First(i), last = Last(i);
+            const auto dx = static_cast<std::uint32_t>(last.x - first.x), dy = static_cast<std::uint32_t>(last.y - first.y);
+            if ((dx | dy) > 1u) {
+                for (std::int32_t y = first.y; y <= last.y; ++y)
+                    for (std::int32_t x = first.x; x <= last.x; ++x) items[fill[bucket(x, y)]++] = {i, {x, y}, kind};
+                continue;
+            }
+            const std::uint32_t b = bucket(first.x, first.y), up = dy * static_cast<std::uint32_t>(width);
+            const std::int32_t x1 = first.x + static_cast<std::int32_t>(dx), y1 = first.y + static_cast<std::int32_t>(dy);
+            auto put = [&](std::uint32_t at, bool covered, Cell cell) {
+                items[covered ? fill[at] : count] = {i, cell, kind};
+                fill[at] += covered ? 1u : 0u;
+            };
+            put(b, true, first);
+            put(b + dx, dx != 0, {x1, first.y});
+            put(b + up, dy != 0, {first.x, y1});
+            put(b + up + dx, (dx & dy) != 0, {x1, y1});
+        }
+        starts_.pop_back();
+        items_.pop_back();
+        // A dense grid's buckets are single cells, whose items arrived in kind and box order.
+        return;
+    }
+    scatter([this](std::int32_t x, std::int32_t y) { return HashBucket({x, y}); });
     // The order within a bucket: by cell, then kind, then box (a box is in a cell once, so the
-    // order is total and the same on every run). A dense grid's buckets are single cells, whose
-    // items arrived in that order.
-    if (dense_) return;
+    // order is total and the same on every run).
     auto before = [](const Item& a, const Item& b) {
         if (a.cell.y != b.cell.y) return a.cell.y < b.cell.y;
         if (a.cell.x != b.cell.x) return a.cell.x < b.cell.x;

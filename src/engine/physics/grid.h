@@ -22,10 +22,27 @@ public:
     static constexpr std::size_t kKinds = 64;
     using PairTable = std::array<std::uint64_t, kKinds>;
 
+    // The boxes' sizes, which set the cells': the sum of the larger sides of the finite boxes,
+    // added in box order.
+    struct Sizes {
+        double sum = 0.0;
+        std::size_t counted = 0;
+        void Add(const b2AABB& b) {
+            if (!Finite(b)) return;
+            const double w = double{b.upperBound.x} - b.lowerBound.x;
+            const double h = double{b.upperBound.y} - b.lowerBound.y;
+            sum += std::max(w, h);
+            ++counted;
+        }
+    };
+
     // Rebuilds over `boxes`, of kinds `kinds` (each below kKinds, one per box); a box's index
     // is its id in the callbacks. Boxes that are not finite are left out (they overlap
     // nothing).
     void Build(const std::vector<b2AABB>& boxes, const std::vector<std::uint8_t>& kinds);
+    // The same with the boxes' sizes added up by the caller, while it made them (the sum is a
+    // chain of additions, which costs little beside other work).
+    void Build(const std::vector<b2AABB>& boxes, const std::vector<std::uint8_t>& kinds, const Sizes& sizes);
 
     // Calls fn(i, j) once for every two boxes that overlap (edges included), i != j, whose
     // kinds pair in `table`.
@@ -105,9 +122,7 @@ private:
     std::vector<std::uint32_t> big_;
     std::vector<std::uint32_t> starts_;   // per bucket, into items_ (one past the end last)
     std::vector<Item> items_;             // grouped by bucket, each bucket by cell, then kind
-    std::vector<Item> byKind_;
-    std::vector<std::uint32_t> bucketOf_;  // per entry of byKind_
-    std::vector<std::uint32_t> fill_;
+    std::vector<std::uint32_t> byKind_;   // placed_ in kind order, when it is not in that order
 };
 
 inline bool BoxGrid::CellIndex(float v, double inverse, std::int32_t& index) {
@@ -140,29 +155,48 @@ void BoxGrid::ForEachPair(const PairTable& table, F&& fn) const {
         if (std::max(fp.x, fq.x) != p.cell.x || std::max(fp.y, fq.y) != p.cell.y) return;
         if (Overlap(boxes[p.box], boxes[q.box])) fn(p.box, q.box);
     };
-    auto sameCell = [](const Item& a, const Item& b) { return a.cell.x == b.cell.x && a.cell.y == b.cell.y; };
-    const std::uint32_t end = static_cast<std::uint32_t>(items_.size());
-    // A bucket holds its cells one after another and each cell its kinds one after another:
-    // runs of one kind meet other runs of the cell only where the table lets them pair.
-    for (std::uint32_t runStart = 0; runStart < end;) {
-        const Item& head = items_[runStart];
-        std::uint32_t runEnd = runStart + 1;
-        while (runEnd < end && items_[runEnd].kind == head.kind && sameCell(items_[runEnd], head)) ++runEnd;
-        if (Pairs(table, head.kind, head.kind)) {
-            for (std::uint32_t i = runStart; i < runEnd; ++i)
-                for (std::uint32_t j = i + 1; j < runEnd; ++j) visit(items_[i], items_[j]);
-        }
-        for (std::uint32_t otherStart = runEnd; otherStart < end && sameCell(items_[otherStart], head);) {
-            const std::uint8_t kind = items_[otherStart].kind;
-            std::uint32_t otherEnd = otherStart + 1;
-            while (otherEnd < end && items_[otherEnd].kind == kind && sameCell(items_[otherEnd], head)) ++otherEnd;
-            if (Pairs(table, head.kind, kind)) {
+    // A cell holds its kinds one after another: runs of one kind meet other runs of the cell
+    // only where the table lets them pair.
+    auto inCell = [&](std::uint32_t from, std::uint32_t to) {
+        if (to - from < 2) return;
+        // A cell of one kind (most cells of a crowd) is passed over at once when the kind
+        // does not pair with itself.
+        if (items_[from].kind == items_[to - 1].kind && !Pairs(table, items_[from].kind, items_[from].kind)) return;
+        for (std::uint32_t runStart = from; runStart < to;) {
+            const std::uint8_t kind = items_[runStart].kind;
+            std::uint32_t runEnd = runStart + 1;
+            while (runEnd < to && items_[runEnd].kind == kind) ++runEnd;
+            if (Pairs(table, kind, kind)) {
                 for (std::uint32_t i = runStart; i < runEnd; ++i)
-                    for (std::uint32_t j = otherStart; j < otherEnd; ++j) visit(items_[i], items_[j]);
+                    for (std::uint32_t j = i + 1; j < runEnd; ++j) visit(items_[i], items_[j]);
             }
-            otherStart = otherEnd;
+            for (std::uint32_t otherStart = runEnd; otherStart < to;) {
+                const std::uint8_t other = items_[otherStart].kind;
+                std::uint32_t otherEnd = otherStart + 1;
+                while (otherEnd < to && items_[otherEnd].kind == other) ++otherEnd;
+                if (Pairs(table, kind, other)) {
+                    for (std::uint32_t i = runStart; i < runEnd; ++i)
+                        for (std::uint32_t j = otherStart; j < otherEnd; ++j) visit(items_[i], items_[j]);
+                }
+                otherStart = otherEnd;
+            }
+            runStart = runEnd;
         }
-        runStart = runEnd;
+    };
+    if (dense_) {
+        // Each bucket is one cell.
+        const std::size_t buckets = starts_.size() - 1;
+        for (std::size_t b = 0; b < buckets; ++b) inCell(starts_[b], starts_[b + 1]);
+    } else {
+        // A bucket holds its cells one after another.
+        const std::uint32_t end = static_cast<std::uint32_t>(items_.size());
+        for (std::uint32_t from = 0; from < end;) {
+            const Cell cell = items_[from].cell;
+            std::uint32_t to = from + 1;
+            while (to < end && items_[to].cell.x == cell.x && items_[to].cell.y == cell.y) ++to;
+            inCell(from, to);
+            from = to;
+        }
     }
     for (std::size_t k = 0; k < big_.size(); ++k) {
         const std::uint32_t a = big_[k];

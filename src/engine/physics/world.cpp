@@ -279,6 +279,7 @@ void World::RemoveCollider(Collider2D* c) {
     rec->transform = nullptr;
     rec->transformAlive = nullptr;
     rec->ancestors.clear();
+    rec->parent = nullptr;
     rec->shapeDirty = true;
     rec->pairCount = 0;
     freeRecs_.push_back(rec);
@@ -301,6 +302,7 @@ void World::RecordAncestors(ColliderRec& rec) {
     for (Transform* t = rec.transform->parent(); t != nullptr; t = t->parent()) {
         rec.ancestors.push_back(t);
     }
+    rec.parent = rec.ancestors.empty() ? nullptr : rec.ancestors.front();
 }
 
 bool World::AncestorsChanged(const ColliderRec& rec) const {
@@ -316,6 +318,7 @@ void World::Attach(ColliderRec& rec) {
     if (body == nullptr) body = NewBody(nullptr, rec.transform, b2_staticBody);
     rec.body = body;
     body->colliders.push_back(&rec);
+    body->sole = body->colliders.size() == 1 ? &rec : nullptr;
     RecordAncestors(rec);
     // Placed first, so that a body Box2D will not hold gets its fixtures without broad-phase
     // proxies: one made and dropped again costs a tree insertion and removal and a scan of
@@ -331,6 +334,7 @@ void World::Detach(ColliderRec& rec) {
     DestroyFixtures(rec);
     auto& list = body->colliders;
     list.erase(std::remove(list.begin(), list.end(), &rec), list.end());
+    body->sole = list.size() == 1 ? list.front() : nullptr;
     rec.body = nullptr;
     if (body->rigidbody == nullptr) {
         FreeBody(body);
@@ -473,7 +477,21 @@ void World::ColliderMaterialChanged(Collider2D* c) {
 
 // ---- stepping
 
-void World::SyncBody(BodyRec& b) {
+namespace {
+
+// Box2D moves the body: it is dynamic, or kinematic and in Box2D (so moved by velocity).
+bool Box2DMoves(const BodyRec& b) {
+    return b.type == b2_dynamicBody || (b.type == b2_kinematicBody && b.enabled && !b.gridOnly);
+}
+
+// The step may move the body, or has a move pending for it: its pose is written back after.
+bool StepMayMove(const BodyRec& b) {
+    return b.movePending || b.rotatePending || (b.type != b2_staticBody && !b.still);
+}
+
+}  // namespace
+
+inline void World::FollowTransform(BodyRec& b) {
     // The handle is asked only when some Transform was replaced since the last sync: its
     // table is large and read nowhere near the body.
     if (GameObject::transformReplacements() != transformReplacementsSeen_ && !b.transformAlive) {
@@ -484,18 +502,28 @@ void World::SyncBody(BodyRec& b) {
         b.syncedStamp = 0;
         b.rotationKnown = false;
     }
+}
+
+void World::SyncBody(BodyRec& b) {
+    FollowTransform(b);
+    const Transform* parent = b.transform->parent();
+    if (parent == nullptr) return SyncPose(b, 0, nullptr);
+    const std::uint64_t parentStamp = parent->worldStamp();
+    SyncPose(b, parentStamp, &ChainOf(parent, parentStamp));
+}
+
+void World::SyncPose(BodyRec& b, std::uint64_t parentStamp, const ParentChain* chain) {
     // Most bodies that code does not move this step are skipped here without reading a value.
     const Transform* t = b.transform;
-    const std::uint64_t stamp = t->worldStamp();
+    b.parentStampSeen = parentStamp;
+    const std::uint64_t stamp = std::max(t->localStamp(), parentStamp);  // its world stamp
     if (stamp == b.syncedStamp) return;
     b.syncedStamp = stamp;
     // A body that code only moves keeps its local rotation and its parent's chain, and so its
     // world rotation: that is not read again (a walk up the chain).
     const Transform* parent = t->parent();
-    const std::uint64_t parentStamp = parent != nullptr ? parent->worldStamp() : 0;
     Vector3 p;
-    if (const ParentChain* chain = parent != nullptr ? &ChainOf(parent, parentStamp) : nullptr;
-        chain != nullptr && chain->plain) {
+    if (chain != nullptr && chain->plain) {
         p = t->localPosition();
         for (int level = 0; level < chain->levels; ++level) {
             p.x = chain->offsets[2 * level] + p.x;
@@ -540,6 +568,7 @@ void World::SyncBody(BodyRec& b) {
 void World::WalkChain(ParentChain& chain, const Transform* parent, std::uint64_t stamp) {
     chain.parent = parent;
     chain.stamp = stamp;
+    chain.pass = 0;
     chain.levels = 0;
     chain.plain = true;
     for (const Transform* level = parent; level != nullptr; level = level->parent()) {
@@ -558,7 +587,8 @@ void World::WalkChain(ParentChain& chain, const Transform* parent, std::uint64_t
     }
 }
 
-void World::CheckCollider(ColliderRec& rec, bool layersHeld, std::vector<ColliderRec*>& reattach) {
+// Inline in the sync's loop: most colliders pass its first checks.
+inline void World::CheckCollider(ColliderRec& rec, bool layersHeld, std::vector<ColliderRec*>& reattach) {
     // A handle to the very Transform the body follows is alive: SyncBody has just asked.
     if (GameObject::transformReplacements() != transformReplacementsSeen_ &&
         rec.transformAlive != rec.body->transformAlive && !rec.transformAlive) {
@@ -568,11 +598,7 @@ void World::CheckCollider(ColliderRec& rec, bool layersHeld, std::vector<Collide
         reattach.push_back(&rec);
         return;
     }
-    if (!layersHeld && rec.object->layer() != rec.layer) {
-        rec.layer = rec.object->layer();
-        Relist(*rec.body);  // the grid's copies of the fixtures' kinds
-        Refilter(rec);
-    }
+    if (!layersHeld && rec.object->layer() != rec.layer) TakeLayer(rec);
     // SyncBody has just taken the stamp of the body's Transform.
     const BodyRec& body = *rec.body;
     const std::uint64_t stamp = rec.transform == body.transform
@@ -584,11 +610,23 @@ void World::CheckCollider(ColliderRec& rec, bool layersHeld, std::vector<Collide
         // Nothing above the object changed, so neither did its parents; its own scale is
         // all that could have moved its shapes.
         Transform* parent = rec.transform->parent();
-        if (parent == rec.ancestors.front() && parent->worldStamp() == rec.parentStamp) {
+        const std::uint64_t parentStamp =
+            rec.transform == body.transform ? body.parentStampSeen : parent->worldStamp();
+        if (parent == rec.parent && parentStamp == rec.parentStamp) {
             const Vector3 scale = rec.transform->localScale();
             if (scale.x == rec.localSx && scale.y == rec.localSy) return;
         }
     }
+    CheckPlacement(rec, reattach);
+}
+
+void World::TakeLayer(ColliderRec& rec) {
+    rec.layer = rec.object->layer();
+    Relist(*rec.body);  // the grid's copies of the fixtures' kinds
+    Refilter(rec);
+}
+
+void World::CheckPlacement(ColliderRec& rec, std::vector<ColliderRec*>& reattach) {
     if (AncestorsChanged(rec)) {
         reattach.push_back(&rec);
         return;
@@ -618,42 +656,66 @@ void World::RecordParent(ColliderRec& rec) {
 
 void World::SyncTransforms() {
     // Body by body, each followed by its colliders, whose objects are usually the body's own
-    // (so their Transform is still in the cache). A body's record, its collider list, the
-    // collider records, the Transform and the object are separate allocations, so with
-    // thousands of bodies this loop waits on memory rather than on arithmetic: each link of
-    // that chain is fetched some bodies ahead, one link per stage. The objects are read only
-    // when some object changed layer since the last sync.
+    // (so their Transform is still in the cache). A body's record, the collider records, the
+    // Transform and the object are separate allocations, so with thousands of bodies this loop
+    // waits on memory rather than on arithmetic: each link of that chain is fetched some
+    // bodies ahead, one link per stage. A body's record holds its Transform and its one
+    // collider (most have one), so the chain is two links long. The objects are read only when
+    // some object changed layer since the last sync.
     constexpr std::size_t kStage = 4;
     std::vector<ColliderRec*> reattach;
     const bool layersHeld = GameObject::layerChanges() == layerChangesSeen_;
     layerChangesSeen_ = GameObject::layerChanges();
+    ++syncPass_;
+    moving_.clear();
+    bool box2DMoves = false;
     const std::size_t n = bodies_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + 4 * kStage < n) PrefetchLines(bodies_[i + 4 * kStage], 2);
-        if (i + 3 * kStage < n) __builtin_prefetch(bodies_[i + 3 * kStage]->colliders.data());
+        if (i + 3 * kStage < n) PrefetchLines(bodies_[i + 3 * kStage], 2);
         if (i + 2 * kStage < n) {
             const BodyRec* ahead = bodies_[i + 2 * kStage];
             // A Transform's pose, parent and stamp lie past its object's header, in its
             // second and third lines.
             PrefetchLines(ahead->transform, 3);
-            // The check reads the record's stamps, a few lines into it.
-            if (!ahead->colliders.empty()) PrefetchLines(ahead->colliders.front(), 3);
-        }
-        if (i + kStage < n) {
-            const BodyRec* ahead = bodies_[i + kStage];
-            if (!ahead->colliders.empty()) {
-                if (!layersHeld) __builtin_prefetch(ahead->colliders.front()->object);
-                __builtin_prefetch(ahead->colliders.front()->ancestors.data());
+            if (ahead->sole != nullptr) {
+                PrefetchLines(ahead->sole, 2);
+            } else {
+                __builtin_prefetch(ahead->colliders.data());
             }
         }
+        if (!layersHeld && i + kStage < n && bodies_[i + kStage]->sole != nullptr) {
+            __builtin_prefetch(bodies_[i + kStage]->sole->object);
+        }
         BodyRec* b = bodies_[i];
-        SyncBody(*b);
-        for (ColliderRec* rec : b->colliders) CheckCollider(*rec, layersHeld, reattach);
+        FollowTransform(*b);
+        if (const Transform* parent = b->transform->parent(); parent != nullptr) {
+            const ParentChain& chain = ChainInPass(parent);
+            SyncPose(*b, chain.stamp, &chain);
+        } else {
+            SyncPose(*b, 0, nullptr);
+        }
+        if (b->sole != nullptr) {
+            CheckCollider(*b->sole, layersHeld, reattach);
+        } else {
+            for (ColliderRec* rec : b->colliders) CheckCollider(*rec, layersHeld, reattach);
+        }
+        // Nothing later in the pass changes this body, unless a collider moves to another.
+        box2DMoves = box2DMoves || Box2DMoves(*b);
+        if (StepMayMove(*b)) moving_.push_back(b);
     }
+    box2DMoves_ = box2DMoves;
     transformReplacementsSeen_ = GameObject::transformReplacements();
+    if (reattach.empty()) return;
     for (ColliderRec* rec : reattach) {
         Reattach(*rec);
         if (rec->shapeDirty) BuildFixtures(*rec);
+    }
+    // Bodies were made, freed (which reorders bodies_) or changed: listed again.
+    moving_.clear();
+    box2DMoves_ = false;
+    for (BodyRec* b : bodies_) {
+        box2DMoves_ = box2DMoves_ || Box2DMoves(*b);
+        if (StepMayMove(*b)) moving_.push_back(b);
     }
 }
 
@@ -666,14 +728,8 @@ void World::Step(float dt) {
     SyncTransforms();
     // Box2D's step walks every body it holds, switched off or not; when none of them can move
     // or touch anything (no dynamic body, no kinematic one it moves by velocity) it is skipped.
-    bool box2DMoves = false;
-    moving_.clear();
-    for (BodyRec* b : bodies_) {
-        box2DMoves = box2DMoves || b->type == b2_dynamicBody ||
-                     (b->type == b2_kinematicBody && b->enabled && !b->gridOnly);
-        if (b->movePending || b->rotatePending || (b->type != b2_staticBody && !b->still)) {
-            moving_.push_back(b);
-        }
+    // A pending move is a body in moving_.
+    for (BodyRec* b : moving_) {
         if (b->movePending) {
             b2Body* body = b->Body();
             b->savedVelocity = body->GetLinearVelocity();
@@ -686,7 +742,7 @@ void World::Step(float dt) {
         }
     }
     begun_.clear();
-    if (box2DMoves) world_->Step(dt, velocityIterations, positionIterations);
+    if (box2DMoves_) world_->Step(dt, velocityIterations, positionIterations);
     ++steps;
     PostStep();
     UpdatePairs();
@@ -910,6 +966,7 @@ void World::RefreshGrid() {
     const std::size_t n = gridShapes_.size();
     gridBoxes_.resize(n);
     constexpr std::size_t kAhead = 8;  // the shapes and bodies are scattered: fetched ahead
+    BoxGrid::Sizes sizes;
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
             __builtin_prefetch(gridShapes_[i + kAhead].shape);
@@ -917,8 +974,9 @@ void World::RefreshGrid() {
         }
         const GridShape& g = gridShapes_[i];
         gridBoxes_[i] = BoxOf(*g.shape, *g.xf);
+        sizes.Add(gridBoxes_[i]);
     }
-    grid_.Build(gridBoxes_, gridKinds_);
+    grid_.Build(gridBoxes_, gridKinds_, sizes);
     for (BodyRec* b : staleBodies_) b->stale = false;
     staleBodies_.clear();
 }

@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 #include <memory>
 #include <vector>
 
@@ -19,18 +22,16 @@ namespace engine::physics_detail {
 struct ColliderRec;
 
 // One Box2D body: a Rigidbody2D's, or the implicit static body of a collider without one.
-struct BodyRec {
+// What the sync reads of every body at every step comes first, in the record's first two
+// cache lines (it is aligned to them): the sync walks hundreds of these scattered records.
+struct alignas(64) BodyRec {
     // The Box2D body with its pose brought up to date: everything that reads or changes it
     // goes through here (see posePending).
     b2Body* Body() {
         if (posePending) Settle();
         return box2d;
     }
-    b2Body* box2d = nullptr;
-    Rigidbody2D* rigidbody = nullptr;  // null for an implicit static body
     Transform* transform = nullptr;    // the pose the body follows
-    Ref<Transform> transformAlive;     // none once that Transform was replaced (RectTransform)
-    GameObject* object = nullptr;      // the Rigidbody2D's object (null for an implicit body)
     b2BodyType type = b2_staticBody;   // mirrors the Box2D body's
     // A kinematic body with no velocity and no pending move: only code moves it, so the step
     // has nothing to write back.
@@ -41,17 +42,30 @@ struct BodyRec {
     // colliders are paired and found through the world's grid.
     bool gridOnly = false;
     bool stale = false;  // moved since the grid's boxes were computed (in World::staleBodies_)
-    std::vector<ColliderRec*> colliders;
+    bool posePending = false;  // see xf
+    // syncedAngle lags syncedRotation: the angle is worked out only when the rotation matters
+    // (a shape that turns with the body, or a read).
+    bool angleStale = false;
+    // Every shape a circle about the body's origin, so turning the body moves none of them.
+    bool turnFree = true;
+    bool movePending = false;
+    bool rotatePending = false;
+    bool rotationKnown = false;  // see rotationParent
+    // The body's one collider (most bodies have one), or null: what the sync reads, without
+    // the list's own memory.
+    ColliderRec* sole = nullptr;
     // Pose last taken from or given to the Transform (the rotation as the Transform reads it,
     // so an unchanged Transform is noticed without converting angles).
     b2Vec2 syncedPosition{0.0f, 0.0f};
     Quaternion syncedRotation;
     float syncedAngle = 0.0f;  // radians
     std::uint64_t syncedStamp = 0;  // the Transform's world stamp at that moment
+    // The world stamp of the Transform's parent at the latest sync (0 for a root), which the
+    // check of a collider on the body's own object reads again.
+    std::uint64_t parentStampSeen = 0;
     // What syncedRotation was read from, when rotationKnown: the Transform's parent, that
     // parent's world stamp (0 for a root) and the local rotation. The world rotation follows
     // from these alone, so while they hold (a body that code only moves) it is not read again.
-    bool rotationKnown = false;
     const Transform* rotationParent = nullptr;
     std::uint64_t rotationParentStamp = 0;
     Quaternion rotationLocal;
@@ -60,14 +74,12 @@ struct BodyRec {
     // bullet moved every step would otherwise pay Box2D's transform and fixture updates for a
     // body Box2D does not simulate.
     b2Transform xf;
-    bool posePending = false;
-    // syncedAngle lags syncedRotation: the angle is worked out only when the rotation matters
-    // (a shape that turns with the body, or a read).
-    bool angleStale = false;
-    // Every shape a circle about the body's origin, so turning the body moves none of them.
-    bool turnFree = true;
-    bool movePending = false;
-    bool rotatePending = false;
+
+    b2Body* box2d = nullptr;
+    Rigidbody2D* rigidbody = nullptr;  // null for an implicit static body
+    Ref<Transform> transformAlive;     // none once that Transform was replaced (RectTransform)
+    GameObject* object = nullptr;      // the Rigidbody2D's object (null for an implicit body)
+    std::vector<ColliderRec*> colliders;
     b2Vec2 moveTarget{0.0f, 0.0f};
     float rotateTarget = 0.0f;
     b2Vec2 savedVelocity{0.0f, 0.0f};  // restored after a MovePosition step
@@ -86,22 +98,14 @@ struct ShapeKey {
     bool operator==(const ShapeKey&) const = default;
 };
 
-struct ColliderRec {
-    Collider2D* collider = nullptr;
-    // Registration number: query order and pair identity. Beside the collider, which a query
-    // reads with it.
-    std::uint32_t serial = 0;
+// A collider's record. What the step's check and the contact dispatch read of it comes first,
+// in its first cache line (it is aligned to them).
+struct alignas(64) ColliderRec {
+    BodyRec* body = nullptr;
     // The collider's object and transform, fixed for the component's life (kept here so the
     // per-step checks do not go through the component).
     GameObject* object = nullptr;
     Transform* transform = nullptr;
-    Ref<Transform> transformAlive;  // none once that Transform was replaced
-    BodyRec* body = nullptr;
-    bool trigger = false;  // mirrors the component's isTrigger
-    int pairCount = 0;     // pairs it is in, so switching off skips the pair scan when 0
-    std::vector<b2Fixture*> fixtures;   // empty while the shape has no area
-    std::vector<Transform*> ancestors;  // parent chain at attachment, to notice re-parenting
-    ShapeKey key;
     // The higher world stamp of the collider's and its body's Transforms when the placement was
     // last checked: while it holds, neither moved, turned, scaled nor changed parents.
     std::uint64_t checkedStamp = 0;
@@ -111,8 +115,18 @@ struct ColliderRec {
     std::uint64_t parentStamp = 0;
     float localSx = 1.0f, localSy = 1.0f;
     int layer = 0;
+    // Registration number: query order and pair identity.
+    std::uint32_t serial = 0;
+    const Transform* parent = nullptr;  // ancestors' first, or null
     bool shapeDirty = true;
+    bool trigger = false;  // mirrors the component's isTrigger
     bool turnFree = true;  // its shapes are circles about the body's origin
+    Collider2D* collider = nullptr;  // beside the serial's line, which a query reads with it
+    Ref<Transform> transformAlive;  // none once that Transform was replaced
+    int pairCount = 0;     // pairs it is in, so switching off skips the pair scan when 0
+    std::vector<b2Fixture*> fixtures;   // empty while the shape has no area
+    std::vector<Transform*> ancestors;  // parent chain at attachment, to notice re-parenting
+    ShapeKey key;
     std::size_t index = 0;  // in World::colliders_
 };
 
@@ -187,6 +201,7 @@ public:
     void BodyEnabledChanged(BodyRec& body, bool enabled);
 
     // ---- stepping
+    // Also lists the bodies the step may move (moving_) and whether Box2D moves any.
     void SyncTransforms();
     void SyncBody(BodyRec& body);  // one body to its Transform
     void UpdateStill(BodyRec& body);
@@ -260,6 +275,15 @@ private:
     // layer changed since), parent chain, scale or placement (right after SyncBody of its
     // body, whose stamp it reads).
     void CheckCollider(ColliderRec& rec, bool layersHeld, std::vector<ColliderRec*>& reattach);
+    void TakeLayer(ColliderRec& rec);  // the object's layer changed
+    // The rest of CheckCollider, once the collider may have changed more than its pose.
+    void CheckPlacement(ColliderRec& rec, std::vector<ColliderRec*>& reattach);
+    // Follows the object's new Transform once the one the body followed was replaced.
+    void FollowTransform(BodyRec& body);
+    struct ParentChain;
+    // SyncBody's work once the parent's world stamp is known (with the parent's chain as last
+    // walked, or none for a root).
+    void SyncPose(BodyRec& body, std::uint64_t parentStamp, const ParentChain* chain);
     // Takes the parent's stamp and the local scale `key` now holds for (see parentStamp).
     static void RecordParent(ColliderRec& rec);
     void PostStep();  // writes back the poses of moving_
@@ -323,6 +347,7 @@ private:
     // The bodies the step may move or has a pending move for (in bodies_ order), which are
     // the only ones whose pose is written back after it.
     std::vector<BodyRec*> moving_;
+    bool box2DMoves_ = false;  // Box2D holds a body that is dynamic or that it moves by velocity
     std::uint32_t nextSerial_ = 1;
     std::uint64_t layerChangesSeen_ = 0;  // GameObject::layerChanges() at the last sync
     // GameObject::transformReplacements() when every record's Transform was last checked.
@@ -338,6 +363,9 @@ private:
     struct ParentChain {
         const Transform* parent = nullptr;
         std::uint64_t stamp = 0;
+        // The sync pass that read the parent's world stamp as `stamp` (0: none). Nothing moves
+        // a Transform during a pass, so its bodies read the stamp here instead of up the chain.
+        std::uint64_t pass = 0;
         bool plain = false;  // every level unturned and unscaled, and no more of them than fit
         int levels = 0;
         std::array<float, 2 * kChainLevels> offsets{};  // each level's local x and y, parent first
@@ -348,8 +376,19 @@ private:
         if (chain.parent != parent || chain.stamp != stamp) WalkChain(chain, parent, stamp);
         return chain;
     }
+    // The parent's chain with its world stamp as of the current sync pass.
+    const ParentChain& ChainInPass(const Transform* parent) {
+        ParentChain& chain =
+            parentChains_[(reinterpret_cast<std::uintptr_t>(parent) >> 6) % parentChains_.size()];
+        if (chain.parent == parent && chain.pass == syncPass_) return chain;
+        const std::uint64_t stamp = parent->worldStamp();
+        if (chain.parent != parent || chain.stamp != stamp) WalkChain(chain, parent, stamp);
+        chain.pass = syncPass_;
+        return chain;
+    }
     static void WalkChain(ParentChain& chain, const Transform* parent, std::uint64_t stamp);
     std::array<ParentChain, 8> parentChains_{};
+    std::uint64_t syncPass_ = 0;
 };
 
 template <class F>
@@ -412,9 +451,16 @@ constexpr float kRadToDeg = 57.29577951308232f;
 
 // The z angle (radians) of a rotation, as seen looking down the z axis.
 float AngleOf(const Quaternion& q);
-// The same four components (Quaternion's == is approximate).
+// The same four components (Quaternion's == is approximate), compared as floats (a NaN never
+// matches).
 inline bool SameRotation(const Quaternion& a, const Quaternion& b) {
+#if defined(__SSE2__)
+    static_assert(sizeof(Quaternion) == 4 * sizeof(float));
+    const __m128 va = _mm_loadu_ps(&a.x), vb = _mm_loadu_ps(&b.x);
+    return _mm_movemask_ps(_mm_cmpeq_ps(va, vb)) == 0xf;
+#else
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+#endif
 }
 
 }  // namespace engine::physics_detail

@@ -230,5 +230,49 @@ TEST_F(BodiesTest, ABodyUnderAChainTakesTheChainsOwnWorldPositionEveryStep) {
     }
 }
 
+// The step checks every collider of a body as they come and go: one, two, the other one alone,
+// the first alone again, none. Each check is seen through a resize by the object's scale,
+// under a parent, which only a check of that collider notices.
+TEST_F(BodiesTest, EveryColliderOfABodyIsCheckedAsItsCollidersComeAndGo) {
+    GameObject* holder = MakeObject("holder");
+    GameObject* go = Body("body", {0, 0}, RigidbodyType2D::Kinematic, holder);
+    auto* circle = go->AddComponent<CircleCollider2D>();  // radius 0.5
+    circle->SetIsTrigger(true);
+    auto scaleTo = [&](float s) {
+        go->transform()->SetLocalScale(Vector3(s, s, 1.0f));
+        StepPhysics();
+    };
+    StepPhysics();
+    scaleTo(4.0f);
+    EXPECT_EQ(Physics2D::OverlapPoint({1.5f, 0.0f}), circle);
+
+    auto* box = go->AddComponent<BoxCollider2D>();  // 1 x 1
+    box->SetIsTrigger(true);
+    box->SetOffset({0.0f, 1.0f});
+    scaleTo(1.0f);
+    EXPECT_EQ(Physics2D::OverlapPoint({1.5f, 0.0f}), nullptr);
+    EXPECT_EQ(Physics2D::OverlapPoint({0.0f, 1.4f}), box);
+    scaleTo(2.0f);
+    EXPECT_EQ(Physics2D::OverlapPoint({0.0f, 2.9f}), box);
+    EXPECT_EQ(Physics2D::OverlapPoint({0.9f, 0.0f}), circle);
+
+    circle->SetEnabled(false);
+    scaleTo(3.0f);
+    EXPECT_EQ(Physics2D::OverlapPoint({0.0f, 4.4f}), box);
+    EXPECT_EQ(Physics2D::OverlapPoint({1.4f, 0.0f}), nullptr);
+    scaleTo(1.0f);
+    EXPECT_EQ(Physics2D::OverlapPoint({0.0f, 2.9f}), nullptr);
+    EXPECT_EQ(Physics2D::OverlapPoint({0.0f, 1.4f}), box);
+
+    // The first one alone again, then none at all.
+    box->SetEnabled(false);
+    circle->SetEnabled(true);
+    scaleTo(2.0f);
+    EXPECT_EQ(Physics2D::OverlapPoint({0.9f, 0.0f}), circle);
+    circle->SetEnabled(false);
+    scaleTo(1.0f);
+    EXPECT_EQ(Physics2D::OverlapPoint({0.0f, 0.0f}), nullptr);
+}
+
 }  // namespace
 }  // namespace engine::testing
