@@ -370,6 +370,8 @@ bool SpriteRenderer::ContentBoundsAlone(bool& has, Bounds& out) const {
     const Transform* t = transform();
     const SpritePtr& s = sprite_.get();
     if (!s || !t || !s->texture()) {
+        // A child's position fills its parent's kept matrix, which other threads may read.
+        if (t && t->parent()) return false;
         out = Renderer::bounds();
         return true;
     }
