@@ -190,14 +190,6 @@ struct Stepper {
         q += dq + carry;
         r = carry ? less : r;
     }
-    // The same value stepping two pixels at a time (dr < den, so one carry still suffices).
-    Stepper Doubled() const {
-        Stepper twice = *this;
-        const bool carry = 2 * dr >= den;
-        twice.dq = 2 * dq + carry;
-        twice.dr = carry ? 2 * dr - den : 2 * dr;
-        return twice;
-    }
 };
 
 inline Rgba<float> Unpack(Color32 c) {
@@ -532,48 +524,32 @@ int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to, in
     run.fx = &shading;
     // Positions in 1/256 texel, kept well inside 32 bits so the lanes' steps cannot wrap.
     auto fits = [](std::int64_t q) { return static_cast<std::uint64_t>(q + (1 << 30)) < (1u << 31); };
-    // Even and odd pixels step along two chains, two pixels a step, so a pixel's position
-    // waits on half as many steps as along one chain.
-    constexpr int kU = 0, kV = 1, kLU = 2, kLV = 3;
-    const int chains = local ? 4 : 2;
-    const int index[4] = {kTexU, kTexV, kLocalU, kLocalV};
     while (x <= to) {
         const int n = std::min(kRun, to - x + 1);
-        Stepper even[4], odd[4];
-        for (int c = 0; c < chains; ++c) {
-            Stepper next = value[index[c]];
-            next.Next();
-            even[c] = value[index[c]].Doubled(), odd[c] = next.Doubled();
-        }
+        Stepper start[kAttributes];
+        std::copy(std::begin(value), std::end(value), start);
         // The positions move one way along the row, so the run fits when its ends do.
-        const std::int64_t firstU = even[kU].q >> (kAttrBits - 8), firstV = even[kV].q >> (kAttrBits - 8);
+        const std::int64_t firstU = value[kTexU].q >> (kAttrBits - 8), firstV = value[kTexV].q >> (kAttrBits - 8);
         std::int64_t lastU = firstU, lastV = firstV;
-        int k = 0;
-        for (; k + 1 < n; k += 2) {
-            const std::int64_t u0 = even[kU].q >> (kAttrBits - 8), v0 = even[kV].q >> (kAttrBits - 8);
-            const std::int64_t u1 = odd[kU].q >> (kAttrBits - 8), v1 = odd[kV].q >> (kAttrBits - 8);
-            lastU = u1, lastV = v1;
-            s[k] = int(u0), t[k] = int(v0), s[k + 1] = int(u1), t[k + 1] = int(v1);
+        for (int k = 0; k < n; ++k) {
+            const std::int64_t qu = value[kTexU].q >> (kAttrBits - 8), qv = value[kTexV].q >> (kAttrBits - 8);
+            lastU = qu, lastV = qv;
+            s[k] = int(qu), t[k] = int(qv);
+            value[kTexU].Next();
+            value[kTexV].Next();
             if (local) {
-                lu[k] = ToFloat(even[kLU].q), lv[k] = ToFloat(even[kLV].q);
-                lu[k + 1] = ToFloat(odd[kLU].q), lv[k + 1] = ToFloat(odd[kLV].q);
+                lu[k] = ToFloat(value[kLocalU].q), lv[k] = ToFloat(value[kLocalV].q);
+                value[kLocalU].Next();
+                value[kLocalV].Next();
             }
-            for (int c = 0; c < chains; ++c) even[c].Next(), odd[c].Next();
         }
-        if (k < n) {
-            lastU = even[kU].q >> (kAttrBits - 8), lastV = even[kV].q >> (kAttrBits - 8);
-            s[k] = int(lastU), t[k] = int(lastV);
-            if (local) lu[k] = ToFloat(even[kLU].q), lv[k] = ToFloat(even[kLV].q);
-        }
-        if (!(fits(firstU) && fits(firstV) && fits(lastU) && fits(lastV))) return x;
-        // The chain that stands on pixel n carries the values on; the steps stay single.
-        for (int c = 0; c < chains; ++c) {
-            const Stepper& at = k < n ? odd[c] : even[c];
-            value[index[c]].q = at.q, value[index[c]].r = at.r;
+        if (!(fits(firstU) && fits(firstV) && fits(lastU) && fits(lastV))) {
+            std::copy(std::begin(start), std::end(start), value);
+            return x;
         }
         // Lanes past the run read its last pixel again; they are not written.
         const int lastS = s[n - 1], lastT = t[n - 1];
-        for (int p = n; p < n + kPad; ++p) s[p] = lastS, t[p] = lastT, lu[p] = lv[p] = 0.0f;
+        for (int k = n; k < n + kPad; ++k) s[k] = lastS, t[k] = lastT, lu[k] = lv[k] = 0.0f;
         run.pixels = reinterpret_cast<std::uint32_t*>(row + x);
         run.count = n;
         run.room = own - x;
