@@ -229,6 +229,33 @@ TEST_F(RasterKernelsTest, WideTriangleRowsMatchPortableOnes) {
     }
 }
 
+// Rows longer than one run of the row kernel hand their texel and local positions from run
+// to run; both must come out where single steps along the row would put them.
+TEST_F(RasterKernelsTest, LongTurnedRowsMatchPortableOnes) {
+    constexpr int kLongWidth = 173, kLongHeight = 71;
+    std::vector<Color32> background(static_cast<std::size_t>(kLongWidth) * kLongHeight);
+    for (std::size_t i = 0; i < background.size(); ++i)
+        background[i] = Color32(std::uint8_t(i * 5), std::uint8_t(i * 11), std::uint8_t(i * 3), std::uint8_t(i * 7));
+    texture_->SetWrapMode(TextureWrapMode::Clamp);
+    const raster::Clip clips[] = {{0, 0, kLongWidth, kLongHeight}, {7, 3, 150, 66}};
+    for (const bool point : {false, true}) {
+        texture_->SetFilterMode(point ? FilterMode::Point : FilterMode::Bilinear);
+        for (const char* shader : {"Sprites/Default", "Sprites/Shine"}) {
+            Material material(shader);
+            material.SetFloat("_ShineLocation", 0.4f);
+            const raster::Effect effect = raster::MakeEffect(material, nullptr);
+            for (const float degrees : {7.0f, 184.0f}) {
+                for (const raster::Clip& clip : clips) {
+                    SCOPED_TRACE(::testing::Message() << shader << ", turned " << degrees
+                                                      << (point ? ", point" : "") << ", clip from column " << clip.x0);
+                    ExpectSameBytes(TurnedQuad(4.3f, 12.6f, 168.9f, 58.2f, degrees, Color(1, 1, 1, 1), false),
+                                    effect, clip, false, kLongWidth, kLongHeight, background);
+                }
+            }
+        }
+    }
+}
+
 // A frame plans each draw once for the whole target and draws it tile by tile: each tile
 // takes its part of what the plan worked out, and a row's last lanes stop at the tile's edge
 // or run on over its pixels beside the draw, which they must leave as they were.
