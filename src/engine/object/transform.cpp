@@ -49,11 +49,6 @@ AffineMatrix AffineMatrix::TRS(Vector3 p, Quaternion q, Vector3 s) {
     return r;
 }
 
-Vector3 AffineMatrix::MultiplyVector(Vector3 v) const {
-    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
-            m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
-}
-
 AffineMatrix operator*(const AffineMatrix& a, const AffineMatrix& b) {
     AffineMatrix r;
     for (int i = 0; i < 3; ++i) {
@@ -103,11 +98,6 @@ Transform::Transform(const Transform& other)
 std::unique_ptr<Component> Transform::CloneComponent() const {
     if (typeid(*this) != typeid(Transform)) return nullptr;  // subclasses use their macro
     return std::make_unique<Transform>(*this);
-}
-
-void Transform::SetLocalPosition(Vector3 p) {
-    localPosition_ = p;
-    Changed();
 }
 
 void Transform::SetLocalRotation(Quaternion q) {

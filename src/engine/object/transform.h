@@ -22,7 +22,10 @@ struct AffineMatrix {
                 m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],
                 m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3]};
     }
-    Vector3 MultiplyVector(Vector3 v) const;  // no translation
+    Vector3 MultiplyVector(Vector3 v) const {  // no translation
+        return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+                m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+    }
     Vector3 GetPosition() const { return {m[0][3], m[1][3], m[2][3]}; }
     // Exactly the identity with a translation: a product with it only adds the position.
     bool MovesOnly() const {
@@ -49,7 +52,11 @@ public:
     std::unique_ptr<Component> CloneComponent() const override;
 
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p);
+    // In the header: movers set the positions of hundreds of objects every frame.
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        Changed();
+    }
     Quaternion localRotation() const { return localRotation_; }
     void SetLocalRotation(Quaternion q);
     Vector3 localScale() const { return localScale_; }
