@@ -63,10 +63,6 @@ void PrefetchAhead(const std::vector<Renderer*>& list, std::size_t i) {
     if (i + kTransformLead < list.size()) PrefetchTransform(list[i + kTransformLead]);
 }
 
-// Renderers the visibility pass leaves to the main thread alone unless it has twice as many:
-// a short list is over before the helpers would have woken.
-constexpr std::size_t kShortestSlice = 256;
-
 // How far ahead the passes over draws ask for the draws they fill or read.
 constexpr std::size_t kItemLead = 4;
 // The same for a tile's draws, which mostly are small and soon drawn.
@@ -259,17 +255,6 @@ RenderSystem::~RenderSystem() {
     if (detail::g_screenFrame == frame_.get()) detail::g_screenFrame = nullptr;
 }
 
-// What the visibility pass finds of a switched-on renderer on some thread, for the main
-// thread to act on in list order.
-struct RenderSystem::Look {
-    enum State : std::uint8_t { kHole, kOff, kSeen, kUnseen, kAsk };
-    State state = kHole;  // kAsk: live, its bounds to be asked for on the main thread
-    bool wasVisible = false;
-    bool keyed = false;  // `key` could be made
-    std::size_t listIndex = 0;
-    detail::DrawOrderKey key;
-};
-
 bool RenderSystem::UpdateVisibility(std::vector<Renderer*>& live, bool keys) {
     // A renderer is visible while any enabled camera that draws its layer sees it, so what a
     // render-texture camera films stays visible outside the main camera's view.
@@ -283,90 +268,51 @@ bool RenderSystem::UpdateVisibility(std::vector<Renderer*>& live, bool keys) {
         eyes.push_back({camera->cullingMask(), camera->WorldViewRect()});
         anyMask |= camera->cullingMask();
     }
-    auto seen = [&](const GameObject* go, const Bounds& b) {
-        return std::any_of(eyes.begin(), eyes.end(),
-                           [&](const Eye& eye) { return InMask(eye.mask, go) && Touches(b, eye.view); });
-    };
     // One pass over the renderers that may be live, so each is brought into cache once; the
     // ones found switched off leave the list (no longer seen, and no message), and the holes
-    // of destroyed ones close up. The pass goes over slices of the list on the pool: it reads
-    // the renderers and writes only what each keeps of itself. Bounds whose working out would
-    // write what other renderers read (a parent's kept matrix) are left to this thread, which
-    // then goes over what the slices found in list order.
+    // of destroyed ones close up.
     detail::SwitchedOnList& on = detail::SwitchedOnRenderers();
     std::vector<Renderer*>& list = on.renderers;
     const Scene* prototypes = Scene::Prototypes();
-    looks_.resize(std::max(looks_.size(), list.size()));
-    auto look = [&](std::size_t from, std::size_t to) {
-        LayerValues layers;
-        for (std::size_t i = from; i < to; ++i) {
-            if (i + kRendererLead < to && list[i + kRendererLead] != nullptr)
-                PrefetchRenderer(list[i + kRendererLead]);
-            if (i + kObjectLead < to && list[i + kObjectLead] != nullptr) PrefetchObject(list[i + kObjectLead]);
-            // A renderer still listed but switched off has its transform left unread: not fetched.
-            if (i + kTransformLead < to && list[i + kTransformLead] != nullptr) {
-                const Renderer* ahead = list[i + kTransformLead];
-                if (const GameObject* go = ahead->gameObject(); go != nullptr && go->activeInHierarchy())
-                    PrefetchLines(go->transform(), 3);
-            }
-            Look& l = looks_[i];
-            Renderer* r = list[i];
-            if (r == nullptr) {
-                l.state = Look::kHole;
-                continue;
-            }
-            l.wasVisible = r->visible_;
-            l.listIndex = r->listIndex_;
-            if (!IsLive(r, prototypes)) {
-                l.state = Look::kOff;
-                continue;
-            }
-            if (keys) l.keyed = KeyOf(r, layers, l.key);
-            const GameObject* go = r->gameObject();
-            bool has = false;
-            Bounds b;
-            if (!InMask(anyMask, go)) {
-                l.state = Look::kUnseen;
-            } else if (!r->ContentBoundsAlone(has, b)) {
-                l.state = Look::kAsk;
-            } else {
-                l.state = has && seen(go, b) ? Look::kSeen : Look::kUnseen;
-            }
-        }
-    };
-    const std::size_t count = list.size();
-    const int slices = count < 2 * kShortestSlice ? 1 : PlanSlices(pool_->threads());
-    pool_->Run(slices, [&](int slice) { look(count * slice / slices, count * (slice + 1) / slices); });
-
-    live.reserve(count);
+    live.reserve(list.size());
     keys_.clear();
-    if (keys) keys_.reserve(count);
+    if (keys) keys_.reserve(list.size());
+    LayerValues layers;
     // Messages go out in the order of the renderers' registry places, as when the pass went
     // over the registry itself.
     std::vector<std::pair<std::size_t, Ref<Renderer>>> becameVisible, becameInvisible;
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const Look& l = looks_[i];
-        if (l.state == Look::kHole) continue;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i + kRendererLead < list.size() && list[i + kRendererLead] != nullptr)
+            PrefetchRenderer(list[i + kRendererLead]);
+        if (i + kObjectLead < list.size() && list[i + kObjectLead] != nullptr)
+            PrefetchObject(list[i + kObjectLead]);
+        // A renderer still listed but switched off has its transform left unread: not fetched.
+        if (i + kTransformLead < list.size() && list[i + kTransformLead] != nullptr) {
+            const Renderer* ahead = list[i + kTransformLead];
+            if (const GameObject* go = ahead->gameObject(); go != nullptr && go->activeInHierarchy())
+                PrefetchLines(go->transform(), 3);
+        }
         Renderer* r = list[i];
-        if (l.state == Look::kOff) {
-            if (l.wasVisible) r->visible_ = false;
+        if (r == nullptr) continue;
+        if (!IsLive(r, prototypes)) {
+            if (r->visible_) r->visible_ = false;
             r->listIndex_ = Renderer::kNotListed;
             continue;
         }
-        if (l.listIndex != kept) r->listIndex_ = kept;
+        if (r->listIndex_ != kept) r->listIndex_ = kept;
         list[kept++] = r;
         live.push_back(r);
-        if (keys) {
-            keys_.push_back(l.key);
-            keys = l.keyed;
+        if (keys) keys = KeyOf(r, layers, keys_.emplace_back());
+        const GameObject* go = r->gameObject();
+        bool now = false;
+        Bounds b;
+        if (InMask(anyMask, go) && r->ContentBounds(b)) {
+            now = std::any_of(eyes.begin(), eyes.end(), [&](const Eye& eye) {
+                return InMask(eye.mask, go) && Touches(b, eye.view);
+            });
         }
-        bool now = l.state == Look::kSeen;
-        if (l.state == Look::kAsk) {
-            Bounds b;
-            now = r->ContentBounds(b) && seen(r->gameObject(), b);
-        }
-        if (now != l.wasVisible) {
+        if (now != r->visible_) {
             r->visible_ = now;
             (now ? becameVisible : becameInvisible).emplace_back(r->registryIndex_, r);
         }

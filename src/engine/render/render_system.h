@@ -177,8 +177,6 @@ private:
     std::vector<int> tileOrder_;          // per phase, tiles in the order they are handed out
     std::vector<std::size_t> runEnds_;    // per run of renderers, the end of its draws
     std::vector<detail::DrawOrderKey> keys_, mergedKeys_;  // the draw order being worked out
-    struct Look;
-    std::vector<Look> looks_;  // per switched-on renderer, what the visibility pass found
     std::vector<DrawList> screenLists_;  // per screen camera, for the card
     bool gpuFrame_ = false;
     bool drawing_ = true;

@@ -268,14 +268,18 @@ Bounds Renderer::QuadBounds(const Transform& t, Vector2 lo, Vector2 hi) {
     // parent's as translation, so the box comes straight from those, without the matrix.
     // Movers at the top mostly turn about z alone, and their matrix changes every frame: its
     // few entries that matter are worked out here rather than the whole matrix kept.
-    if (Bounds root; RootQuadBounds(t, lo, hi, root)) return root;
     const Quaternion q = t.localRotation();
     const Vector3 s = t.localScale();
     const Transform* parent = t.parent();
     const bool finite = std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z);
-    if (parent != nullptr && q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f && finite) {
-        const AffineMatrix& above = parent->localToWorldMatrix();
-        if (above.MovesOnly()) return AxisAligned(s.x, s.y, t.localPosition() + above.GetPosition(), lo, hi);
+    if (q.x == 0.0f && q.y == 0.0f && finite) {
+        if (q.z == 0.0f && q.w == 1.0f) {
+            if (parent == nullptr) return AxisAligned(s.x, s.y, t.localPosition(), lo, hi);
+            const AffineMatrix& above = parent->localToWorldMatrix();
+            if (above.MovesOnly()) return AxisAligned(s.x, s.y, t.localPosition() + above.GetPosition(), lo, hi);
+        } else if (parent == nullptr && std::isfinite(q.z) && std::isfinite(q.w)) {
+            return RootTurnedInPlane(q, s, t.localPosition(), lo, hi);
+        }
     }
     const AffineMatrix& m = t.localToWorldMatrix();
     // Not turned in the plane nor tilted out of it (scaled or mirrored under turned parents).
@@ -344,48 +348,6 @@ Bounds SpriteRenderer::bounds() const {
     kept_.bounds = QuadBounds(*t, q.lo, q.hi);
     kept_.stamp = stamp;
     return kept_.bounds;
-}
-
-bool Renderer::RootQuadBounds(const Transform& t, Vector2 lo, Vector2 hi, Bounds& out) {
-    if (t.parent() != nullptr) return false;
-    const Quaternion q = t.localRotation();
-    const Vector3 s = t.localScale();
-    if (q.x != 0.0f || q.y != 0.0f || !std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z))
-        return false;
-    if (q.z == 0.0f && q.w == 1.0f) {
-        out = AxisAligned(s.x, s.y, t.localPosition(), lo, hi);
-    } else if (std::isfinite(q.z) && std::isfinite(q.w)) {
-        out = RootTurnedInPlane(q, s, t.localPosition(), lo, hi);
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool SpriteRenderer::ContentBoundsAlone(bool& has, Bounds& out) const {
-    has = hasContent();
-    if (!has) return true;
-    // As bounds(), but only where the transform's fields alone give the box; the kept bounds
-    // are this renderer's own.
-    const Transform* t = transform();
-    const SpritePtr& s = sprite_.get();
-    if (!s || !t || !s->texture()) {
-        // A child's position fills its parent's kept matrix, which other threads may read.
-        if (t && t->parent()) return false;
-        out = Renderer::bounds();
-        return true;
-    }
-    const std::uint64_t stamp = t->worldStamp();
-    if (stamp == kept_.stamp) {
-        out = kept_.bounds;
-        return true;
-    }
-    SpriteQuad q;
-    CornersOf(*s, flipX_, flipY_, q);
-    if (!RootQuadBounds(*t, q.lo, q.hi, out)) return false;
-    kept_.bounds = out;
-    kept_.stamp = stamp;
-    return true;
 }
 
 bool SpriteRenderer::BuildGeometry(DrawGeometry& out) const {

@@ -128,11 +128,6 @@ public:
         out = bounds();
         return true;
     }
-    // ContentBounds for a pass that asks many renderers at once on several threads: answers
-    // (into `has` and `out`) only when that writes nothing another renderer may read, such as
-    // a transform's kept matrix, and returns false otherwise, for the caller to ask
-    // ContentBounds on one thread.
-    virtual bool ContentBoundsAlone(bool& has, Bounds& out) const { return false; }
 
     void VisitFields(FieldVisitor& v) override;
 
@@ -141,9 +136,6 @@ public:
 protected:
     // World bounds of the rectangle lo..hi in the object's own plane (z 0), under `t`.
     static Bounds QuadBounds(const Transform& t, Vector2 lo, Vector2 hi);
-    // The same for a root that does not tilt the plane, worked out from its own fields (no
-    // matrix is read or kept); false for any other transform.
-    static bool RootQuadBounds(const Transform& t, Vector2 lo, Vector2 hi, Bounds& out);
     // Puts the renderer on the switched-on list when it is live.
     void OnMaybeSwitchedOn() final;
 
@@ -201,7 +193,6 @@ public:
         out = bounds();
         return true;
     }
-    bool ContentBoundsAlone(bool& has, Bounds& out) const override;
     void VisitFields(FieldVisitor& v) override;
 
 private:

@@ -17,7 +17,7 @@ protected:
 
     void SetUp() override {
         EngineFixture::SetUp();
-        render_ = std::make_unique<RenderSystem>(engine(), MakeBackend(), Settings());
+        render_ = std::make_unique<RenderSystem>(engine(), MakeBackend());
     }
     void TearDown() override {
         render_.reset();
@@ -26,7 +26,6 @@ protected:
     virtual std::unique_ptr<RenderBackend> MakeBackend() {
         return MakeOffscreenBackend(kSize, kSize);
     }
-    virtual RenderSettings Settings() { return {}; }
 
     RenderSystem& render() { return *render_; }
 

@@ -207,19 +207,11 @@ TEST_F(RenderVisibilityTest, BoundsAreTheDrawnQuadInEveryPose) {
         r->transform()->SetLocalScale(c.scale);
         r->SetFlipX(c.flipX);
         r->SetFlipY(c.flipY);
-        // Asked for on a helper thread first, where it answers without the matrices.
-        bool has = false;
-        Bounds alone;
-        const bool answered = r->ContentBoundsAlone(has, alone);
         const Bounds b = r->bounds();  // before anything fills the kept matrix
         const Bounds drawn = DrawnBounds(r);
-        EXPECT_TRUE(!answered || has);
         for (std::size_t axis = 0; axis < 3; ++axis) {
             EXPECT_EQ(b.center[axis], drawn.center[axis]) << "axis " << axis;
             EXPECT_EQ(b.extents[axis], drawn.extents[axis]) << "axis " << axis;
-            if (!answered) continue;
-            EXPECT_EQ(alone.center[axis], drawn.center[axis]) << "axis " << axis;
-            EXPECT_EQ(alone.extents[axis], drawn.extents[axis]) << "axis " << axis;
         }
     }
 }
@@ -324,67 +316,6 @@ TEST_F(RenderVisibilityTest, RendererSwitchedOffByAnEarlierHandlerGetsNoMessage)
     first->gameObject()->AddComponent<SwitchOther>()->other = second->gameObject();
     Step();
     EXPECT_EQ(second->events, Events{});
-}
-
-class RenderCrowdVisibilityTest : public RenderVisibilityTest {
-protected:
-    RenderSettings Settings() override { return {.drawThreads = 3}; }
-};
-
-// Enough renderers for the pass to go over slices on helpers, in every kind of pose (roots
-// answered there, children and tilted ones left to the main thread), some in view and some
-// not, and a few switched off or destroyed between frames: each is seen exactly when its box
-// is in view, and the messages still go out in creation order.
-TEST_F(RenderCrowdVisibilityTest, ManyRenderersInEveryPoseAreSeenAsOne) {
-    MakeMainCamera();
-    GameObject* holder = MakeObject("holder");
-    holder->transform()->SetPosition({0.5f, 0, 0});
-    Events told;
-    std::vector<SpriteRenderer*> crowd;
-    constexpr int kCrowd = 1200;
-    // Place i, in frame `frame`: mostly in view, every few out of it.
-    auto place = [](int i, int frame) {
-        const bool out = (i + frame) % 5 == 0;
-        return Vector3(out ? 40.0f + i % 7 : float(i % 9) - 4.0f, float((i * 7) % 9) - 4.0f, 0);
-    };
-    for (int i = 0; i < kCrowd; ++i) {
-        SpriteRenderer* r = MakeSprite(std::to_string(i), Color::white(), {0, 0, 0}, 0.5f);
-        r->gameObject()->AddComponent<NameWhenSeen>()->told = &told;
-        if (i % 3 == 1) r->transform()->SetParent(holder->transform(), false);
-        if (i % 4 == 2) r->transform()->SetRotation(Quaternion::Euler(0, 0, 30));
-        if (i % 11 == 3) r->transform()->SetRotation(Quaternion::Euler(0, 50, 0));
-        r->transform()->SetPosition(place(i, 0));
-        crowd.push_back(r);
-    }
-    for (int frame = 0; frame < 3; ++frame) {
-        SCOPED_TRACE(frame);
-        for (int i = 0; i < kCrowd; ++i)
-            if (crowd[i] != nullptr) crowd[i]->transform()->SetPosition(place(i, frame));
-        if (frame == 1) {
-            for (int i = 13; i < kCrowd; i += 97) crowd[i]->gameObject()->SetActive(false);
-            // The newest ones, so the others keep their places in the registry.
-            for (int i = kCrowd - 1; i >= kCrowd - 7; --i) {
-                Object::DestroyImmediate(crowd[i]->gameObject());
-                crowd[i] = nullptr;
-            }
-        }
-        told.clear();
-        Step();
-        Events expected;
-        const Rect view(-5, -5, 10, 10);
-        for (int i = 0; i < kCrowd; ++i) {
-            SpriteRenderer* r = crowd[i];
-            if (r == nullptr) continue;
-            const bool on = r->gameObject()->activeInHierarchy();
-            const Bounds b = r->bounds();
-            const bool inView = on && b.max().x >= view.xMin() && b.min().x <= view.xMax() &&
-                                b.max().y >= view.yMin() && b.min().y <= view.yMax();
-            EXPECT_EQ(r->isVisible(), inView) << "renderer " << i;
-            const bool wasInView = frame > 0 && (i + frame - 1) % 5 != 0;
-            if (inView && !wasInView) expected.push_back(std::to_string(i));
-        }
-        EXPECT_EQ(told, expected);
-    }
 }
 
 class RenderNullVisibilityTest : public RenderVisibilityTest {
