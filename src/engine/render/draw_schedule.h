@@ -34,7 +34,6 @@ public:
     // yet; a phase without runs is to be ordered and opened before any job is taken.
     void Reset(int runs, int phases, int tiles);
 
-    int runs() const { return runs_; }
     int phases() const { return phases_; }
     // The first run of `phase` (phases() gives the end).
     int PhaseStart(int phase) const { return runs_ * phase / phases_; }
