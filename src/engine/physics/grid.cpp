@@ -49,6 +49,10 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
     static_assert(sizeof(b2AABB) == 4 * sizeof(float));
     const auto* coords = reinterpret_cast<const float*>(boxes.data());
     const std::size_t n = boxes.size();
+    // The last build's cells and boxes in cells, which a dense grid whose boxes mostly stayed
+    // in their cells patches instead of filling its buckets again.
+    cellIndex_.swap(lastCellIndex_);
+    placed_.swap(lastPlaced_);
     cellIndex_.resize(4 * n);
     finite_.resize(n);
     inside_.resize(n);
@@ -58,10 +62,10 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
               : 0;
     CellIndices(coords + 4 * done, n - done, inverseCell_, cellIndex_.data() + 4 * done,
                 finite_.data() + done, inside_.data() + done);
-    // Three passes, each with little enough state to stay in registers (a value kept in
-    // memory from one box to the next makes each box wait for the last): the boxes placed in
-    // cells and their items, then the span of their cells, then whether they are in kind order
-    // already (a field of one kind is).
+    // Passes with little enough state to stay in registers (a value kept in memory from one
+    // box to the next makes each box wait for the last): the boxes placed in cells and their
+    // items, then the span of their cells, and, unless the last build is patched, whether they
+    // are in kind order already (a field of one kind is).
     placed_.resize(n);
     big_.clear();
     std::uint32_t* const placed = placed_.data();
@@ -89,10 +93,6 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
         lo = {std::min(lo.x, c[0]), std::min(lo.y, c[1])};
         hi = {std::max(hi.x, c[2]), std::max(hi.y, c[3])};
     }
-    const std::uint8_t* const kindOf = kinds.data();
-    const bool inKindOrder = std::is_sorted(placed_.begin(), placed_.end(), [kindOf](std::uint32_t a, std::uint32_t b) {
-        return kindOf[a] < kindOf[b];
-    });
 
     // Buckets: the span's cells when it is small, else a power of two at least twice the
     // items; filled by counting.
@@ -102,6 +102,16 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
     }
     const std::int64_t span = (std::int64_t{hi.x} - lo.x + 1) * (std::int64_t{hi.y} - lo.y + 1);
     dense_ = span > 0 && span <= std::max<std::int64_t>(2 * std::int64_t{count}, 64);
+    const bool patch = dense_ && lastDense_ && lo.x == spanLo_.x && lo.y == spanLo_.y && hi.x == spanHi_.x &&
+                       hi.y == spanHi_.y && placed_ == lastPlaced_ && kinds.size() == lastKinds_.size() &&
+                       std::equal(kinds.begin(), kinds.end(), lastKinds_.begin());
+    lastDense_ = dense_;
+    lastKinds_.assign(kinds.begin(), kinds.end());
+    if (patch && Patch(count)) return;
+    const std::uint8_t* const kindOf = kinds.data();
+    const bool inKindOrder = std::is_sorted(placed_.begin(), placed_.end(), [kindOf](std::uint32_t a, std::uint32_t b) {
+        return kindOf[a] < kindOf[b];
+    });
     std::uint32_t buckets = 16;
     if (dense_) {
         spanLo_ = lo;
@@ -213,6 +223,85 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
         if (to - from > 1 && !std::is_sorted(from, to, before))
             std::sort(from, to, before);
     }
+}
+
+bool BoxGrid::Patch(std::uint32_t count) {
+    // The boxes whose cells changed, each giving up the cells it left and taking the ones it
+    // entered. Past a small share of the boxes a fresh fill costs less.
+    edits_.clear();
+    const std::size_t limit = placed_.size() / 8;
+    std::size_t moved = 0;
+    const std::int32_t* const now = cellIndex_.data();
+    const std::int32_t* const was = lastCellIndex_.data();
+    auto bucket = [this](std::int32_t x, std::int32_t y) {
+        return static_cast<std::uint32_t>((y - spanLo_.y) * spanWidth_ + (x - spanLo_.x));
+    };
+    // A bucket holds its cell's items by kind, then box.
+    auto before = [](const Item& a, std::uint8_t kind, std::uint32_t box) {
+        return a.kind != kind ? a.kind < kind : a.box < box;
+    };
+    auto within = [](Cell c, const std::int32_t* range) {
+        return c.x >= range[0] && c.y >= range[1] && c.x <= range[2] && c.y <= range[3];
+    };
+    const std::vector<std::uint8_t>& kinds = *kinds_;
+    for (const std::uint32_t i : placed_) {
+        const std::int32_t* c = now + 4 * i;
+        const std::int32_t* o = was + 4 * i;
+        if (c[0] == o[0] && c[1] == o[1] && c[2] == o[2] && c[3] == o[3]) continue;
+        if (++moved > limit) return false;
+        const std::uint8_t kind = kinds[i];
+        for (std::int32_t y = o[1]; y <= o[3]; ++y) {
+            for (std::int32_t x = o[0]; x <= o[2]; ++x) {
+                if (within({x, y}, c)) continue;
+                const std::uint32_t b = bucket(x, y);
+                const auto from = items_.begin() + starts_[b], to = items_.begin() + starts_[b + 1];
+                const auto found = std::lower_bound(from, to, 0, [&](const Item& a, int) { return before(a, kind, i); });
+                edits_.push_back({static_cast<std::uint32_t>(found - items_.begin()), true, b, *found});
+            }
+        }
+        for (std::int32_t y = c[1]; y <= c[3]; ++y) {
+            for (std::int32_t x = c[0]; x <= c[2]; ++x) {
+                if (within({x, y}, o)) continue;
+                const std::uint32_t b = bucket(x, y);
+                const auto from = items_.begin() + starts_[b], to = items_.begin() + starts_[b + 1];
+                const auto found = std::lower_bound(from, to, 0, [&](const Item& a, int) { return before(a, kind, i); });
+                edits_.push_back({static_cast<std::uint32_t>(found - items_.begin()), false, b, {i, {x, y}, kind}});
+            }
+        }
+    }
+    // An entry goes before the item at its place, a removal of that item after it; entries at
+    // one place (the end of one bucket and the start of the next) in bucket, kind and box order.
+    std::sort(edits_.begin(), edits_.end(), [](const Edit& a, const Edit& b) {
+        if (a.at != b.at) return a.at < b.at;
+        if (a.removal != b.removal) return b.removal;
+        if (a.bucket != b.bucket) return a.bucket < b.bucket;
+        if (a.item.kind != b.item.kind) return a.item.kind < b.item.kind;
+        return a.item.box < b.item.box;
+    });
+    spare_.resize(count);
+    Item* out = spare_.data();
+    std::uint32_t from = 0;
+    for (const Edit& e : edits_) {
+        out = std::copy(items_.begin() + from, items_.begin() + e.at, out);
+        from = e.at;
+        if (e.removal) {
+            ++from;
+        } else {
+            *out++ = e.item;
+        }
+    }
+    out = std::copy(items_.begin() + from, items_.end(), out);
+    items_.swap(spare_);
+    // Each bucket starts later by the entries before it and earlier by the removals (counted
+    // modulo 2^32, where a removal adds -1).
+    shifts_.assign(starts_.size(), 0);
+    for (const Edit& e : edits_) shifts_[e.bucket + 1] += e.removal ? ~0u : 1u;
+    std::uint32_t shift = 0;
+    for (std::size_t b = 0; b < starts_.size(); ++b) {
+        shift += shifts_[b];
+        starts_[b] += shift;
+    }
+    return true;
 }
 
 }  // namespace engine::physics_detail

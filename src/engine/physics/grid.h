@@ -74,6 +74,17 @@ private:
         Cell cell;
         std::uint8_t kind;
     };
+    // One item a patch adds or takes out of items_.
+    struct Edit {
+        std::uint32_t at;  // the place in items_ it goes before, or of the item it takes out
+        bool removal;
+        std::uint32_t bucket;
+        Item item;
+    };
+    // Brings a dense grid's buckets from the last build's cells to the boxes' cells now, the
+    // span, kinds and placed boxes being the last build's and `count` the items now; false
+    // (nothing done) when so many boxes changed cells that filling the buckets again costs less.
+    bool Patch(std::uint32_t count);
     // The cell range a box covers, or false when it covers too many cells (a huge box, kept
     // in `big_` and tested against everything).
     bool Range(const b2AABB& box, Cell& lo, Cell& hi) const;
@@ -123,6 +134,14 @@ private:
     std::vector<std::uint32_t> starts_;   // per bucket, into items_ (one past the end last)
     std::vector<Item> items_;             // grouped by bucket, each bucket by cell, then kind
     std::vector<std::uint32_t> byKind_;   // placed_ in kind order, when it is not in that order
+    // The last build's, for a patch: its cells, boxes in cells and kinds, and whether it was dense.
+    std::vector<std::int32_t> lastCellIndex_;
+    std::vector<std::uint32_t> lastPlaced_;
+    std::vector<std::uint8_t> lastKinds_;
+    bool lastDense_ = false;
+    std::vector<Edit> edits_;
+    std::vector<Item> spare_;
+    std::vector<std::uint32_t> shifts_;
 };
 
 inline bool BoxGrid::CellIndex(float v, double inverse, std::int32_t& index) {

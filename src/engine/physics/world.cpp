@@ -480,13 +480,14 @@ void World::ColliderMaterialChanged(Collider2D* c) {
 namespace {
 
 // Box2D moves the body: it is dynamic, or kinematic and in Box2D (so moved by velocity).
+// (Both read flags side by side in the record, tested together rather than one branch each.)
 bool Box2DMoves(const BodyRec& b) {
-    return b.type == b2_dynamicBody || (b.type == b2_kinematicBody && b.enabled && !b.gridOnly);
+    return (b.type == b2_dynamicBody) | ((b.type == b2_kinematicBody) & b.enabled & !b.gridOnly);
 }
 
 // The step may move the body, or has a move pending for it: its pose is written back after.
 bool StepMayMove(const BodyRec& b) {
-    return b.movePending || b.rotatePending || (b.type != b2_staticBody && !b.still);
+    return b.movePending | b.rotatePending | ((b.type != b2_staticBody) & !b.still);
 }
 
 }  // namespace
@@ -507,12 +508,13 @@ inline void World::FollowTransform(BodyRec& b) {
 void World::SyncBody(BodyRec& b) {
     FollowTransform(b);
     const Transform* parent = b.transform->parent();
-    if (parent == nullptr) return SyncPose(b, 0, nullptr);
-    const std::uint64_t parentStamp = parent->worldStamp();
-    SyncPose(b, parentStamp, &ChainOf(parent, parentStamp));
+    const std::uint64_t parentStamp = parent != nullptr ? parent->worldStamp() : 0;
+    SyncPose(b, parentStamp, parent != nullptr ? &ChainOf(parent, parentStamp) : nullptr);
 }
 
-void World::SyncPose(BodyRec& b, std::uint64_t parentStamp, const ParentChain* chain) {
+// Inline in the sync's loop, which calls it for every body: the call's own cost is a good share
+// of a body that moved.
+[[gnu::always_inline]] inline void World::SyncPose(BodyRec& b, std::uint64_t parentStamp, const ParentChain* chain) {
     // Most bodies that code does not move this step are skipped here without reading a value.
     const Transform* t = b.transform;
     b.parentStampSeen = parentStamp;
@@ -688,19 +690,16 @@ void World::SyncTransforms() {
         }
         BodyRec* b = bodies_[i];
         FollowTransform(*b);
-        if (const Transform* parent = b->transform->parent(); parent != nullptr) {
-            const ParentChain& chain = ChainInPass(parent);
-            SyncPose(*b, chain.stamp, &chain);
-        } else {
-            SyncPose(*b, 0, nullptr);
-        }
+        const Transform* parent = b->transform->parent();
+        const ParentChain* chain = parent != nullptr ? &ChainInPass(parent) : nullptr;
+        SyncPose(*b, chain != nullptr ? chain->stamp : 0, chain);
         if (b->sole != nullptr) {
             CheckCollider(*b->sole, layersHeld, reattach);
         } else {
             for (ColliderRec* rec : b->colliders) CheckCollider(*rec, layersHeld, reattach);
         }
         // Nothing later in the pass changes this body, unless a collider moves to another.
-        box2DMoves = box2DMoves || Box2DMoves(*b);
+        box2DMoves = box2DMoves | Box2DMoves(*b);
         if (StepMayMove(*b)) moving_.push_back(b);
     }
     box2DMoves_ = box2DMoves;
@@ -927,6 +926,28 @@ bool World::PatchLists() {
 }
 
 void World::RefreshGrid() {
+    RefreshLists();
+    if (!boxesMoved_) return;
+    boxesMoved_ = false;
+    const std::size_t n = gridShapes_.size();
+    gridBoxes_.resize(n);
+    constexpr std::size_t kAhead = 8;  // the shapes and bodies are scattered: fetched ahead
+    BoxGrid::Sizes sizes;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            __builtin_prefetch(gridShapes_[i + kAhead].shape);
+            __builtin_prefetch(gridShapes_[i + kAhead].xf);
+        }
+        const GridShape& g = gridShapes_[i];
+        gridBoxes_[i] = BoxOf(*g.shape, *g.xf);
+        sizes.Add(gridBoxes_[i]);
+    }
+    grid_.Build(gridBoxes_, gridKinds_, sizes);
+    for (BodyRec* b : staleBodies_) b->stale = false;
+    staleBodies_.clear();
+}
+
+void World::RefreshLists() {
     if (relistAll_ || !relistAt_.empty()) {
         // What the grid keeps of each fixture changes only with the lists, a layer, a trigger
         // switch or a body's gridOnly state, each of which marks the body's place in bodies_
@@ -960,25 +981,24 @@ void World::RefreshGrid() {
                 ListBody(i, true);
             }
         }
+        gridKindsListed_ = 0;
+        for (const std::uint8_t kind : gridKinds_) gridKindsListed_ |= std::uint64_t{1} << kind;
+        dynamicLayersListed_ = 0;
+        for (const FixtureRef& d : dynamicFixtures_) dynamicLayersListed_ |= 1u << (static_cast<unsigned>(d.rec->layer) & 31u);
     }
-    if (!boxesMoved_) return;
-    boxesMoved_ = false;
-    const std::size_t n = gridShapes_.size();
-    gridBoxes_.resize(n);
-    constexpr std::size_t kAhead = 8;  // the shapes and bodies are scattered: fetched ahead
-    BoxGrid::Sizes sizes;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) {
-            __builtin_prefetch(gridShapes_[i + kAhead].shape);
-            __builtin_prefetch(gridShapes_[i + kAhead].xf);
-        }
-        const GridShape& g = gridShapes_[i];
-        gridBoxes_[i] = BoxOf(*g.shape, *g.xf);
-        sizes.Add(gridBoxes_[i]);
+}
+
+bool World::GridMayPair() const {
+    std::uint32_t layers = 0;  // of the listed grid fixtures
+    for (std::uint64_t left = gridKindsListed_; left != 0; left &= left - 1) {
+        const auto kind = static_cast<unsigned>(__builtin_ctzll(left));
+        if ((pairTable_[kind] & gridKindsListed_) != 0) return true;
+        layers |= 1u << (kind >> 1);
     }
-    grid_.Build(gridBoxes_, gridKinds_, sizes);
-    for (BodyRec* b : staleBodies_) b->stale = false;
-    staleBodies_.clear();
+    for (std::uint32_t left = dynamicLayersListed_; left != 0; left &= left - 1) {
+        if ((layerMasks[static_cast<unsigned>(__builtin_ctz(left))] & layers) != 0) return true;
+    }
+    return false;
 }
 
 void World::BoxesMoved(BodyRec& b) {
@@ -1023,12 +1043,16 @@ BoxGrid::PairTable World::GridPairs() const {
 }
 
 void World::FindGridOverlaps() {
-    RefreshGrid();
+    RefreshLists();
     // The table follows the layer matrix, which code may change between any two steps.
     if (pairTableMasks_ != layerMasks) {
         pairTableMasks_ = layerMasks;
         pairTable_ = GridPairs();
     }
+    // With nothing listed that could meet (a shower of one layer, no ship), the boxes and their
+    // cells wait for a query to need them.
+    if (!GridMayPair()) return;
+    RefreshGrid();
     grid_.ForEachPair(pairTable_, [this](std::uint32_t i, std::uint32_t j) {
         const GridShape& a = gridShapes_[i];
         const GridShape& b = gridShapes_[j];

@@ -290,6 +290,11 @@ private:
     void UpdatePairs();
     // The grid over the fixtures of enabled bodies that are not dynamic, brought up to date.
     void RefreshGrid();
+    // The lists the grid is made from (below), brought up to date.
+    void RefreshLists();
+    // Whether the listed fixtures hold two that the pair pass could find touching: two grid
+    // fixtures of kinds that pair, or a dynamic one and a grid one of layers that collide.
+    bool GridMayPair() const;
     // Where a body's fixtures stand in the lists below (gridFixtures_ and the arrays beside
     // it, dynamicFixtures_), one per place in bodies_ as of the last listing.
     struct ListedSlice {
@@ -336,6 +341,10 @@ private:
     std::vector<GridShape> gridShapes_;
     std::vector<std::uint8_t> gridKinds_;
     std::vector<FixtureRef> dynamicFixtures_;
+    // The kinds in gridKinds_ and the layers of dynamicFixtures_, as bit sets, as of the last
+    // listing (every change of either is a relisting).
+    std::uint64_t gridKindsListed_ = 0;
+    std::uint32_t dynamicLayersListed_ = 0;
     BoxGrid grid_;
     BoxGrid::PairTable pairTable_{};
     std::array<std::uint32_t, 32> pairTableMasks_{};  // the layer matrix pairTable_ was made from

@@ -114,6 +114,40 @@ TEST_F(ContactsTest, LayerMatrixFiltersTriggersOfEveryBodyType) {
     EXPECT_EQ(ErrorCount("outside 0..31"), 1u);
 }
 
+// A crowd whose colliders can meet nothing listed (one layer that ignores itself, beside a
+// dynamic trigger on a layer that ignores it) still answers queries where it has moved to, and
+// meets a newcomer that can touch it, or the dynamic trigger once the matrix lets it, at once.
+TEST_F(ContactsTest, ACrowdThatMeetsNothingIsStillFoundAndMetAtOnce) {
+    Physics2D::IgnoreLayerCollision(8, 8);
+    Physics2D::IgnoreLayerCollision(13, 8);
+    std::vector<GameObject*> crowd;
+    for (int i = 0; i < 6; ++i) {
+        crowd.push_back(Trigger("rock" + std::to_string(i), {2.0f * static_cast<float>(i), 0}));
+        crowd.back()->SetLayer(8);
+    }
+    GameObject* coin = Trigger("coin", {4.0f, 0.5f});
+    coin->GetComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Dynamic);
+    coin->SetLayer(13);
+    for (int step = 1; step <= 3; ++step) {
+        for (int i = 0; i < 6; ++i) MoveTo(crowd[i], {2.0f * static_cast<float>(i), -0.1f * static_cast<float>(step)});
+        StepPhysics();
+    }
+    EXPECT_EQ(log.events(), Events{});
+    const std::vector<Collider2D*> found = Physics2D::OverlapCircleAll({6.0f, -0.3f}, 0.1f);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->name(), "rock3");
+
+    GameObject* ship = Trigger("ship", {6.2f, -0.5f});
+    ship->SetLayer(9);
+    StepPhysics();
+    EXPECT_EQ(log.events(), (Events{"rock3 enter ship", "ship enter rock3"}));
+    log.Clear();
+    Destroy(ship);
+    Physics2D::IgnoreLayerCollision(13, 8, false);
+    StepPhysics();
+    EXPECT_EQ(log.Matching("coin enter"), (Events{"coin enter rock2"}));
+}
+
 // A bullet overlapping two enemies in one step switches itself off in its first enter.
 enum class SwitchOff { Deactivate, DisableCollider, Destroy };
 

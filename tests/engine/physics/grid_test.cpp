@@ -114,6 +114,59 @@ TEST(BoxGridPairs, SameBoxesGiveTheSameOrderAfterARebuild) {
     EXPECT_EQ(order(), first);
 }
 
+// A grid built again and again over boxes that move keeps the buckets of the boxes that stayed in
+// their cells: each build must still answer exactly as a grid built afresh over the same boxes,
+// pairs and queries in the same order. The crowd drifts a little each build (a few boxes change
+// cells), now and then a box changes size (so every cell changes size a little), leaves the
+// span, jumps far, changes kind, or every box moves at once.
+TEST(BoxGridPairs, ARebuildOverMovedBoxesAnswersAsAFreshGrid) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> at(-4.0f, 4.0f), size(0.2f, 0.5f), drift(-0.03f, 0.03f);
+    std::vector<b2AABB> boxes;
+    std::vector<std::uint8_t> kinds;
+    for (int i = 0; i < 300; ++i) {
+        const float x = at(random), y = at(random), s = size(random);
+        boxes.push_back({{x, y}, {x + s, y + s}});
+        kinds.push_back(static_cast<std::uint8_t>(i % 5 == 0 ? 1 : i % 7 == 0 ? 2 : 0));
+    }
+    BoxGrid::PairTable table{};
+    table[0] = 0b110;
+    table[1] = 0b011;
+    table[2] = 0b101;
+    auto answers = [&](const BoxGrid& grid) {
+        std::vector<std::uint32_t> out;
+        grid.ForEachPair(table, [&](std::uint32_t i, std::uint32_t j) { out.insert(out.end(), {i, j}); });
+        for (const b2AABB& q : {b2AABB{{-1.0f, -1.0f}, {0.5f, 0.7f}}, b2AABB{{2.0f, -3.5f}, {2.1f, -3.4f}}}) {
+            out.push_back(~0u);
+            grid.Query(q, [&](std::uint32_t i) { out.push_back(i); });
+        }
+        return out;
+    };
+    auto move = [&](std::size_t i, float dx, float dy) {
+        boxes[i].lowerBound += b2Vec2(dx, dy);
+        boxes[i].upperBound += b2Vec2(dx, dy);
+    };
+    BoxGrid kept;
+    for (int build = 0; build < 120; ++build) {
+        SCOPED_TRACE(build);
+        for (std::size_t i = 0; i < boxes.size(); ++i) move(i, drift(random), drift(random));
+        const std::size_t one = static_cast<std::size_t>(build * 37) % boxes.size();
+        switch (build % 10) {
+            case 3: boxes[one].upperBound.x += 0.1f; break;  // every box's cells a little larger
+            case 5: move(one, 0.0f, -5.0f); break;          // out of the span
+            case 6: move(one, 0.0f, 5.0f); break;           // back in
+            case 7: kinds[one] = static_cast<std::uint8_t>((kinds[one] + 1) % 3); break;
+            case 8: if (build % 40 == 8) for (std::size_t i = 0; i < boxes.size(); ++i) move(i, 0.3f, 0.2f); break;
+            case 9: std::swap(boxes[one], boxes[(one + 150) % boxes.size()]); break;  // far jumps
+            default: break;
+        }
+        kept.Build(boxes, kinds);
+        BoxGrid fresh;
+        fresh.Build(boxes, kinds);
+        ASSERT_EQ(answers(kept), answers(fresh));
+    }
+}
+
 // Every wide form the CPU runs agrees with the scalar cell indices on every coordinate, both
 // floor the exact product, and both say alike which coordinates are finite and which stay
 // within the indices: cell edges, either side of zero, tiny and huge values, infinities and
