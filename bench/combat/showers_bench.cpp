@@ -9,6 +9,9 @@
 // 50 plain sprites. The battle's music manager and clip database stand beside both halves,
 // as in every battle.
 //
+// Also the shower with the player's ship swaying at the bottom, which gives the physics step
+// pairs to look for, as in a battle (no goal; for comparison).
+//
 // Counters: "p50_us" and "p90_us" of the frames of a repetition (the engine step and the
 // firing and refilling around it), "alive" the rocks and gifts falling at the end.
 #include <benchmark/benchmark.h>
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -27,6 +31,7 @@
 #include "battle/scenery.h"
 #include "combat/showers.h"
 #include "core/simple_pool.h"
+#include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "engine/scene/scene.h"
 #include "engine/time/time.h"
@@ -251,15 +256,36 @@ struct Bare {
     }
 };
 
+// The player's ship as its prefab makes it (a kinematic body with a trigger box on the player
+// layer, which the rocks' layer meets), swaying along the bottom of the view: with it, the
+// physics step has pairs to look for, as in a battle.
+struct Ship {
+    engine::GameObject* root = engine::GameObject::Create("Ship");
+    int frame = 0;
+    Ship() {
+        root->SetLayer(9);
+        root->AddComponent<engine::Rigidbody2D>()->SetBodyType(engine::RigidbodyType2D::Kinematic);
+        auto* box = root->AddComponent<engine::BoxCollider2D>();
+        box->SetIsTrigger(true);
+        box->SetSize({0.5f, 0.6f});
+        root->transform()->SetPosition({0.0f, -4.0f, 0.0f});
+        root->SetActive(false);
+    }
+    void Sway() {
+        root->transform()->SetPosition({2.0f * std::sin(static_cast<float>(++frame) * 0.05f), -4.0f, 0.0f});
+    }
+};
+
 // Both halves are made at the first run, so each benchmark times a stage of the same size.
 struct Halves {
     Shower* shower;
     Bare* bare;
+    Ship* ship;
 };
 Halves& TheHalves() {
     static Halves halves = [] {
         TheStage();
-        Halves h{new Shower(), new Bare()};
+        Halves h{new Shower(), new Bare(), new Ship()};
         TheStage().engine.Step(kFrame);
         return h;
     }();
@@ -280,6 +306,25 @@ void BM_ShowerFrame(benchmark::State& state) {
     state.counters["alive"] = Shower::Active(shower->rocks) + Shower::Active(shower->gifts);
 }
 BENCHMARK(BM_ShowerFrame)->Unit(benchmark::kMicrosecond)->Iterations(kFramesPerRepetition)->Repetitions(5);
+
+// The same shower with the player's ship in it.
+void BM_ShowerFrameWithShip(benchmark::State& state) {
+    Show(true);
+    Shower* shower = TheHalves().shower;
+    Ship* ship = TheHalves().ship;
+    ship->root->SetActive(true);
+    FrameTimes times;
+    for (auto _ : state) {
+        times.Add(Timed([shower, ship] {
+                      ship->Sway();
+                      shower->Frame();
+                  }),
+                  TheStage().engine.profile());
+    }
+    times.Report(state);
+    ship->root->SetActive(false);
+}
+BENCHMARK(BM_ShowerFrameWithShip)->Unit(benchmark::kMicrosecond)->Iterations(kFramesPerRepetition)->Repetitions(5);
 
 void BM_BareTranslations(benchmark::State& state) {
     Show(false);
