@@ -549,12 +549,12 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, DrawList& li
             const raster::Clip& b = list.plans[i].plan.bounds;
             if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
             for (int ty = b.y0 / side; ty <= (b.y1 - 1) / side; ++ty) {
-                const int rows = std::min(b.y1, (ty + 1) * side) - std::max(b.y0, ty * side);
+                const int high = std::min(b.y1, (ty + 1) * side) - std::max(b.y0, ty * side);
                 for (int tx = b.x0 / side; tx <= (b.x1 - 1) / side; ++tx) {
                     const std::size_t t = static_cast<std::size_t>(ty) * columns + tx;
                     bins[t].push_back(static_cast<std::uint32_t>(i));
-                    const int cols = std::min(b.x1, (tx + 1) * side) - std::max(b.x0, tx * side);
-                    costs[t] += static_cast<std::size_t>(rows) * cols + kDrawCost;
+                    const int wide = std::min(b.x1, (tx + 1) * side) - std::max(b.x0, tx * side);
+                    costs[t] += static_cast<std::size_t>(high) * wide + kDrawCost;
                 }
             }
         }
