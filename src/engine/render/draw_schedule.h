@@ -5,9 +5,11 @@
 // binned (planned and sorted into tile lists) by whichever thread asks first; the runs fall
 // into a few phases, and once every run of a phase is binned and its tiles ordered, the
 // tiles of that phase are handed out, while later runs are still being gathered. Binning
-// comes before drawing, so the gathering is never waited for longer than needed. A tile
-// handed out while its phase before is still being drawn is not waited for: the thread
-// drawing it goes on with it, which also keeps the tile's pixels in that thread's cache.
+// comes before drawing, so the gathering is never waited for longer than needed; then the
+// latest open phase's tiles, so a tile whose earlier phases were drawn before it opened
+// does not wait for all the earlier phases' tiles to be handed out and end the frame alone.
+// A tile handed out while its phase before is not drawn yet is not waited for: the thread
+// drawing that goes on with it, which also keeps the tile's pixels in that thread's cache.
 #include <atomic>
 #include <vector>
 
@@ -63,7 +65,6 @@ private:
     int runs_ = 0, phases_ = 1, tiles_ = 0;
     std::atomic<int> gathered_{0};
     std::atomic<int> nextBin_{0};
-    std::atomic<int> tilePhase_{0};  // the earliest phase with tile jobs not handed out
     std::atomic<int> nextTile_[kMostPhases] = {};
     std::atomic<int> binned_[kMostPhases] = {};  // runs of each phase binned
     std::atomic<bool> ready_[kMostPhases] = {};
