@@ -542,9 +542,10 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, DrawList& li
         const std::size_t from = run == 0 ? 0 : runEnds_[run - 1], to = runEnds_[run];
         if (gather) PlanItems(view, target, list, from, to);
         std::vector<std::uint32_t>* bins = &bins_[tiles * run];
-        std::size_t* costs = &binCosts_[tiles * run];
+        // The tiles' work orders them only when helpers share them.
+        std::size_t* costs = pool_->threads() > 0 ? &binCosts_[tiles * run] : nullptr;
         for (std::size_t t = 0; t < tiles; ++t) bins[t].clear();
-        std::fill(costs, costs + tiles, 0);
+        if (costs) std::fill(costs, costs + tiles, 0);
         for (std::size_t i = from; i < to; ++i) {
             const raster::Clip& b = list.plans[i].plan.bounds;
             if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
@@ -553,6 +554,7 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, DrawList& li
                 for (int tx = b.x0 / side; tx <= (b.x1 - 1) / side; ++tx) {
                     const std::size_t t = static_cast<std::size_t>(ty) * columns + tx;
                     bins[t].push_back(static_cast<std::uint32_t>(i));
+                    if (!costs) continue;
                     const int wide = std::min(b.x1, (tx + 1) * side) - std::max(b.x0, tx * side);
                     costs[t] += static_cast<std::size_t>(high) * wide + kDrawCost;
                 }
