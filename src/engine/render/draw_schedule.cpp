@@ -15,7 +15,6 @@ void DrawSchedule::Reset(int runs, int phases, int tiles) {
     for (std::size_t c = 0; c < claims; ++c) claimed_[c].store(false, std::memory_order_relaxed);
     gathered_.store(0, std::memory_order_relaxed);
     nextBin_.store(0, std::memory_order_relaxed);
-    tilePhase_.store(0, std::memory_order_relaxed);
     for (int p = 0; p < kMostPhases; ++p) {
         nextTile_[p].store(0, std::memory_order_relaxed);
         binned_[p].store(0, std::memory_order_relaxed);
@@ -36,23 +35,34 @@ DrawSchedule::Job DrawSchedule::Take() {
         if (nextBin_.compare_exchange_weak(run, run + 1, std::memory_order_relaxed))
             return {Job::kBin, run, PhaseOf(run)};
     }
-    int phase = tilePhase_.load(std::memory_order_acquire);
-    while (phase < phases_ && ready_[phase].load(std::memory_order_acquire)) {
+    // The latest open phase first: its tiles whose phase before is drawn by now were left
+    // behind when it opened, and would otherwise wait for every tile of the earlier phases.
+    // The others are drawn by the threads that draw their phase before.
+    bool open = true;
+    for (int phase = phases_ - 1; phase >= 0; --phase) {
+        if (!ready_[phase].load(std::memory_order_acquire)) {
+            open = false;
+            continue;
+        }
+        if (nextTile_[phase].load(std::memory_order_relaxed) >= tiles_) continue;
         const int job = nextTile_[phase].fetch_add(1, std::memory_order_relaxed);
         if (job < tiles_) return {Job::kTile, job, phase};
-        // The phase's tiles are all handed out: the next one's come up.
-        int seen = phase;
-        tilePhase_.compare_exchange_strong(seen, phase + 1, std::memory_order_acq_rel);
-        phase = tilePhase_.load(std::memory_order_acquire);
     }
     // The last phase opens only once every run is binned.
-    return {phase >= phases_ ? Job::kDone : Job::kWait, 0, 0};
+    return {open ? Job::kDone : Job::kWait, 0, 0};
 }
 
 bool DrawSchedule::Moved() const {
     if (nextBin_.load(std::memory_order_relaxed) < gathered_.load(std::memory_order_acquire)) return true;
-    const int phase = tilePhase_.load(std::memory_order_acquire);
-    return phase >= phases_ || ready_[phase].load(std::memory_order_acquire);
+    bool open = true;
+    for (int phase = 0; phase < phases_; ++phase) {
+        if (!ready_[phase].load(std::memory_order_acquire)) {
+            open = false;
+        } else if (nextTile_[phase].load(std::memory_order_relaxed) < tiles_) {
+            return true;
+        }
+    }
+    return open;
 }
 
 // A tile's phase is drawn once: by the thread it is handed out to, if the phase before is

@@ -5,9 +5,12 @@
 // binned (planned and sorted into tile lists) by whichever thread asks first; the runs fall
 // into a few phases, and once every run of a phase is binned and its tiles ordered, the
 // tiles of that phase are handed out, while later runs are still being gathered. Binning
-// comes before drawing, so the gathering is never waited for longer than needed. A tile
-// handed out while its phase before is still being drawn is not waited for: the thread
-// drawing it goes on with it, which also keeps the tile's pixels in that thread's cache.
+// comes before drawing, so the gathering is never waited for longer than needed; then the
+// latest open phase's tiles, so a tile whose earlier phases were drawn before it opened
+// does not wait for all the earlier phases' tiles to be handed out and end the frame alone.
+// A tile handed out while its phase before is not drawn yet is not waited for: the thread
+// drawing that goes on with it, which also keeps the tile's pixels in that thread's cache.
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -34,9 +37,20 @@ public:
     // yet; a phase without runs is to be ordered and opened before any job is taken.
     void Reset(int runs, int phases, int tiles);
 
+    // Runs of the first phase, when there are more phases: few, so that drawing starts soon
+    // after the gathering does (the first draws, the backgrounds, are mostly the largest).
+    // The later phases share the other runs evenly.
+    static constexpr int kFirstRuns = 2;
+
     int phases() const { return phases_; }
     // The first run of `phase` (phases() gives the end).
-    int PhaseStart(int phase) const { return runs_ * phase / phases_; }
+    int PhaseStart(int phase) const {
+        if (phase <= 0) return 0;
+        if (phase >= phases_) return runs_;
+        // Never longer than an even share, so that no phase is left without runs.
+        const int first = std::min(runs_, std::clamp(runs_ / phases_, 1, kFirstRuns));
+        return first + (runs_ - first) * (phase - 1) / (phases_ - 1);
+    }
     int PhaseOf(int run) const;
 
     // The gathering thread: runs [0, runs) are gathered (and published before this call).
@@ -63,7 +77,6 @@ private:
     int runs_ = 0, phases_ = 1, tiles_ = 0;
     std::atomic<int> gathered_{0};
     std::atomic<int> nextBin_{0};
-    std::atomic<int> tilePhase_{0};  // the earliest phase with tile jobs not handed out
     std::atomic<int> nextTile_[kMostPhases] = {};
     std::atomic<int> binned_[kMostPhases] = {};  // runs of each phase binned
     std::atomic<bool> ready_[kMostPhases] = {};

@@ -63,6 +63,10 @@ void PrefetchAhead(const std::vector<Renderer*>& list, std::size_t i) {
     if (i + kTransformLead < list.size()) PrefetchTransform(list[i + kTransformLead]);
 }
 
+// What a draw costs a tile besides its pixels there (finding its rows and columns, starting
+// its values), in pixels: about a row of a tile.
+constexpr std::size_t kDrawCost = 128;
+
 // How far ahead the passes over draws ask for the draws they fill or read.
 constexpr std::size_t kItemLead = 4;
 // The same for a tile's draws, which mostly are small and soon drawn.
@@ -499,6 +503,7 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, DrawList& li
     const int columns = (width + side - 1) / side, rows = (height + side - 1) / side;
     const std::size_t tiles = static_cast<std::size_t>(columns) * rows;
     bins_.resize(std::max(bins_.size(), tiles * runs));
+    binCosts_.resize(std::max(binCosts_.size(), tiles * runs));
     tileOrder_.resize(tiles * phases);
     tileCosts_.resize(tiles * phases);
     runEnds_.resize(std::max<std::size_t>(runEnds_.size(), runs));
@@ -537,20 +542,31 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, DrawList& li
         const std::size_t from = run == 0 ? 0 : runEnds_[run - 1], to = runEnds_[run];
         if (gather) PlanItems(view, target, list, from, to);
         std::vector<std::uint32_t>* bins = &bins_[tiles * run];
+        // The tiles' work orders them only when helpers share them.
+        std::size_t* costs = pool_->threads() > 0 ? &binCosts_[tiles * run] : nullptr;
         for (std::size_t t = 0; t < tiles; ++t) bins[t].clear();
+        if (costs) std::fill(costs, costs + tiles, 0);
         for (std::size_t i = from; i < to; ++i) {
             const raster::Clip& b = list.plans[i].plan.bounds;
             if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
-            for (int ty = b.y0 / side; ty <= (b.y1 - 1) / side; ++ty)
-                for (int tx = b.x0 / side; tx <= (b.x1 - 1) / side; ++tx)
-                    bins[static_cast<std::size_t>(ty) * columns + tx].push_back(static_cast<std::uint32_t>(i));
+            for (int ty = b.y0 / side; ty <= (b.y1 - 1) / side; ++ty) {
+                const int high = std::min(b.y1, (ty + 1) * side) - std::max(b.y0, ty * side);
+                for (int tx = b.x0 / side; tx <= (b.x1 - 1) / side; ++tx) {
+                    const std::size_t t = static_cast<std::size_t>(ty) * columns + tx;
+                    bins[t].push_back(static_cast<std::uint32_t>(i));
+                    if (!costs) continue;
+                    const int wide = std::min(b.x1, (tx + 1) * side) - std::max(b.x0, tx * side);
+                    costs[t] += static_cast<std::size_t>(high) * wide + kDrawCost;
+                }
+            }
         }
     };
     // A phase's tiles go down the columns: a tile's rows share a cache line with the tiles
     // beside it (rows are not a whole number of lines), so those should not be drawn at once.
-    // With helpers, the tiles with the most draws in the phase go first, so a crowded one
+    // With helpers, the tiles with the most work in the phase go first, so a crowded one
     // does not finish last (alone, the main thread keeps neighbours together, which reads the
-    // same art in turn).
+    // same art in turn). A tile's work is counted in the pixels its draws cover there: a draw
+    // over the whole tile costs a hundred small ones.
     auto order = [&](int phase) {
         int* order = &tileOrder_[tiles * phase];
         for (std::size_t job = 0; job < tiles; ++job)
@@ -560,7 +576,7 @@ void RenderSystem::DrawItems(RenderTexture& target, Camera& camera, DrawList& li
         std::size_t* costs = &tileCosts_[tiles * phase];
         std::fill(costs, costs + tiles, 0);
         for (int run = phaseStart(phase); run < phaseStart(phase + 1); ++run)
-            for (std::size_t t = 0; t < tiles; ++t) costs[t] += bins_[tiles * run + t].size();
+            for (std::size_t t = 0; t < tiles; ++t) costs[t] += binCosts_[tiles * run + t];
         std::stable_sort(order, order + tiles, [&](int a, int b) { return costs[a] > costs[b]; });
     };
     const Color32 background = clear ? Color32(camera.backgroundColor()) : Color32();

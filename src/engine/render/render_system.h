@@ -173,7 +173,8 @@ private:
     std::unique_ptr<DrawList> list_;
     // Item indices per run of renderers and tile, in drawing order.
     std::vector<std::vector<std::uint32_t>> bins_;
-    std::vector<std::size_t> tileCosts_;  // per phase, draws per tile
+    std::vector<std::size_t> binCosts_;   // per run of renderers and tile, the work of its draws there
+    std::vector<std::size_t> tileCosts_;  // per phase, the work of each tile
     std::vector<int> tileOrder_;          // per phase, tiles in the order they are handed out
     std::vector<std::size_t> runEnds_;    // per run of renderers, the end of its draws
     std::vector<detail::DrawOrderKey> keys_, mergedKeys_;  // the draw order being worked out

@@ -55,6 +55,51 @@ TEST(RenderDrawSchedule, HandsOutBinsAsGatheredAndTilesOncePhasesAreBinned) {
     EXPECT_TRUE(s.Moved());
 }
 
+// The runs fall into the phases in order, each phase with some, the first with few, and
+// every run in the phase PhaseOf names.
+TEST(RenderDrawSchedule, PhasesSplitTheRunsWithAShortFirstOne) {
+    for (const auto& [runs, phases] : {std::pair{1, 1}, {2, 2}, {3, 2}, {4, 2}, {7, 3}, {12, 6}, {47, 6}, {64, 8}}) {
+        SCOPED_TRACE(testing::Message() << runs << " runs, " << phases << " phases");
+        DrawSchedule s;
+        s.Reset(runs, phases, 1);
+        EXPECT_EQ(s.PhaseStart(0), 0);
+        EXPECT_EQ(s.PhaseStart(phases), runs);
+        if (phases > 1) {
+            EXPECT_LE(s.PhaseStart(1), DrawSchedule::kFirstRuns);
+        }
+        for (int p = 0; p < phases; ++p) {
+            EXPECT_LT(s.PhaseStart(p), s.PhaseStart(p + 1)) << "phase " << p;
+            for (int r = s.PhaseStart(p); r < s.PhaseStart(p + 1); ++r) EXPECT_EQ(s.PhaseOf(r), p) << "run " << r;
+        }
+    }
+}
+
+// Once a later phase opens, its tiles come before the earlier phase's: a tile drawn before
+// it opened takes it up at once, and one whose phase before is not drawn yet is passed over,
+// for the thread that draws that to go on with.
+TEST(RenderDrawSchedule, TheLatestOpenPhasesTilesComeFirst) {
+    DrawSchedule s;
+    s.Reset(2, 2, 2);  // run 0, then run 1
+    s.Gathered(2);
+    EXPECT_TRUE(Is(s.Take(), Job::kBin, 0, 0));
+    EXPECT_TRUE(s.Binned(0));
+    s.Open(0);
+    EXPECT_TRUE(Is(s.Take(), Job::kBin, 1, 1));
+    EXPECT_TRUE(Is(s.Take(), Job::kTile, 0, 0));
+    EXPECT_TRUE(s.Claim(0, 0));
+    EXPECT_EQ(s.Drawn(0, 0), -1);  // phase 1 is still binning
+    EXPECT_TRUE(s.Binned(1));
+    s.Open(1);
+    EXPECT_TRUE(Is(s.Take(), Job::kTile, 0, 1));
+    EXPECT_TRUE(s.Claim(0, 1));
+    EXPECT_TRUE(Is(s.Take(), Job::kTile, 1, 1));
+    EXPECT_FALSE(s.Claim(1, 1));
+    EXPECT_TRUE(Is(s.Take(), Job::kTile, 1, 0));
+    EXPECT_TRUE(s.Claim(1, 0));
+    EXPECT_EQ(s.Drawn(1, 0), 1);
+    EXPECT_TRUE(Is(s.Take(), Job::kDone));
+}
+
 // A frame with nothing gathered still has its tiles cleared: its one phase, opened before
 // any job is taken, hands them out; with no tiles either, there is nothing to do.
 TEST(RenderDrawSchedule, APhaseWithoutRunsHandsOutItsTilesOnceOpened) {
