@@ -1,6 +1,8 @@
 #include "combat/movement.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -13,7 +15,12 @@ namespace {
 
 using Tags = ValueManager::TagManager;
 
-bool AboutZ(engine::Quaternion q) { return q.x == 0.0f && q.y == 0.0f; }
+// A part's bits with the sign shifted out: zero exactly where the part == 0.0f (either zero).
+// Tested on the bits, a quaternion's zero parts cost a few integer steps and one jump; the
+// float compares' unordered case makes a flag dance of each.
+std::uint32_t Unsigned(float part) { return std::bit_cast<std::uint32_t>(part) << 1; }
+
+bool AboutZ(engine::Quaternion q) { return (Unsigned(q.x) | Unsigned(q.y)) == 0; }
 
 // Quaternion::RotateTowards for two turns about the screen normal, the only turns a flying
 // projectile makes: the way between them stays about z, so the step is one turn of `step`
@@ -102,7 +109,7 @@ bool InsideCone(float dx, float dy) { return dy > 0.0f && dx * dx < kConeTan2 * 
 // The same test on the offset itself, for an offset the unit direction's test can only put
 // outside: below, or sideways by a clear margin beyond the cone's edge. The margin (1e-4)
 // dwarfs the few roundings either form makes; near the edge, or where the squares leave the
-// normal float range, the answer is no and the unit direction decides. Most seekers of a
+// normal float range, the answer is no and the unit direction decides. Many seekers of a
 // volley fly outside the cone, and this spares them the root and the divides.
 bool ClearlyOutsideCone(float x, float y) {
     if (!(y > 0.0f)) return y <= 0.0f;
@@ -111,7 +118,9 @@ bool ClearlyOutsideCone(float x, float y) {
 }
 
 // Exactly the identity (the quaternion's own == is a tolerance).
-bool Straight(engine::Quaternion q) { return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f; }
+bool Straight(engine::Quaternion q) {
+    return (Unsigned(q.x) | Unsigned(q.y) | Unsigned(q.z)) == 0 && std::bit_cast<std::uint32_t>(q.w) == 0x3f800000u;
+}
 
 }  // namespace
 
