@@ -1,6 +1,8 @@
 #include "combat/movement.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -13,7 +15,12 @@ namespace {
 
 using Tags = ValueManager::TagManager;
 
-bool AboutZ(engine::Quaternion q) { return q.x == 0.0f && q.y == 0.0f; }
+// A part's bits with the sign shifted out: zero exactly where the part == 0.0f (either zero).
+// Tested on the bits, a quaternion's zero parts cost a few integer steps and one jump; the
+// float compares' unordered case makes a flag dance of each.
+std::uint32_t Unsigned(float part) { return std::bit_cast<std::uint32_t>(part) << 1; }
+
+bool AboutZ(engine::Quaternion q) { return (Unsigned(q.x) | Unsigned(q.y)) == 0; }
 
 // Quaternion::RotateTowards for two turns about the screen normal, the only turns a flying
 // projectile makes: the way between them stays about z, so the step is one turn of `step`
@@ -88,10 +95,36 @@ inline void TurnAndAdvance(engine::Transform* t, engine::Quaternion rotation, fl
     t->SetRotationAndTranslate(rotation, NoseStep(rotation, distance), engine::Space::World);
 }
 
+// The unit direction along the planar offset (x, y); none for an offset too short to point.
+engine::Vector3 UnitDirection(float x, float y) {
+    const float planar = std::sqrt(x * x + y * y);
+    return planar > 1e-5f ? engine::Vector3(x / planar, y / planar, 0.0f) : engine::Vector3();
+}
+
+// Within 20 degrees of straight up, for a unit direction: above, and sideways less than
+// tan 20 degrees of the height (the cone's test on the angle, without the arc tangent).
+constexpr float kConeTan2 = 0.13247433f;  // tan(20 degrees), squared
+bool InsideCone(float dx, float dy) { return dy > 0.0f && dx * dx < kConeTan2 * dy * dy; }
+
+// The same test on the offset itself, for an offset the unit direction's test can only put
+// outside: below, or sideways by a clear margin beyond the cone's edge. The margin (1e-4)
+// dwarfs the few roundings either form makes; near the edge, or where the squares leave the
+// normal float range, the answer is no and the unit direction decides. Many seekers of a
+// volley fly outside the cone, and this spares them the root and the divides.
+bool ClearlyOutsideCone(float x, float y) {
+    if (!(y > 0.0f)) return y <= 0.0f;
+    const float reach = kConeTan2 * y * y;
+    return reach > 1e-30f && x * x > reach * 1.0001f;
+}
+
 // Exactly the identity (the quaternion's own == is a tolerance).
-bool Straight(engine::Quaternion q) { return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f; }
+bool Straight(engine::Quaternion q) {
+    return (Unsigned(q.x) | Unsigned(q.y) | Unsigned(q.z)) == 0 && std::bit_cast<std::uint32_t>(q.w) == 0x3f800000u;
+}
 
 }  // namespace
+
+engine::Vector3 HeatSeekerMovement::_direction() const { return UnitDirection(_toTarget.x, _toTarget.y); }
 
 float NoseAngle(engine::Vector3 direction) {
     return std::atan2(direction.y, direction.x) * 57.29578f - 90.0f;
@@ -157,7 +190,8 @@ void HeatSeekerMovement::Move(engine::GameObject* entity) {
     engine::Transform* t = entity->transform();
     const float dt = engine::Time::deltaTime();
     if (target != nullptr) {
-        engine::Vector3 toTarget = target->position() - t->position();
+        const engine::Vector3 toTarget = target->position() - t->position();
+        const float x = toTarget.x, y = toTarget.y;
         // The distance rule on squares: no square root on the way to the turn speed.
         const float d2 = toTarget.sqrMagnitude();
         randomOffset = 0.0f;
@@ -166,24 +200,23 @@ void HeatSeekerMovement::Move(engine::GameObject* entity) {
         } else if (d2 < 10.0f * 10.0f) {
             missileTurnSpeed = 300.0f;
         }
-        const float planar = std::sqrt(toTarget.x * toTarget.x + toTarget.y * toTarget.y);
-        _direction = planar > 1e-5f ? engine::Vector3(toTarget.x / planar, toTarget.y / planar, 0.0f) : engine::Vector3();
-        // Within 20 degrees of straight up: above, and sideways less than tan 20 degrees of
-        // the height (the cone's test on the angle, without the arc tangent).
-        constexpr float kConeTan2 = 0.13247433f;  // tan(20 degrees), squared
-        const float dx = _direction.x, dy = _direction.y;
-        if (dy > 0.0f && dx * dx < kConeTan2 * dy * dy) {
-            // The turn that puts the nose along the unit direction, from its half-angle
-            // cosine and sine (the nose is +y, so cos = dy, sin = -dx): no sine of the angle.
-            const float c = std::sqrt(0.5f * (1.0f + dy));
-            const engine::Quaternion aim(0.0f, 0.0f, -dx / (2.0f * c), c);
-            const float most = missileTurnSpeed * dt;
-            const engine::Quaternion now = t->rotation();
-            const engine::Quaternion turned = TurnTowardsAboutZ(now, aim, most, turn_.Of(most));
-            // A root writes its rotation back even when the turn left it as it was, so that
-            // the test is a pick rather than a jump.
-            if (t->parent() == nullptr) return TurnAndAdvance(t, KeepIfSame(now, turned), missileSpeed * dt);
-            if (!turned.Equals(now)) return TurnAndAdvance(t, turned, missileSpeed * dt);
+        _toTarget = {x, y};
+        if (!ClearlyOutsideCone(x, y)) {
+            const engine::Vector3 direction = UnitDirection(x, y);
+            const float dx = direction.x, dy = direction.y;
+            if (InsideCone(dx, dy)) {
+                // The turn that puts the nose along the unit direction, from its half-angle
+                // cosine and sine (the nose is +y, so cos = dy, sin = -dx): no sine of the angle.
+                const float c = std::sqrt(0.5f * (1.0f + dy));
+                const engine::Quaternion aim(0.0f, 0.0f, -dx / (2.0f * c), c);
+                const float most = missileTurnSpeed * dt;
+                const engine::Quaternion now = t->rotation();
+                const engine::Quaternion turned = TurnTowardsAboutZ(now, aim, most, turn_.Of(most));
+                // A root writes its rotation back even when the turn left it as it was, so that
+                // the test is a pick rather than a jump.
+                if (t->parent() == nullptr) return TurnAndAdvance(t, KeepIfSame(now, turned), missileSpeed * dt);
+                if (!turned.Equals(now)) return TurnAndAdvance(t, turned, missileSpeed * dt);
+            }
         }
     }
     Advance(t, missileSpeed * dt);

@@ -84,19 +84,19 @@ private:
 // Homes on an enemy, else a boss, else a bonus enemy. The target and the turn speed belong
 // to the strategy object, so every projectile sharing it steers at the same target, and the
 // distance rule's turn speed holds for all of them from then on. It steers only while the
-// target lies within 20 degrees of straight up; `_direction` is the unit direction to the
-// target it last worked out, and `_angle()` that direction's nose angle.
+// target lies within 20 degrees of straight up; `_direction()` is the unit direction to the
+// target as the last projectile saw it, and `_angle()` that direction's nose angle.
 class HeatSeekerMovement : public IMovement {
     ENGINE_STRATEGY(HeatSeekerMovement, IMovement)
     engine::Ref<engine::Transform> _target;
     float missileSpeed = 0.0f;
     float missileTurnSpeed = 0.0f;
     float randomOffset = 0.0f;
-    engine::Vector3 _direction;
     engine::Ref<engine::GameObject> _targetObject;
 
-    // Worked out when asked: the flight itself needs no angle.
-    float _angle() const { return NoseAngle(_direction); }
+    // Worked out when asked from the last offset: a seeker outside the cone needs neither.
+    engine::Vector3 _direction() const;
+    float _angle() const { return NoseAngle(_direction()); }
 
     void Move(engine::GameObject* entity) override;
     void VisitFields(engine::FieldVisitor& v) override {
@@ -106,6 +106,7 @@ class HeatSeekerMovement : public IMovement {
     }
 
 private:
+    engine::Vector2 _toTarget;  // the last projectile's planar offset to the target
     HalfTurn turn_;
 };
 

@@ -95,7 +95,13 @@ TEST_F(MovementTest, HeatSeekerTurnSpeedByDistanceAndItsTwentyDegreeCone) {
                           Case{{1.9193f, 5, 0}, 0, 300, false},// 21 degrees off: just outside
                           Case{{3, 5, 0}, 0, 300, false},      // 31 degrees off: keeps its heading
                           Case{{5, 29.6f, 0}, 0, 0, false},    // between 10 and 50: keeps 0
-                          Case{{5, 29.6f, 0}, 90, 90, true}}) {
+                          Case{{5, 29.6f, 0}, 90, 90, true},
+                          // A ten-thousandth of a degree either side of the edge, close by
+                          // and far off
+                          Case{{0.00181984133f, 0.005f, 0}, 0, 300, true},
+                          Case{{0.00181986101f, 0.005f, 0}, 0, 300, false},
+                          Case{{1819.84131f, 5000, 0}, 0, 180, true},
+                          Case{{1819.86108f, 5000, 0}, 0, 180, false}}) {
         engine::GameObject* enemy = Enemy(c.target);
         auto seeker = std::make_shared<HeatSeekerMovement>();
         seeker->missileTurnSpeed = c.assetTurnSpeed;
@@ -105,6 +111,9 @@ TEST_F(MovementTest, HeatSeekerTurnSpeedByDistanceAndItsTwentyDegreeCone) {
         EXPECT_FLOAT_EQ(seeker->missileTurnSpeed, c.turnSpeedAfter) << c.target.x << "," << c.target.y;
         EXPECT_EQ(std::fabs(Heading(f)) > 1e-3f, c.steers) << c.target.x << "," << c.target.y;
         EXPECT_EQ(seeker->_targetObject.get(), enemy);
+        const float planar = std::hypot(c.target.x, c.target.y);
+        EXPECT_NEAR(seeker->_direction().x, c.target.x / planar, 1e-6f);
+        EXPECT_NEAR(seeker->_direction().y, c.target.y / planar, 1e-6f);
         engine::Destroy(f->gameObject());
         engine::Destroy(enemy);
         Step();
