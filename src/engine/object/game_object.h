@@ -114,8 +114,8 @@ private:
     // object for its damage interface, so each object answers a type once until its component
     // list changes. Main thread only, as the rest of the object API.
     struct Lookup {
-        const std::type_info* type;
-        void* found;
+        const std::type_info* type = nullptr;
+        void* found = nullptr;
     };
     void ComponentsChanged();
 
@@ -132,6 +132,10 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyRequested_ = false;
+    // The last answer, also among lookups_, kept beside the active flag: a blast or a volley
+    // asks each object it hits for one type and then whether it is active, and finds both in
+    // the object itself, without a read of the list.
+    mutable Lookup lastLookup_;
 };
 
 // ---- template implementations
@@ -184,14 +188,19 @@ T* GameObject::GetComponent() const {
     if constexpr (std::is_same_v<T, Transform>) {
         return transform_;
     } else {
+        if (lastLookup_.type == &typeid(T)) return static_cast<T*>(lastLookup_.found);
         for (const Lookup& l : lookups_) {
-            if (l.type == &typeid(T)) return static_cast<T*>(l.found);
+            if (l.type == &typeid(T)) {
+                lastLookup_ = l;
+                return static_cast<T*>(l.found);
+            }
         }
         T* found = nullptr;
         for (const auto& c : components_) {
             if ((found = dynamic_cast<T*>(c.get())) != nullptr) break;
         }
-        lookups_.push_back({&typeid(T), const_cast<void*>(static_cast<const void*>(found))});
+        lastLookup_ = {&typeid(T), const_cast<void*>(static_cast<const void*>(found))};
+        lookups_.push_back(lastLookup_);
         return found;
     }
 }

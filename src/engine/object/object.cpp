@@ -250,6 +250,7 @@ GameObject::~GameObject() = default;
 
 void GameObject::ComponentsChanged() {
     lookups_.clear();
+    lastLookup_ = {};
     componentSteps_ = 0;
     for (const auto& c : components_) componentSteps_ |= c->stepMask_;
 }
