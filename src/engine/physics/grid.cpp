@@ -250,24 +250,22 @@ bool BoxGrid::Patch(std::uint32_t count) {
         if (c[0] == o[0] && c[1] == o[1] && c[2] == o[2] && c[3] == o[3]) continue;
         if (++moved > limit) return false;
         const std::uint8_t kind = kinds[i];
-        for (std::int32_t y = o[1]; y <= o[3]; ++y) {
-            for (std::int32_t x = o[0]; x <= o[2]; ++x) {
-                if (within({x, y}, c)) continue;
-                const std::uint32_t b = bucket(x, y);
-                const auto from = items_.begin() + starts_[b], to = items_.begin() + starts_[b + 1];
-                const auto found = std::lower_bound(from, to, 0, [&](const Item& a, int) { return before(a, kind, i); });
-                edits_.push_back({static_cast<std::uint32_t>(found - items_.begin()), true, b, *found});
+        // The cells of `range` outside `other`: the box's item there is removed (the cells it
+        // left) or entered (the cells it came to), at its place in the bucket's order.
+        auto edit = [&](const std::int32_t* range, const std::int32_t* other, bool removal) {
+            for (std::int32_t y = range[1]; y <= range[3]; ++y) {
+                for (std::int32_t x = range[0]; x <= range[2]; ++x) {
+                    if (within({x, y}, other)) continue;
+                    const std::uint32_t b = bucket(x, y);
+                    const auto from = items_.begin() + starts_[b], to = items_.begin() + starts_[b + 1];
+                    const auto found = std::lower_bound(from, to, 0, [&](const Item& a, int) { return before(a, kind, i); });
+                    edits_.push_back({static_cast<std::uint32_t>(found - items_.begin()), removal, b,
+                                      removal ? *found : Item{i, {x, y}, kind}});
+                }
             }
-        }
-        for (std::int32_t y = c[1]; y <= c[3]; ++y) {
-            for (std::int32_t x = c[0]; x <= c[2]; ++x) {
-                if (within({x, y}, o)) continue;
-                const std::uint32_t b = bucket(x, y);
-                const auto from = items_.begin() + starts_[b], to = items_.begin() + starts_[b + 1];
-                const auto found = std::lower_bound(from, to, 0, [&](const Item& a, int) { return before(a, kind, i); });
-                edits_.push_back({static_cast<std::uint32_t>(found - items_.begin()), false, b, {i, {x, y}, kind}});
-            }
-        }
+        };
+        edit(o, c, true);
+        edit(c, o, false);
     }
     // An entry goes before the item at its place, a removal of that item after it; entries at
     // one place (the end of one bucket and the start of the next) in bucket, kind and box order.
