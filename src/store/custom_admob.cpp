@@ -36,7 +36,13 @@ void CustomAdmob::InitializeAds(const std::vector<PlatformSettings>& platformSet
                    {.failedToLoad = [this](const std::string&) { HandleRewardBasedVideoFailedToLoad(); },
                     .closed = [this] { HandleRewardBasedVideoClosed(); },
                     .earnedReward = [this] { HandleRewardBasedVideoRewarded(); }});
-    Ads::Start([this] { OnMain([](CustomAdmob& a) { a.InitComplete(); }); });
+    // The start is tied to no ad, so destroying the adapter does not wait for it: the handle is
+    // made here, while the adapter surely lives, not on the network thread.
+    Ads::Start([self = engine::Ref<CustomAdmob>(this)] {
+        MyUtils::RuntimeHelper::RunOnMainThread([self] {
+            if (CustomAdmob* adapter = self.get()) adapter->InitComplete();
+        });
+    });
 }
 
 void CustomAdmob::OnDestroy() {
