@@ -63,6 +63,15 @@ void PrefetchAhead(const std::vector<Renderer*>& list, std::size_t i) {
     if (i + kTransformLead < list.size()) PrefetchTransform(list[i + kTransformLead]);
 }
 
+// The same for memory about to be written: asked for as owned, so the write that follows
+// does not wait a second time for the copies other threads read (the helpers read the last
+// frame's draws) to be dropped.
+void PrefetchLinesToWrite(const void* p, std::size_t lines) {
+    if (p == nullptr) return;
+    const char* bytes = static_cast<const char*>(p);
+    for (std::size_t line = 0; line < lines; ++line) __builtin_prefetch(bytes + line * kCacheLine, 1);
+}
+
 // What a draw costs a tile besides its pixels there (finding its rows and columns, starting
 // its values), in pixels: about a row of a tile.
 constexpr std::size_t kDrawCost = 128;
@@ -427,8 +436,9 @@ std::size_t RenderSystem::CollectRange(const Gather& gather, const std::vector<R
         // The item filled a few draws from now, and its triangles' storage.
         if (used + kItemLead < items.size()) {
             const DrawItem& next = items[used + kItemLead];
-            PrefetchLines(&next, sizeof(DrawItem) / kCacheLine);
-            PrefetchLines(next.geometry.vertices.data(), 3);
+            PrefetchLinesToWrite(&next, sizeof(DrawItem) / kCacheLine);
+            PrefetchLinesToWrite(next.geometry.vertices.data(), 3);
+            PrefetchLinesToWrite(next.geometry.indices.data(), 1);
         }
         Renderer* r = sorted[i];
         if (!InMask(gather.mask, r->gameObject())) continue;
@@ -461,7 +471,9 @@ void RenderSystem::PlanItems(const raster::View& view, const RenderTexture& targ
     // once per run of them.
     const Material* resolved = nullptr;
     const raster::Effect* effect = nullptr;
+    constexpr std::size_t kPlanLines = sizeof(DrawPlan) / kCacheLine;
     for (std::size_t i = from; i < to; ++i) {
+        if (i + kItemLead < to) PrefetchLinesToWrite(&list.plans[i + kItemLead], kPlanLines);
         const DrawItem& item = list.items[i];
         DrawPlan& plan = list.plans[i];
         const bool plain = item.block->isEmpty();
@@ -706,9 +718,11 @@ void RenderSystem::RenderFrame() {
     };
     // The draw order's keys come with the visibility pass when this frame is likely to draw,
     // and hold unless a visibility handler ran (it may have moved or switched off anything).
+    const bool draws = (drawing_ || !PendingCaptures().empty()) && drawsAnything(Camera::allCameras());
+    // The pool draws this frame: its helpers wake while the visibility pass runs.
+    if (draws) pool_->Wake();
     std::vector<Renderer*> live;
-    const bool keysHold = UpdateVisibility(
-        live, (drawing_ || !PendingCaptures().empty()) && drawsAnything(Camera::allCameras()));
+    const bool keysHold = UpdateVisibility(live, draws);
     if (!drawing_ && PendingCaptures().empty()) return;
 
     const std::vector<Camera*> cameras = Camera::allCameras();

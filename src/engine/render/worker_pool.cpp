@@ -16,6 +16,9 @@ constexpr int kSpins = 1 << 14;
 // camera, and between runs the main thread gathers the next frame's draws: helpers spinning
 // through that would take the processor from it on a busy machine.
 constexpr int kLookSpins = 1 << 8;
+// How long a helper woken ahead of a run looks for it before it sleeps again: longer than the
+// visibility pass of a battle frame.
+constexpr int kAheadSpins = 1 << 15;
 
 void Relax() {
 #if defined(__SSE2__)
@@ -75,12 +78,17 @@ void WorkerPool::TakeJobs(Batch& batch) {
 }
 
 void WorkerPool::Work() {
-    std::uint32_t seen = 0;
+    std::uint32_t seen = 0, woken = 0;
     while (true) {
-        for (int i = 0; i < kLookSpins && run_.load(std::memory_order_acquire) == seen && !stop_; ++i) Relax();
-        if (run_.load(std::memory_order_acquire) == seen) {
+        auto idle = [&] { return run_.load(std::memory_order_acquire) == seen && !stop_; };
+        for (int spins = kLookSpins;;) {
+            for (int i = 0; i < spins && idle(); ++i) Relax();
+            if (!idle()) break;
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stop_ || run_.load(std::memory_order_acquire) != seen; });
+            wake_.wait(lock, [&] { return !idle() || wakes_ != woken; });
+            woken = wakes_;
+            if (!idle()) break;
+            spins = kAheadSpins;  // woken ahead of a run
         }
         if (stop_) return;
         seen = run_.load(std::memory_order_acquire);
@@ -89,6 +97,15 @@ void WorkerPool::Work() {
         if (Batch* batch = batch_.load()) TakeJobs(*batch);
         --users_;
     }
+}
+
+void WorkerPool::Wake() {
+    if (workers_.empty()) return;
+    {
+        std::lock_guard lock(mutex_);
+        ++wakes_;
+    }
+    wake_.notify_all();
 }
 
 void WorkerPool::Run(int count, const std::function<void(int)>& job) {

@@ -38,6 +38,10 @@ public:
     void Run(const std::function<void()>& lead, int firstCount, const std::function<void(int)>& first,
              const std::function<void()>& between, int secondCount,
              const std::function<void(int)>& second);
+    // A run follows soon: helpers asleep wake now and look for it awhile (about as long as a
+    // battle frame's visibility pass), so that their waking overlaps the caller's work before
+    // the run rather than delaying its start. Nothing to do when they are awake.
+    void Wake();
     int threads() const { return static_cast<int>(workers_.size()); }
 
 private:
@@ -63,6 +67,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::atomic<std::uint32_t> run_{0};  // counts runs, so a helper sees that a new one began
+    std::uint32_t wakes_ = 0;            // counts Wake() calls, under the lock
     std::atomic<Batch*> batch_{nullptr};  // the current run's jobs, null between runs
     // Helpers that may hold batch_: Run returns only after they have let go of its batch.
     std::atomic<int> users_{0};

@@ -24,6 +24,23 @@ TEST(RenderWorkerPool, RunsEachJobOncePerRun) {
     }
 }
 
+// Helpers woken ahead of a run take its jobs as usual; a wake that no run follows, or one
+// that comes while they are awake, leaves the pool able to run and to shut down.
+TEST(RenderWorkerPool, WakingAheadOfARunKeepsEachJobOnce) {
+    for (const int helpers : {0, 1, 3}) {
+        SCOPED_TRACE(helpers);
+        WorkerPool pool(helpers);
+        std::vector<std::atomic<int>> runs(50);
+        for (int round = 0; round < 3; ++round) {
+            pool.Wake();
+            if (round == 1) pool.Wake();
+            pool.Run(static_cast<int>(runs.size()), [&](int i) { ++runs[i]; });
+        }
+        for (const auto& r : runs) EXPECT_EQ(r.load(), 3);
+        pool.Wake();
+    }
+}
+
 // The second stage sees everything the first wrote: between() runs once, after the last job
 // of the first stage, and before any job of the second.
 TEST(RenderWorkerPool, TwoStagesRunInOrder) {
