@@ -478,15 +478,20 @@ Effect MakeEffect(const Material& material, const MaterialPropertyBlock* block) 
 namespace {
 
 // The wide kernels a draw uses: the widest `kernels` allows that the CPU has; null for the
-// portable forms.
+// portable forms. The placings of a separable quad's taps are the eight-lane ones (null
+// where the CPU lacks them) whatever the width of its rows.
 struct WideKernels {
     void (*quad)(const wide::SeparableQuad&);
     void (*triangleRun)(const wide::TriangleRun&);
+    int (*columns)(const wide::ColumnPlacing&, int&);
+    bool (*rows)(const wide::RowPlacing&);
 };
 const WideKernels* WideOf(Kernels kernels) {
-    static const WideKernels sixteen{wide::DrawQuad16, wide::DrawTriangleRun16};
-    static const WideKernels eight{wide::DrawQuad8, wide::DrawTriangleRun8};
     static const bool has16 = wide::Available16(), has8 = wide::Available8();
+    static const WideKernels sixteen{wide::DrawQuad16, wide::DrawTriangleRun16,
+                                     has8 ? wide::PlaceColumns8 : nullptr, has8 ? wide::PlaceRows8 : nullptr};
+    static const WideKernels eight{wide::DrawQuad8, wide::DrawTriangleRun8, wide::PlaceColumns8,
+                                   wide::PlaceRows8};
     switch (kernels) {
         case Kernels::Widest:
             return has16 ? &sixteen : (has8 ? &eight : nullptr);
@@ -829,7 +834,7 @@ int PlaceClampedColumns(const Source& source, const Stepper& u, ColumnRange& ran
 // a row: the columns of any part of [fromX, toX) are that part of these. Out of line, so its
 // loop keeps its values in registers rather than beside the span draw's many.
 [[gnu::noinline]] ColumnRange PlaceColumns(const Source& source, Stepper u, int fromX, int toX, int* xa,
-                                           int* xb, float* tx) {
+                                           int* xb, float* tx, const WideKernels* wide) {
     ColumnRange range{fromX, toX, 0};
     const Sampler& sampler = source.sampler;
     if (source.trimmed) {
@@ -840,8 +845,19 @@ int PlaceClampedColumns(const Source& source, const Stepper& u, ColumnRange& ran
     }
     int end = range.from;
     if (sampler.wrap == TextureWrapMode::Clamp) {
-        end = sampler.point ? PlaceClampedColumns<true>(source, u, range, xa, xb, tx)
-                            : PlaceClampedColumns<false>(source, u, range, xa, xb, tx);
+        int placed = -1;
+        if (wide && wide->columns && range.from < range.to) {
+            const wide::ColumnPlacing placing{{u.q, u.r, u.dq, u.dr, u.den}, range.to - range.from, sampler.w,
+                                              sampler.point, source.trimmed, source.opaque.x0, source.opaque.x1,
+                                              xa, xb, tx};
+            placed = wide->columns(placing, range.firstRaw);
+        }
+        if (placed >= 0) {
+            end = range.from + placed;
+        } else {
+            end = sampler.point ? PlaceClampedColumns<true>(source, u, range, xa, xb, tx)
+                                : PlaceClampedColumns<false>(source, u, range, xa, xb, tx);
+        }
     } else {
         for (; end < range.to; ++end, u.Next()) {
             if (source.trimmed && source.ColumnsTransparent(u.q)) break;
@@ -905,10 +921,26 @@ void PlaceClampedRows(const Source& source, Stepper v, std::size_t count, const 
 // rows each reads and the weight between them; a row whose texels are all transparent reads
 // none (null). Out of line, as the columns' is.
 [[gnu::noinline]] void PlaceRows(const Source& source, Stepper v, int fromY, int toY,
-                                 const std::uint32_t** a, const std::uint32_t** b, float* ty) {
+                                 const std::uint32_t** a, const std::uint32_t** b, float* ty,
+                                 const WideKernels* wide) {
     const Sampler& sampler = source.sampler;
     const std::size_t count = static_cast<std::size_t>(toY - fromY);
     if (sampler.wrap == TextureWrapMode::Clamp) {
+        if (wide && wide->rows && count > 0) {
+            const wide::RowPlacing placing{{v.q, v.r, v.dq, v.dr, v.den},
+                                           toY - fromY,
+                                           reinterpret_cast<const std::uint32_t*>(sampler.data),
+                                           sampler.w,
+                                           sampler.h,
+                                           sampler.point,
+                                           source.trimmed,
+                                           source.opaque.y0,
+                                           source.opaque.y1,
+                                           a,
+                                           b,
+                                           ty};
+            if (wide->rows(placing)) return;
+        }
         if (sampler.point) {
             PlaceClampedRows<true>(source, v, count, a, b, ty);
         } else {
@@ -939,8 +971,9 @@ void PlaceClampedRows(const Source& source, Stepper v, std::size_t count, const 
 class ColumnTaps {
 public:
     ColumnTaps() = default;
-    // Columns [fromX, toX) of the quad, u starting at `u` on column fromX.
-    void Place(const Source& source, const Stepper& u, int fromX, int toX) {
+    // Columns [fromX, toX) of the quad, u starting at `u` on column fromX, placed by the wide
+    // kernels' placing where given.
+    void Place(const Source& source, const Stepper& u, int fromX, int toX, const WideKernels* wide) {
         const std::size_t room = static_cast<std::size_t>(toX - fromX) + kColumnPad;
         if (room <= kInline) {
             xa_ = inlineXa_, xb_ = inlineXb_, tx_ = inlineTx_;
@@ -948,7 +981,7 @@ public:
             heapXa_.resize(room), heapXb_.resize(room), heapTx_.resize(room);
             xa_ = heapXa_.data(), xb_ = heapXb_.data(), tx_ = heapTx_.data();
         }
-        range_ = PlaceColumns(source, u, fromX, toX, xa_, xb_, tx_);
+        range_ = PlaceColumns(source, u, fromX, toX, xa_, xb_, tx_, wide);
     }
     ColumnTaps(const ColumnTaps&) = delete;
     ColumnTaps& operator=(const ColumnTaps&) = delete;
@@ -981,16 +1014,18 @@ private:
 class RowTaps {
 public:
     RowTaps() = default;
-    // Rows [fromY, toY), v starting at `v` on row fromY.
-    void Place(const Source& source, const Stepper& v, int fromY, int toY) {
+    // Rows [fromY, toY), v starting at `v` on row fromY, placed as the columns are.
+    void Place(const Source& source, const Stepper& v, int fromY, int toY, const WideKernels* wide) {
         const std::size_t count = static_cast<std::size_t>(toY - fromY);
         if (count <= kInline) {
             a_ = inlineA_, b_ = inlineB_, ty_ = inlineTy_;
         } else {
-            heapA_.resize(count), heapB_.resize(count), heapTy_.resize(count);
+            // The wide placing writes whole groups of eight.
+            const std::size_t room = count + 8;
+            heapA_.resize(room), heapB_.resize(room), heapTy_.resize(room);
             a_ = heapA_.data(), b_ = heapB_.data(), ty_ = heapTy_.data();
         }
-        PlaceRows(source, v, fromY, toY, a_, b_, ty_);
+        PlaceRows(source, v, fromY, toY, a_, b_, ty_, wide);
     }
     RowTaps(const RowTaps&) = delete;
     RowTaps& operator=(const RowTaps&) = delete;
@@ -1000,6 +1035,7 @@ public:
     const float* ty() const { return ty_; }
 
 private:
+    // A multiple of eight, as the wide placing writes whole groups.
     static constexpr std::size_t kInline = 136;
     const std::uint32_t** a_ = nullptr;
     const std::uint32_t** b_ = nullptr;
@@ -1056,10 +1092,10 @@ void DrawSeparable(Color32* target, int width, const SpanPixels& px, int own, co
         return;
     }
     ColumnTaps columns;
-    columns.Place(source, u, px.fromX, px.toX);
+    columns.Place(source, u, px.fromX, px.toX, &kernels);
     if (columns.from() >= columns.to()) return;
     RowTaps rows;
-    rows.Place(source, v, px.fromY, px.toY);
+    rows.Place(source, v, px.fromY, px.toY, &kernels);
     const Shading shading = ShadingOf(fx);
     const Sampler& sampler = source.sampler;
     wide::SeparableQuad r;
@@ -1104,7 +1140,7 @@ void DrawSeparable(Color32* target, int width, const SpanPixels& px, int own, co
     if (byColumn) {
         Stepper u = along[kTexU];
         u.q = down[kTexU].q, u.r = down[kTexU].r;
-        columns.Place(source, u, fromX, toX);
+        columns.Place(source, u, fromX, toX, nullptr);
         if (columns.from() >= columns.to()) return;
     }
 #endif

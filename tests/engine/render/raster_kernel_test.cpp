@@ -191,6 +191,23 @@ TEST_F(RasterKernelsTest, TallQuadsMatchPortableOnes) {
     }
 }
 
+// Texel positions past the 32 bits the wide set-up's lanes hold, part of the way along the
+// columns or down the rows: such a quad is set up the one-pixel way, to the same bytes.
+TEST_F(RasterKernelsTest, QuadsStretchedFarPastTheTextureMatchPortableOnes) {
+    texture_->SetWrapMode(TextureWrapMode::Clamp);
+    const raster::Effect effect = raster::MakeEffect(Material("Sprites/Default"), nullptr);
+    const Color vertex(1, 1, 1, 1);
+    for (const bool point : {false, true}) {
+        texture_->SetFilterMode(point ? FilterMode::Point : FilterMode::Bilinear);
+        SCOPED_TRACE(point ? "point" : "bilinear");
+        // The first column reads inside, the others far to the right; every row far above.
+        ExpectSameBytes(Quad(2.5f, 2.5f, 55.5f, 44.5f, 0.5f, 0, 4000, 1, vertex, false), effect,
+                        {0, 0, kWidth, kHeight});
+        ExpectSameBytes(Quad(1.5f, 2.5f, 55.5f, 44.5f, 0, 0.5f, 1, 3000, vertex, false), effect,
+                        {0, 0, kWidth, kHeight});
+    }
+}
+
 TEST_F(RasterKernelsTest, WideTriangleRowsMatchPortableOnes) {
     const std::pair<const char*, const char*> effects[] = {
         {"Sprites/Default", "_Unused"}, {"Sprites/HueShift", "_HueShift"},
