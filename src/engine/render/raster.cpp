@@ -478,20 +478,23 @@ Effect MakeEffect(const Material& material, const MaterialPropertyBlock* block) 
 namespace {
 
 // The wide kernels a draw uses: the widest `kernels` allows that the CPU has; null for the
-// portable forms. The placings of a separable quad's taps are the eight-lane ones (null
-// where the CPU lacks them) whatever the width of its rows.
+// portable forms. The placings of a separable quad's taps and the steps along a triangle
+// row's runs are the eight-lane ones (null where the CPU lacks them) whatever the width of
+// the kernels' rows.
 struct WideKernels {
     void (*quad)(const wide::SeparableQuad&);
     void (*triangleRun)(const wide::TriangleRun&);
     int (*columns)(const wide::ColumnPlacing&, int&);
     bool (*rows)(const wide::RowPlacing&);
+    bool (*stepRun)(const wide::Steps&, const wide::Steps&, int, int*, int*, wide::Steps&, wide::Steps&);
 };
 const WideKernels* WideOf(Kernels kernels) {
     static const bool has16 = wide::Available16(), has8 = wide::Available8();
     static const WideKernels sixteen{wide::DrawQuad16, wide::DrawTriangleRun16,
-                                     has8 ? wide::PlaceColumns8 : nullptr, has8 ? wide::PlaceRows8 : nullptr};
+                                     has8 ? wide::PlaceColumns8 : nullptr, has8 ? wide::PlaceRows8 : nullptr,
+                                     has8 ? wide::StepRun8 : nullptr};
     static const WideKernels eight{wide::DrawQuad8, wide::DrawTriangleRun8, wide::PlaceColumns8,
-                                   wide::PlaceRows8};
+                                   wide::PlaceRows8, wide::StepRun8};
     switch (kernels) {
         case Kernels::Widest:
             return has16 ? &sixteen : (has8 ? &eight : nullptr);
@@ -511,7 +514,7 @@ const WideKernels* WideOf(Kernels kernels) {
 int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to, int own,
                      Stepper (&value)[kAttributes], const Source& source, bool local,
                      const Color& vertexColor, const Shading& shading) {
-    constexpr int kRun = 64, kPad = 16;
+    constexpr int kRun = 64, kPad = 16, kSteppedRun = 32;
     alignas(64) int s[kRun + kPad], t[kRun + kPad];
     alignas(64) float lu[kRun + kPad], lv[kRun + kPad];
     const Sampler& sampler = source.sampler;
@@ -529,8 +532,32 @@ int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to, in
     run.fx = &shading;
     // Positions in 1/256 texel, kept well inside 32 bits so the lanes' steps cannot wrap.
     auto fits = [](std::int64_t q) { return static_cast<std::uint64_t>(q + (1 << 30)) < (1u << 31); };
+    // Lanes past the run read its last pixel again; they are not written.
+    auto draw = [&](int n) {
+        const int lastS = s[n - 1], lastT = t[n - 1];
+        for (int k = n; k < n + kPad; ++k) s[k] = lastS, t[k] = lastT, lu[k] = lv[k] = 0.0f;
+        run.pixels = reinterpret_cast<std::uint32_t*>(row + x);
+        run.count = n;
+        run.room = own - x;
+        kernels.triangleRun(run);
+        x += n;
+    };
     while (x <= to) {
         const int n = std::min(kRun, to - x + 1);
+        // Without shape values, the positions of a long run are stepped eight pixels at a time
+        // where they fit the lanes' 32 bits (starting the lanes costs about a dozen single steps).
+        if (!local && n >= kSteppedRun && kernels.stepRun) {
+            Stepper& u = value[kTexU];
+            Stepper& v = value[kTexV];
+            wide::Steps uAfter, vAfter;
+            if (kernels.stepRun({u.q, u.r, u.dq, u.dr, u.den}, {v.q, v.r, v.dq, v.dr, v.den}, n, s, t, uAfter,
+                                vAfter)) {
+                u.q = uAfter.q, u.r = uAfter.r;
+                v.q = vAfter.q, v.r = vAfter.r;
+                draw(n);
+                continue;
+            }
+        }
         Stepper start[kAttributes];
         std::copy(std::begin(value), std::end(value), start);
         // The positions move one way along the row, so the run fits when its ends do.
@@ -552,14 +579,7 @@ int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to, in
             std::copy(std::begin(start), std::end(start), value);
             return x;
         }
-        // Lanes past the run read its last pixel again; they are not written.
-        const int lastS = s[n - 1], lastT = t[n - 1];
-        for (int k = n; k < n + kPad; ++k) s[k] = lastS, t[k] = lastT, lu[k] = lv[k] = 0.0f;
-        run.pixels = reinterpret_cast<std::uint32_t*>(row + x);
-        run.count = n;
-        run.room = own - x;
-        kernels.triangleRun(run);
-        x += n;
+        draw(n);
     }
     return x;
 }

@@ -381,6 +381,41 @@ bool PlaceRows8(const RowPlacing& p) {
     return true;
 }
 
+bool StepRun8(const Steps& u, const Steps& v, int count, int* s, int* t, Steps& uAfter, Steps& vAfter) {
+    Stepped8 along[2];
+    if (!Start8(u, along[0]) || !Start8(v, along[1])) return false;
+    int* out[2] = {s, t};
+    // Group by group, the last one's values left in the lanes.
+    for (int k = 0;; k += 8) {
+        const int valid = count - k >= 8 ? 0xff : (1 << (count - k)) - 1;
+        for (int i = 0; i < 2; ++i) {
+            __m256i q;
+            if (!Low32(along[i], valid, q)) return false;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[i] + k), _mm256_srai_epi32(q, 8));
+        }
+        if (k + 8 >= count) {
+            // The pixel after the run: one of the last group's, or the first of the next.
+            int lane = count - k;
+            if (lane == 8) {
+                Advance8(along[0]), Advance8(along[1]);
+                lane = 0;
+            }
+            Steps* after[2] = {&uAfter, &vAfter};
+            const Steps* steps[2] = {&u, &v};
+            for (int i = 0; i < 2; ++i) {
+                alignas(32) std::int64_t q[8], r[8];
+                for (int half = 0; half < 2; ++half) {
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(q + 4 * half), along[i].q[half]);
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(r + 4 * half), along[i].r[half]);
+                }
+                *after[i] = {q[lane], r[lane], steps[i]->dq, steps[i]->dr, steps[i]->den};
+            }
+            return true;
+        }
+        Advance8(along[0]), Advance8(along[1]);
+    }
+}
+
 bool Available8() {
     return __builtin_cpu_supports("avx2");
 }
@@ -409,6 +444,9 @@ int PlaceColumns8(const ColumnPlacing&, int&) {
     return -1;
 }
 bool PlaceRows8(const RowPlacing&) {
+    return false;
+}
+bool StepRun8(const Steps&, const Steps&, int, int*, int*, Steps&, Steps&) {
     return false;
 }
 

@@ -106,6 +106,10 @@ void DrawTriangleRun8(const TriangleRun& run);
 // the lanes work in, or a step is too large to take eight at a time.
 int PlaceColumns8(const ColumnPlacing& placing, int& firstRaw);
 bool PlaceRows8(const RowPlacing& placing);
+// A triangle row's run of `count` pixels (1..64): each pixel's u and v in 1/256 texel into
+// s and t (room for count rounded up to eight), and the values at the pixel after the run
+// into uAfter and vAfter; false, having written nothing usable, when a value leaves 32 bits.
+bool StepRun8(const Steps& u, const Steps& v, int count, int* s, int* t, Steps& uAfter, Steps& vAfter);
 // Sixteen lanes.
 bool Available16();
 void DrawQuad16(const SeparableQuad& quad);
