@@ -108,9 +108,11 @@ struct Avx2 {
         return _mm256_shuffle_epi8(bytes, pixels);
     }
 
+    // The alpha bytes shifted down and tested against themselves: no mask to hold in a register.
     static bool Clear(I c0, I c1, I c2, I c3) {
         const __m256i any = _mm256_or_si256(_mm256_or_si256(c0, c1), _mm256_or_si256(c2, c3));
-        return _mm256_testz_si256(any, _mm256_set1_epi32(int(0xff000000u)));
+        const __m256i alpha = _mm256_srli_epi32(any, 24);
+        return _mm256_testz_si256(alpha, alpha);
     }
     static bool Adjacent(I xa, I xb) {
         const __m256i next = _mm256_add_epi32(xa, _mm256_set1_epi32(1));
