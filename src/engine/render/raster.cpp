@@ -1075,8 +1075,10 @@ struct SpanPixels {
 };
 // Pixel centres inside: x0 <= cx < x1 (left edge in) and y0 < cy <= y1 (top edge in).
 SpanPixels PixelsOf(const SpanQuad& q, Clip clip) {
-    auto firstColumn = [](std::int64_t edge) { return FloorDiv(Wide(edge - kHalf + 255), 256); };
-    auto firstRow = [](std::int64_t edge) { return FloorDiv(Wide(edge - kHalf), 256) + 1; };
+    // Snapped corners lie within 2^30, so the floor of a division by the pixel is a shift.
+    constexpr std::int64_t kPixel = std::int64_t(1) << kSubBits;
+    auto firstColumn = [](std::int64_t edge) { return (edge - kHalf + kPixel - 1) >> kSubBits; };
+    auto firstRow = [](std::int64_t edge) { return ((edge - kHalf) >> kSubBits) + 1; };
     return {static_cast<int>(std::max<std::int64_t>(clip.x0, firstColumn(q.x0))),
             static_cast<int>(std::min<std::int64_t>(clip.x1, firstColumn(q.x1))),
             static_cast<int>(std::max<std::int64_t>(clip.y0, firstRow(q.y0))),
@@ -1312,11 +1314,12 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, int own, const
     DrawSpanRows(target, width, px, source, needs, fx, q);
 }
 
-// The span form of a quad when its snapped corners make a rectangle (any quarter turn and
-// flip) and its values are affine over it; false otherwise.
-bool MakeSpanQuad(const View& view, const DrawGeometry& g, const Effect& fx, SpanQuad& out) {
+// The span form of a four-vertex quad, its vertices at `corners` in pixels, when its snapped
+// corners make a rectangle (any quarter turn and flip) and its values are affine over it;
+// false otherwise.
+[[gnu::noinline]] bool MakeSpanQuad(const Vector2 (&corners)[4], const DrawGeometry& g, const Effect& fx, SpanQuad& out) {
     static constexpr std::uint32_t kQuad[6] = {0, 1, 2, 0, 2, 3};
-    if (fx.program != nullptr || fx.replace || g.vertices.size() != 4 || g.indices.size() != 6 ||
+    if (fx.program != nullptr || fx.replace || g.indices.size() != 6 ||
         !std::equal(g.indices.begin(), g.indices.end(), kQuad)) {
         return false;
     }
@@ -1325,8 +1328,8 @@ bool MakeSpanQuad(const View& view, const DrawGeometry& g, const Effect& fx, Spa
     std::int64_t values[4][kAttributes];
     for (int i = 0; i < 4; ++i) {
         const DrawVertex& v = g.vertices[i];
-        if (!v.color.Equals(g.vertices[0].color)) return false;
-        if (!Snap(Project(view, v.position), at[i]) || !source.Values(v, fx, values[i])) return false;
+        if (!v.color.Equals(g.vertices[0].color)) return false;  // also refuses a NaN colour
+        if (!Snap(corners[i], at[i]) || !source.Values(v, fx, values[i])) return false;
     }
     out.x0 = std::min({at[0].x, at[1].x, at[2].x, at[3].x});
     out.x1 = std::max({at[0].x, at[1].x, at[2].x, at[3].x});
@@ -1376,11 +1379,17 @@ Plan MakePlan(int width, int height, Clip clip, const View& view, const DrawGeom
     Plan plan;
     clip = Within(clip, width, height);
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || geometry.vertices.empty()) return plan;
-    plan.span = spans && MakeSpanQuad(view, geometry, effect, plan.quad);
+    // A quad's corners are projected once, for its span form and for its bounds.
+    const std::size_t count = geometry.vertices.size();
+    Vector2 corners[4];
+    if (count == 4) {
+        for (int i = 0; i < 4; ++i) corners[i] = Project(view, geometry.vertices[i].position);
+        plan.span = spans && MakeSpanQuad(corners, geometry, effect, plan.quad);
+    }
     // Pixels whose centres the vertices' box can cover, one more each way for rounding.
     float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
-    for (const DrawVertex& v : geometry.vertices) {
-        const auto [x, y] = Project(view, v.position);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto [x, y] = count == 4 ? corners[i] : Project(view, geometry.vertices[i].position);
         lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
         lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
     }
