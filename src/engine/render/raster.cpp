@@ -478,15 +478,23 @@ Effect MakeEffect(const Material& material, const MaterialPropertyBlock* block) 
 namespace {
 
 // The wide kernels a draw uses: the widest `kernels` allows that the CPU has; null for the
-// portable forms.
+// portable forms. The placings of a separable quad's taps and the steps along a triangle
+// row's runs are the eight-lane ones (null where the CPU lacks them) whatever the width of
+// the kernels' rows.
 struct WideKernels {
     void (*quad)(const wide::SeparableQuad&);
     void (*triangleRun)(const wide::TriangleRun&);
+    int (*columns)(const wide::ColumnPlacing&, int&);
+    bool (*rows)(const wide::RowPlacing&);
+    bool (*stepRun)(const wide::Steps&, const wide::Steps&, int, int*, int*, wide::Steps&, wide::Steps&);
 };
 const WideKernels* WideOf(Kernels kernels) {
-    static const WideKernels sixteen{wide::DrawQuad16, wide::DrawTriangleRun16};
-    static const WideKernels eight{wide::DrawQuad8, wide::DrawTriangleRun8};
     static const bool has16 = wide::Available16(), has8 = wide::Available8();
+    static const WideKernels sixteen{wide::DrawQuad16, wide::DrawTriangleRun16,
+                                     has8 ? wide::PlaceColumns8 : nullptr, has8 ? wide::PlaceRows8 : nullptr,
+                                     has8 ? wide::StepRun8 : nullptr};
+    static const WideKernels eight{wide::DrawQuad8, wide::DrawTriangleRun8, wide::PlaceColumns8,
+                                   wide::PlaceRows8, wide::StepRun8};
     switch (kernels) {
         case Kernels::Widest:
             return has16 ? &sixteen : (has8 ? &eight : nullptr);
@@ -506,7 +514,7 @@ const WideKernels* WideOf(Kernels kernels) {
 int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to, int own,
                      Stepper (&value)[kAttributes], const Source& source, bool local,
                      const Color& vertexColor, const Shading& shading) {
-    constexpr int kRun = 64, kPad = 16;
+    constexpr int kRun = 64, kPad = 16, kSteppedRun = 32;
     alignas(64) int s[kRun + kPad], t[kRun + kPad];
     alignas(64) float lu[kRun + kPad], lv[kRun + kPad];
     const Sampler& sampler = source.sampler;
@@ -524,8 +532,32 @@ int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to, in
     run.fx = &shading;
     // Positions in 1/256 texel, kept well inside 32 bits so the lanes' steps cannot wrap.
     auto fits = [](std::int64_t q) { return static_cast<std::uint64_t>(q + (1 << 30)) < (1u << 31); };
+    // Lanes past the run read its last pixel again; they are not written.
+    auto draw = [&](int n) {
+        const int lastS = s[n - 1], lastT = t[n - 1];
+        for (int k = n; k < n + kPad; ++k) s[k] = lastS, t[k] = lastT, lu[k] = lv[k] = 0.0f;
+        run.pixels = reinterpret_cast<std::uint32_t*>(row + x);
+        run.count = n;
+        run.room = own - x;
+        kernels.triangleRun(run);
+        x += n;
+    };
     while (x <= to) {
         const int n = std::min(kRun, to - x + 1);
+        // Without shape values, the positions of a long run are stepped eight pixels at a time
+        // where they fit the lanes' 32 bits (starting the lanes costs about a dozen single steps).
+        if (!local && n >= kSteppedRun && kernels.stepRun) {
+            Stepper& u = value[kTexU];
+            Stepper& v = value[kTexV];
+            wide::Steps uAfter, vAfter;
+            if (kernels.stepRun({u.q, u.r, u.dq, u.dr, u.den}, {v.q, v.r, v.dq, v.dr, v.den}, n, s, t, uAfter,
+                                vAfter)) {
+                u.q = uAfter.q, u.r = uAfter.r;
+                v.q = vAfter.q, v.r = vAfter.r;
+                draw(n);
+                continue;
+            }
+        }
         Stepper start[kAttributes];
         std::copy(std::begin(value), std::end(value), start);
         // The positions move one way along the row, so the run fits when its ends do.
@@ -547,14 +579,7 @@ int DrawTriangleRuns(const WideKernels& kernels, Color32* row, int x, int to, in
             std::copy(std::begin(start), std::end(start), value);
             return x;
         }
-        // Lanes past the run read its last pixel again; they are not written.
-        const int lastS = s[n - 1], lastT = t[n - 1];
-        for (int k = n; k < n + kPad; ++k) s[k] = lastS, t[k] = lastT, lu[k] = lv[k] = 0.0f;
-        run.pixels = reinterpret_cast<std::uint32_t*>(row + x);
-        run.count = n;
-        run.room = own - x;
-        kernels.triangleRun(run);
-        x += n;
+        draw(n);
     }
     return x;
 }
@@ -829,7 +854,7 @@ int PlaceClampedColumns(const Source& source, const Stepper& u, ColumnRange& ran
 // a row: the columns of any part of [fromX, toX) are that part of these. Out of line, so its
 // loop keeps its values in registers rather than beside the span draw's many.
 [[gnu::noinline]] ColumnRange PlaceColumns(const Source& source, Stepper u, int fromX, int toX, int* xa,
-                                           int* xb, float* tx) {
+                                           int* xb, float* tx, const WideKernels* wide) {
     ColumnRange range{fromX, toX, 0};
     const Sampler& sampler = source.sampler;
     if (source.trimmed) {
@@ -840,8 +865,19 @@ int PlaceClampedColumns(const Source& source, const Stepper& u, ColumnRange& ran
     }
     int end = range.from;
     if (sampler.wrap == TextureWrapMode::Clamp) {
-        end = sampler.point ? PlaceClampedColumns<true>(source, u, range, xa, xb, tx)
-                            : PlaceClampedColumns<false>(source, u, range, xa, xb, tx);
+        int placed = -1;
+        if (wide && wide->columns && range.from < range.to) {
+            const wide::ColumnPlacing placing{{u.q, u.r, u.dq, u.dr, u.den}, range.to - range.from, sampler.w,
+                                              sampler.point, source.trimmed, source.opaque.x0, source.opaque.x1,
+                                              xa, xb, tx};
+            placed = wide->columns(placing, range.firstRaw);
+        }
+        if (placed >= 0) {
+            end = range.from + placed;
+        } else {
+            end = sampler.point ? PlaceClampedColumns<true>(source, u, range, xa, xb, tx)
+                                : PlaceClampedColumns<false>(source, u, range, xa, xb, tx);
+        }
     } else {
         for (; end < range.to; ++end, u.Next()) {
             if (source.trimmed && source.ColumnsTransparent(u.q)) break;
@@ -905,10 +941,26 @@ void PlaceClampedRows(const Source& source, Stepper v, std::size_t count, const 
 // rows each reads and the weight between them; a row whose texels are all transparent reads
 // none (null). Out of line, as the columns' is.
 [[gnu::noinline]] void PlaceRows(const Source& source, Stepper v, int fromY, int toY,
-                                 const std::uint32_t** a, const std::uint32_t** b, float* ty) {
+                                 const std::uint32_t** a, const std::uint32_t** b, float* ty,
+                                 const WideKernels* wide) {
     const Sampler& sampler = source.sampler;
     const std::size_t count = static_cast<std::size_t>(toY - fromY);
     if (sampler.wrap == TextureWrapMode::Clamp) {
+        if (wide && wide->rows && count > 0) {
+            const wide::RowPlacing placing{{v.q, v.r, v.dq, v.dr, v.den},
+                                           toY - fromY,
+                                           reinterpret_cast<const std::uint32_t*>(sampler.data),
+                                           sampler.w,
+                                           sampler.h,
+                                           sampler.point,
+                                           source.trimmed,
+                                           source.opaque.y0,
+                                           source.opaque.y1,
+                                           a,
+                                           b,
+                                           ty};
+            if (wide->rows(placing)) return;
+        }
         if (sampler.point) {
             PlaceClampedRows<true>(source, v, count, a, b, ty);
         } else {
@@ -939,8 +991,9 @@ void PlaceClampedRows(const Source& source, Stepper v, std::size_t count, const 
 class ColumnTaps {
 public:
     ColumnTaps() = default;
-    // Columns [fromX, toX) of the quad, u starting at `u` on column fromX.
-    void Place(const Source& source, const Stepper& u, int fromX, int toX) {
+    // Columns [fromX, toX) of the quad, u starting at `u` on column fromX, placed by the wide
+    // kernels' placing where given.
+    void Place(const Source& source, const Stepper& u, int fromX, int toX, const WideKernels* wide) {
         const std::size_t room = static_cast<std::size_t>(toX - fromX) + kColumnPad;
         if (room <= kInline) {
             xa_ = inlineXa_, xb_ = inlineXb_, tx_ = inlineTx_;
@@ -948,7 +1001,7 @@ public:
             heapXa_.resize(room), heapXb_.resize(room), heapTx_.resize(room);
             xa_ = heapXa_.data(), xb_ = heapXb_.data(), tx_ = heapTx_.data();
         }
-        range_ = PlaceColumns(source, u, fromX, toX, xa_, xb_, tx_);
+        range_ = PlaceColumns(source, u, fromX, toX, xa_, xb_, tx_, wide);
     }
     ColumnTaps(const ColumnTaps&) = delete;
     ColumnTaps& operator=(const ColumnTaps&) = delete;
@@ -981,16 +1034,18 @@ private:
 class RowTaps {
 public:
     RowTaps() = default;
-    // Rows [fromY, toY), v starting at `v` on row fromY.
-    void Place(const Source& source, const Stepper& v, int fromY, int toY) {
+    // Rows [fromY, toY), v starting at `v` on row fromY, placed as the columns are.
+    void Place(const Source& source, const Stepper& v, int fromY, int toY, const WideKernels* wide) {
         const std::size_t count = static_cast<std::size_t>(toY - fromY);
         if (count <= kInline) {
             a_ = inlineA_, b_ = inlineB_, ty_ = inlineTy_;
         } else {
-            heapA_.resize(count), heapB_.resize(count), heapTy_.resize(count);
+            // The wide placing writes whole groups of eight.
+            const std::size_t room = count + 8;
+            heapA_.resize(room), heapB_.resize(room), heapTy_.resize(room);
             a_ = heapA_.data(), b_ = heapB_.data(), ty_ = heapTy_.data();
         }
-        PlaceRows(source, v, fromY, toY, a_, b_, ty_);
+        PlaceRows(source, v, fromY, toY, a_, b_, ty_, wide);
     }
     RowTaps(const RowTaps&) = delete;
     RowTaps& operator=(const RowTaps&) = delete;
@@ -1000,6 +1055,7 @@ public:
     const float* ty() const { return ty_; }
 
 private:
+    // A multiple of eight, as the wide placing writes whole groups.
     static constexpr std::size_t kInline = 136;
     const std::uint32_t** a_ = nullptr;
     const std::uint32_t** b_ = nullptr;
@@ -1019,8 +1075,10 @@ struct SpanPixels {
 };
 // Pixel centres inside: x0 <= cx < x1 (left edge in) and y0 < cy <= y1 (top edge in).
 SpanPixels PixelsOf(const SpanQuad& q, Clip clip) {
-    auto firstColumn = [](std::int64_t edge) { return FloorDiv(Wide(edge - kHalf + 255), 256); };
-    auto firstRow = [](std::int64_t edge) { return FloorDiv(Wide(edge - kHalf), 256) + 1; };
+    // Snapped corners lie within 2^30, so the floor of a division by the pixel is a shift.
+    constexpr std::int64_t kPixel = std::int64_t(1) << kSubBits;
+    auto firstColumn = [](std::int64_t edge) { return (edge - kHalf + kPixel - 1) >> kSubBits; };
+    auto firstRow = [](std::int64_t edge) { return ((edge - kHalf) >> kSubBits) + 1; };
     return {static_cast<int>(std::max<std::int64_t>(clip.x0, firstColumn(q.x0))),
             static_cast<int>(std::min<std::int64_t>(clip.x1, firstColumn(q.x1))),
             static_cast<int>(std::max<std::int64_t>(clip.y0, firstRow(q.y0))),
@@ -1056,10 +1114,10 @@ void DrawSeparable(Color32* target, int width, const SpanPixels& px, int own, co
         return;
     }
     ColumnTaps columns;
-    columns.Place(source, u, px.fromX, px.toX);
+    columns.Place(source, u, px.fromX, px.toX, &kernels);
     if (columns.from() >= columns.to()) return;
     RowTaps rows;
-    rows.Place(source, v, px.fromY, px.toY);
+    rows.Place(source, v, px.fromY, px.toY, &kernels);
     const Shading shading = ShadingOf(fx);
     const Sampler& sampler = source.sampler;
     wide::SeparableQuad r;
@@ -1104,7 +1162,7 @@ void DrawSeparable(Color32* target, int width, const SpanPixels& px, int own, co
     if (byColumn) {
         Stepper u = along[kTexU];
         u.q = down[kTexU].q, u.r = down[kTexU].r;
-        columns.Place(source, u, fromX, toX);
+        columns.Place(source, u, fromX, toX, nullptr);
         if (columns.from() >= columns.to()) return;
     }
 #endif
@@ -1256,11 +1314,12 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, int own, const
     DrawSpanRows(target, width, px, source, needs, fx, q);
 }
 
-// The span form of a quad when its snapped corners make a rectangle (any quarter turn and
-// flip) and its values are affine over it; false otherwise.
-bool MakeSpanQuad(const View& view, const DrawGeometry& g, const Effect& fx, SpanQuad& out) {
+// The span form of a four-vertex quad, its vertices at `corners` in pixels, when its snapped
+// corners make a rectangle (any quarter turn and flip) and its values are affine over it;
+// false otherwise.
+[[gnu::noinline]] bool MakeSpanQuad(const Vector2 (&corners)[4], const DrawGeometry& g, const Effect& fx, SpanQuad& out) {
     static constexpr std::uint32_t kQuad[6] = {0, 1, 2, 0, 2, 3};
-    if (fx.program != nullptr || fx.replace || g.vertices.size() != 4 || g.indices.size() != 6 ||
+    if (fx.program != nullptr || fx.replace || g.indices.size() != 6 ||
         !std::equal(g.indices.begin(), g.indices.end(), kQuad)) {
         return false;
     }
@@ -1269,8 +1328,8 @@ bool MakeSpanQuad(const View& view, const DrawGeometry& g, const Effect& fx, Spa
     std::int64_t values[4][kAttributes];
     for (int i = 0; i < 4; ++i) {
         const DrawVertex& v = g.vertices[i];
-        if (!v.color.Equals(g.vertices[0].color)) return false;
-        if (!Snap(Project(view, v.position), at[i]) || !source.Values(v, fx, values[i])) return false;
+        if (!v.color.Equals(g.vertices[0].color)) return false;  // also refuses a NaN colour
+        if (!Snap(corners[i], at[i]) || !source.Values(v, fx, values[i])) return false;
     }
     out.x0 = std::min({at[0].x, at[1].x, at[2].x, at[3].x});
     out.x1 = std::max({at[0].x, at[1].x, at[2].x, at[3].x});
@@ -1320,11 +1379,17 @@ Plan MakePlan(int width, int height, Clip clip, const View& view, const DrawGeom
     Plan plan;
     clip = Within(clip, width, height);
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || geometry.vertices.empty()) return plan;
-    plan.span = spans && MakeSpanQuad(view, geometry, effect, plan.quad);
+    // A quad's corners are projected once, for its span form and for its bounds.
+    const std::size_t count = geometry.vertices.size();
+    Vector2 corners[4];
+    if (count == 4) {
+        for (int i = 0; i < 4; ++i) corners[i] = Project(view, geometry.vertices[i].position);
+        plan.span = spans && MakeSpanQuad(corners, geometry, effect, plan.quad);
+    }
     // Pixels whose centres the vertices' box can cover, one more each way for rounding.
     float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
-    for (const DrawVertex& v : geometry.vertices) {
-        const auto [x, y] = Project(view, v.position);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto [x, y] = count == 4 ? corners[i] : Project(view, geometry.vertices[i].position);
         lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
         lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
     }

@@ -1,6 +1,6 @@
 // Compiled for AVX2 where the target is x86-64 (and without fused multiply-add, which would
 // round differently from the other forms); a stub that is never picked elsewhere. Nothing
-// with external linkage but the two entry points may come from this file: any inline
+// with external linkage but the entry points may come from this file: any inline
 // function emitted here could stand in for the same one elsewhere and run on a CPU without
 // these instructions.
 #include "engine/render/raster_wide.h"
@@ -108,9 +108,11 @@ struct Avx2 {
         return _mm256_shuffle_epi8(bytes, pixels);
     }
 
+    // The alpha bytes shifted down and tested against themselves: no mask to hold in a register.
     static bool Clear(I c0, I c1, I c2, I c3) {
         const __m256i any = _mm256_or_si256(_mm256_or_si256(c0, c1), _mm256_or_si256(c2, c3));
-        return _mm256_testz_si256(any, _mm256_set1_epi32(int(0xff000000u)));
+        const __m256i alpha = _mm256_srli_epi32(any, 24);
+        return _mm256_testz_si256(alpha, alpha);
     }
     static bool Adjacent(I xa, I xb) {
         const __m256i next = _mm256_add_epi32(xa, _mm256_set1_epi32(1));
@@ -236,9 +238,185 @@ struct Avx2 {
     }
 };
 
+// Eight values of a Steps side by side, pixels 0-3 and 4-7 in 64-bit lanes, and the steps
+// that move each on by eight pixels, worked out as eight of its single steps would.
+struct Stepped8 {
+    __m256i q[2], r[2];
+    __m256i dq8, dr8, den, denLess1;
+};
+
+// Lanes whose remainder reached the denominator carry one into the quotient.
+inline void Carry(__m256i& q, __m256i& r, __m256i den, __m256i denLess1) {
+    const __m256i carry = _mm256_cmpgt_epi64(r, denLess1);
+    q = _mm256_sub_epi64(q, carry);
+    r = _mm256_sub_epi64(r, _mm256_and_si256(den, carry));
+}
+
+// False when eight steps at once might not fit 64 bits. Pixel k's value is k single steps
+// on: the remainder r + k dr, less the denominator as often as it holds it (below four times
+// for k < 4), with as many carries; pixels 4-7 are pixels 0-3 four steps on.
+inline bool Start8(const wide::Steps& s, Stepped8& out) {
+    constexpr std::int64_t kLimit = std::int64_t(1) << 56;
+    if (s.den <= 0 || s.den >= kLimit || s.dq >= kLimit || s.dq <= -kLimit) return false;
+    out.den = _mm256_set1_epi64x(s.den);
+    out.denLess1 = _mm256_set1_epi64x(s.den - 1);
+    __m256i q = _mm256_setr_epi64x(s.q, s.q + s.dq, s.q + 2 * s.dq, s.q + 3 * s.dq);
+    __m256i r = _mm256_setr_epi64x(s.r, s.r + s.dr, s.r + 2 * s.dr, s.r + 3 * s.dr);
+    for (int k = 0; k < 3; ++k) Carry(q, r, out.den, out.denLess1);
+    std::int64_t dq4 = 4 * s.dq, dr4 = 4 * s.dr;
+    while (dr4 >= s.den) dr4 -= s.den, ++dq4;
+    out.q[0] = q, out.r[0] = r;
+    out.q[1] = _mm256_add_epi64(q, _mm256_set1_epi64x(dq4));
+    out.r[1] = _mm256_add_epi64(r, _mm256_set1_epi64x(dr4));
+    Carry(out.q[1], out.r[1], out.den, out.denLess1);
+    std::int64_t dq8 = 2 * dq4, dr8 = 2 * dr4;
+    if (dr8 >= s.den) dr8 -= s.den, ++dq8;
+    out.dq8 = _mm256_set1_epi64x(dq8);
+    out.dr8 = _mm256_set1_epi64x(dr8);
+    return true;
+}
+
+// Each lane eight pixels on: the remainder stays below the denominator, so one carry at most.
+inline void Advance8(Stepped8& s) {
+    for (int half = 0; half < 2; ++half) {
+        s.q[half] = _mm256_add_epi64(s.q[half], s.dq8);
+        s.r[half] = _mm256_add_epi64(s.r[half], s.dr8);
+        Carry(s.q[half], s.r[half], s.den, s.denLess1);
+    }
+}
+
+// The eight quotients as 32-bit words; false when one of the lanes in `valid` (bits) leaves
+// 32 bits.
+inline bool Low32(const Stepped8& s, int valid, __m256i& out) {
+    const __m256i above = _mm256_set1_epi64x(0x7fffffff), below = _mm256_set1_epi64x(-0x80000001LL);
+    int outside = 0;
+    for (int half = 0; half < 2; ++half) {
+        const __m256i off = _mm256_or_si256(_mm256_cmpgt_epi64(s.q[half], above),
+                                            _mm256_cmpgt_epi64(below, s.q[half]));
+        outside |= _mm256_movemask_pd(_mm256_castsi256_pd(off)) << (4 * half);
+    }
+    if (outside & valid) return false;
+    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    out = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(s.q[0], even),
+                             _mm256_permutevar8x32_epi32(s.q[1], even), 0xf0);
+    return true;
+}
+
+// A position's texel (before clamping) and the weight of the next, as the one-pixel sampler
+// finds them: half a texel back, at 1/256 texel; point reads take the texel under it.
+inline void Texels(__m256i q, bool point, __m256i& raw, __m256& weight) {
+    if (point) {
+        raw = _mm256_srai_epi32(q, 16);
+        weight = _mm256_setzero_ps();
+        return;
+    }
+    const __m256i sub = _mm256_sub_epi32(_mm256_srai_epi32(q, 8), _mm256_set1_epi32(128));
+    raw = _mm256_srai_epi32(sub, 8);
+    weight = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(sub, _mm256_set1_epi32(255))),
+                           _mm256_set1_ps(1.0f / 256.0f));
+}
+
+inline __m256i ClampTo(__m256i v, __m256i last) {
+    return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), last);
+}
+
 }  // namespace
 
 namespace wide {
+
+int PlaceColumns8(const ColumnPlacing& p, int& firstRaw) {
+    Stepped8 s;
+    if (!Start8(p.u, s)) return -1;
+    const __m256i last = _mm256_set1_epi32(p.textureWidth - 1), one = _mm256_set1_epi32(1);
+    const __m256i from = _mm256_set1_epi32(p.opaqueFrom), toLess1 = _mm256_set1_epi32(p.opaqueTo - 1);
+    for (int k = 0; k < p.count; k += 8, Advance8(s)) {
+        const int valid = p.count - k >= 8 ? 0xff : (1 << (p.count - k)) - 1;
+        __m256i q, raw;
+        __m256 weight;
+        if (!Low32(s, valid, q)) return -1;
+        Texels(q, p.point, raw, weight);
+        if (k == 0) firstRaw = _mm256_cvtsi256_si32(raw);
+        const __m256i lo = ClampTo(raw, last), hi = p.point ? lo : ClampTo(_mm256_add_epi32(raw, one), last);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.xa + k), lo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.xb + k), hi);
+        _mm256_storeu_ps(p.tx + k, weight);
+        if (p.trimmed) {
+            // The opaque columns are one run from the first: the placing ends at the first clear one.
+            const __m256i clear = _mm256_or_si256(_mm256_cmpgt_epi32(from, hi), _mm256_cmpgt_epi32(lo, toLess1));
+            const int bits = _mm256_movemask_ps(_mm256_castsi256_ps(clear)) & valid;
+            if (bits != 0) return k + __builtin_ctz(static_cast<unsigned>(bits));
+        }
+    }
+    return p.count;
+}
+
+bool PlaceRows8(const RowPlacing& p) {
+    Stepped8 s;
+    if (!Start8(p.v, s)) return false;
+    const __m256i last = _mm256_set1_epi32(p.textureHeight - 1), one = _mm256_set1_epi32(1);
+    const __m256i from = _mm256_set1_epi32(p.opaqueFrom), toLess1 = _mm256_set1_epi32(p.opaqueTo - 1);
+    const __m256i width = _mm256_set1_epi64x(p.textureWidth);
+    const __m256i base = _mm256_set1_epi64x(static_cast<long long>(reinterpret_cast<std::uintptr_t>(p.texels)));
+    // Each row's texels start at texels + row * width, in bytes four to a texel; null where clear.
+    auto rows = [&](__m256i at, __m256i clear, const std::uint32_t** out) {
+        for (int half = 0; half < 2; ++half) {
+            const __m128i part = half == 0 ? _mm256_castsi256_si128(at) : _mm256_extracti128_si256(at, 1);
+            const __m128i gone = half == 0 ? _mm256_castsi256_si128(clear) : _mm256_extracti128_si256(clear, 1);
+            const __m256i bytes = _mm256_slli_epi64(_mm256_mul_epu32(_mm256_cvtepi32_epi64(part), width), 2);
+            const __m256i row = _mm256_andnot_si256(_mm256_cvtepi32_epi64(gone), _mm256_add_epi64(base, bytes));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * half), row);
+        }
+    };
+    for (int k = 0; k < p.count; k += 8, Advance8(s)) {
+        const int valid = p.count - k >= 8 ? 0xff : (1 << (p.count - k)) - 1;
+        __m256i q, raw;
+        __m256 weight;
+        if (!Low32(s, valid, q)) return false;
+        Texels(q, p.point, raw, weight);
+        const __m256i lo = ClampTo(raw, last), hi = p.point ? lo : ClampTo(_mm256_add_epi32(raw, one), last);
+        const __m256i clear = p.trimmed ? _mm256_or_si256(_mm256_cmpgt_epi32(from, hi), _mm256_cmpgt_epi32(lo, toLess1))
+                                        : _mm256_setzero_si256();
+        _mm256_storeu_ps(p.ty + k, _mm256_andnot_ps(_mm256_castsi256_ps(clear), weight));
+        rows(lo, clear, p.a + k);
+        rows(hi, clear, p.b + k);
+    }
+    return true;
+}
+
+bool StepRun8(const Steps& u, const Steps& v, int count, int* s, int* t, Steps& uAfter, Steps& vAfter) {
+    Stepped8 along[2];
+    if (!Start8(u, along[0]) || !Start8(v, along[1])) return false;
+    int* out[2] = {s, t};
+    // Group by group, the last one's values left in the lanes.
+    for (int k = 0;; k += 8) {
+        const int valid = count - k >= 8 ? 0xff : (1 << (count - k)) - 1;
+        for (int i = 0; i < 2; ++i) {
+            __m256i q;
+            if (!Low32(along[i], valid, q)) return false;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[i] + k), _mm256_srai_epi32(q, 8));
+        }
+        if (k + 8 >= count) {
+            // The pixel after the run: one of the last group's, or the first of the next.
+            int lane = count - k;
+            if (lane == 8) {
+                Advance8(along[0]), Advance8(along[1]);
+                lane = 0;
+            }
+            Steps* after[2] = {&uAfter, &vAfter};
+            const Steps* steps[2] = {&u, &v};
+            for (int i = 0; i < 2; ++i) {
+                alignas(32) std::int64_t q[8], r[8];
+                for (int half = 0; half < 2; ++half) {
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(q + 4 * half), along[i].q[half]);
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(r + 4 * half), along[i].r[half]);
+                }
+                *after[i] = {q[lane], r[lane], steps[i]->dq, steps[i]->dr, steps[i]->den};
+            }
+            return true;
+        }
+        Advance8(along[0]), Advance8(along[1]);
+    }
+}
 
 bool Available8() {
     return __builtin_cpu_supports("avx2");
@@ -264,6 +442,15 @@ bool Available8() {
 }
 void DrawQuad8(const SeparableQuad&) {}
 void DrawTriangleRun8(const TriangleRun&) {}
+int PlaceColumns8(const ColumnPlacing&, int&) {
+    return -1;
+}
+bool PlaceRows8(const RowPlacing&) {
+    return false;
+}
+bool StepRun8(const Steps&, const Steps&, int, int*, int*, Steps&, Steps&) {
+    return false;
+}
 
 }  // namespace engine::raster::wide
 

@@ -59,10 +59,57 @@ struct TriangleRun {
     const Shading* fx;
 };
 
+// A value stepped pixel by pixel: floor(n / den) kept as the quotient q and the remainder r
+// (0 <= r < den), changing by dq and dr (0 <= dr < den) from one pixel to the next.
+struct Steps {
+    std::int64_t q, r, dq, dr, den;
+};
+
+// The texel columns of a separable quad over a clamped texture, u stepping along `count`
+// columns (count >= 1), as the one-pixel set-up places them: xa and xb the clamped columns
+// each reads (the same for point reads), tx the weight of the second, up to the first column
+// whose texels are all clear where the texture is trimmed to columns [opaqueFrom, opaqueTo).
+// The arrays have room for count rounded up to eight; past the columns placed they hold
+// values to be overwritten.
+struct ColumnPlacing {
+    Steps u;
+    int count, textureWidth;
+    bool point, trimmed;
+    int opaqueFrom, opaqueTo;
+    int* xa;
+    int* xb;
+    float* tx;
+};
+
+// The same for the rows of a clamped texture, v stepping down `count` rows: a and b the two
+// texture rows each reads (null on both where the row's texels are all clear), ty the weight
+// of the second (0 there). Room as for the columns.
+struct RowPlacing {
+    Steps v;
+    int count;
+    const std::uint32_t* texels;
+    int textureWidth, textureHeight;
+    bool point, trimmed;
+    int opaqueFrom, opaqueTo;
+    const std::uint32_t** a;
+    const std::uint32_t** b;
+    float* ty;
+};
+
 // Eight lanes: true when this CPU runs the kernels.
 bool Available8();
 void DrawQuad8(const SeparableQuad& quad);
 void DrawTriangleRun8(const TriangleRun& run);
+// The placings eight columns or rows at a time. PlaceColumns8 returns the number of columns
+// placed and sets `firstRaw` to the first column's left texel column before clamping;
+// either returns -1 or false, having placed nothing usable, when a value leaves the 32 bits
+// the lanes work in, or a step is too large to take eight at a time.
+int PlaceColumns8(const ColumnPlacing& placing, int& firstRaw);
+bool PlaceRows8(const RowPlacing& placing);
+// A triangle row's run of `count` pixels (1..64): each pixel's u and v in 1/256 texel into
+// s and t (room for count rounded up to eight), and the values at the pixel after the run
+// into uAfter and vAfter; false, having written nothing usable, when a value leaves 32 bits.
+bool StepRun8(const Steps& u, const Steps& v, int count, int* s, int* t, Steps& uAfter, Steps& vAfter);
 // Sixteen lanes.
 bool Available16();
 void DrawQuad16(const SeparableQuad& quad);

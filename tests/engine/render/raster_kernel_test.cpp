@@ -61,10 +61,10 @@ protected:
         return g;
     }
 
-    // The quad over [x0, x1) x [y0, y1) reading the whole texture, turned by `degrees` about
-    // its centre.
+    // The quad over [x0, x1) x [y0, y1) reading the whole texture (v reaching `reach` times
+    // its height), turned by `degrees` about its centre.
     DrawGeometry TurnedQuad(float x0, float y0, float x1, float y1, float degrees, Color color,
-                            bool trimmed) const {
+                            bool trimmed, float reach = 1.0f) const {
         DrawGeometry g;
         g.texture = texture_.get();
         if (trimmed) g.opaque = kOpaque;
@@ -72,7 +72,7 @@ protected:
         const float c = std::cos(degrees * Mathf::Deg2Rad), s = std::sin(degrees * Mathf::Deg2Rad);
         auto at = [&](float x, float y, float u, float v) {
             const float dx = x - cx, dy = y - cy;
-            return DrawVertex{{cx + c * dx - s * dy, cy + s * dx + c * dy, 0}, {u, v}, color, {u, v}};
+            return DrawVertex{{cx + c * dx - s * dy, cy + s * dx + c * dy, 0}, {u, v * reach}, color, {u, v}};
         };
         g.AddQuad(at(x0, y0, 0, 0), at(x1, y0, 1, 0), at(x1, y1, 1, 1), at(x0, y1, 0, 1));
         return g;
@@ -188,6 +188,27 @@ TEST_F(RasterKernelsTest, TallQuadsMatchPortableOnes) {
             ExpectSameBytes(Quad(2, 1, 2 + w, 200, 0, 0, 1, 199 / h, vertex, true), effect, clip, true,
                             kTallWidth, kTallHeight, background);
         }
+    }
+}
+
+// Texel positions past the 32 bits the wide set-up's lanes hold, part of the way along the
+// columns or down the rows, or along a turned quad's rows: such a quad is set up the
+// one-pixel way, to the same bytes.
+TEST_F(RasterKernelsTest, QuadsStretchedFarPastTheTextureMatchPortableOnes) {
+    texture_->SetWrapMode(TextureWrapMode::Clamp);
+    const raster::Effect effect = raster::MakeEffect(Material("Sprites/Default"), nullptr);
+    const Color vertex(1, 1, 1, 1);
+    for (const bool point : {false, true}) {
+        texture_->SetFilterMode(point ? FilterMode::Point : FilterMode::Bilinear);
+        SCOPED_TRACE(point ? "point" : "bilinear");
+        // The first column reads inside, the others far to the right; every row far above.
+        ExpectSameBytes(Quad(2.5f, 2.5f, 55.5f, 44.5f, 0.5f, 0, 4000, 1, vertex, false), effect,
+                        {0, 0, kWidth, kHeight});
+        ExpectSameBytes(Quad(1.5f, 2.5f, 55.5f, 44.5f, 0, 0.5f, 1, 3000, vertex, false), effect,
+                        {0, 0, kWidth, kHeight});
+        // Turned, whose rows' runs step their positions past 32 bits part of the way.
+        ExpectSameBytes(TurnedQuad(6.5f, 4.2f, 54.3f, 42.9f, 17.0f, vertex, false, 3000), effect,
+                        {0, 0, kWidth, kHeight}, false);
     }
 }
 
