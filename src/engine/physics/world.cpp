@@ -926,23 +926,33 @@ bool World::PatchLists() {
 }
 
 void World::RefreshGrid() {
+    RefreshBoxes();
+    if (!grid_.filled()) grid_.Fill();
+}
+
+void World::RefreshBoxes() {
     RefreshLists();
     if (!boxesMoved_) return;
     boxesMoved_ = false;
     const std::size_t n = gridShapes_.size();
     gridBoxes_.resize(n);
     constexpr std::size_t kAhead = 8;  // the shapes and bodies are scattered: fetched ahead
-    BoxGrid::Sizes sizes;
+    const GridShape* const shapes = gridShapes_.data();
+    b2AABB* const boxes = gridBoxes_.data();
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
-            __builtin_prefetch(gridShapes_[i + kAhead].shape);
-            __builtin_prefetch(gridShapes_[i + kAhead].xf);
+            __builtin_prefetch(shapes[i + kAhead].shape);
+            __builtin_prefetch(shapes[i + kAhead].xf);
         }
-        const GridShape& g = gridShapes_[i];
-        gridBoxes_[i] = BoxOf(*g.shape, *g.xf);
-        sizes.Add(gridBoxes_[i]);
+        boxes[i] = BoxOf(*shapes[i].shape, *shapes[i].xf);
     }
-    grid_.Build(gridBoxes_, gridKinds_, sizes);
+    // The sizes are added up in a loop of their own, into a copy whose address is never taken:
+    // beside a call (a shape of another kind), or in a value handed on by address, the sum
+    // would be kept in memory, and each box's addition wait on the last one's store.
+    BoxGrid::Sizes running;
+    for (std::size_t i = 0; i < n; ++i) running.Add(boxes[i]);
+    const BoxGrid::Sizes sizes = running;
+    grid_.Layout(gridBoxes_, gridKinds_, sizes);
     for (BodyRec* b : staleBodies_) b->stale = false;
     staleBodies_.clear();
 }
@@ -981,8 +991,16 @@ void World::RefreshLists() {
                 ListBody(i, true);
             }
         }
+        // Four counts per kind, added up after, so that a crowd of one kind does not wait on
+        // one count.
+        std::array<std::array<std::uint32_t, BoxGrid::kKinds>, 4> counts{};
+        const std::size_t listed = gridKinds_.size();
+        for (std::size_t i = 0; i < listed; ++i) ++counts[i & 3u][gridKinds_[i]];
         gridKindsListed_ = 0;
-        for (const std::uint8_t kind : gridKinds_) gridKindsListed_ |= std::uint64_t{1} << kind;
+        for (std::size_t k = 0; k < BoxGrid::kKinds; ++k) {
+            gridKindCounts_[k] = counts[0][k] + counts[1][k] + counts[2][k] + counts[3][k];
+            gridKindsListed_ |= std::uint64_t{gridKindCounts_[k] != 0} << k;
+        }
         dynamicLayersListed_ = 0;
         for (const FixtureRef& d : dynamicFixtures_) dynamicLayersListed_ |= 1u << (static_cast<unsigned>(d.rec->layer) & 31u);
     }
@@ -999,6 +1017,37 @@ bool World::GridMayPair() const {
         if ((layerMasks[static_cast<unsigned>(__builtin_ctz(left))] & layers) != 0) return true;
     }
     return false;
+}
+
+std::uint64_t World::FewKinds() const {
+    // The many: the most numerous kinds first, each taken while it pairs with none of them and
+    // not with itself. Every pair then has a box of the other kinds on one side.
+    std::uint64_t candidates = 0;  // listed kinds that pair with a listed kind
+    for (std::uint64_t left = gridKindsListed_; left != 0; left &= left - 1) {
+        const auto kind = static_cast<unsigned>(__builtin_ctzll(left));
+        if ((pairTable_[kind] & gridKindsListed_) != 0) candidates |= std::uint64_t{1} << kind;
+    }
+    std::uint64_t many = 0, left = candidates;
+    std::size_t fewBoxes = 0, boxes = 0;
+    for (std::size_t k = 0; k < BoxGrid::kKinds; ++k) boxes += gridKindCounts_[k];
+    while (left != 0) {
+        unsigned largest = static_cast<unsigned>(__builtin_ctzll(left));
+        for (std::uint64_t rest = left & (left - 1); rest != 0; rest &= rest - 1) {
+            const auto kind = static_cast<unsigned>(__builtin_ctzll(rest));
+            if (gridKindCounts_[kind] > gridKindCounts_[largest]) largest = kind;
+        }
+        left &= ~(std::uint64_t{1} << largest);
+        if ((pairTable_[largest] & (many | (std::uint64_t{1} << largest))) == 0) {
+            many |= std::uint64_t{1} << largest;
+        } else {
+            fewBoxes += gridKindCounts_[largest];
+        }
+    }
+    const std::uint64_t few = candidates & ~many;
+    // Looking every box up among the few costs less than filling buckets for all while the few
+    // are a small share of the boxes.
+    if (few == 0 || fewBoxes * kFewShare > boxes) return 0;
+    return few;
 }
 
 void World::BoxesMoved(BodyRec& b) {
@@ -1052,8 +1101,8 @@ void World::FindGridOverlaps() {
     // With nothing listed that could meet (a shower of one layer, no ship), the boxes and their
     // cells wait for a query to need them.
     if (!GridMayPair()) return;
-    RefreshGrid();
-    grid_.ForEachPair(pairTable_, [this](std::uint32_t i, std::uint32_t j) {
+    RefreshBoxes();
+    auto touch = [this](std::uint32_t i, std::uint32_t j) {
         const GridShape& a = gridShapes_[i];
         const GridShape& b = gridShapes_[j];
         if (a.body == b.body) return;
@@ -1061,7 +1110,15 @@ void World::FindGridOverlaps() {
         if (!CollidesWith(a.layer, b.layer)) return;
         if (!ShapesOverlap(*a.shape, *a.xf, *b.shape, *b.xf)) return;
         Touch(*a.rec, *b.rec, true, nullptr);
-    });
+    };
+    const std::uint64_t few = FewKinds();
+    if (few != 0) {
+        grid_.ForEachPairWith(pairTable_, few, touch);
+    } else {
+        RefreshGrid();
+        grid_.ForEachPair(pairTable_, touch);
+    }
+    if (!dynamicFixtures_.empty()) RefreshGrid();
     for (const FixtureRef& d : dynamicFixtures_) {
         const b2Transform& xf = d.fixture->GetBody()->GetTransform();
         const GridShape self{d.rec, d.rec->body, d.fixture->GetShape(), &xf, d.rec->layer,
