@@ -991,16 +991,9 @@ void World::RefreshLists() {
                 ListBody(i, true);
             }
         }
-        // Four counts per kind, added up after, so that a crowd of one kind does not wait on
-        // one count.
-        std::array<std::array<std::uint32_t, BoxGrid::kKinds>, 4> counts{};
-        const std::size_t listed = gridKinds_.size();
-        for (std::size_t i = 0; i < listed; ++i) ++counts[i & 3u][gridKinds_[i]];
         gridKindsListed_ = 0;
-        for (std::size_t k = 0; k < BoxGrid::kKinds; ++k) {
-            gridKindCounts_[k] = counts[0][k] + counts[1][k] + counts[2][k] + counts[3][k];
-            gridKindsListed_ |= std::uint64_t{gridKindCounts_[k] != 0} << k;
-        }
+        for (const std::uint8_t kind : gridKinds_) gridKindsListed_ |= std::uint64_t{1} << kind;
+        gridKindsCounted_ = false;
         dynamicLayersListed_ = 0;
         for (const FixtureRef& d : dynamicFixtures_) dynamicLayersListed_ |= 1u << (static_cast<unsigned>(d.rec->layer) & 31u);
     }
@@ -1019,7 +1012,17 @@ bool World::GridMayPair() const {
     return false;
 }
 
-std::uint64_t World::FewKinds() const {
+std::uint64_t World::FewKinds() {
+    if (!gridKindsCounted_) {
+        // Four counts per kind, added up after, so that a crowd of one kind does not wait on
+        // one count.
+        std::array<std::array<std::uint32_t, BoxGrid::kKinds>, 4> counts{};
+        const std::size_t listed = gridKinds_.size();
+        for (std::size_t i = 0; i < listed; ++i) ++counts[i & 3u][gridKinds_[i]];
+        for (std::size_t k = 0; k < BoxGrid::kKinds; ++k)
+            gridKindCounts_[k] = counts[0][k] + counts[1][k] + counts[2][k] + counts[3][k];
+        gridKindsCounted_ = true;
+    }
     // The many: the most numerous kinds first, each taken while it pairs with none of them and
     // not with itself. Every pair then has a box of the other kinds on one side.
     std::uint64_t candidates = 0;  // listed kinds that pair with a listed kind

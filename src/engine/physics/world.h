@@ -295,7 +295,7 @@ private:
     // Kinds of the listed grid fixtures that are on one side of every pair the pair table
     // allows among them, when they hold few of the boxes (0 otherwise): the pair pass then
     // puts only their boxes in cells (BoxGrid::ForEachPairWith).
-    std::uint64_t FewKinds() const;
+    std::uint64_t FewKinds();
     static constexpr std::size_t kFewShare = 8;  // "few": at most one box in kFewShare
     // The lists the grid is made from (below), brought up to date.
     void RefreshLists();
@@ -351,7 +351,9 @@ private:
     // The kinds in gridKinds_ and the layers of dynamicFixtures_, as bit sets, as of the last
     // listing (every change of either is a relisting).
     std::uint64_t gridKindsListed_ = 0;
-    std::array<std::uint32_t, BoxGrid::kKinds> gridKindCounts_{};  // fixtures of each kind
+    // The listed grid fixtures of each kind, counted when first needed after a listing.
+    std::array<std::uint32_t, BoxGrid::kKinds> gridKindCounts_{};
+    bool gridKindsCounted_ = false;
     std::uint32_t dynamicLayersListed_ = 0;
     BoxGrid grid_;
     BoxGrid::PairTable pairTable_{};
