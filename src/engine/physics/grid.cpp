@@ -329,21 +329,46 @@ bool BoxGrid::Patch(std::uint32_t count) {
 
 namespace engine::physics_detail {
 
-const std::vector<std::pair<std::uint32_t, std::uint32_t>>& BoxGrid::PairsWith(const PairTable& table,
-                                                                                std::uint64_t few) {
+bool BoxGrid::PairsWith(const PairTable& table, std::uint64_t few, std::size_t most) {
     const std::vector<b2AABB>& boxes = *boxes_;
     const std::vector<std::uint8_t>& kinds = *kinds_;
     auto isFew = [&](std::uint32_t box) { return ((few >> kinds[box]) & 1u) != 0; };
     found_.clear();
     foundPairs_.clear();
 
+    // The few kinds' boxes in cells, and the box around them.
+    fewPlaced_.clear();
+    for (const std::uint32_t i : placed_) {
+        if (isFew(i)) fewPlaced_.push_back(i);
+    }
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    b2AABB around{{kInf, kInf}, {-kInf, -kInf}};  // meets nothing while there are none
+    if (!fewPlaced_.empty()) around = boxes[fewPlaced_.front()];
+    for (const std::uint32_t i : fewPlaced_) {
+        around.lowerBound = b2Min(around.lowerBound, boxes[i].lowerBound);
+        around.upperBound = b2Max(around.upperBound, boxes[i].upperBound);
+    }
+    // The other boxes in cells that may meet them: of a kind that pairs with a few kind, and
+    // within the box around them (in one pass with no branch: most of a crowd lies outside).
+    std::uint64_t meetsFew = 0;
+    for (std::size_t k = 0; k < kKinds; ++k) meetsFew |= std::uint64_t{(table[k] & few) != 0} << k;
+    meetsFew &= ~few;
+    near_.resize(placed_.size());
+    std::uint32_t* const near = near_.data();
+    std::size_t nearCount = 0;
+    for (const std::uint32_t i : placed_) {
+        near[nearCount] = i;
+        nearCount += static_cast<std::size_t>(((meetsFew >> kinds[i]) & 1u) & Overlap(boxes[i], around));
+    }
+    near_.resize(nearCount);
+    // When many are near the few (shields around a ship in a swarm), their lookups and the many
+    // pairs to sort cost more than the full walk.
+    if (nearCount > most) return false;
+
     // The few kinds' items, sorted as a bucket holds its cells' items (by cell, then kind and
     // box), with a bit set for each cell they cover (hashed, so a bit may stand for several).
     fewItems_.clear();
-    fewPlaced_.clear();
-    for (const std::uint32_t i : placed_) {
-        if (!isFew(i)) continue;
-        fewPlaced_.push_back(i);
+    for (const std::uint32_t i : fewPlaced_) {
         const Cell first = First(i), last = Last(i);
         for (std::int32_t y = first.y; y <= last.y; ++y)
             for (std::int32_t x = first.x; x <= last.x; ++x) fewItems_.push_back({i, {x, y}, kinds[i]});
@@ -363,19 +388,15 @@ const std::vector<std::pair<std::uint32_t, std::uint32_t>>& BoxGrid::PairsWith(c
         const std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
         return (h ^ (h >> 15)) & bitMask;
     };
-    Cell fewLo{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()};
-    Cell fewHi{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min()};
     for (const Item& item : fewItems_) {
         const std::uint32_t bit = bitOf(item.cell.x, item.cell.y);
         fewCells_[bit >> 6] |= std::uint64_t{1} << (bit & 63u);
-        fewLo = {std::min(fewLo.x, item.cell.x), std::min(fewLo.y, item.cell.y)};
-        fewHi = {std::max(fewHi.x, item.cell.x), std::max(fewHi.y, item.cell.y)};
     }
 
     // Where ForEachPair's walk meets two boxes of one cell: a dense grid walks its cells row by
     // row, a hashed one its buckets in turn and each bucket's cells row by row; in a cell, an
-    // item meets the items after it in the cell's order. The boxes of big ones come after
-    // every cell.
+    // item meets the items after it in the cell's order. Pairs with a big box come after
+    // every cell's.
     auto biased = [](std::int32_t v) { return static_cast<std::uint32_t>(v) ^ 0x80000000u; };
     const std::int64_t width = std::int64_t{layoutHi_.x} - layoutLo_.x + 1;
     auto meet = [&](const Item& p, const Item& q, Cell cell) {
@@ -393,43 +414,18 @@ const std::vector<std::pair<std::uint32_t, std::uint32_t>>& BoxGrid::PairsWith(c
                           (std::uint64_t{a.box} << 32) | b.box});
     };
 
-    // Each other box of a kind that meets a few kind, in the cells it shares with them.
-    std::uint64_t meetsFew = 0;
-    for (std::size_t k = 0; k < kKinds; ++k) meetsFew |= std::uint64_t{(table[k] & few) != 0} << k;
-    if (!fewItems_.empty()) {
-        // First, in one pass with no branch, the boxes whose cells reach the few kinds' span
-        // (most of a crowd lies outside it).
-        near_.resize(placed_.size());
-        std::uint32_t* const near = near_.data();
-        const std::int32_t* const cells = cellIndex_.data();
-        std::size_t nearCount = 0;
-        for (const std::uint32_t i : placed_) {
-            const std::int32_t* c = cells + 4 * i;
-            near[nearCount] = i;
-            nearCount += static_cast<std::size_t>((c[0] <= fewHi.x) & (c[1] <= fewHi.y) & (c[2] >= fewLo.x) &
-                                                  (c[3] >= fewLo.y));
-        }
-        near_.resize(nearCount);
-        // The box around the few kinds' boxes: a box near their cells but clear of them all
-        // (a ship's neighbours in its cells) looks up no cell.
-        b2AABB around = boxes[fewPlaced_.front()];
-        for (const std::uint32_t i : fewPlaced_) {
-            around.lowerBound = b2Min(around.lowerBound, boxes[i].lowerBound);
-            around.upperBound = b2Max(around.upperBound, boxes[i].upperBound);
-        }
-        for (const std::uint32_t i : near_) {
-            const std::uint8_t kind = kinds[i];
-            if (((meetsFew & ~few) >> kind & 1u) == 0 || !Overlap(boxes[i], around)) continue;
-            const Cell first = First(i), last = Last(i);
-            for (std::int32_t y = first.y; y <= last.y; ++y) {
-                for (std::int32_t x = first.x; x <= last.x; ++x) {
-                    const std::uint32_t bit = bitOf(x, y);
-                    if ((fewCells_[bit >> 6] >> (bit & 63u) & 1u) == 0) continue;
-                    const Item self{i, {x, y}, kind};
-                    const auto [from, to] = std::equal_range(fewItems_.begin(), fewItems_.end(), self, cellBefore);
-                    for (auto q = from; q != to; ++q) {
-                        if (Pairs(table, kind, q->kind)) meet(self, *q, self.cell);
-                    }
+    // Each of those in the cells it shares with them.
+    for (const std::uint32_t i : near_) {
+        const std::uint8_t kind = kinds[i];
+        const Cell first = First(i), last = Last(i);
+        for (std::int32_t y = first.y; y <= last.y; ++y) {
+            for (std::int32_t x = first.x; x <= last.x; ++x) {
+                const std::uint32_t bit = bitOf(x, y);
+                if ((fewCells_[bit >> 6] >> (bit & 63u) & 1u) == 0) continue;
+                const Item self{i, {x, y}, kind};
+                const auto [from, to] = std::equal_range(fewItems_.begin(), fewItems_.end(), self, cellBefore);
+                for (auto q = from; q != to; ++q) {
+                    if (Pairs(table, kind, q->kind)) meet(self, *q, self.cell);
                 }
             }
         }
@@ -466,7 +462,7 @@ const std::vector<std::pair<std::uint32_t, std::uint32_t>>& BoxGrid::PairsWith(c
             foundPairs_.emplace_back(static_cast<std::uint32_t>(f.boxes >> 32), static_cast<std::uint32_t>(f.boxes));
         }
     }
-    return foundPairs_;
+    return true;
 }
 
 }  // namespace engine::physics_detail

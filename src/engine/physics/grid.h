@@ -59,10 +59,11 @@ public:
 
     // ForEachPair's calls, in its order, from a layout alone, for a table under which no two
     // boxes outside the kinds of `few` (a bit set) pair: only the boxes of those kinds go in
-    // cells, and every other box looks its own cells up among theirs. When those boxes are few
-    // (a ship and its bullets in a shower of rocks), this skips filling buckets for the many.
+    // cells, and every other box near them looks its own cells up among theirs. When those
+    // boxes are few (a ship and its bullets in a shower of rocks), this skips filling buckets
+    // for the many. False, with no call made, when more than `most` other boxes are near them.
     template <class F>
-    void ForEachPairWith(const PairTable& table, std::uint64_t few, F&& fn);
+    bool ForEachPairWith(const PairTable& table, std::uint64_t few, std::size_t most, F&& fn);
 
     // Calls fn(i) once for every box that overlaps `box`.
     template <class F>
@@ -96,8 +97,9 @@ private:
         std::uint32_t bucket;
         Item item;
     };
-    // ForEachPairWith's pairs, each two boxes as ForEachPair passes them, in its order.
-    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& PairsWith(const PairTable& table, std::uint64_t few);
+    // ForEachPairWith's pairs into foundPairs_, each two boxes as ForEachPair passes them, in
+    // its order (false: too many near).
+    bool PairsWith(const PairTable& table, std::uint64_t few, std::size_t most);
     // Brings a dense grid's buckets from the last build's cells to the boxes' cells now, the
     // span, kinds and placed boxes being the last build's and `count` the items now; false
     // (nothing done) when so many boxes changed cells that filling the buckets again costs less.
@@ -268,8 +270,10 @@ void BoxGrid::ForEachPair(const PairTable& table, F&& fn) const {
 }
 
 template <class F>
-void BoxGrid::ForEachPairWith(const PairTable& table, std::uint64_t few, F&& fn) {
-    for (const auto& [i, j] : PairsWith(table, few)) fn(i, j);
+bool BoxGrid::ForEachPairWith(const PairTable& table, std::uint64_t few, std::size_t most, F&& fn) {
+    if (!PairsWith(table, few, most)) return false;
+    for (const auto& [i, j] : foundPairs_) fn(i, j);
+    return true;
 }
 
 template <class F>

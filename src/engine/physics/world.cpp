@@ -1114,10 +1114,20 @@ void World::FindGridOverlaps() {
         if (!ShapesOverlap(*a.shape, *a.xf, *b.shape, *b.xf)) return;
         Touch(*a.rec, *b.rec, true, nullptr);
     };
+    // Few kinds on one side of every pair, with few boxes near them: only those are looked up.
+    // A field where too many were near (shields in a swarm) is likely to stay so for a while,
+    // so after each refusal the next few steps (twice as many each time, up to 16) go
+    // straight to the full walk.
     const std::uint64_t few = FewKinds();
-    if (few != 0) {
-        grid_.ForEachPairWith(pairTable_, few, touch);
-    } else {
+    bool found = false;
+    if (few != 0 && fewWait_ > 0) {
+        --fewWait_;
+    } else if (few != 0) {
+        found = grid_.ForEachPairWith(pairTable_, few, gridShapes_.size() / kFewShare, touch);
+        fewRefusals_ = found ? 0 : std::min(fewRefusals_ + 1, 4);
+        fewWait_ = found ? 0 : (1 << fewRefusals_) - 1;
+    }
+    if (!found) {
         RefreshGrid();
         grid_.ForEachPair(pairTable_, touch);
     }

@@ -296,7 +296,10 @@ private:
     // allows among them, when they hold few of the boxes (0 otherwise): the pair pass then
     // puts only their boxes in cells (BoxGrid::ForEachPairWith).
     std::uint64_t FewKinds();
-    static constexpr std::size_t kFewShare = 8;  // "few": at most one box in kFewShare
+    // "Few": at most one box in kFewShare, as the boxes of those kinds and as the boxes near them.
+    static constexpr std::size_t kFewShare = 8;
+    int fewRefusals_ = 0;  // the few kinds' pass refused in a row
+    int fewWait_ = 0;      // steps left before it is tried again
     // The lists the grid is made from (below), brought up to date.
     void RefreshLists();
     // Whether the listed fixtures hold two that the pair pass could find touching: two grid

@@ -187,7 +187,14 @@ TEST(BoxGridPairs, PairsThroughAFewKindsComeInTheWalksOrder) {
             BoxGrid laid;
             laid.Layout(crowd.boxes, crowd.kinds, sizes);
             Pairs found;
-            laid.ForEachPairWith(crowd.table, few, [&](std::uint32_t i, std::uint32_t j) { found.push_back({i, j}); });
+            auto keep = [&](std::uint32_t i, std::uint32_t j) { found.push_back({i, j}); };
+            // Refused, with nothing found, while more boxes of other kinds are near the few
+            // than allowed (with every kind among the few, there are none).
+            if (few != 0b111u) {
+                EXPECT_FALSE(laid.ForEachPairWith(crowd.table, few, 10, keep));
+                EXPECT_TRUE(found.empty());
+            }
+            EXPECT_TRUE(laid.ForEachPairWith(crowd.table, few, crowd.boxes.size(), keep));
             EXPECT_EQ(found, expected);
             EXPECT_FALSE(laid.filled());
         }
@@ -217,7 +224,7 @@ TEST(BoxGridPairs, LayoutsBetweenFillsAnswerAsAFreshGrid) {
         std::vector<std::uint32_t> out;
         auto keep = [&](std::uint32_t i, std::uint32_t j) { out.insert(out.end(), {i, j}); };
         if (few) {
-            grid.ForEachPairWith(table, 0b110u, keep);
+            EXPECT_TRUE(grid.ForEachPairWith(table, 0b110u, boxes.size(), keep));
         } else {
             grid.ForEachPair(table, keep);
         }
