@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace engine::physics_detail {
 
@@ -97,10 +100,24 @@ void BoxGrid::Layout(const std::vector<b2AABB>& boxes, const std::vector<std::ui
     placed_.resize(placedCount);
     Cell lo{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()};
     Cell hi{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min()};
-    for (const std::uint32_t i : placed_) {
-        const std::int32_t* c = indices + 4 * i;
-        lo = {std::min(lo.x, c[0]), std::min(lo.y, c[1])};
-        hi = {std::max(hi.x, c[2]), std::max(hi.y, c[3])};
+    if (placedCount == n) {
+        // Every box in cells (a crowd of small boxes): the cells read in a row, four lanes at
+        // once, with no index to follow.
+        std::int32_t span[4] = {lo.x, lo.y, hi.x, hi.y};
+        for (std::size_t k = 0; k < 4 * n; k += 4) {
+            span[0] = std::min(span[0], indices[k]);
+            span[1] = std::min(span[1], indices[k + 1]);
+            span[2] = std::max(span[2], indices[k + 2]);
+            span[3] = std::max(span[3], indices[k + 3]);
+        }
+        lo = {span[0], span[1]};
+        hi = {span[2], span[3]};
+    } else {
+        for (const std::uint32_t i : placed_) {
+            const std::int32_t* c = indices + 4 * i;
+            lo = {std::min(lo.x, c[0]), std::min(lo.y, c[1])};
+            hi = {std::max(hi.x, c[2]), std::max(hi.y, c[3])};
+        }
     }
 
     // Buckets: the span's cells when it is small, else a power of two at least twice the
@@ -338,8 +355,11 @@ bool BoxGrid::PairsWith(const PairTable& table, std::uint64_t few, std::size_t m
 
     // The few kinds' boxes in cells, and the box around them.
     fewPlaced_.clear();
-    for (const std::uint32_t i : placed_) {
-        if (isFew(i)) fewPlaced_.push_back(i);
+    {
+        const std::uint8_t* const kindOf = kinds.data();
+        for (const std::uint32_t i : placed_) {
+            if (((few >> kindOf[i]) & 1u) != 0) fewPlaced_.push_back(i);
+        }
     }
     constexpr float kInf = std::numeric_limits<float>::infinity();
     b2AABB around{{kInf, kInf}, {-kInf, -kInf}};  // meets nothing while there are none
@@ -353,14 +373,34 @@ bool BoxGrid::PairsWith(const PairTable& table, std::uint64_t few, std::size_t m
     std::uint64_t meetsFew = 0;
     for (std::size_t k = 0; k < kKinds; ++k) meetsFew |= std::uint64_t{(table[k] & few) != 0} << k;
     meetsFew &= ~few;
-    near_.resize(placed_.size());
+    // (near_ keeps its size, the most boxes it has held, so that growing it back fills nothing.)
+    if (near_.size() < placed_.size()) near_.resize(placed_.size());
     std::uint32_t* const near = near_.data();
     std::size_t nearCount = 0;
+    const std::uint8_t* const kindOf = kinds.data();
+    const b2AABB* const boxOf = boxes.data();
+#if defined(__SSE2__)
+    // Overlap's four comparisons in one: a box's upper corner and the around box's lower one
+    // negated turn each into "at most" (negation is exact, so each lane decides as Overlap's).
+    static_assert(sizeof(b2AABB) == 4 * sizeof(float));
+    const __m128 flipUpper = _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f);
+    const __m128 reach = _mm_setr_ps(around.upperBound.x, around.upperBound.y, -around.lowerBound.x,
+                                     -around.lowerBound.y);
     for (const std::uint32_t i : placed_) {
         near[nearCount] = i;
-        nearCount += static_cast<std::size_t>(((meetsFew >> kinds[i]) & 1u) & Overlap(boxes[i], around));
+        const __m128 box = _mm_xor_ps(_mm_loadu_ps(&boxOf[i].lowerBound.x), flipUpper);
+        const auto meets = static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmple_ps(box, reach)) == 0xf);
+        nearCount += static_cast<std::size_t>((meetsFew >> kindOf[i]) & meets);
     }
-    near_.resize(nearCount);
+#else
+    for (const std::uint32_t i : placed_) {
+        near[nearCount] = i;
+        const b2AABB& b = boxOf[i];
+        const bool meets = (b.lowerBound.x <= around.upperBound.x) & (around.lowerBound.x <= b.upperBound.x) &
+                           (b.lowerBound.y <= around.upperBound.y) & (around.lowerBound.y <= b.upperBound.y);
+        nearCount += static_cast<std::size_t>((meetsFew >> kindOf[i]) & std::uint64_t{meets});
+    }
+#endif
     // When many are near the few (shields around a ship in a swarm), their lookups and the many
     // pairs to sort cost more than the full walk.
     if (nearCount > most) return false;
@@ -415,7 +455,8 @@ bool BoxGrid::PairsWith(const PairTable& table, std::uint64_t few, std::size_t m
     };
 
     // Each of those in the cells it shares with them.
-    for (const std::uint32_t i : near_) {
+    for (std::size_t k = 0; k < nearCount; ++k) {
+        const std::uint32_t i = near[k];
         const std::uint8_t kind = kinds[i];
         const Cell first = First(i), last = Last(i);
         for (std::int32_t y = first.y; y <= last.y; ++y) {

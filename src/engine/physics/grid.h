@@ -178,7 +178,7 @@ private:
     };
     std::vector<Item> fewItems_;
     std::vector<std::uint32_t> fewPlaced_;
-    std::vector<std::uint32_t> near_;  // the other boxes in cells near theirs
+    std::vector<std::uint32_t> near_;  // the other boxes in cells near theirs, at its front
     std::vector<std::uint64_t> fewCells_;
     std::vector<Found> found_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> foundPairs_;
