@@ -1012,27 +1012,53 @@ bool World::GridMayPair() const {
     return false;
 }
 
-std::uint64_t World::FewKinds() {
-    if (!gridKindsCounted_) {
-        // Four counts per kind, added up after, so that a crowd of one kind does not wait on
-        // one count.
-        std::array<std::array<std::uint32_t, BoxGrid::kKinds>, 4> counts{};
-        const std::size_t listed = gridKinds_.size();
-        for (std::size_t i = 0; i < listed; ++i) ++counts[i & 3u][gridKinds_[i]];
-        for (std::size_t k = 0; k < BoxGrid::kKinds; ++k)
-            gridKindCounts_[k] = counts[0][k] + counts[1][k] + counts[2][k] + counts[3][k];
-        gridKindsCounted_ = true;
+namespace {
+
+// How many of `kinds` equal `kind`: sixteen at a time, the byte counts of up to 255 blocks
+// summed into the total at once.
+std::size_t CountKind(const std::uint8_t* kinds, std::size_t n, std::uint8_t kind) {
+    std::size_t total = 0, i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(kind));
+    while (n - i >= 16) {
+        const std::size_t blocks = std::min<std::size_t>((n - i) / 16, 255);
+        __m128i counts = _mm_setzero_si128();
+        for (std::size_t b = 0; b < blocks; ++b, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kinds + i));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, wanted));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        total += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
     }
-    // The many: the most numerous kinds first, each taken while it pairs with none of them and
-    // not with itself. Every pair then has a box of the other kinds on one side.
+#endif
+    for (; i < n; ++i) total += kinds[i] == kind;
+    return total;
+}
+
+}  // namespace
+
+std::uint64_t World::FewKinds() {
     std::uint64_t candidates = 0;  // listed kinds that pair with a listed kind
     for (std::uint64_t left = gridKindsListed_; left != 0; left &= left - 1) {
         const auto kind = static_cast<unsigned>(__builtin_ctzll(left));
         if ((pairTable_[kind] & gridKindsListed_) != 0) candidates |= std::uint64_t{1} << kind;
     }
+    // Only those are counted (a shower has a few of them among its kinds).
+    if (!gridKindsCounted_ || gridKindsCountedSet_ != candidates) {
+        for (std::uint64_t left = candidates; left != 0; left &= left - 1) {
+            const auto kind = static_cast<unsigned>(__builtin_ctzll(left));
+            gridKindCounts_[kind] = static_cast<std::uint32_t>(
+                CountKind(gridKinds_.data(), gridKinds_.size(), static_cast<std::uint8_t>(kind)));
+        }
+        gridKindsCountedSet_ = candidates;
+        gridKindsCounted_ = true;
+    }
+    // The many: the most numerous kinds first, each taken while it pairs with none of them and
+    // not with itself. Every pair then has a box of the other kinds on one side.
     std::uint64_t many = 0, left = candidates;
-    std::size_t fewBoxes = 0, boxes = 0;
-    for (std::size_t k = 0; k < BoxGrid::kKinds; ++k) boxes += gridKindCounts_[k];
+    std::size_t fewBoxes = 0;
+    const std::size_t boxes = gridKinds_.size();
     while (left != 0) {
         unsigned largest = static_cast<unsigned>(__builtin_ctzll(left));
         for (std::uint64_t rest = left & (left - 1); rest != 0; rest &= rest - 1) {

@@ -354,8 +354,10 @@ private:
     // The kinds in gridKinds_ and the layers of dynamicFixtures_, as bit sets, as of the last
     // listing (every change of either is a relisting).
     std::uint64_t gridKindsListed_ = 0;
-    // The listed grid fixtures of each kind, counted when first needed after a listing.
+    // The listed grid fixtures of each kind in gridKindsCountedSet_ (the kinds that may pair),
+    // counted when first needed after a listing.
     std::array<std::uint32_t, BoxGrid::kKinds> gridKindCounts_{};
+    std::uint64_t gridKindsCountedSet_ = 0;
     bool gridKindsCounted_ = false;
     std::uint32_t dynamicLayersListed_ = 0;
     BoxGrid grid_;
