@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace engine::physics_detail {
 
@@ -35,6 +38,11 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
 }
 
 void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uint8_t>& kinds, const Sizes& sizes) {
+    Layout(boxes, kinds, sizes);
+    Fill();
+}
+
+void BoxGrid::Layout(const std::vector<b2AABB>& boxes, const std::vector<std::uint8_t>& kinds, const Sizes& sizes) {
     boxes_ = &boxes;
     kinds_ = &kinds;
     // Cells twice the mean box size: a box then covers one to four cells.
@@ -49,10 +57,14 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
     static_assert(sizeof(b2AABB) == 4 * sizeof(float));
     const auto* coords = reinterpret_cast<const float*>(boxes.data());
     const std::size_t n = boxes.size();
-    // The last build's cells and boxes in cells, which a dense grid whose boxes mostly stayed
-    // in their cells patches instead of filling its buckets again.
-    cellIndex_.swap(lastCellIndex_);
-    placed_.swap(lastPlaced_);
+    // The last fill's cells and boxes in cells, which a dense grid whose boxes mostly stayed
+    // in their cells patches instead of filling its buckets again (layouts never filled leave
+    // them as they are).
+    if (filled_) {
+        cellIndex_.swap(lastCellIndex_);
+        placed_.swap(lastPlaced_);
+    }
+    filled_ = false;
     cellIndex_.resize(4 * n);
     finite_.resize(n);
     inside_.resize(n);
@@ -88,20 +100,51 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
     placed_.resize(placedCount);
     Cell lo{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()};
     Cell hi{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min()};
-    for (const std::uint32_t i : placed_) {
-        const std::int32_t* c = indices + 4 * i;
-        lo = {std::min(lo.x, c[0]), std::min(lo.y, c[1])};
-        hi = {std::max(hi.x, c[2]), std::max(hi.y, c[3])};
+    if (placedCount == n) {
+        // Every box in cells (a crowd of small boxes): the cells read in a row, four lanes at
+        // once, with no index to follow.
+        std::int32_t span[4] = {lo.x, lo.y, hi.x, hi.y};
+        for (std::size_t k = 0; k < 4 * n; k += 4) {
+            span[0] = std::min(span[0], indices[k]);
+            span[1] = std::min(span[1], indices[k + 1]);
+            span[2] = std::max(span[2], indices[k + 2]);
+            span[3] = std::max(span[3], indices[k + 3]);
+        }
+        lo = {span[0], span[1]};
+        hi = {span[2], span[3]};
+    } else {
+        for (const std::uint32_t i : placed_) {
+            const std::int32_t* c = indices + 4 * i;
+            lo = {std::min(lo.x, c[0]), std::min(lo.y, c[1])};
+            hi = {std::max(hi.x, c[2]), std::max(hi.y, c[3])};
+        }
     }
 
     // Buckets: the span's cells when it is small, else a power of two at least twice the
-    // items; filled by counting.
+    // items.
     if (placed_.empty()) {
         lo = {0, 0};
         hi = {-1, -1};
     }
     const std::int64_t span = (std::int64_t{hi.x} - lo.x + 1) * (std::int64_t{hi.y} - lo.y + 1);
     dense_ = span > 0 && span <= std::max<std::int64_t>(2 * std::int64_t{count}, 64);
+    if (!dense_) {
+        std::uint32_t buckets = 16;
+        while (buckets < 2 * count) buckets *= 2;
+        mask_ = buckets - 1;
+    }
+    layoutLo_ = lo;
+    layoutHi_ = hi;
+    count_ = count;
+}
+
+void BoxGrid::Fill() {
+    filled_ = true;
+    const std::vector<std::uint8_t>& kinds = *kinds_;
+    const Cell lo = layoutLo_, hi = layoutHi_;
+    const std::uint32_t count = count_;
+    const std::int64_t span = (std::int64_t{hi.x} - lo.x + 1) * (std::int64_t{hi.y} - lo.y + 1);
+    // Filled by counting, or patched from the last fill.
     const bool patch = dense_ && lastDense_ && lo.x == spanLo_.x && lo.y == spanLo_.y && hi.x == spanHi_.x &&
                        hi.y == spanHi_.y && placed_ == lastPlaced_ && kinds.size() == lastKinds_.size() &&
                        std::equal(kinds.begin(), kinds.end(), lastKinds_.begin());
@@ -112,15 +155,12 @@ void BoxGrid::Build(const std::vector<b2AABB>& boxes, const std::vector<std::uin
     const bool inKindOrder = std::is_sorted(placed_.begin(), placed_.end(), [kindOf](std::uint32_t a, std::uint32_t b) {
         return kindOf[a] < kindOf[b];
     });
-    std::uint32_t buckets = 16;
+    std::uint32_t buckets = mask_ + 1;
     if (dense_) {
         spanLo_ = lo;
         spanHi_ = hi;
         spanWidth_ = hi.x - lo.x + 1;
         buckets = static_cast<std::uint32_t>(span);
-    } else {
-        while (buckets < 2 * count) buckets *= 2;
-        mask_ = buckets - 1;
     }
     // The boxes in kind order, each kind's by box: items counted and written in that order
     // reach every bucket by kind and box. (Ordering the boxes moves one index per box, where
@@ -298,6 +338,170 @@ bool BoxGrid::Patch(std::uint32_t count) {
     for (std::size_t b = 0; b < starts_.size(); ++b) {
         shift += shifts_[b];
         starts_[b] += shift;
+    }
+    return true;
+}
+
+}  // namespace engine::physics_detail
+
+namespace engine::physics_detail {
+
+bool BoxGrid::PairsWith(const PairTable& table, std::uint64_t few, std::size_t most) {
+    const std::vector<b2AABB>& boxes = *boxes_;
+    const std::vector<std::uint8_t>& kinds = *kinds_;
+    auto isFew = [&](std::uint32_t box) { return ((few >> kinds[box]) & 1u) != 0; };
+    found_.clear();
+    foundPairs_.clear();
+
+    // The few kinds' boxes in cells, and the box around them.
+    fewPlaced_.clear();
+    {
+        const std::uint8_t* const kindOf = kinds.data();
+        for (const std::uint32_t i : placed_) {
+            if (((few >> kindOf[i]) & 1u) != 0) fewPlaced_.push_back(i);
+        }
+    }
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    b2AABB around{{kInf, kInf}, {-kInf, -kInf}};  // meets nothing while there are none
+    if (!fewPlaced_.empty()) around = boxes[fewPlaced_.front()];
+    for (const std::uint32_t i : fewPlaced_) {
+        around.lowerBound = b2Min(around.lowerBound, boxes[i].lowerBound);
+        around.upperBound = b2Max(around.upperBound, boxes[i].upperBound);
+    }
+    // The other boxes in cells that may meet them: of a kind that pairs with a few kind, and
+    // within the box around them (in one pass with no branch: most of a crowd lies outside).
+    std::uint64_t meetsFew = 0;
+    for (std::size_t k = 0; k < kKinds; ++k) meetsFew |= std::uint64_t{(table[k] & few) != 0} << k;
+    meetsFew &= ~few;
+    // (near_ keeps its size, the most boxes it has held, so that growing it back fills nothing.)
+    if (near_.size() < placed_.size()) near_.resize(placed_.size());
+    std::uint32_t* const near = near_.data();
+    std::size_t nearCount = 0;
+    const std::uint8_t* const kindOf = kinds.data();
+    const b2AABB* const boxOf = boxes.data();
+#if defined(__SSE2__)
+    // Overlap's four comparisons in one: a box's upper corner and the around box's lower one
+    // negated turn each into "at most" (negation is exact, so each lane decides as Overlap's).
+    static_assert(sizeof(b2AABB) == 4 * sizeof(float));
+    const __m128 flipUpper = _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f);
+    const __m128 reach = _mm_setr_ps(around.upperBound.x, around.upperBound.y, -around.lowerBound.x,
+                                     -around.lowerBound.y);
+    for (const std::uint32_t i : placed_) {
+        near[nearCount] = i;
+        const __m128 box = _mm_xor_ps(_mm_loadu_ps(&boxOf[i].lowerBound.x), flipUpper);
+        const auto meets = static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmple_ps(box, reach)) == 0xf);
+        nearCount += static_cast<std::size_t>((meetsFew >> kindOf[i]) & meets);
+    }
+#else
+    for (const std::uint32_t i : placed_) {
+        near[nearCount] = i;
+        const b2AABB& b = boxOf[i];
+        const bool meets = (b.lowerBound.x <= around.upperBound.x) & (around.lowerBound.x <= b.upperBound.x) &
+                           (b.lowerBound.y <= around.upperBound.y) & (around.lowerBound.y <= b.upperBound.y);
+        nearCount += static_cast<std::size_t>((meetsFew >> kindOf[i]) & std::uint64_t{meets});
+    }
+#endif
+    // When many are near the few (shields around a ship in a swarm), their lookups and the many
+    // pairs to sort cost more than the full walk.
+    if (nearCount > most) return false;
+
+    // The few kinds' items, sorted as a bucket holds its cells' items (by cell, then kind and
+    // box), with a bit set for each cell they cover (hashed, so a bit may stand for several).
+    fewItems_.clear();
+    for (const std::uint32_t i : fewPlaced_) {
+        const Cell first = First(i), last = Last(i);
+        for (std::int32_t y = first.y; y <= last.y; ++y)
+            for (std::int32_t x = first.x; x <= last.x; ++x) fewItems_.push_back({i, {x, y}, kinds[i]});
+    }
+    auto cellBefore = [](const Item& a, const Item& b) {
+        return a.cell.y != b.cell.y ? a.cell.y < b.cell.y : a.cell.x < b.cell.x;
+    };
+    std::sort(fewItems_.begin(), fewItems_.end(), [&](const Item& a, const Item& b) {
+        if (a.cell.y != b.cell.y || a.cell.x != b.cell.x) return cellBefore(a, b);
+        return a.kind != b.kind ? a.kind < b.kind : a.box < b.box;
+    });
+    std::size_t bits = 64;
+    while (bits < 8 * fewItems_.size()) bits *= 2;
+    fewCells_.assign(bits / 64, 0);
+    const auto bitMask = static_cast<std::uint32_t>(bits - 1);
+    auto bitOf = [bitMask](std::int32_t x, std::int32_t y) {
+        const std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
+        return (h ^ (h >> 15)) & bitMask;
+    };
+    for (const Item& item : fewItems_) {
+        const std::uint32_t bit = bitOf(item.cell.x, item.cell.y);
+        fewCells_[bit >> 6] |= std::uint64_t{1} << (bit & 63u);
+    }
+
+    // Where ForEachPair's walk meets two boxes of one cell: a dense grid walks its cells row by
+    // row, a hashed one its buckets in turn and each bucket's cells row by row; in a cell, an
+    // item meets the items after it in the cell's order. Pairs with a big box come after
+    // every cell's.
+    auto biased = [](std::int32_t v) { return static_cast<std::uint32_t>(v) ^ 0x80000000u; };
+    const std::int64_t width = std::int64_t{layoutHi_.x} - layoutLo_.x + 1;
+    auto meet = [&](const Item& p, const Item& q, Cell cell) {
+        const Cell fp = First(p.box), fq = First(q.box);
+        if (std::max(fp.x, fq.x) != cell.x || std::max(fp.y, fq.y) != cell.y) return;
+        if (!Overlap(boxes[p.box], boxes[q.box])) return;
+        const bool pFirst = p.kind != q.kind ? p.kind < q.kind : p.box < q.box;
+        const Item& a = pFirst ? p : q;
+        const Item& b = pFirst ? q : p;
+        const std::uint64_t where =
+            dense_ ? static_cast<std::uint64_t>((std::int64_t{cell.y} - layoutLo_.y) * width + (cell.x - layoutLo_.x))
+                   : HashBucket(cell);
+        found_.push_back({where, (std::uint64_t{biased(cell.y)} << 32) | biased(cell.x),
+                          (std::uint64_t{a.kind} << 16) | (std::uint64_t{a.kind != b.kind} << 8) | b.kind,
+                          (std::uint64_t{a.box} << 32) | b.box});
+    };
+
+    // Each of those in the cells it shares with them.
+    for (std::size_t k = 0; k < nearCount; ++k) {
+        const std::uint32_t i = near[k];
+        const std::uint8_t kind = kinds[i];
+        const Cell first = First(i), last = Last(i);
+        for (std::int32_t y = first.y; y <= last.y; ++y) {
+            for (std::int32_t x = first.x; x <= last.x; ++x) {
+                const std::uint32_t bit = bitOf(x, y);
+                if ((fewCells_[bit >> 6] >> (bit & 63u) & 1u) == 0) continue;
+                const Item self{i, {x, y}, kind};
+                const auto [from, to] = std::equal_range(fewItems_.begin(), fewItems_.end(), self, cellBefore);
+                for (auto q = from; q != to; ++q) {
+                    if (Pairs(table, kind, q->kind)) meet(self, *q, self.cell);
+                }
+            }
+        }
+    }
+    // The few kinds among themselves.
+    for (std::size_t from = 0; from < fewItems_.size();) {
+        std::size_t to = from + 1;
+        while (to < fewItems_.size() && !cellBefore(fewItems_[from], fewItems_[to])) ++to;
+        for (std::size_t i = from; i < to; ++i)
+            for (std::size_t j = i + 1; j < to; ++j)
+                if (Pairs(table, fewItems_[i].kind, fewItems_[j].kind)) meet(fewItems_[i], fewItems_[j], fewItems_[i].cell);
+        from = to;
+    }
+    // Big boxes as ForEachPair tests them: each against every box in cells, then the big ones
+    // after it; a big box of another kind meets only the few kinds' boxes.
+    for (std::size_t k = 0; k < big_.size(); ++k) {
+        const std::uint32_t a = big_[k];
+        const std::uint64_t where = (std::uint64_t{1} << 32) | k;
+        for (const std::uint32_t o : isFew(a) ? placed_ : fewPlaced_) {
+            if (Pairs(table, kinds[a], kinds[o]) && Overlap(boxes[a], boxes[o])) found_.push_back({where, 0, 0, o});
+        }
+        for (std::size_t m = k + 1; m < big_.size(); ++m) {
+            const std::uint32_t b = big_[m];
+            if (Pairs(table, kinds[a], kinds[b]) && Overlap(boxes[a], boxes[b])) found_.push_back({where, 0, 1, b});
+        }
+    }
+
+    std::sort(found_.begin(), found_.end());
+    foundPairs_.reserve(found_.size());
+    for (const Found& f : found_) {
+        if (f.where >> 32 != 0) {
+            foundPairs_.emplace_back(big_[f.where & 0xffffffffu], static_cast<std::uint32_t>(f.boxes));
+        } else {
+            foundPairs_.emplace_back(static_cast<std::uint32_t>(f.boxes >> 32), static_cast<std::uint32_t>(f.boxes));
+        }
     }
     return true;
 }

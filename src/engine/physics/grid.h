@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace engine::physics_detail {
@@ -44,10 +45,25 @@ public:
     // chain of additions, which costs little beside other work).
     void Build(const std::vector<b2AABB>& boxes, const std::vector<std::uint8_t>& kinds, const Sizes& sizes);
 
+    // Build in its two halves. Layout works out each box's cells (where the pairs come from,
+    // and so their order); Fill puts the boxes in their buckets, which ForEachPair and the
+    // queries read. A layout not filled yet is filled by the next Fill.
+    void Layout(const std::vector<b2AABB>& boxes, const std::vector<std::uint8_t>& kinds, const Sizes& sizes);
+    void Fill();
+    bool filled() const { return filled_; }
+
     // Calls fn(i, j) once for every two boxes that overlap (edges included), i != j, whose
     // kinds pair in `table`.
     template <class F>
     void ForEachPair(const PairTable& table, F&& fn) const;
+
+    // ForEachPair's calls, in its order, from a layout alone, for a table under which no two
+    // boxes outside the kinds of `few` (a bit set) pair: only the boxes of those kinds go in
+    // cells, and every other box near them looks its own cells up among theirs. When those
+    // boxes are few (a ship and its bullets in a shower of rocks), this skips filling buckets
+    // for the many. False, with no call made, when more than `most` other boxes are near them.
+    template <class F>
+    bool ForEachPairWith(const PairTable& table, std::uint64_t few, std::size_t most, F&& fn);
 
     // Calls fn(i) once for every box that overlaps `box`.
     template <class F>
@@ -81,6 +97,9 @@ private:
         std::uint32_t bucket;
         Item item;
     };
+    // ForEachPairWith's pairs into foundPairs_, each two boxes as ForEachPair passes them, in
+    // its order (false: too many near).
+    bool PairsWith(const PairTable& table, std::uint64_t few, std::size_t most);
     // Brings a dense grid's buckets from the last build's cells to the boxes' cells now, the
     // span, kinds and placed boxes being the last build's and `count` the items now; false
     // (nothing done) when so many boxes changed cells that filling the buckets again costs less.
@@ -131,6 +150,10 @@ private:
     std::vector<std::uint8_t> finite_, inside_;
     std::vector<std::uint32_t> placed_;   // the boxes in cells, in no list of big ones
     std::vector<std::uint32_t> big_;
+    // The latest layout's span of cells and number of items, and whether it was filled.
+    Cell layoutLo_{0, 0}, layoutHi_{-1, -1};
+    std::uint32_t count_ = 0;
+    bool filled_ = false;
     std::vector<std::uint32_t> starts_;   // per bucket, into items_ (one past the end last)
     std::vector<Item> items_;             // grouped by bucket, each bucket by cell, then kind
     std::vector<std::uint32_t> byKind_;   // placed_ in kind order, when it is not in that order
@@ -142,6 +165,23 @@ private:
     std::vector<Edit> edits_;
     std::vector<Item> spare_;
     std::vector<std::uint32_t> shifts_;
+    // PairsWith's: the few kinds' items in bucket order, a bit per hashed cell they cover, and
+    // the pairs found with the place in ForEachPair's walk that orders them.
+    struct Found {
+        std::uint64_t where, cell, kinds, boxes;
+        bool operator<(const Found& o) const {
+            if (where != o.where) return where < o.where;
+            if (cell != o.cell) return cell < o.cell;
+            if (kinds != o.kinds) return kinds < o.kinds;
+            return boxes < o.boxes;
+        }
+    };
+    std::vector<Item> fewItems_;
+    std::vector<std::uint32_t> fewPlaced_;
+    std::vector<std::uint32_t> near_;  // the other boxes in cells near theirs, at its front
+    std::vector<std::uint64_t> fewCells_;
+    std::vector<Found> found_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> foundPairs_;
 };
 
 inline bool BoxGrid::CellIndex(float v, double inverse, std::int32_t& index) {
@@ -227,6 +267,13 @@ void BoxGrid::ForEachPair(const PairTable& table, F&& fn) const {
             if (Pairs(table, kinds[a], kinds[b]) && Overlap(boxes[a], boxes[b])) fn(a, b);
         }
     }
+}
+
+template <class F>
+bool BoxGrid::ForEachPairWith(const PairTable& table, std::uint64_t few, std::size_t most, F&& fn) {
+    if (!PairsWith(table, few, most)) return false;
+    for (const auto& [i, j] : foundPairs_) fn(i, j);
+    return true;
 }
 
 template <class F>

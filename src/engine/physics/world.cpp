@@ -926,23 +926,33 @@ bool World::PatchLists() {
 }
 
 void World::RefreshGrid() {
+    RefreshBoxes();
+    if (!grid_.filled()) grid_.Fill();
+}
+
+void World::RefreshBoxes() {
     RefreshLists();
     if (!boxesMoved_) return;
     boxesMoved_ = false;
     const std::size_t n = gridShapes_.size();
     gridBoxes_.resize(n);
     constexpr std::size_t kAhead = 8;  // the shapes and bodies are scattered: fetched ahead
-    BoxGrid::Sizes sizes;
+    const GridShape* const shapes = gridShapes_.data();
+    b2AABB* const boxes = gridBoxes_.data();
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
-            __builtin_prefetch(gridShapes_[i + kAhead].shape);
-            __builtin_prefetch(gridShapes_[i + kAhead].xf);
+            __builtin_prefetch(shapes[i + kAhead].shape);
+            __builtin_prefetch(shapes[i + kAhead].xf);
         }
-        const GridShape& g = gridShapes_[i];
-        gridBoxes_[i] = BoxOf(*g.shape, *g.xf);
-        sizes.Add(gridBoxes_[i]);
+        boxes[i] = BoxOf(*shapes[i].shape, *shapes[i].xf);
     }
-    grid_.Build(gridBoxes_, gridKinds_, sizes);
+    // The sizes are added up in a loop of their own, into a copy whose address is never taken:
+    // beside a call (a shape of another kind), or in a value handed on by address, the sum
+    // would be kept in memory, and each box's addition wait on the last one's store.
+    BoxGrid::Sizes running;
+    for (std::size_t i = 0; i < n; ++i) running.Add(boxes[i]);
+    const BoxGrid::Sizes sizes = running;
+    grid_.Layout(gridBoxes_, gridKinds_, sizes);
     for (BodyRec* b : staleBodies_) b->stale = false;
     staleBodies_.clear();
 }
@@ -983,6 +993,7 @@ void World::RefreshLists() {
         }
         gridKindsListed_ = 0;
         for (const std::uint8_t kind : gridKinds_) gridKindsListed_ |= std::uint64_t{1} << kind;
+        gridKindsCounted_ = false;
         dynamicLayersListed_ = 0;
         for (const FixtureRef& d : dynamicFixtures_) dynamicLayersListed_ |= 1u << (static_cast<unsigned>(d.rec->layer) & 31u);
     }
@@ -999,6 +1010,73 @@ bool World::GridMayPair() const {
         if ((layerMasks[static_cast<unsigned>(__builtin_ctz(left))] & layers) != 0) return true;
     }
     return false;
+}
+
+namespace {
+
+// How many of `kinds` equal `kind`: sixteen at a time, the byte counts of up to 255 blocks
+// summed into the total at once.
+std::size_t CountKind(const std::uint8_t* kinds, std::size_t n, std::uint8_t kind) {
+    std::size_t total = 0, i = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(kind));
+    while (n - i >= 16) {
+        const std::size_t blocks = std::min<std::size_t>((n - i) / 16, 255);
+        __m128i counts = _mm_setzero_si128();
+        for (std::size_t b = 0; b < blocks; ++b, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kinds + i));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, wanted));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        total += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; i < n; ++i) total += kinds[i] == kind;
+    return total;
+}
+
+}  // namespace
+
+std::uint64_t World::FewKinds() {
+    std::uint64_t candidates = 0;  // listed kinds that pair with a listed kind
+    for (std::uint64_t left = gridKindsListed_; left != 0; left &= left - 1) {
+        const auto kind = static_cast<unsigned>(__builtin_ctzll(left));
+        if ((pairTable_[kind] & gridKindsListed_) != 0) candidates |= std::uint64_t{1} << kind;
+    }
+    // Only those are counted (a shower has a few of them among its kinds).
+    if (!gridKindsCounted_ || gridKindsCountedSet_ != candidates) {
+        for (std::uint64_t left = candidates; left != 0; left &= left - 1) {
+            const auto kind = static_cast<unsigned>(__builtin_ctzll(left));
+            gridKindCounts_[kind] = static_cast<std::uint32_t>(
+                CountKind(gridKinds_.data(), gridKinds_.size(), static_cast<std::uint8_t>(kind)));
+        }
+        gridKindsCountedSet_ = candidates;
+        gridKindsCounted_ = true;
+    }
+    // The many: the most numerous kinds first, each taken while it pairs with none of them and
+    // not with itself. Every pair then has a box of the other kinds on one side.
+    std::uint64_t many = 0, left = candidates;
+    std::size_t fewBoxes = 0;
+    const std::size_t boxes = gridKinds_.size();
+    while (left != 0) {
+        unsigned largest = static_cast<unsigned>(__builtin_ctzll(left));
+        for (std::uint64_t rest = left & (left - 1); rest != 0; rest &= rest - 1) {
+            const auto kind = static_cast<unsigned>(__builtin_ctzll(rest));
+            if (gridKindCounts_[kind] > gridKindCounts_[largest]) largest = kind;
+        }
+        left &= ~(std::uint64_t{1} << largest);
+        if ((pairTable_[largest] & (many | (std::uint64_t{1} << largest))) == 0) {
+            many |= std::uint64_t{1} << largest;
+        } else {
+            fewBoxes += gridKindCounts_[largest];
+        }
+    }
+    const std::uint64_t few = candidates & ~many;
+    // Looking every box up among the few costs less than filling buckets for all while the few
+    // are a small share of the boxes.
+    if (few == 0 || fewBoxes * kFewShare > boxes) return 0;
+    return few;
 }
 
 void World::BoxesMoved(BodyRec& b) {
@@ -1052,8 +1130,8 @@ void World::FindGridOverlaps() {
     // With nothing listed that could meet (a shower of one layer, no ship), the boxes and their
     // cells wait for a query to need them.
     if (!GridMayPair()) return;
-    RefreshGrid();
-    grid_.ForEachPair(pairTable_, [this](std::uint32_t i, std::uint32_t j) {
+    RefreshBoxes();
+    auto touch = [this](std::uint32_t i, std::uint32_t j) {
         const GridShape& a = gridShapes_[i];
         const GridShape& b = gridShapes_[j];
         if (a.body == b.body) return;
@@ -1061,7 +1139,25 @@ void World::FindGridOverlaps() {
         if (!CollidesWith(a.layer, b.layer)) return;
         if (!ShapesOverlap(*a.shape, *a.xf, *b.shape, *b.xf)) return;
         Touch(*a.rec, *b.rec, true, nullptr);
-    });
+    };
+    // Few kinds on one side of every pair, with few boxes near them: only those are looked up.
+    // A field where too many were near (shields in a swarm) is likely to stay so for a while,
+    // so after each refusal the next few steps (twice as many each time, up to 16) go
+    // straight to the full walk.
+    const std::uint64_t few = FewKinds();
+    bool found = false;
+    if (few != 0 && fewWait_ > 0) {
+        --fewWait_;
+    } else if (few != 0) {
+        found = grid_.ForEachPairWith(pairTable_, few, gridShapes_.size() / kFewShare, touch);
+        fewRefusals_ = found ? 0 : std::min(fewRefusals_ + 1, 4);
+        fewWait_ = found ? 0 : (1 << fewRefusals_) - 1;
+    }
+    if (!found) {
+        RefreshGrid();
+        grid_.ForEachPair(pairTable_, touch);
+    }
+    if (!dynamicFixtures_.empty()) RefreshGrid();
     for (const FixtureRef& d : dynamicFixtures_) {
         const b2Transform& xf = d.fixture->GetBody()->GetTransform();
         const GridShape self{d.rec, d.rec->body, d.fixture->GetShape(), &xf, d.rec->layer,

@@ -290,6 +290,16 @@ private:
     void UpdatePairs();
     // The grid over the fixtures of enabled bodies that are not dynamic, brought up to date.
     void RefreshGrid();
+    // The same short of filling the grid's buckets: the boxes and their cells.
+    void RefreshBoxes();
+    // Kinds of the listed grid fixtures that are on one side of every pair the pair table
+    // allows among them, when they hold few of the boxes (0 otherwise): the pair pass then
+    // puts only their boxes in cells (BoxGrid::ForEachPairWith).
+    std::uint64_t FewKinds();
+    // "Few": at most one box in kFewShare, as the boxes of those kinds and as the boxes near them.
+    static constexpr std::size_t kFewShare = 8;
+    int fewRefusals_ = 0;  // the few kinds' pass refused in a row
+    int fewWait_ = 0;      // steps left before it is tried again
     // The lists the grid is made from (below), brought up to date.
     void RefreshLists();
     // Whether the listed fixtures hold two that the pair pass could find touching: two grid
@@ -344,6 +354,11 @@ private:
     // The kinds in gridKinds_ and the layers of dynamicFixtures_, as bit sets, as of the last
     // listing (every change of either is a relisting).
     std::uint64_t gridKindsListed_ = 0;
+    // The listed grid fixtures of each kind in gridKindsCountedSet_ (the kinds that may pair),
+    // counted when first needed after a listing.
+    std::array<std::uint32_t, BoxGrid::kKinds> gridKindCounts_{};
+    std::uint64_t gridKindsCountedSet_ = 0;
+    bool gridKindsCounted_ = false;
     std::uint32_t dynamicLayersListed_ = 0;
     BoxGrid grid_;
     BoxGrid::PairTable pairTable_{};

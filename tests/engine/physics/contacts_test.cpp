@@ -148,6 +148,47 @@ TEST_F(ContactsTest, ACrowdThatMeetsNothingIsStillFoundAndMetAtOnce) {
     EXPECT_EQ(log.Matching("coin enter"), (Events{"coin enter rock2"}));
 }
 
+// A ship and its bullets flying through a crowd that never meets itself: the step finds their
+// pairs through their own few boxes, and must deliver the very events, in the very order, of
+// the step that keeps the whole crowd in cells (here, the same flight with the crowd's layer
+// meeting itself, its members spaced so that none touch).
+TEST_F(ContactsTest, AFewFlyingThroughACrowdMeetItAsTheFullGridWould) {
+    auto flight = [&](bool crowdMeetsItself) {
+        Physics2D::IgnoreLayerCollision(8, 8, !crowdMeetsItself);
+        std::vector<GameObject*> made;
+        for (int i = 0; i < 40; ++i) {
+            made.push_back(Trigger("rock" + std::to_string(i),
+                                   {1.5f * static_cast<float>(i % 8), 1.5f * static_cast<float>(i / 8)}));
+            made.back()->SetLayer(8);
+        }
+        GameObject* ship = Trigger("ship", {-1.0f, 3.3f});
+        ship->SetLayer(9);
+        made.push_back(ship);
+        std::vector<GameObject*> bullets;
+        for (int k = 0; k < 3; ++k) {
+            bullets.push_back(Trigger("bullet" + std::to_string(k), {1.5f * static_cast<float>(2 * k + 1) + 0.4f, -1.0f}));
+            bullets.back()->SetLayer(10);
+            made.push_back(bullets.back());
+        }
+        log.Clear();
+        for (int step = 1; step <= 30; ++step) {
+            MoveTo(ship, {-1.0f + 0.37f * static_cast<float>(step), 3.3f});
+            for (int k = 0; k < 3; ++k)
+                MoveTo(bullets[k], {1.5f * static_cast<float>(2 * k + 1) + 0.4f, -1.0f + 0.45f * static_cast<float>(step)});
+            StepPhysics();
+        }
+        const Events events = log.events();
+        for (GameObject* go : made) Destroy(go);
+        StepPhysics();
+        return events;
+    };
+    const Events few = flight(false);
+    const Events full = flight(true);
+    EXPECT_EQ(few, full);
+    EXPECT_GT(std::count_if(few.begin(), few.end(), [](const std::string& e) { return e.find(" enter ") != std::string::npos; }), 40);
+    EXPECT_TRUE(std::any_of(few.begin(), few.end(), [](const std::string& e) { return e.rfind("ship enter bullet", 0) == 0; }));
+}
+
 // A bullet overlapping two enemies in one step switches itself off in its first enter.
 enum class SwitchOff { Deactivate, DisableCollider, Destroy };
 

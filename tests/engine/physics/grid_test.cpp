@@ -167,6 +167,101 @@ TEST(BoxGridPairs, ARebuildOverMovedBoxesAnswersAsAFreshGrid) {
     }
 }
 
+// Pairs found through the boxes of a few kinds alone are ForEachPair's, in its order, for each
+// set of kinds that holds a side of every pair the table allows: packed and hashed cells, a box
+// too big for the cells, points beyond the cell indices, boxes that only share an edge.
+TEST(BoxGridPairs, PairsThroughAFewKindsComeInTheWalksOrder) {
+    using Pairs = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    for (const bool farBox : {false, true}) {
+        SCOPED_TRACE(farBox ? "hashed" : "packed");
+        const Crowd crowd(farBox);
+        BoxGrid full;
+        full.Build(crowd.boxes, crowd.kinds);
+        Pairs expected;
+        full.ForEachPair(crowd.table, [&](std::uint32_t i, std::uint32_t j) { expected.push_back({i, j}); });
+        BoxGrid::Sizes sizes;
+        for (const b2AABB& b : crowd.boxes) sizes.Add(b);
+        // Kind 2 pairs with itself, so every such set holds it, and kind 0 or 1.
+        for (const std::uint64_t few : {0b101u, 0b110u, 0b111u}) {
+            SCOPED_TRACE(few);
+            BoxGrid laid;
+            laid.Layout(crowd.boxes, crowd.kinds, sizes);
+            Pairs found;
+            auto keep = [&](std::uint32_t i, std::uint32_t j) { found.push_back({i, j}); };
+            // Refused, with nothing found, while more boxes of other kinds are near the few
+            // than allowed (with every kind among the few, there are none).
+            if (few != 0b111u) {
+                EXPECT_FALSE(laid.ForEachPairWith(crowd.table, few, 10, keep));
+                EXPECT_TRUE(found.empty());
+            }
+            EXPECT_TRUE(laid.ForEachPairWith(crowd.table, few, crowd.boxes.size(), keep));
+            EXPECT_EQ(found, expected);
+            EXPECT_FALSE(laid.filled());
+        }
+    }
+}
+
+// A grid laid out at every step but filled only now and then (the steps between find their
+// pairs through a few kinds) still patches its last fill into exactly a fresh grid, and the
+// steps between find a fresh grid's pairs in its order, as the boxes drift, one jumps out of
+// the span and back, and one changes kind.
+TEST(BoxGridPairs, LayoutsBetweenFillsAnswerAsAFreshGrid) {
+    std::mt19937 random(13);
+    std::uniform_real_distribution<float> at(-4.0f, 4.0f), size(0.2f, 0.5f), drift(-0.02f, 0.02f);
+    std::vector<b2AABB> boxes;
+    std::vector<std::uint8_t> kinds;
+    for (int i = 0; i < 400; ++i) {
+        const float x = at(random), y = at(random), s = size(random);
+        boxes.push_back({{x, y}, {x + s, y + s}});
+        kinds.push_back(static_cast<std::uint8_t>(i % 40 == 0 ? 1 : i % 50 == 0 ? 2 : 0));
+    }
+    // The crowd (kind 0) pairs with the others, never with itself; kind 2 pairs with itself.
+    BoxGrid::PairTable table{};
+    table[0] = 0b110;
+    table[1] = 0b101;
+    table[2] = 0b111;
+    auto pairsOf = [&](BoxGrid& grid, bool few) {
+        std::vector<std::uint32_t> out;
+        auto keep = [&](std::uint32_t i, std::uint32_t j) { out.insert(out.end(), {i, j}); };
+        if (few) {
+            EXPECT_TRUE(grid.ForEachPairWith(table, 0b110u, boxes.size(), keep));
+        } else {
+            grid.ForEachPair(table, keep);
+        }
+        return out;
+    };
+    BoxGrid kept;
+    for (int build = 0; build < 90; ++build) {
+        SCOPED_TRACE(build);
+        for (b2AABB& b : boxes) {
+            const b2Vec2 d(drift(random), drift(random));
+            b.lowerBound += d;
+            b.upperBound += d;
+        }
+        const std::size_t one = static_cast<std::size_t>(build / 15 * 37) % boxes.size();
+        const float jump = build % 15 == 4 ? -6.0f : build % 15 == 9 ? 6.0f : 0.0f;
+        boxes[one].lowerBound.y += jump;
+        boxes[one].upperBound.y += jump;
+        if (build % 30 == 20) kinds[one] = kinds[one] == 0 ? 1 : 0;
+        BoxGrid::Sizes sizes;
+        for (const b2AABB& b : boxes) sizes.Add(b);
+        kept.Layout(boxes, kinds, sizes);
+        BoxGrid fresh;
+        fresh.Build(boxes, kinds);
+        if (build % 4 == 3) {
+            kept.Fill();
+            ASSERT_EQ(pairsOf(kept, false), pairsOf(fresh, false));
+            std::vector<std::uint32_t> keptFound, freshFound;
+            const b2AABB q{{-1.0f, -1.0f}, {0.5f, 0.7f}};
+            kept.Query(q, [&](std::uint32_t i) { keptFound.push_back(i); });
+            fresh.Query(q, [&](std::uint32_t i) { freshFound.push_back(i); });
+            ASSERT_EQ(keptFound, freshFound);
+        } else {
+            ASSERT_EQ(pairsOf(kept, true), pairsOf(fresh, false));
+        }
+    }
+}
+
 // Every wide form the CPU runs agrees with the scalar cell indices on every coordinate, both
 // floor the exact product, and both say alike which coordinates are finite and which stay
 // within the indices: cell edges, either side of zero, tiny and huge values, infinities and
