@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/raster_lanes.h"
+#include "engine/render/raster_round.h"
 #include "engine/render/raster_wide.h"
 
 namespace engine::raster {
@@ -90,14 +91,6 @@ constexpr float kMaxCoord = float(1 << 22);
 struct Fixed {
     std::int64_t x, y;
 };
-
-// std::llround for |v| < 2^52 (halves away from zero), without the library call: every draw
-// rounds a few dozen values.
-inline std::int64_t RoundHalfAway(double v) {
-    const auto whole = static_cast<std::int64_t>(v);  // towards zero
-    const double rest = v - double(whole);             // exact below 2^52
-    return whole + (rest >= 0.5) - (rest <= -0.5);
-}
 
 template <class V>
 bool Snap(const V& p, Fixed& out) {
@@ -340,19 +333,20 @@ struct Source {
 
     // The vertex's values in fixed point; false when one is out of range.
     bool Values(const DrawVertex& v, const Effect& fx, std::int64_t out[kAttributes]) const {
+        double values[kAttributes];
+        Unrounded(v, fx, values);
+        return RoundWithin(values, kAttributes, kMaxAttr, out);
+    }
+    // The same before rounding, to be rounded within kMaxAttr.
+    void Unrounded(const DrawVertex& v, const Effect& fx, double out[kAttributes]) const {
         Vector2 uv = v.uv;
         if (useMainTransform)
             uv = {v.uv.x * fx.mainScale.x + fx.mainOffset.x, v.uv.y * fx.mainScale.y + fx.mainOffset.y};
         if (fx.kind == ShaderEffect::Beam) uv.x = uv.x * fx.xTiling + fx.xPos;
-        const double values[kAttributes] = {double(uv.x) * sampler.fw * kAttrScale,
-                                            double(uv.y) * sampler.fh * kAttrScale,
-                                            double(v.local.x) * kAttrScale,
-                                            double(v.local.y) * kAttrScale};
-        for (int i = 0; i < kAttributes; ++i) {
-            if (!(std::fabs(values[i]) < kMaxAttr)) return false;
-            out[i] = RoundHalfAway(values[i]);
-        }
-        return true;
+        out[kTexU] = double(uv.x) * sampler.fw * kAttrScale;
+        out[kTexV] = double(uv.y) * sampler.fh * kAttrScale;
+        out[kLocalU] = double(v.local.x) * kAttrScale;
+        out[kLocalV] = double(v.local.y) * kAttrScale;
     }
 
     bool Transparent(std::int64_t qu, std::int64_t qv) const {
@@ -487,14 +481,15 @@ struct WideKernels {
     int (*columns)(const wide::ColumnPlacing&, int&);
     bool (*rows)(const wide::RowPlacing&);
     bool (*stepRun)(const wide::Steps&, const wide::Steps&, int, int*, int*, wide::Steps&, wide::Steps&);
+    bool (*round)(const double*, int, double, std::int64_t*);
 };
 const WideKernels* WideOf(Kernels kernels) {
     static const bool has16 = wide::Available16(), has8 = wide::Available8();
     static const WideKernels sixteen{wide::DrawQuad16, wide::DrawTriangleRun16,
                                      has8 ? wide::PlaceColumns8 : nullptr, has8 ? wide::PlaceRows8 : nullptr,
-                                     has8 ? wide::StepRun8 : nullptr};
+                                     has8 ? wide::StepRun8 : nullptr, has8 ? wide::RoundWithin8 : nullptr};
     static const WideKernels eight{wide::DrawQuad8, wide::DrawTriangleRun8, wide::PlaceColumns8,
-                                   wide::PlaceRows8, wide::StepRun8};
+                                   wide::PlaceRows8, wide::StepRun8, wide::RoundWithin8};
     switch (kernels) {
         case Kernels::Widest:
             return has16 ? &sixteen : (has8 ? &eight : nullptr);
@@ -1317,20 +1312,32 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, int own, const
 // The span form of a four-vertex quad, its vertices at `corners` in pixels, when its snapped
 // corners make a rectangle (any quarter turn and flip) and its values are affine over it;
 // false otherwise.
-[[gnu::noinline]] bool MakeSpanQuad(const Vector2 (&corners)[4], const DrawGeometry& g, const Effect& fx, SpanQuad& out) {
+[[gnu::noinline]] bool MakeSpanQuad(const Vector2 (&corners)[4], const DrawGeometry& g, const Effect& fx,
+                                    const WideKernels* wide, SpanQuad& out) {
     static constexpr std::uint32_t kQuad[6] = {0, 1, 2, 0, 2, 3};
     if (fx.program != nullptr || fx.replace || g.indices.size() != 6 ||
         !std::equal(g.indices.begin(), g.indices.end(), kQuad)) {
         return false;
     }
     const Source source(g, fx);
-    Fixed at[4];
-    std::int64_t values[4][kAttributes];
+    // The corners' positions and values rounded together, as Snap and Source::Values round
+    // them one by one (the positions scaled to fixed point exactly, so their bound scales too).
+    double unrounded[4][kAttributes], positions[4][2];
     for (int i = 0; i < 4; ++i) {
         const DrawVertex& v = g.vertices[i];
         if (!v.color.Equals(g.vertices[0].color)) return false;  // also refuses a NaN colour
-        if (!Snap(corners[i], at[i]) || !source.Values(v, fx, values[i])) return false;
+        positions[i][0] = corners[i].x * float(1 << kSubBits);
+        positions[i][1] = corners[i].y * float(1 << kSubBits);
+        source.Unrounded(v, fx, unrounded[i]);
     }
+    const auto round = wide && wide->round ? wide->round : RoundWithin;
+    Fixed at[4];
+    std::int64_t values[4][kAttributes], fixed[4][2];
+    if (!round(&positions[0][0], 8, double(kMaxCoord * float(1 << kSubBits)), &fixed[0][0]) ||
+        !round(&unrounded[0][0], 4 * kAttributes, kMaxAttr, &values[0][0])) {
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) at[i] = {fixed[i][0], fixed[i][1]};
     out.x0 = std::min({at[0].x, at[1].x, at[2].x, at[3].x});
     out.x1 = std::max({at[0].x, at[1].x, at[2].x, at[3].x});
     out.y0 = std::min({at[0].y, at[1].y, at[2].y, at[3].y});
@@ -1375,7 +1382,7 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, int own, const
 }  // namespace
 
 Plan MakePlan(int width, int height, Clip clip, const View& view, const DrawGeometry& geometry,
-              const Effect& effect, bool spans) {
+              const Effect& effect, bool spans, Kernels kernels) {
     Plan plan;
     clip = Within(clip, width, height);
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || geometry.vertices.empty()) return plan;
@@ -1384,7 +1391,7 @@ Plan MakePlan(int width, int height, Clip clip, const View& view, const DrawGeom
     Vector2 corners[4];
     if (count == 4) {
         for (int i = 0; i < 4; ++i) corners[i] = Project(view, geometry.vertices[i].position);
-        plan.span = spans && MakeSpanQuad(corners, geometry, effect, plan.quad);
+        plan.span = spans && MakeSpanQuad(corners, geometry, effect, WideOf(kernels), plan.quad);
     }
     // Pixels whose centres the vertices' box can cover, one more each way for rounding.
     float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};

@@ -79,14 +79,15 @@ struct Plan {
     SpanQuad quad;
 };
 
-// `spans` false sends every quad through the triangle path (the pixels are the same).
-Plan MakePlan(int width, int height, Clip clip, const View& view, const DrawGeometry& geometry,
-              const Effect& effect, bool spans = true);
-
 // The pixel kernels a draw may use: the widest this CPU runs (sixteen lanes with AVX-512,
 // eight with AVX2), at most eight lanes, or only the four-lane and one-pixel forms every
 // target has. All give the same pixels.
 enum class Kernels { Widest, EightLanes, Portable };
+
+// `spans` false sends every quad through the triangle path (the pixels are the same).
+// `kernels` are those the set-up may use; every choice gives the same plan.
+Plan MakePlan(int width, int height, Clip clip, const View& view, const DrawGeometry& geometry,
+              const Effect& effect, bool spans = true, Kernels kernels = Kernels::Widest);
 
 // Draws `geometry` into the pixels of `target` (width x height, rows bottom first) inside
 // `clip`, with straight-alpha blending, or adding for additive effects. Separate tiles may be
