@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <bit>
 #include <iterator>
@@ -1088,14 +1089,14 @@ bool ValueAt(const SpanQuad& q, int i, int x, int y, std::int64_t whole, std::in
     const std::int64_t cx = (std::int64_t(x) << kSubBits) + kHalf;
     const std::int64_t cy = (std::int64_t(y) << kSubBits) + kHalf;
     out.dq = whole, out.dr = rest, out.den = w * h;
-    return out.Restart(Wide(q.base[i]) * (w * h) + Wide(q.acrossX[i]) * (cx - q.x0) * h +
-                       Wide(q.acrossY[i]) * (cy - q.y0) * w);
+    return out.Restart(Wide(q.value[i].base) * (w * h) + Wide(q.value[i].acrossX) * (cx - q.x0) * h +
+                       Wide(q.value[i].acrossY) * (cy - q.y0) * w);
 }
 
 // u along x alone and v along y alone: rows and columns are trimmed apart, and a row reads
 // two texture rows throughout.
 bool Separable(const SpanQuad& q) {
-    return q.acrossY[kTexU] == 0 && q.acrossX[kTexV] == 0;
+    return q.value[kTexU].acrossY == 0 && q.value[kTexV].acrossX == 0;
 }
 
 #if defined(__SSE2__)
@@ -1104,8 +1105,8 @@ bool Separable(const SpanQuad& q) {
 void DrawSeparable(Color32* target, int width, const SpanPixels& px, int own, const Source& source,
                    const Effect& fx, const SpanQuad& q, const WideKernels& kernels) {
     Stepper u, v;
-    if (!ValueAt(q, kTexU, px.fromX, px.fromY, q.alongWhole[kTexU], q.alongRest[kTexU], u) ||
-        !ValueAt(q, kTexV, px.fromX, px.fromY, q.downWhole[kTexV], q.downRest[kTexV], v)) {
+    if (!ValueAt(q, kTexU, px.fromX, px.fromY, q.value[kTexU].alongWhole, q.value[kTexU].alongRest, u) ||
+        !ValueAt(q, kTexV, px.fromX, px.fromY, q.value[kTexV].downWhole, q.value[kTexV].downRest, v)) {
         return;
     }
     ColumnTaps columns;
@@ -1127,7 +1128,7 @@ void DrawSeparable(Color32* target, int width, const SpanPixels& px, int own, co
     r.rowA = rows.a(), r.rowB = rows.b(), r.ty = rows.ty();
     r.textureWidth = sampler.w;
     r.point = sampler.point;
-    r.unscaled = q.alongWhole[kTexU] == (1 << kAttrBits) && q.alongRest[kTexU] == 0;
+    r.unscaled = q.value[kTexU].alongWhole == (1 << kAttrBits) && q.value[kTexU].alongRest == 0;
     r.firstColumn = columns.firstRaw();
     r.color[0] = q.color.r, r.color[1] = q.color.g, r.color[2] = q.color.b, r.color[3] = q.color.a;
     r.fx = &shading;
@@ -1147,8 +1148,8 @@ void DrawSeparable(Color32* target, int width, const SpanPixels& px, int own, co
     Stepper down[kAttributes], along[kAttributes];
     for (int i = 0; i < kAttributes; ++i) {
         if (!(i < kLocalU ? needs.tex : needs.local)) continue;
-        along[i].dq = q.alongWhole[i], along[i].dr = q.alongRest[i], along[i].den = (q.x1 - q.x0) * (q.y1 - q.y0);
-        if (!ValueAt(q, i, fromX, fromY, q.downWhole[i], q.downRest[i], down[i])) return;
+        along[i].dq = q.value[i].alongWhole, along[i].dr = q.value[i].alongRest, along[i].den = (q.x1 - q.x0) * (q.y1 - q.y0);
+        if (!ValueAt(q, i, fromX, fromY, q.value[i].downWhole, q.value[i].downRest, down[i])) return;
     }
     const bool separable = Separable(q);
 #if defined(__SSE2__)
@@ -1359,9 +1360,9 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, int own, const
         const std::int64_t v00 = values[vertexAt[0]][i], v10 = values[vertexAt[1]][i],
                            v01 = values[vertexAt[2]][i], v11 = values[vertexAt[3]][i];
         if (v00 + v11 != v10 + v01) return false;
-        out.base[i] = v00;
-        out.acrossX[i] = v10 - v00;
-        out.acrossY[i] = v01 - v00;
+        out.value[i].base = v00;
+        out.value[i].acrossX = v10 - v00;
+        out.value[i].acrossY = v01 - v00;
     }
     const std::int64_t w = out.x1 - out.x0, h = out.y1 - out.y0;
     const Needs needs = NeedsOf(source, fx);
@@ -1370,16 +1371,19 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, int own, const
         // A value that does not change one way (u down a column or v along a row, for most
         // quads) steps by nothing that way, with no division to find it.
         Stepper along, down;
-        out.fits[i] = (out.acrossX[i] == 0 || along.Start(0, Wide(out.acrossX[i]) * (h << kSubBits), w * h)) &&
-                      (out.acrossY[i] == 0 || down.Start(0, Wide(out.acrossY[i]) * (w << kSubBits), w * h));
-        out.alongWhole[i] = along.dq, out.alongRest[i] = along.dr;
-        out.downWhole[i] = down.dq, out.downRest[i] = down.dr;
+        out.fits[i] = (out.value[i].acrossX == 0 || along.Start(0, Wide(out.value[i].acrossX) * (h << kSubBits), w * h)) &&
+                      (out.value[i].acrossY == 0 || down.Start(0, Wide(out.value[i].acrossY) * (w << kSubBits), w * h));
+        out.value[i].alongWhole = along.dq, out.value[i].alongRest = along.dr;
+        out.value[i].downWhole = down.dq, out.value[i].downRest = down.dr;
     }
     out.color = g.vertices[0].color * fx.tint;
     return true;
 }
 
 }  // namespace
+
+// What a span draw without shape values reads of its plan stays within three cache lines.
+static_assert(offsetof(Plan, quad) + offsetof(SpanQuad, value) + 2 * sizeof(SpanQuad::Value) <= 192);
 
 Plan MakePlan(int width, int height, Clip clip, const View& view, const DrawGeometry& geometry,
               const Effect& effect, bool spans, Kernels kernels) {
