@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <bit>
 #include <iterator>
 #include <vector>
 
 #include "engine/render/raster_lanes.h"
+#include "engine/render/raster_round.h"
 #include "engine/render/raster_wide.h"
 
 namespace engine::raster {
@@ -90,14 +92,6 @@ constexpr float kMaxCoord = float(1 << 22);
 struct Fixed {
     std::int64_t x, y;
 };
-
-// std::llround for |v| < 2^52 (halves away from zero), without the library call: every draw
-// rounds a few dozen values.
-inline std::int64_t RoundHalfAway(double v) {
-    const auto whole = static_cast<std::int64_t>(v);  // towards zero
-    const double rest = v - double(whole);             // exact below 2^52
-    return whole + (rest >= 0.5) - (rest <= -0.5);
-}
 
 template <class V>
 bool Snap(const V& p, Fixed& out) {
@@ -340,19 +334,20 @@ struct Source {
 
     // The vertex's values in fixed point; false when one is out of range.
     bool Values(const DrawVertex& v, const Effect& fx, std::int64_t out[kAttributes]) const {
+        double values[kAttributes];
+        Unrounded(v, fx, values);
+        return RoundWithin(values, kAttributes, kMaxAttr, out);
+    }
+    // The same before rounding, to be rounded within kMaxAttr.
+    void Unrounded(const DrawVertex& v, const Effect& fx, double out[kAttributes]) const {
         Vector2 uv = v.uv;
         if (useMainTransform)
             uv = {v.uv.x * fx.mainScale.x + fx.mainOffset.x, v.uv.y * fx.mainScale.y + fx.mainOffset.y};
         if (fx.kind == ShaderEffect::Beam) uv.x = uv.x * fx.xTiling + fx.xPos;
-        const double values[kAttributes] = {double(uv.x) * sampler.fw * kAttrScale,
-                                            double(uv.y) * sampler.fh * kAttrScale,
-                                            double(v.local.x) * kAttrScale,
-                                            double(v.local.y) * kAttrScale};
-        for (int i = 0; i < kAttributes; ++i) {
-            if (!(std::fabs(values[i]) < kMaxAttr)) return false;
-            out[i] = RoundHalfAway(values[i]);
-        }
-        return true;
+        out[kTexU] = double(uv.x) * sampler.fw * kAttrScale;
+        out[kTexV] = double(uv.y) * sampler.fh * kAttrScale;
+        out[kLocalU] = double(v.local.x) * kAttrScale;
+        out[kLocalV] = double(v.local.y) * kAttrScale;
     }
 
     bool Transparent(std::int64_t qu, std::int64_t qv) const {
@@ -487,14 +482,15 @@ struct WideKernels {
     int (*columns)(const wide::ColumnPlacing&, int&);
     bool (*rows)(const wide::RowPlacing&);
     bool (*stepRun)(const wide::Steps&, const wide::Steps&, int, int*, int*, wide::Steps&, wide::Steps&);
+    bool (*round)(const double*, int, double, std::int64_t*);
 };
 const WideKernels* WideOf(Kernels kernels) {
     static const bool has16 = wide::Available16(), has8 = wide::Available8();
     static const WideKernels sixteen{wide::DrawQuad16, wide::DrawTriangleRun16,
                                      has8 ? wide::PlaceColumns8 : nullptr, has8 ? wide::PlaceRows8 : nullptr,
-                                     has8 ? wide::StepRun8 : nullptr};
+                                     has8 ? wide::StepRun8 : nullptr, has8 ? wide::RoundWithin8 : nullptr};
     static const WideKernels eight{wide::DrawQuad8, wide::DrawTriangleRun8, wide::PlaceColumns8,
-                                   wide::PlaceRows8, wide::StepRun8};
+                                   wide::PlaceRows8, wide::StepRun8, wide::RoundWithin8};
     switch (kernels) {
         case Kernels::Widest:
             return has16 ? &sixteen : (has8 ? &eight : nullptr);
@@ -1093,14 +1089,14 @@ bool ValueAt(const SpanQuad& q, int i, int x, int y, std::int64_t whole, std::in
     const std::int64_t cx = (std::int64_t(x) << kSubBits) + kHalf;
     const std::int64_t cy = (std::int64_t(y) << kSubBits) + kHalf;
     out.dq = whole, out.dr = rest, out.den = w * h;
-    return out.Restart(Wide(q.base[i]) * (w * h) + Wide(q.acrossX[i]) * (cx - q.x0) * h +
-                       Wide(q.acrossY[i]) * (cy - q.y0) * w);
+    return out.Restart(Wide(q.value[i].base) * (w * h) + Wide(q.value[i].acrossX) * (cx - q.x0) * h +
+                       Wide(q.value[i].acrossY) * (cy - q.y0) * w);
 }
 
 // u along x alone and v along y alone: rows and columns are trimmed apart, and a row reads
 // two texture rows throughout.
 bool Separable(const SpanQuad& q) {
-    return q.acrossY[kTexU] == 0 && q.acrossX[kTexV] == 0;
+    return q.value[kTexU].acrossY == 0 && q.value[kTexV].acrossX == 0;
 }
 
 #if defined(__SSE2__)
@@ -1109,8 +1105,8 @@ bool Separable(const SpanQuad& q) {
 void DrawSeparable(Color32* target, int width, const SpanPixels& px, int own, const Source& source,
                    const Effect& fx, const SpanQuad& q, const WideKernels& kernels) {
     Stepper u, v;
-    if (!ValueAt(q, kTexU, px.fromX, px.fromY, q.alongWhole[kTexU], q.alongRest[kTexU], u) ||
-        !ValueAt(q, kTexV, px.fromX, px.fromY, q.downWhole[kTexV], q.downRest[kTexV], v)) {
+    if (!ValueAt(q, kTexU, px.fromX, px.fromY, q.value[kTexU].alongWhole, q.value[kTexU].alongRest, u) ||
+        !ValueAt(q, kTexV, px.fromX, px.fromY, q.value[kTexV].downWhole, q.value[kTexV].downRest, v)) {
         return;
     }
     ColumnTaps columns;
@@ -1132,7 +1128,7 @@ void DrawSeparable(Color32* target, int width, const SpanPixels& px, int own, co
     r.rowA = rows.a(), r.rowB = rows.b(), r.ty = rows.ty();
     r.textureWidth = sampler.w;
     r.point = sampler.point;
-    r.unscaled = q.alongWhole[kTexU] == (1 << kAttrBits) && q.alongRest[kTexU] == 0;
+    r.unscaled = q.value[kTexU].alongWhole == (1 << kAttrBits) && q.value[kTexU].alongRest == 0;
     r.firstColumn = columns.firstRaw();
     r.color[0] = q.color.r, r.color[1] = q.color.g, r.color[2] = q.color.b, r.color[3] = q.color.a;
     r.fx = &shading;
@@ -1152,8 +1148,8 @@ void DrawSeparable(Color32* target, int width, const SpanPixels& px, int own, co
     Stepper down[kAttributes], along[kAttributes];
     for (int i = 0; i < kAttributes; ++i) {
         if (!(i < kLocalU ? needs.tex : needs.local)) continue;
-        along[i].dq = q.alongWhole[i], along[i].dr = q.alongRest[i], along[i].den = (q.x1 - q.x0) * (q.y1 - q.y0);
-        if (!ValueAt(q, i, fromX, fromY, q.downWhole[i], q.downRest[i], down[i])) return;
+        along[i].dq = q.value[i].alongWhole, along[i].dr = q.value[i].alongRest, along[i].den = (q.x1 - q.x0) * (q.y1 - q.y0);
+        if (!ValueAt(q, i, fromX, fromY, q.value[i].downWhole, q.value[i].downRest, down[i])) return;
     }
     const bool separable = Separable(q);
 #if defined(__SSE2__)
@@ -1317,20 +1313,32 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, int own, const
 // The span form of a four-vertex quad, its vertices at `corners` in pixels, when its snapped
 // corners make a rectangle (any quarter turn and flip) and its values are affine over it;
 // false otherwise.
-[[gnu::noinline]] bool MakeSpanQuad(const Vector2 (&corners)[4], const DrawGeometry& g, const Effect& fx, SpanQuad& out) {
+[[gnu::noinline]] bool MakeSpanQuad(const Vector2 (&corners)[4], const DrawGeometry& g, const Effect& fx,
+                                    const WideKernels* wide, SpanQuad& out) {
     static constexpr std::uint32_t kQuad[6] = {0, 1, 2, 0, 2, 3};
     if (fx.program != nullptr || fx.replace || g.indices.size() != 6 ||
         !std::equal(g.indices.begin(), g.indices.end(), kQuad)) {
         return false;
     }
     const Source source(g, fx);
-    Fixed at[4];
-    std::int64_t values[4][kAttributes];
+    // The corners' positions and values rounded together, as Snap and Source::Values round
+    // them one by one (the positions scaled to fixed point exactly, so their bound scales too).
+    double unrounded[4][kAttributes], positions[4][2];
     for (int i = 0; i < 4; ++i) {
         const DrawVertex& v = g.vertices[i];
         if (!v.color.Equals(g.vertices[0].color)) return false;  // also refuses a NaN colour
-        if (!Snap(corners[i], at[i]) || !source.Values(v, fx, values[i])) return false;
+        positions[i][0] = corners[i].x * float(1 << kSubBits);
+        positions[i][1] = corners[i].y * float(1 << kSubBits);
+        source.Unrounded(v, fx, unrounded[i]);
     }
+    const auto round = wide && wide->round ? wide->round : RoundWithin;
+    Fixed at[4];
+    std::int64_t values[4][kAttributes], fixed[4][2];
+    if (!round(&positions[0][0], 8, double(kMaxCoord * float(1 << kSubBits)), &fixed[0][0]) ||
+        !round(&unrounded[0][0], 4 * kAttributes, kMaxAttr, &values[0][0])) {
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) at[i] = {fixed[i][0], fixed[i][1]};
     out.x0 = std::min({at[0].x, at[1].x, at[2].x, at[3].x});
     out.x1 = std::max({at[0].x, at[1].x, at[2].x, at[3].x});
     out.y0 = std::min({at[0].y, at[1].y, at[2].y, at[3].y});
@@ -1352,9 +1360,9 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, int own, const
         const std::int64_t v00 = values[vertexAt[0]][i], v10 = values[vertexAt[1]][i],
                            v01 = values[vertexAt[2]][i], v11 = values[vertexAt[3]][i];
         if (v00 + v11 != v10 + v01) return false;
-        out.base[i] = v00;
-        out.acrossX[i] = v10 - v00;
-        out.acrossY[i] = v01 - v00;
+        out.value[i].base = v00;
+        out.value[i].acrossX = v10 - v00;
+        out.value[i].acrossY = v01 - v00;
     }
     const std::int64_t w = out.x1 - out.x0, h = out.y1 - out.y0;
     const Needs needs = NeedsOf(source, fx);
@@ -1363,10 +1371,10 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, int own, const
         // A value that does not change one way (u down a column or v along a row, for most
         // quads) steps by nothing that way, with no division to find it.
         Stepper along, down;
-        out.fits[i] = (out.acrossX[i] == 0 || along.Start(0, Wide(out.acrossX[i]) * (h << kSubBits), w * h)) &&
-                      (out.acrossY[i] == 0 || down.Start(0, Wide(out.acrossY[i]) * (w << kSubBits), w * h));
-        out.alongWhole[i] = along.dq, out.alongRest[i] = along.dr;
-        out.downWhole[i] = down.dq, out.downRest[i] = down.dr;
+        out.fits[i] = (out.value[i].acrossX == 0 || along.Start(0, Wide(out.value[i].acrossX) * (h << kSubBits), w * h)) &&
+                      (out.value[i].acrossY == 0 || down.Start(0, Wide(out.value[i].acrossY) * (w << kSubBits), w * h));
+        out.value[i].alongWhole = along.dq, out.value[i].alongRest = along.dr;
+        out.value[i].downWhole = down.dq, out.value[i].downRest = down.dr;
     }
     out.color = g.vertices[0].color * fx.tint;
     return true;
@@ -1374,8 +1382,11 @@ void DrawSpans(Color32* target, int width, int height, Clip clip, int own, const
 
 }  // namespace
 
+// What a span draw without shape values reads of its plan stays within three cache lines.
+static_assert(offsetof(Plan, quad) + offsetof(SpanQuad, value) + 2 * sizeof(SpanQuad::Value) <= 192);
+
 Plan MakePlan(int width, int height, Clip clip, const View& view, const DrawGeometry& geometry,
-              const Effect& effect, bool spans) {
+              const Effect& effect, bool spans, Kernels kernels) {
     Plan plan;
     clip = Within(clip, width, height);
     if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || geometry.vertices.empty()) return plan;
@@ -1384,7 +1395,7 @@ Plan MakePlan(int width, int height, Clip clip, const View& view, const DrawGeom
     Vector2 corners[4];
     if (count == 4) {
         for (int i = 0; i < 4; ++i) corners[i] = Project(view, geometry.vertices[i].position);
-        plan.span = spans && MakeSpanQuad(corners, geometry, effect, plan.quad);
+        plan.span = spans && MakeSpanQuad(corners, geometry, effect, WideOf(kernels), plan.quad);
     }
     // Pixels whose centres the vertices' box can cover, one more each way for rounding.
     float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};

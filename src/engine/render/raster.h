@@ -60,15 +60,18 @@ enum Attribute { kTexU, kTexV, kLocalU, kLocalV, kAttributes };
 // triangle path reads at every pixel centre).
 struct SpanQuad {
     std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    std::int64_t base[kAttributes] = {}, acrossX[kAttributes] = {}, acrossY[kAttributes] = {};
     Color color;  // vertex colour times the tint, the same at every corner
+    // A value whose steps do not fit (`fits` false) refuses the draw where it is needed.
+    bool fits[kAttributes] = {};
     // Each value's change from one pixel centre to the next along a row and down a column,
     // as floor(change / area) and the rest over the area (x1 - x0) * (y1 - y0): the same in
-    // every tile the quad is drawn in, so worked out once. A value whose steps do not fit
-    // (`fits` false) refuses the draw where it is needed.
-    std::int64_t alongWhole[kAttributes] = {}, alongRest[kAttributes] = {};
-    std::int64_t downWhole[kAttributes] = {}, downRest[kAttributes] = {};
-    bool fits[kAttributes] = {};
+    // every tile the quad is drawn in, so worked out once. A value's numbers lie together,
+    // texture u and v first, so a draw without shape values reads the plan's first three
+    // cache lines only.
+    struct Value {
+        std::int64_t base = 0, acrossX = 0, acrossY = 0;
+        std::int64_t alongWhole = 0, alongRest = 0, downWhole = 0, downRest = 0;
+    } value[kAttributes];
 };
 
 // One draw worked out once per frame: the pixels it can touch, so it is binned only into the
@@ -79,14 +82,15 @@ struct Plan {
     SpanQuad quad;
 };
 
-// `spans` false sends every quad through the triangle path (the pixels are the same).
-Plan MakePlan(int width, int height, Clip clip, const View& view, const DrawGeometry& geometry,
-              const Effect& effect, bool spans = true);
-
 // The pixel kernels a draw may use: the widest this CPU runs (sixteen lanes with AVX-512,
 // eight with AVX2), at most eight lanes, or only the four-lane and one-pixel forms every
 // target has. All give the same pixels.
 enum class Kernels { Widest, EightLanes, Portable };
+
+// `spans` false sends every quad through the triangle path (the pixels are the same).
+// `kernels` are those the set-up may use; every choice gives the same plan.
+Plan MakePlan(int width, int height, Clip clip, const View& view, const DrawGeometry& geometry,
+              const Effect& effect, bool spans = true, Kernels kernels = Kernels::Widest);
 
 // Draws `geometry` into the pixels of `target` (width x height, rows bottom first) inside
 // `clip`, with straight-alpha blending, or adding for additive effects. Separate tiles may be

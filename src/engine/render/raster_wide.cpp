@@ -418,6 +418,28 @@ bool StepRun8(const Steps& u, const Steps& v, int count, int* s, int* t, Steps& 
     }
 }
 
+bool RoundWithin8(const double* values, int count, double limit, std::int64_t* out) {
+    const __m256d sign = _mm256_set1_pd(-0.0), bound = _mm256_set1_pd(limit);
+    const __m256d half = _mm256_set1_pd(0.5), minusHalf = _mm256_set1_pd(-0.5), one = _mm256_set1_pd(1.0);
+    // 1.5 * 2^52: a whole number of magnitude below 2^51 added to it lands in the low bits.
+    const __m256d magic = _mm256_set1_pd(6755399441055744.0);
+    for (int k = 0; k < count; k += 4) {
+        const __m256d v = _mm256_loadu_pd(values + k);
+        // An ordered compare: false for NaN, as the one-value form's test is.
+        const __m256d within = _mm256_cmp_pd(_mm256_andnot_pd(sign, v), bound, _CMP_LT_OQ);
+        if (_mm256_movemask_pd(within) != 0xf) return false;
+        const __m256d whole = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        const __m256d rest = _mm256_sub_pd(v, whole);
+        const __m256d up = _mm256_and_pd(_mm256_cmp_pd(rest, half, _CMP_GE_OQ), one);
+        const __m256d down = _mm256_and_pd(_mm256_cmp_pd(rest, minusHalf, _CMP_LE_OQ), one);
+        const __m256d rounded = _mm256_add_pd(_mm256_sub_pd(whole, down), up);
+        const __m256i bits = _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(rounded, magic)),
+                                              _mm256_castpd_si256(magic));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), bits);
+    }
+    return true;
+}
+
 bool Available8() {
     return __builtin_cpu_supports("avx2");
 }
@@ -449,6 +471,9 @@ bool PlaceRows8(const RowPlacing&) {
     return false;
 }
 bool StepRun8(const Steps&, const Steps&, int, int*, int*, Steps&, Steps&) {
+    return false;
+}
+bool RoundWithin8(const double*, int, double, std::int64_t*) {
     return false;
 }
 

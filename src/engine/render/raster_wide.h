@@ -110,6 +110,9 @@ bool PlaceRows8(const RowPlacing& placing);
 // s and t (room for count rounded up to eight), and the values at the pixel after the run
 // into uAfter and vAfter; false, having written nothing usable, when a value leaves 32 bits.
 bool StepRun8(const Steps& u, const Steps& v, int count, int* s, int* t, Steps& uAfter, Steps& vAfter);
+// RoundWithin (raster_round.h) four values at a time: `count` a multiple of four, `limit` at
+// most 2^50. The same result and the same values in `out` when it succeeds.
+bool RoundWithin8(const double* values, int count, double limit, std::int64_t* out);
 // Sixteen lanes.
 bool Available16();
 void DrawQuad16(const SeparableQuad& quad);

@@ -11,6 +11,8 @@
 
 #include "engine/base/color.h"
 #include "engine/render/raster_lanes.h"
+#include "engine/render/raster_round.h"
+#include "engine/render/raster_wide.h"
 
 #if defined(__SSE2__)
 
@@ -55,6 +57,48 @@ TEST(RasterLanes, ClampsMatchTheOnePixelForms) {
             EXPECT_EQ(std::bit_cast<std::uint32_t>(lanes[k]),
                       std::bit_cast<std::uint32_t>(Saturate(in[k])));
             EXPECT_EQ(bytes[k], Color32::ToByte(in[k]));
+        }
+    }
+}
+
+// The set-up's fixed-point rounding four values at a time against the one-value form: the
+// same refusals (out of bounds, NaN, the infinities) and the same whole numbers, at halves
+// either side of zero, the doubles just inside them and around 2^31 and the bounds.
+TEST(RasterLanes, FixedPointRoundingMatchesTheOneValueForm) {
+    if (!wide::Available8()) GTEST_SKIP() << "no eight-lane kernels on this CPU";
+    const double inf = std::numeric_limits<double>::infinity();
+    const double bounds[] = {std::ldexp(1.0, 30), std::ldexp(1.0, 46), std::ldexp(1.0, 50)};
+    std::vector<double> values = {0.0, -0.0, std::numeric_limits<double>::quiet_NaN(),
+                                  -std::numeric_limits<double>::quiet_NaN(), inf, -inf,
+                                  std::numeric_limits<double>::denorm_min(), 1e300, -1e300};
+    auto around = [&](double at) {
+        for (const double v : {at, -at}) {
+            values.push_back(v);
+            values.push_back(std::nextafter(v, inf));
+            values.push_back(std::nextafter(v, -inf));
+        }
+    };
+    for (const double half : {0.5, 1.5, 2.5, 3.5, 1023.5}) around(half);
+    for (const double big : {std::ldexp(1.0, 31), std::ldexp(1.0, 31) - 0.5, std::ldexp(1.0, 31) + 0.5,
+                             std::ldexp(1.0, 31) - 1.0})
+        around(big);
+    for (const double bound : bounds) around(bound), around(bound - 0.5);
+    for (const double bound : bounds) {
+        // Each value with three ordinary ones, then the values four by four in turn.
+        std::vector<double> groups;
+        for (const double v : values) groups.insert(groups.end(), {7.5, v, -2.5, 0.25});
+        groups.insert(groups.end(), values.begin(), values.end());
+        while (groups.size() % 4 != 0) groups.push_back(1.0);
+        for (std::size_t i = 0; i < groups.size(); i += 4) {
+            std::int64_t one[4] = {}, four[4] = {};
+            const bool oneOk = RoundWithin(&groups[i], 4, bound, one);
+            SCOPED_TRACE(::testing::Message() << "bound 2^" << std::ilogb(bound) << ", values " << groups[i]
+                                              << " " << groups[i + 1] << " " << groups[i + 2] << " "
+                                              << groups[i + 3]);
+            ASSERT_EQ(wide::RoundWithin8(&groups[i], 4, bound, four), oneOk);
+            if (oneOk) {
+                for (int k = 0; k < 4; ++k) EXPECT_EQ(four[k], one[k]) << "lane " << k;
+            }
         }
     }
 }
