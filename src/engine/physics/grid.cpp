@@ -342,24 +342,18 @@ bool BoxGrid::Patch(std::uint32_t count) {
     return true;
 }
 
-}  // namespace engine::physics_detail
-
-namespace engine::physics_detail {
-
 bool BoxGrid::PairsWith(const PairTable& table, std::uint64_t few, std::size_t most) {
     const std::vector<b2AABB>& boxes = *boxes_;
     const std::vector<std::uint8_t>& kinds = *kinds_;
-    auto isFew = [&](std::uint32_t box) { return ((few >> kinds[box]) & 1u) != 0; };
+    const std::uint8_t* const kindOf = kinds.data();
+    auto isFew = [kindOf, few](std::uint32_t box) { return ((few >> kindOf[box]) & 1u) != 0; };
     found_.clear();
     foundPairs_.clear();
 
     // The few kinds' boxes in cells, and the box around them.
     fewPlaced_.clear();
-    {
-        const std::uint8_t* const kindOf = kinds.data();
-        for (const std::uint32_t i : placed_) {
-            if (((few >> kindOf[i]) & 1u) != 0) fewPlaced_.push_back(i);
-        }
+    for (const std::uint32_t i : placed_) {
+        if (isFew(i)) fewPlaced_.push_back(i);
     }
     constexpr float kInf = std::numeric_limits<float>::infinity();
     b2AABB around{{kInf, kInf}, {-kInf, -kInf}};  // meets nothing while there are none
@@ -377,7 +371,6 @@ bool BoxGrid::PairsWith(const PairTable& table, std::uint64_t few, std::size_t m
     if (near_.size() < placed_.size()) near_.resize(placed_.size());
     std::uint32_t* const near = near_.data();
     std::size_t nearCount = 0;
-    const std::uint8_t* const kindOf = kinds.data();
     const b2AABB* const boxOf = boxes.data();
 #if defined(__SSE2__)
     // Overlap's four comparisons in one: a box's upper corner and the around box's lower one

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <compare>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -169,12 +170,7 @@ private:
     // the pairs found with the place in ForEachPair's walk that orders them.
     struct Found {
         std::uint64_t where, cell, kinds, boxes;
-        bool operator<(const Found& o) const {
-            if (where != o.where) return where < o.where;
-            if (cell != o.cell) return cell < o.cell;
-            if (kinds != o.kinds) return kinds < o.kinds;
-            return boxes < o.boxes;
-        }
+        auto operator<=>(const Found&) const = default;  // by where, then cell, kinds, boxes
     };
     std::vector<Item> fewItems_;
     std::vector<std::uint32_t> fewPlaced_;
